@@ -1,0 +1,32 @@
+# Finds the dependencies that tools/setup.sh installs. Node.js 18 may live in a project-local
+# prefix (see tools/setup.sh); its headers are taken from there only, because the machine's own
+# Node.js may have put other V8 headers into the system include path.
+set(BRINDLEX_DEPS_CONFIG "${CMAKE_SOURCE_DIR}/.deps/deps.cmake" CACHE FILEPATH
+    "Dependency locations written by tools/setup.sh")
+if(NOT EXISTS "${BRINDLEX_DEPS_CONFIG}")
+  message(FATAL_ERROR "${BRINDLEX_DEPS_CONFIG} is missing: run tools/setup.sh first")
+endif()
+include("${BRINDLEX_DEPS_CONFIG}")
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv>=1.44)
+find_package(OpenSSL 3 REQUIRED)
+if(BRINDLEX_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(BRINDLEX_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
+
+# libnode with V8: one imported target; its headers are system headers so that their warnings
+# stay out of our -Werror.
+add_library(brindlex_node SHARED IMPORTED GLOBAL)
+set_target_properties(brindlex_node PROPERTIES
+  IMPORTED_LOCATION "${BRINDLEX_NODE_LIBRARY}"
+  IMPORTED_NO_SONAME OFF)
+target_include_directories(brindlex_node SYSTEM INTERFACE "${BRINDLEX_NODE_INCLUDE_DIR}")
+target_link_libraries(brindlex_node INTERFACE PkgConfig::LIBUV Threads::Threads)
+get_filename_component(BRINDLEX_NODE_LIBRARY_DIR "${BRINDLEX_NODE_LIBRARY}" DIRECTORY)
+set(CMAKE_BUILD_RPATH "${BRINDLEX_NODE_LIBRARY_DIR}")
+set(CMAKE_INSTALL_RPATH "${BRINDLEX_NODE_LIBRARY_DIR}")

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds Brindlex with CMake and Ninja.
+#   tools/build.sh            the default build in out/Default
+#   tools/build.sh asan       the ASan + UBSan build in out/asan
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+flavour=${1:-Default}
+case "$flavour" in
+  Default) extra=() ;;
+  asan) extra=(-DBRINDLEX_SANITIZE=ON -DBRINDLEX_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
+  *) echo "build: unknown flavour '$flavour' (Default or asan)" >&2; exit 2 ;;
+esac
+out="$repo/out/$flavour"
+if [ ! -f "$out/build.ninja" ]; then
+  cmake -S "$repo" -B "$out" -G Ninja "${extra[@]}" >/dev/null
+fi
+cmake --build "$out" -- -j"$(nproc)"
