@@ -41,3 +41,27 @@ function(brindlex_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "BRINDLEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# brindlex_folder_library(NAME [DEPS ...] [TEST_DEPS ...] [OWN_TEST_MAIN] [TEST_SOURCES ...]):
+# the one library of a folder from its *.cc files, and the folder's unit-test binary from its
+# *_test.cc files. Fuzzers (*_fuzzer.cc), benchmarks (*_benchmark.cc), files of another platform
+# (*_win.cc) and files under test/ or testing/ are left out of the library.
+function(brindlex_folder_library name)
+  cmake_parse_arguments(ARG "OWN_TEST_MAIN" "" "DEPS;TEST_DEPS;TEST_SOURCES;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc")
+  list(FILTER sources EXCLUDE REGEX "(_test|_fuzzer|_benchmark|_win|_main)\\.cc$")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
+  brindlex_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  if(tests OR ARG_TEST_SOURCES)
+    if(ARG_OWN_TEST_MAIN)
+      brindlex_test(${name}_unittests SOURCES ${tests} ${ARG_TEST_SOURCES}
+        DEPS ${name} ${ARG_TEST_DEPS} OWN_MAIN)
+    else()
+      brindlex_test(${name}_unittests SOURCES ${tests} ${ARG_TEST_SOURCES}
+        DEPS ${name} ${ARG_TEST_DEPS})
+    endif()
+  endif()
+endfunction()

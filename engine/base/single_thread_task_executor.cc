@@ -1,0 +1,153 @@
+#include "engine/base/single_thread_task_executor.h"
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/base/lock.h"
+#include "engine/base/logging.h"
+#include "engine/base/message_pump_default.h"
+#include "engine/base/pending_task_queue.h"
+#include "engine/base/run_loop.h"
+
+namespace base {
+namespace {
+
+// The thread's task runner: the only part of the executor that other threads touch.
+class ExecutorTaskRunner : public SingleThreadTaskRunner {
+ public:
+  ExecutorTaskRunner() = default;
+
+  // TaskRunner:
+  bool PostDelayedTask(const Location& from_here, OnceClosure task, TimeDelta delay) override {
+    CHECK(!task.is_null()) << "posting a null task from " << from_here.ToString() << " ";
+    AutoLock hold(lock_);
+    // A refused task is destroyed by the caller's frame, on the posting thread, after the lock
+    // is released: its destructor may post again.
+    if (!accepting_tasks_)
+      return false;
+    queue_.Push(from_here, std::move(task), delay, TimeTicks::Now());
+    if (pump_)
+      pump_->ScheduleWork();
+    return true;
+  }
+
+  // SequencedTaskRunner:
+  bool RunsTasksInCurrentSequence() const override {
+    return bound_thread_.load(std::memory_order_acquire) == std::this_thread::get_id();
+  }
+
+  // On the executor's thread.
+  void BindToCurrentThread(MessagePump* pump) {
+    AutoLock hold(lock_);
+    bound_thread_.store(std::this_thread::get_id(), std::memory_order_release);
+    pump_ = pump;
+  }
+
+  std::optional<internal::PendingTask> TakeNextReadyTask() {
+    AutoLock hold(lock_);
+    return queue_.TakeNextReady(TimeTicks::Now());
+  }
+
+  MessagePump::Delegate::NextWorkInfo GetNextWorkInfo() {
+    AutoLock hold(lock_);
+    if (queue_.HasReadyTask(TimeTicks::Now()))
+      return {.is_immediate = true};
+    return {.is_immediate = false, .delayed_run_time = queue_.NextDelayedRunTime()};
+  }
+
+  // Refuses every later task and hands back those that never ran.
+  std::vector<internal::PendingTask> StopAcceptingTasks() {
+    AutoLock hold(lock_);
+    accepting_tasks_ = false;
+    pump_ = nullptr;
+    return queue_.TakeAll();
+  }
+
+  // Once the executor is gone no thread runs this runner's tasks; a later thread that happens to
+  // get the same id must not pass for it.
+  void Unbind() { bound_thread_.store(std::thread::id(), std::memory_order_release); }
+
+ private:
+  mutable Lock lock_;
+  internal::PendingTaskQueue queue_;
+  bool accepting_tasks_ = true;
+  // Owned by the executor; cleared under the lock before the pump is destroyed.
+  MessagePump* pump_ = nullptr;
+  std::atomic<std::thread::id> bound_thread_;
+};
+
+}  // namespace
+
+// Runs the executor's tasks for the RunLoops of its thread.
+class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
+                                                   public MessagePump::Delegate {
+ public:
+  Controller()
+      : task_runner_(std::make_shared<ExecutorTaskRunner>()), public_task_runner_(task_runner_) {}
+
+  ~Controller() override {
+    CHECK(!pump_ || task_runner_->RunsTasksInCurrentSequence())
+        << "a task executor must be destroyed on the thread it serves ";
+    std::vector<internal::PendingTask> never_run = task_runner_->StopAcceptingTasks();
+    never_run.clear();
+    default_scope_.reset();
+    task_runner_->Unbind();
+  }
+
+  void BindToCurrentThread(std::unique_ptr<MessagePump> pump) {
+    CHECK(!pump_);
+    pump_ = pump ? std::move(pump) : std::make_unique<MessagePumpDefault>();
+    RunLoop::Delegate::BindToCurrentThread();
+    default_scope_.emplace(public_task_runner_);
+    task_runner_->BindToCurrentThread(pump_.get());
+  }
+
+  const std::shared_ptr<SingleThreadTaskRunner>& task_runner() const { return public_task_runner_; }
+
+  // RunLoop::Delegate:
+  void Run() override { pump_->Run(this); }
+  void Quit() override { pump_->Quit(); }
+  const std::shared_ptr<SingleThreadTaskRunner>& GetTaskRunner() const override {
+    return public_task_runner_;
+  }
+
+  // MessagePump::Delegate:
+  NextWorkInfo DoWork() override {
+    if (std::optional<internal::PendingTask> pending = task_runner_->TakeNextReadyTask())
+      std::move(pending->task).Run();
+    return task_runner_->GetNextWorkInfo();
+  }
+  void DoIdleWork() override {
+    if (ShouldQuitWhenIdle())
+      Quit();
+  }
+
+ private:
+  const std::shared_ptr<ExecutorTaskRunner> task_runner_;
+  const std::shared_ptr<SingleThreadTaskRunner> public_task_runner_;
+  std::unique_ptr<MessagePump> pump_;
+  std::optional<CurrentDefaultTaskRunnerScope> default_scope_;
+};
+
+SingleThreadTaskExecutor::SingleThreadTaskExecutor(std::unique_ptr<MessagePump> pump)
+    : SingleThreadTaskExecutor(UnboundTag()) {
+  BindToCurrentThread(std::move(pump));
+}
+
+SingleThreadTaskExecutor::SingleThreadTaskExecutor(UnboundTag)
+    : controller_(std::make_unique<Controller>()) {}
+
+SingleThreadTaskExecutor::~SingleThreadTaskExecutor() = default;
+
+const std::shared_ptr<SingleThreadTaskRunner>& SingleThreadTaskExecutor::task_runner() const {
+  return controller_->task_runner();
+}
+
+void SingleThreadTaskExecutor::BindToCurrentThread(std::unique_ptr<MessagePump> pump) {
+  controller_->BindToCurrentThread(std::move(pump));
+}
+
+}  // namespace base
