@@ -1,0 +1,143 @@
+#include "tests/process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/base/string_util.h"
+
+extern char** environ;
+
+namespace brindlex::blackbox {
+
+namespace {
+
+constexpr std::string_view kOwnVariablePrefix = "BRINDLEX_";
+
+std::vector<std::string> ChildEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view name = text.substr(0, text.find('='));
+    if (base::StartsWith(name, kOwnVariablePrefix) || changes.count(std::string(name)))
+      continue;
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value)
+      entries.push_back(name + "=" + *value);
+  }
+  return entries;
+}
+
+std::vector<char*> PointerVector(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts)
+    pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Reads both pipes until the child closes them; reading only one at a time could deadlock when
+// the child fills the other.
+void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {out, err};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0)
+        continue;
+      char buffer[4096];
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof(buffer));
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& executable,
+                         const std::vector<std::string>& argv,
+                         const ProcessOptions& options) {
+  ProcessResult result;
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0)
+    return result;
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+  if (!options.working_directory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
+
+  std::vector<std::string> arguments = argv;
+  std::vector<std::string> environment = ChildEnvironment(options.environment);
+  std::vector<char*> argument_pointers = PointerVector(arguments);
+  std::vector<char*> environment_pointers = PointerVector(environment);
+  pid_t pid = -1;
+  const int spawn_error = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr,
+                                        argument_pointers.data(), environment_pointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  if (spawn_error == 0)
+    Drain(out_pipe[0], err_pipe[0], &result.out, &result.err);
+  ::close(out_pipe[0]);
+  ::close(err_pipe[0]);
+  if (spawn_error != 0) {
+    result.err = "cannot start " + executable + ": " + std::strerror(spawn_error);
+    return result;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = ExitCodeOf(status);
+  return result;
+}
+
+int StartBackgroundProcess(const std::string& executable, const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> arguments = argv;
+  std::vector<char*> argument_pointers = PointerVector(arguments);
+  pid_t pid = -1;
+  const int spawn_error =
+      ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argument_pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawn_error == 0 ? pid : -1;
+}
+
+}  // namespace brindlex::blackbox

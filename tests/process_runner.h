@@ -1,0 +1,45 @@
+// Runs a built executable as a child process and captures what it did: exit code, standard output
+// and standard error. For black-box tests.
+//
+// The child gets a clean start: every BRINDLEX_* variable of the test's own environment is
+// removed before the case's variables are applied, so that a developer's shell cannot change what
+// a test sees.
+//
+// Threading: any thread; each call blocks until the child has ended.
+#ifndef TESTS_PROCESS_RUNNER_H_
+#define TESTS_PROCESS_RUNNER_H_
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brindlex::blackbox {
+
+struct ProcessResult {
+  // The exit code (0 to 255), or 128 + N for a child ended by signal N; -1 when it never ran.
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+struct ProcessOptions {
+  // Variables to set (a value) or to remove (nullopt) in the child's environment.
+  std::map<std::string, std::optional<std::string>> environment;
+  // The child's working directory; empty keeps the test's.
+  std::string working_directory;
+};
+
+// Runs `executable` with `argv` as its complete argument vector (argv[0] included, so that a test
+// can choose the program name the child sees).
+ProcessResult RunProcess(const std::string& executable,
+                         const std::vector<std::string>& argv,
+                         const ProcessOptions& options = {});
+
+// Starts `executable` with `argv` and answers its process id, or -1. Its output goes to
+// /dev/null. The caller ends and reaps it.
+int StartBackgroundProcess(const std::string& executable, const std::vector<std::string>& argv);
+
+}  // namespace brindlex::blackbox
+
+#endif  // TESTS_PROCESS_RUNNER_H_

@@ -1,0 +1,444 @@
+// Black-box tests of process entry: the built `brindlex` (and, for the fuses, edited copies of it)
+// run as child processes; the tests look at exit codes, output and files only.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "gtest/gtest.h"
+#include "src/common/process_switches.h"
+#include "src/startup/fuse_block_layout.h"
+#include "src/startup/logging_setup.h"
+#include "src/startup/process_entry.h"
+#include "src/startup/road_not_built.h"
+#include "src/startup/startup_switches.h"
+#include "tests/process_runner.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::ProcessOptions;
+using blackbox::ProcessResult;
+using blackbox::RunProcess;
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kFusesTool[] = BRINDLEX_FUSES_TOOL;
+
+// How the process reports kExitCodeBadCommandLine.
+constexpr int kBadCommandLineStatus = kExitCodeBadCommandLine & 0xff;
+static_assert(kBadCommandLineStatus == 255);
+
+// The content road's line for a process type (kMainProcessTypeName for the main process).
+std::string ContentRoadLine(std::string_view type) {
+  return std::string(kContentMainNotBuiltLine) + std::string(type);
+}
+
+const std::string kMainProcessLine = ContentRoadLine(kMainProcessTypeName);
+// What a log line of the content road's stand-in looks like (after the line prefix).
+constexpr std::string_view kErrorLogMarker = ":ERROR:content_main_stand_in.cc";
+
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+size_t CountOf(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+std::string Describe(const ProcessResult& result) {
+  return "exit code " + std::to_string(result.exit_code) + "\n--- stdout:\n" + result.out +
+         "--- stderr:\n" + result.err;
+}
+
+class StartupTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
+
+  // Runs `executable` (the built one by default) as "brindlex" with `arguments`, in the temporary
+  // directory.
+  ProcessResult Run(const std::vector<std::string>& arguments,
+                    const Environment& environment = {},
+                    const std::string& executable = kExecutable) {
+    std::vector<std::string> argv = {"brindlex"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunArgv(argv, environment, executable);
+  }
+
+  ProcessResult RunArgv(const std::vector<std::string>& argv,
+                        const Environment& environment = {},
+                        const std::string& executable = kExecutable) {
+    ProcessOptions options;
+    options.environment = environment;
+    options.working_directory = temp_dir_.GetPath().value();
+    return RunProcess(executable, argv, options);
+  }
+
+  // A copy of the executable with the given fuse edits, made through the fuse editor.
+  std::string CopyWithFuses(const std::vector<std::string>& assignments) {
+    const base::FilePath copy = temp_dir_.GetPath().Append("brindlex-copy");
+    EXPECT_TRUE(base::CopyFile(base::FilePath(kExecutable), copy));
+    EXPECT_TRUE(base::SetPosixFilePermissions(copy, 0700));
+    std::vector<std::string> argv = {"brindlex-fuses", "write", copy.value()};
+    for (const std::string& assignment : assignments) {
+      argv.push_back("--fuse");
+      argv.push_back(assignment);
+    }
+    const ProcessResult edit = RunProcess(kFusesTool, argv);
+    EXPECT_EQ(edit.exit_code, 0) << Describe(edit);
+    return copy.value();
+  }
+
+  base::FilePath TempPath(std::string_view name) { return temp_dir_.GetPath().Append(name); }
+
+  std::string ReadFile(const base::FilePath& path) {
+    std::string text;
+    base::ReadFileToString(path, &text);
+    return text;
+  }
+
+  base::ScopedTempDir temp_dir_;
+};
+
+TEST_F(StartupTest, UrlArgumentCheck) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;  // argv[0] included
+    bool passes;
+  } cases[] = {
+      {"no arguments", {"brindlex"}, true},
+      {"a URL as the last argument", {"brindlex", "https://example.com/"}, true},
+      {"a URL followed by a switch", {"brindlex", "https://example.com/", "--flag"}, false},
+      {"a URL followed by a plain argument", {"brindlex", "xy:z", "more"}, false},
+      {"a URL, the separator and switches", {"brindlex", "xy:z", "--", "--flag", "ab:c"}, true},
+      {"the separator before a URL", {"brindlex", "--", "xy:z", "--flag"}, true},
+      {"a drive-letter path and a switch", {"brindlex", "C:\\apps\\x", "--flag"}, true},
+      {"two letters and a colon, then an argument", {"brindlex", "ab:", "x"}, false},
+      {"white space before the colon", {"brindlex", "a b:c", "x"}, true},
+      {"a program name that looks like a URL", {"app:x", "y"}, false},
+      {"a non-ASCII first letter under the C locale", {"brindlex", "\u00e9b:c", "x"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = RunArgv(c.argv);
+    if (c.passes) {
+      EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+      EXPECT_TRUE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+    } else {
+      EXPECT_EQ(result.exit_code, kBadCommandLineStatus) << Describe(result);
+      EXPECT_FALSE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+      EXPECT_TRUE(Contains(result.err, "refusing the command line")) << Describe(result);
+    }
+  }
+}
+
+TEST_F(StartupTest, ContentRoadNamesTheProcessType) {
+  const ProcessResult main_process = Run({});
+  EXPECT_EQ(main_process.exit_code, kExitCodeRoadNotBuilt);
+  EXPECT_EQ(main_process.err, kMainProcessLine + "\n") << "exactly one line when not logging";
+  EXPECT_TRUE(main_process.out.empty());
+
+  const ProcessResult renderer = Run({"--type=renderer"});
+  EXPECT_EQ(renderer.exit_code, kExitCodeRoadNotBuilt);
+  EXPECT_EQ(renderer.err, ContentRoadLine(switches::kRendererProcess) + "\n");
+}
+
+TEST_F(StartupTest, RunAsNodeVariableWithTheBuildsFuses) {
+  struct Case {
+    const char* name;
+    Environment environment;
+    bool script_runtime;
+  } cases[] = {
+      {"variable absent", {}, false},
+      {"variable set", {{std::string(env_vars::kRunAsNode), "1"}}, true},
+      {"variable set to the empty value", {{std::string(env_vars::kRunAsNode), ""}}, true},
+      {"variable set to 0 still exists", {{std::string(env_vars::kRunAsNode), "0"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Run({}, c.environment);
+    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_EQ(Contains(result.err, kScriptRuntimeNotBuiltLine), c.script_runtime)
+        << Describe(result);
+    EXPECT_EQ(Contains(result.err, kContentMainNotBuiltLine), !c.script_runtime)
+        << Describe(result);
+  }
+}
+
+TEST_F(StartupTest, ScriptRuntimeRoadSkipsTheUrlCheck) {
+  // The plain script runtime takes its own arguments; the check belongs to the content road.
+  const ProcessResult result =
+      Run({"xy:z", "script.js"}, {{std::string(env_vars::kRunAsNode), ""}});
+  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+  EXPECT_TRUE(Contains(result.err, kScriptRuntimeNotBuiltLine)) << Describe(result);
+}
+
+TEST_F(StartupTest, ExecutableHoldsExactlyOneFuseBlock) {
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(kExecutable), &bytes));
+  EXPECT_EQ(CountOf(bytes, kFuseSentinel), 1u);
+
+  const ProcessResult read = RunProcess(kFusesTool, {"brindlex-fuses", "read", kExecutable});
+  ASSERT_EQ(read.exit_code, 0) << Describe(read);
+  EXPECT_TRUE(Contains(read.out, "0 run-as-node        on (0x31)")) << read.out;
+}
+
+// Flipping a byte in a copy changes what the copy does: the queries read the file's bytes, not a
+// value the compiler kept.
+TEST_F(StartupTest, FuseZeroBytesInACopy) {
+  struct Case {
+    const char* value;
+    bool script_runtime;
+  } cases[] = {
+      {"0x31", true}, {"on", true},    {"0x30", false},
+      {"off", false}, {"0x32", false}, {"0x00", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string copy = CopyWithFuses({std::string("0=") + c.value});
+    const ProcessResult result = Run({}, {{std::string(env_vars::kRunAsNode), "1"}}, copy);
+    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_EQ(Contains(result.err, kScriptRuntimeNotBuiltLine), c.script_runtime)
+        << Describe(result);
+    EXPECT_EQ(Contains(result.err, kContentMainNotBuiltLine), !c.script_runtime)
+        << Describe(result);
+  }
+}
+
+TEST_F(StartupTest, FuseZeroOffIgnoresTheVariableEvenWithoutAConsole) {
+  // With the fuse off the run-as-node variable must not even keep the console attached.
+  const std::string copy = CopyWithFuses({"0=off"});
+  const ProcessResult result = Run(
+      {},
+      {{std::string(env_vars::kRunAsNode), "1"}, {std::string(env_vars::kNoAttachConsole), "1"}},
+      copy);
+  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt);
+  EXPECT_TRUE(result.err.empty()) << Describe(result);
+}
+
+TEST_F(StartupTest, FuseFourChangesNothing) {
+  for (const char* value : {"on", "off"}) {
+    SCOPED_TRACE(value);
+    const std::string copy = CopyWithFuses({std::string("4=") + value});
+    EXPECT_EQ(Run({}, {}, copy).err, kMainProcessLine + "\n");
+    EXPECT_TRUE(Contains(Run({}, {{std::string(env_vars::kRunAsNode), ""}}, copy).err,
+                         kScriptRuntimeNotBuiltLine));
+  }
+}
+
+TEST_F(StartupTest, FuseEditorRefusesAFileWithTwoBlocks) {
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(kExecutable), &bytes));
+  const base::FilePath doubled = TempPath("doubled");
+  ASSERT_TRUE(base::WriteFile(doubled, bytes + bytes));
+  const ProcessResult result =
+      RunProcess(kFusesTool, {"brindlex-fuses", "write", doubled.value(), "--fuse", "0=off"});
+  EXPECT_EQ(result.exit_code, 1) << Describe(result);
+  EXPECT_TRUE(Contains(result.err, "more than once")) << Describe(result);
+  EXPECT_EQ(ReadFile(doubled), bytes + bytes);
+}
+
+TEST_F(StartupTest, LoggingDestinations) {
+  const base::FilePath named = TempPath("named.log");
+  const base::FilePath default_file = TempPath(kDefaultLogFileName);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    Environment environment;
+    bool log_line_on_stderr;
+    std::optional<base::FilePath> file_with_log_line;
+  } cases[] = {
+      {"logging off by default", {}, {}, false, std::nullopt},
+      {"a log file alone does not switch logging on",
+       {"--log-file=" + named.value()},
+       {},
+       false,
+       std::nullopt},
+      {"logging switch", {"--enable-logging"}, {}, true, std::nullopt},
+      {"file word in the main process's early set-up",
+       {"--enable-logging=file"},
+       {},
+       true,
+       std::nullopt},
+      {"file word in a child process",
+       {"--type=renderer", "--enable-logging=file"},
+       {},
+       false,
+       default_file},
+      {"named file", {"--enable-logging", "--log-file=" + named.value()}, {}, false, named},
+      {"named file by variable",
+       {"--enable-logging"},
+       {{std::string(env_vars::kLogFile), named.value()}},
+       false,
+       named},
+      {"logging by variable",
+       {},
+       {{std::string(env_vars::kEnableLogging), ""}},
+       true,
+       std::nullopt},
+      {"both by variable",
+       {},
+       {{std::string(env_vars::kEnableLogging), "1"},
+        {std::string(env_vars::kLogFile), named.value()}},
+       false,
+       named},
+      {"level 3 hides error lines", {"--enable-logging", "--log-level=3"}, {}, false, std::nullopt},
+      {"level 2 shows them", {"--enable-logging", "--log-level=2"}, {}, true, std::nullopt},
+      {"an unparsable level is ignored",
+       {"--enable-logging", "--log-level=high"},
+       {},
+       true,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::DeleteFile(named);
+    base::DeleteFile(default_file);
+    const ProcessResult result = Run(c.arguments, c.environment);
+    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    // The plain not-built line is always there; a log line on standard error repeats its text.
+    EXPECT_EQ(CountOf(result.err, kContentMainNotBuiltLine), c.log_line_on_stderr ? 2u : 1u)
+        << Describe(result);
+    EXPECT_EQ(Contains(result.err, kErrorLogMarker), c.log_line_on_stderr) << Describe(result);
+    if (c.file_with_log_line) {
+      EXPECT_TRUE(Contains(ReadFile(*c.file_with_log_line), kErrorLogMarker))
+          << "file: " << c.file_with_log_line->value() << "\n"
+          << Describe(result);
+    } else {
+      EXPECT_FALSE(base::PathExists(named));
+      EXPECT_FALSE(base::PathExists(default_file));
+    }
+  }
+}
+
+TEST_F(StartupTest, OldLogFileIsReplacedByTheMainProcessAndKeptByChildren) {
+  const base::FilePath named = TempPath("kept.log");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool old_text_kept;
+  } cases[] = {
+      {"main process", {"--enable-logging", "--log-file=" + named.value()}, false},
+      {"child process",
+       {"--type=utility", "--enable-logging", "--log-file=" + named.value()},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(base::WriteFile(named, "text of an earlier run\n"));
+    const ProcessResult result = Run(c.arguments);
+    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    const std::string text = ReadFile(named);
+    EXPECT_EQ(Contains(text, "earlier run"), c.old_text_kept) << text;
+    EXPECT_TRUE(Contains(text, kErrorLogMarker)) << text;
+  }
+}
+
+TEST_F(StartupTest, UnopenableLogFileIsReportedAndStartUpContinues) {
+  const ProcessResult result =
+      Run({"--enable-logging", "--log-file=" + TempPath("missing-dir").Append("x.log").value()});
+  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+  EXPECT_TRUE(Contains(result.err, kLoggingInitFailedMessage)) << Describe(result);
+  EXPECT_TRUE(Contains(result.err, kMainProcessLine)) << Describe(result);
+}
+
+TEST_F(StartupTest, NoAttachConsoleVariable) {
+  const base::FilePath named = TempPath("quiet.log");
+  struct Case {
+    const char* name;
+    Environment environment;
+    bool output_visible;
+  } cases[] = {
+      {"not set", {}, true},
+      {"set", {{std::string(env_vars::kNoAttachConsole), "1"}}, false},
+      {"set to the empty value", {{std::string(env_vars::kNoAttachConsole), ""}}, false},
+      {"set with run-as-node: the script runtime keeps its console",
+       {{std::string(env_vars::kNoAttachConsole), "1"}, {std::string(env_vars::kRunAsNode), "1"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Run({"--enable-logging"}, c.environment);
+    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(!result.err.empty(), c.output_visible) << Describe(result);
+  }
+  // Without a console the log file still works.
+  const ProcessResult quiet = Run({"--enable-logging", "--log-file=" + named.value()},
+                                  {{std::string(env_vars::kNoAttachConsole), "1"}});
+  EXPECT_TRUE(quiet.err.empty()) << Describe(quiet);
+  EXPECT_TRUE(Contains(ReadFile(named), kContentMainNotBuiltLine));
+}
+
+// A client process for the crash handler to watch; ended and reaped with the fixture.
+class CrashHandlerTest : public StartupTest {
+ protected:
+  void TearDown() override {
+    if (client_ > 0) {
+      ::kill(client_, SIGKILL);
+      ::waitpid(client_, nullptr, 0);
+    }
+  }
+
+  int StartClient() {
+    client_ = blackbox::StartBackgroundProcess("/bin/sleep", {"sleep", "300"});
+    return client_;
+  }
+
+  int client_ = -1;
+};
+
+TEST_F(CrashHandlerTest, RunsWithAndWithoutAWatcher) {
+  const int client = StartClient();
+  ASSERT_GT(client, 0);
+  const std::string type = "--type=" + std::string(switches::kCrashHandlerProcess);
+  const std::string data = "--" + std::string(switches::kInitialClientData) + "=";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* warning;  // null: the watcher runs
+  } cases[] = {
+      {"a live client", {type, data + std::to_string(client)}, nullptr},
+      {"a live client and a user-data directory",
+       {type, data + std::to_string(client), "--user-data-dir=" + TempPath("ud").value()},
+       nullptr},
+      {"no initial client data", {type}, "no usable"},
+      {"unparsable initial client data", {type, data + "0x1f"}, "no usable"},
+      {"negative process id", {type, data + "-1"}, "no usable"},
+      {"a process that does not exist", {type, data + "2147483647"}, "cannot watch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Run(c.arguments);
+    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_TRUE(Contains(result.err, kCrashHandlerNotBuiltLine)) << Describe(result);
+    EXPECT_FALSE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+    if (c.warning) {
+      EXPECT_TRUE(Contains(result.err, c.warning)) << Describe(result);
+    } else {
+      EXPECT_EQ(result.err, std::string(kCrashHandlerNotBuiltLine) + "\n") << Describe(result);
+    }
+  }
+  // Watching never touches the client.
+  EXPECT_EQ(::kill(client, 0), 0);
+}
+
+TEST_F(CrashHandlerTest, SkipsTheUrlCheck) {
+  const ProcessResult result =
+      Run({"--type=" + std::string(switches::kCrashHandlerProcess), "xy:z", "more"});
+  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+  EXPECT_TRUE(Contains(result.err, kCrashHandlerNotBuiltLine)) << Describe(result);
+}
+
+}  // namespace
+}  // namespace brindlex
