@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Brindlex and runs every test (units and black-box tests).
-#   tools/run_tests.sh          the default build
-#   BRINDLEX_ASAN=1 ...         also the ASan + UBSan build of the tests
+# Sets up the machine, builds Brindlex and runs every test (units and black-box tests), then the
+# same tests in the ASan + UBSan build.
+#   BRINDLEX_ASAN=0 tools/run_tests.sh    skips the sanitizer build (quicker local runs)
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
 "$repo/tools/setup.sh"
 "$repo/tools/build.sh"
-ctest --test-dir "$repo/out/Default" --output-on-failure -j"$(nproc)"
-if [ "${BRINDLEX_ASAN:-0}" = 1 ]; then
+ctest --test-dir "$repo/out/Default" --output-on-failure -j"$jobs"
+if [ "${BRINDLEX_ASAN:-1}" = 1 ]; then
   "$repo/tools/build.sh" asan
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$repo/out/asan" --output-on-failure -j"$(nproc)"
+  # Leaks are not checked: the script engine keeps process-lifetime allocations on purpose.
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$repo/out/asan" --output-on-failure -j"$jobs"
 fi
