@@ -1,0 +1,415 @@
+#include "engine/ipc/channel.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "engine/base/callback.h"
+#include "engine/base/eintr_wrapper.h"
+#include "engine/base/logging.h"
+#include "engine/base/waitable_event.h"
+
+namespace ipc {
+namespace {
+
+constexpr size_t kFramePrefixBytes = 8;
+constexpr size_t kMinReadBufferBytes = 64 * 1024;
+// A few reads per wake-up, so that one busy pipe cannot keep the I/O thread from the others.
+constexpr int kMaxReadsPerWakeUp = 8;
+// The most descriptors one recvmsg() can hand over on this system.
+constexpr size_t kMaxDescriptorsPerRead = 253;
+// Descriptors that arrived ahead of their frames; more than a few frames' worth is an attack.
+constexpr size_t kMaxQueuedDescriptors = 4 * kMaxHandlesPerMessage;
+
+struct FramePrefix {
+  uint32_t message_bytes;
+  uint32_t handle_count;
+};
+
+FramePrefix MakePrefix(const Message& message) {
+  return {static_cast<uint32_t>(message.num_bytes()),
+          static_cast<uint32_t>(message.handles().size())};
+}
+
+bool SetNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK || fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0);
+}
+
+// Sends what is left of `message`'s frame after `already_sent` bytes; the descriptors go with
+// the first bytes. Returns the bytes sent, or -1 with errno.
+ssize_t SendFramePart(int fd, Message& message, size_t already_sent) {
+  FramePrefix prefix = MakePrefix(message);
+  iovec iov[2];
+  int iov_count = 0;
+  if (already_sent < kFramePrefixBytes) {
+    iov[iov_count++] = {reinterpret_cast<uint8_t*>(&prefix) + already_sent,
+                        kFramePrefixBytes - already_sent};
+    iov[iov_count++] = {message.mutable_bytes(), message.num_bytes()};
+  } else {
+    size_t offset = already_sent - kFramePrefixBytes;
+    iov[iov_count++] = {message.mutable_bytes() + offset, message.num_bytes() - offset};
+  }
+  msghdr header{};
+  header.msg_iov = iov;
+  header.msg_iovlen = iov_count;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxHandlesPerMessage)];
+  size_t handle_count = message.handles().size();
+  if (already_sent == 0 && handle_count > 0) {
+    header.msg_control = control;
+    header.msg_controllen = CMSG_SPACE(sizeof(int) * handle_count);
+    cmsghdr* cmsg = CMSG_FIRSTHDR(&header);
+    cmsg->cmsg_level = SOL_SOCKET;
+    cmsg->cmsg_type = SCM_RIGHTS;
+    cmsg->cmsg_len = CMSG_LEN(sizeof(int) * handle_count);
+    int* fds = reinterpret_cast<int*>(CMSG_DATA(cmsg));
+    for (size_t i = 0; i < handle_count; ++i)
+      fds[i] = message.handles()[i].get();
+  }
+  return HANDLE_EINTR(sendmsg(fd, &header, MSG_NOSIGNAL | MSG_DONTWAIT));
+}
+
+size_t FrameBytes(const Message& message) {
+  return kFramePrefixBytes + message.num_bytes();
+}
+
+}  // namespace
+
+std::shared_ptr<Channel> Channel::Create(
+    MessagePipeHandle pipe,
+    std::unique_ptr<Delegate> delegate,
+    std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner) {
+  return std::shared_ptr<Channel>(
+      new Channel(std::move(pipe), std::move(delegate), std::move(io_task_runner)));
+}
+
+Channel::Channel(MessagePipeHandle pipe,
+                 std::unique_ptr<Delegate> delegate,
+                 std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner)
+    : io_task_runner_(std::move(io_task_runner)),
+      socket_(pipe.TakePlatformHandle()),
+      delegate_(std::move(delegate)) {}
+
+Channel::~Channel() = default;
+
+void Channel::Start() {
+  io_task_runner_->PostTask(FROM_HERE, base::BindOnce(&Channel::StartOnIo, shared_from_this()));
+}
+
+void Channel::Write(Message message) {
+  {
+    base::AutoLock hold(lock_);
+    if (shut_down_)
+      return;
+    outgoing_.push_back(std::move(message));
+    if (flush_posted_)
+      return;
+    flush_posted_ = true;
+  }
+  io_task_runner_->PostTask(FROM_HERE, base::BindOnce(&Channel::FlushOnIo, shared_from_this()));
+}
+
+void Channel::SetReadingPaused(bool paused) {
+  // Takes effect for the next read at once; the posted task updates what the pump watches.
+  pause_requested_.store(paused, std::memory_order_release);
+  io_task_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&Channel::SetReadingPausedOnIo, shared_from_this(), paused));
+}
+
+void Channel::ShutDown() {
+  {
+    base::AutoLock hold(lock_);
+    if (shut_down_)
+      return;
+    shut_down_ = true;
+  }
+  // When the I/O thread is gone its pump has detached our controller: finishing here is safe.
+  if (!io_task_runner_->PostTask(FROM_HERE,
+                                 base::BindOnce(&Channel::ShutDownOnIo, shared_from_this()))) {
+    controller_.Stop();
+    delegate_.reset();
+    CloseSocket();
+  }
+}
+
+MessagePipeHandle Channel::ShutDownAndPassPipe(bool* lost_data) {
+  {
+    base::AutoLock hold(lock_);
+    shut_down_ = true;
+  }
+  MessagePipeHandle pipe;
+  *lost_data = false;
+  if (io_task_runner_->BelongsToCurrentThread()) {
+    PassPipeOnIo(&pipe, lost_data);
+    return pipe;
+  }
+  base::WaitableEvent done;
+  bool posted =
+      io_task_runner_->PostTask(FROM_HERE, base::BindOnce(
+                                               [](Channel* channel, MessagePipeHandle* pipe,
+                                                  bool* lost_data, base::WaitableEvent* done) {
+                                                 channel->PassPipeOnIo(pipe, lost_data);
+                                                 done->Signal();
+                                               },
+                                               this, &pipe, lost_data, &done));
+  if (posted)
+    done.Wait();
+  else
+    PassPipeOnIo(&pipe, lost_data);
+  return pipe;
+}
+
+bool Channel::TryWriteMessageNow(int fd, Message& message) {
+  return SendFramePart(fd, message, 0) == static_cast<ssize_t>(FrameBytes(message));
+}
+
+void Channel::StartOnIo() {
+  if (started_ || !socket_.is_valid() || !delegate_)
+    return;
+  started_ = true;
+  reading_paused_ = pause_requested_.load(std::memory_order_acquire);
+  MessagePumpEpoll* pump = MessagePumpEpoll::Current();
+  CHECK(pump) << "channels run on the IPC I/O thread ";
+  if (!SetNonBlocking(socket_.get()) ||
+      !controller_.Watch(pump, socket_.get(), FdWatchController::kNone, this)) {
+    Fail(Error::kReadFailed);
+    return;
+  }
+  UpdateInterest();
+  // Writes queued before the start go out now.
+  FlushOnIo();
+}
+
+void Channel::FlushOnIo() {
+  {
+    base::AutoLock hold(lock_);
+    flush_posted_ = false;
+    while (!outgoing_.empty()) {
+      write_queue_.push_back(std::move(outgoing_.front()));
+      outgoing_.pop_front();
+    }
+  }
+  if (!started_ || failed_)
+    return;
+  if (WriteQueued())
+    UpdateInterest();
+}
+
+void Channel::SetReadingPausedOnIo(bool paused) {
+  if (paused != pause_requested_.load(std::memory_order_acquire))
+    return;  // A later request is on its way.
+  reading_paused_ = paused;
+  if (started_ && !failed_)
+    UpdateInterest();
+}
+
+void Channel::ShutDownOnIo() {
+  delegate_.reset();
+  reading_paused_ = true;
+  // Take what was written before ShutDown() along.
+  {
+    base::AutoLock hold(lock_);
+    while (!outgoing_.empty()) {
+      write_queue_.push_back(std::move(outgoing_.front()));
+      outgoing_.pop_front();
+    }
+  }
+  if (started_ && !failed_ && WriteQueued() && !write_queue_.empty()) {
+    lingering_self_ = shared_from_this();
+    UpdateInterest();
+    return;
+  }
+  CloseSocket();
+}
+
+void Channel::PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data) {
+  delegate_.reset();
+  {
+    base::AutoLock hold(lock_);
+    while (!outgoing_.empty()) {
+      write_queue_.push_back(std::move(outgoing_.front()));
+      outgoing_.pop_front();
+    }
+  }
+  if (started_ && !failed_)
+    WriteQueued();
+  *lost_data = !write_queue_.empty() || read_size_ > 0 || !incoming_handles_.empty();
+  controller_.Stop();
+  write_queue_.clear();
+  incoming_handles_.clear();
+  read_size_ = 0;
+  *pipe = MessagePipeHandle(std::move(socket_));
+}
+
+void Channel::UpdateInterest() {
+  uint32_t interest = FdWatchController::kNone;
+  if (!reading_paused_ && delegate_)
+    interest |= FdWatchController::kRead;
+  if (!write_queue_.empty())
+    interest |= FdWatchController::kWrite;
+  controller_.SetInterest(interest);
+}
+
+bool Channel::WriteQueued() {
+  while (!write_queue_.empty()) {
+    Message& front = write_queue_.front();
+    ssize_t sent = SendFramePart(socket_.get(), front, front_bytes_sent_);
+    if (sent < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return true;
+      Fail(errno == EPIPE || errno == ECONNRESET ? Error::kPeerClosed : Error::kWriteFailed);
+      return false;
+    }
+    front_bytes_sent_ += static_cast<size_t>(sent);
+    if (front_bytes_sent_ == FrameBytes(front)) {
+      // The kernel holds its own references to the descriptors now.
+      write_queue_.pop_front();
+      front_bytes_sent_ = 0;
+    }
+  }
+  return true;
+}
+
+void Channel::OnFdReadable(int fd) {
+  ReadAvailable();
+}
+
+void Channel::OnFdWritable(int fd) {
+  if (!WriteQueued())
+    return;
+  if (lingering_self_ && write_queue_.empty()) {
+    CloseSocket();
+    // May destroy this channel: nothing may touch members afterwards.
+    std::shared_ptr<Channel> self = std::move(lingering_self_);
+    return;
+  }
+  UpdateInterest();
+}
+
+void Channel::ReadAvailable() {
+  for (int reads = 0; reads < kMaxReadsPerWakeUp; ++reads) {
+    if (reading_paused_ || pause_requested_.load(std::memory_order_acquire) || failed_ ||
+        !delegate_)
+      return;
+    size_t wanted = kMinReadBufferBytes;
+    if (read_size_ >= kFramePrefixBytes) {
+      FramePrefix prefix;
+      std::memcpy(&prefix, read_buffer_.data(), sizeof(prefix));
+      wanted = std::max(wanted, kFramePrefixBytes + prefix.message_bytes);
+    }
+    if (read_buffer_.size() < wanted)
+      read_buffer_.resize(wanted);
+    if (read_size_ == read_buffer_.size())
+      read_buffer_.resize(read_buffer_.size() * 2);
+
+    iovec iov{read_buffer_.data() + read_size_, read_buffer_.size() - read_size_};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxDescriptorsPerRead)];
+    msghdr header{};
+    header.msg_iov = &iov;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof(control);
+    ssize_t received =
+        HANDLE_EINTR(recvmsg(socket_.get(), &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC));
+    if (received < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return;
+      Fail(errno == ECONNRESET ? Error::kPeerClosed : Error::kReadFailed);
+      return;
+    }
+    for (cmsghdr* cmsg = CMSG_FIRSTHDR(&header); cmsg; cmsg = CMSG_NXTHDR(&header, cmsg)) {
+      if (cmsg->cmsg_level != SOL_SOCKET || cmsg->cmsg_type != SCM_RIGHTS)
+        continue;
+      size_t count = (cmsg->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      const unsigned char* data = CMSG_DATA(cmsg);
+      for (size_t i = 0; i < count; ++i) {
+        int fd;
+        std::memcpy(&fd, data + i * sizeof(int), sizeof(fd));
+        incoming_handles_.emplace_back(fd);
+      }
+    }
+    if (header.msg_flags & MSG_CTRUNC || incoming_handles_.size() > kMaxQueuedDescriptors) {
+      Fail(Error::kBadFrame);
+      return;
+    }
+    if (received == 0) {
+      Fail(Error::kPeerClosed);
+      return;
+    }
+    read_size_ += static_cast<size_t>(received);
+    if (!DispatchCompleteFrames())
+      return;
+  }
+}
+
+bool Channel::DispatchCompleteFrames() {
+  size_t offset = 0;
+  while (read_size_ - offset >= kFramePrefixBytes) {
+    FramePrefix prefix;
+    std::memcpy(&prefix, read_buffer_.data() + offset, sizeof(prefix));
+    if (prefix.message_bytes == 0 || prefix.message_bytes % kAlignment != 0 ||
+        prefix.message_bytes > kMaxMessageBytes || prefix.handle_count > kMaxHandlesPerMessage) {
+      Fail(Error::kBadFrame);
+      return false;
+    }
+    size_t frame_bytes = kFramePrefixBytes + prefix.message_bytes;
+    if (read_size_ - offset < frame_bytes)
+      break;
+    if (incoming_handles_.size() < prefix.handle_count) {
+      Fail(Error::kBadFrame);
+      return false;
+    }
+    std::vector<PlatformHandle> handles;
+    handles.reserve(prefix.handle_count);
+    for (uint32_t i = 0; i < prefix.handle_count; ++i) {
+      handles.push_back(std::move(incoming_handles_.front()));
+      incoming_handles_.pop_front();
+    }
+    const uint8_t* begin = read_buffer_.data() + offset + kFramePrefixBytes;
+    std::vector<uint8_t> bytes(begin, begin + prefix.message_bytes);
+    offset += frame_bytes;
+    delegate_->OnChannelMessage(Message(std::move(bytes), std::move(handles)));
+    if (!delegate_)
+      return false;
+  }
+  if (offset > 0) {
+    std::memmove(read_buffer_.data(), read_buffer_.data() + offset, read_size_ - offset);
+    read_size_ -= offset;
+    // A large frame's buffer is not kept once it has been handed on.
+    if (read_size_ < kMinReadBufferBytes && read_buffer_.size() > 4 * kMinReadBufferBytes)
+      read_buffer_.resize(kMinReadBufferBytes);
+  }
+  return true;
+}
+
+void Channel::Fail(Error error) {
+  if (failed_)
+    return;
+  failed_ = true;
+  controller_.Stop();
+  write_queue_.clear();
+  if (lingering_self_) {
+    CloseSocket();
+    std::shared_ptr<Channel> self = std::move(lingering_self_);
+    return;
+  }
+  if (delegate_)
+    delegate_->OnChannelError(error);
+}
+
+void Channel::CloseSocket() {
+  controller_.Stop();
+  socket_.Reset();
+  write_queue_.clear();
+  incoming_handles_.clear();
+  read_buffer_.clear();
+  read_size_ = 0;
+}
+
+}  // namespace ipc

@@ -1,0 +1,124 @@
+// Channel: the transport under a Connector. Reads and writes one pipe's socket on the I/O
+// thread, frames messages, and carries their descriptors with SCM_RIGHTS.
+//
+// Wire format of one frame: u32 message byte count, u32 descriptor count, then the message's
+// bytes; the descriptors are attached to the frame's first bytes, so that they have arrived by
+// the time the frame is complete. A frame whose counts exceed kMaxMessageBytes or
+// kMaxHandlesPerMessage, whose byte count is not a positive multiple of 8, or that arrives
+// without its descriptors is refused and ends the channel with kBadFrame.
+//
+// Threading: Start(), Write(), SetReadingPaused() and ShutDown() may be called from any thread;
+// the delegate is called, and destroyed, on the I/O thread.
+#ifndef ENGINE_IPC_CHANNEL_H_
+#define ENGINE_IPC_CHANNEL_H_
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "engine/base/lock.h"
+#include "engine/base/task_runner.h"
+#include "engine/ipc/message.h"
+#include "engine/ipc/message_pipe.h"
+#include "engine/ipc/message_pump_epoll.h"
+
+namespace ipc {
+
+class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher {
+ public:
+  enum class Error {
+    kPeerClosed,   // the other end closed, or its process ended
+    kReadFailed,   // the system refused a read
+    kWriteFailed,  // the system refused a write
+    kBadFrame,     // the peer sent something that is not a frame
+  };
+
+  // Called on the I/O thread.
+  class Delegate {
+   public:
+    virtual ~Delegate() = default;
+    virtual void OnChannelMessage(Message message) = 0;
+    // Called once; nothing is read after it.
+    virtual void OnChannelError(Error error) = 0;
+  };
+
+  // The channel does nothing until Start().
+  static std::shared_ptr<Channel> Create(
+      MessagePipeHandle pipe,
+      std::unique_ptr<Delegate> delegate,
+      std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner);
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  ~Channel() override;
+
+  void Start();
+  // Queues `message` (with its handles) for writing; dropped once shut down.
+  void Write(Message message);
+  // While paused nothing is read: messages wait in the socket.
+  void SetReadingPaused(bool paused);
+  // Stops reading and destroys the delegate; what was written before is still flushed, then the
+  // socket closes.
+  void ShutDown();
+  // Stops the channel and hands its socket back, blocking until the I/O thread has let go of it.
+  // `*lost_data` tells whether bytes read but not yet framed, or written but not yet sent, were
+  // dropped: a socket can take nothing back.
+  MessagePipeHandle ShutDownAndPassPipe(bool* lost_data);
+
+  // Writes one message at once, without an I/O thread; false unless the whole frame went out.
+  static bool TryWriteMessageNow(int fd, Message& message);
+
+ private:
+  Channel(MessagePipeHandle pipe,
+          std::unique_ptr<Delegate> delegate,
+          std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner);
+
+  // On the I/O thread:
+  void StartOnIo();
+  void FlushOnIo();
+  void SetReadingPausedOnIo(bool paused);
+  void ShutDownOnIo();
+  void PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data);
+  void UpdateInterest();
+  // False when the channel failed (the delegate was told).
+  bool WriteQueued();
+  void ReadAvailable();
+  bool DispatchCompleteFrames();
+  void Fail(Error error);
+  void CloseSocket();
+
+  // FdWatcher:
+  void OnFdReadable(int fd) override;
+  void OnFdWritable(int fd) override;
+
+  const std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner_;
+
+  // Shared with writing threads.
+  base::Lock lock_;
+  std::deque<Message> outgoing_;
+  bool flush_posted_ = false;
+  bool shut_down_ = false;
+  // Set by SetReadingPaused() on the caller's thread, so that no read starts after it returns.
+  std::atomic<bool> pause_requested_{false};
+
+  // I/O thread only.
+  PlatformHandle socket_;
+  std::unique_ptr<Delegate> delegate_;
+  FdWatchController controller_;
+  bool started_ = false;
+  bool failed_ = false;
+  bool reading_paused_ = false;
+  // Flushing what was written before ShutDown(); keeps the channel alive until done.
+  std::shared_ptr<Channel> lingering_self_;
+  std::deque<Message> write_queue_;
+  // Bytes of the front message's frame already sent, its 8-byte prefix included.
+  size_t front_bytes_sent_ = 0;
+  std::vector<uint8_t> read_buffer_;
+  size_t read_size_ = 0;
+  std::deque<PlatformHandle> incoming_handles_;
+};
+
+}  // namespace ipc
+
+#endif  // ENGINE_IPC_CHANNEL_H_

@@ -1,0 +1,268 @@
+#include "engine/ipc/connector.h"
+
+#include <map>
+#include <utility>
+
+#include "engine/base/lock.h"
+#include "engine/base/logging.h"
+#include "engine/base/waitable_event.h"
+#include "engine/ipc/control_messages.h"
+#include "engine/ipc/ipc_support.h"
+
+namespace ipc {
+
+// Shared between the connector's sequence and the I/O thread: the synchronous calls waiting
+// for their answers, which the I/O thread hands over directly since their thread is blocked.
+struct Connector::SyncState {
+  struct Waiter {
+    uint32_t interface_id = 0;
+    base::WaitableEvent done;
+    Message response;
+    bool answered = false;
+  };
+
+  base::Lock lock;
+  std::map<uint64_t, Waiter*> waiters;
+  bool disconnected = false;
+
+  // On the I/O thread. True when `message` was the answer a waiter wanted.
+  bool HandOver(Message& message) {
+    if (!(message.is_response() && message.is_sync() && message.has_request_id()))
+      return false;
+    base::AutoLock hold(lock);
+    auto it = waiters.find(message.request_id());
+    if (it == waiters.end() || it->second->interface_id != message.interface_id() ||
+        it->second->answered)
+      return false;
+    it->second->response = std::move(message);
+    it->second->answered = true;
+    it->second->done.Signal();
+    return true;
+  }
+
+  void Disconnect() {
+    base::AutoLock hold(lock);
+    disconnected = true;
+    for (auto& [id, waiter] : waiters)
+      waiter->done.Signal();
+  }
+};
+
+// Hands what the channel reads to the connector's sequence.
+class Connector::IoSink : public Channel::Delegate {
+ public:
+  IoSink(std::shared_ptr<base::SequencedTaskRunner> task_runner,
+         base::WeakPtr<Connector> connector,
+         std::shared_ptr<SyncState> sync_state)
+      : task_runner_(std::move(task_runner)),
+        connector_(std::move(connector)),
+        sync_state_(std::move(sync_state)) {}
+
+  void OnChannelMessage(Message message) override {
+    if (sync_state_->HandOver(message))
+      return;
+    task_runner_->PostTask(
+        FROM_HERE, base::BindOnce(&Connector::OnIncomingMessage, connector_, std::move(message)));
+  }
+
+  void OnChannelError(Channel::Error error) override {
+    sync_state_->Disconnect();
+    task_runner_->PostTask(FROM_HERE,
+                           base::BindOnce(&Connector::OnChannelError, connector_, error));
+  }
+
+ private:
+  const std::shared_ptr<base::SequencedTaskRunner> task_runner_;
+  const base::WeakPtr<Connector> connector_;
+  const std::shared_ptr<SyncState> sync_state_;
+};
+
+Connector::Connector(MessagePipeHandle pipe, std::shared_ptr<base::SequencedTaskRunner> task_runner)
+    : task_runner_(task_runner ? std::move(task_runner)
+                               : base::SequencedTaskRunner::GetCurrentDefault()),
+      sync_state_(std::make_shared<SyncState>()) {
+  if (!pipe.is_valid()) {
+    error_ = true;
+    sync_state_->disconnected = true;
+    return;
+  }
+  channel_ = Channel::Create(
+      std::move(pipe),
+      std::make_unique<IoSink>(task_runner_, weak_factory_.GetWeakPtr(), sync_state_),
+      GetIoTaskRunner());
+  channel_->Start();
+}
+
+Connector::~Connector() {
+  CloseMessagePipe();
+}
+
+void Connector::set_connection_error_handler(base::OnceClosure handler) {
+  error_handler_ = std::move(handler);
+  error_with_reason_handler_.Reset();
+}
+
+void Connector::set_connection_error_with_reason_handler(ErrorWithReasonHandler handler) {
+  error_with_reason_handler_ = std::move(handler);
+  error_handler_.Reset();
+}
+
+bool Connector::Accept(Message* message) {
+  if (!channel_ || error_)
+    return false;
+  channel_->Write(std::move(*message));
+  return true;
+}
+
+bool Connector::SendSyncAndWait(Message* request, Message* response) {
+  CHECK(!GetIoTaskRunner()->BelongsToCurrentThread()) << "the I/O thread cannot block ";
+  CHECK(request->is_sync() && request->has_request_id());
+  if (!channel_ || error_ || paused_)
+    return false;
+  SyncState::Waiter waiter;
+  waiter.interface_id = request->interface_id();
+  uint64_t request_id = request->request_id();
+  {
+    base::AutoLock hold(sync_state_->lock);
+    if (sync_state_->disconnected)
+      return false;
+    sync_state_->waiters[request_id] = &waiter;
+  }
+  channel_->Write(std::move(*request));
+  waiter.done.Wait();
+  base::AutoLock hold(sync_state_->lock);
+  sync_state_->waiters.erase(request_id);
+  if (!waiter.answered)
+    return false;
+  *response = std::move(waiter.response);
+  return true;
+}
+
+void Connector::PauseIncomingMethodCallProcessing() {
+  if (paused_)
+    return;
+  paused_ = true;
+  if (channel_)
+    channel_->SetReadingPaused(true);
+}
+
+void Connector::ResumeIncomingMethodCallProcessing() {
+  if (!paused_)
+    return;
+  paused_ = false;
+  if (channel_)
+    channel_->SetReadingPaused(false);
+  if ((!queue_.empty() || error_pending_) && !drain_posted_) {
+    drain_posted_ = true;
+    task_runner_->PostTask(FROM_HERE,
+                           base::BindOnce(&Connector::DrainQueue, weak_factory_.GetWeakPtr()));
+  }
+}
+
+void Connector::CloseMessagePipe() {
+  if (channel_) {
+    channel_->ShutDown();
+    channel_.reset();
+  }
+  sync_state_->Disconnect();
+  queue_.clear();
+}
+
+void Connector::CloseWithReason(uint32_t custom_reason, const std::string& description) {
+  if (channel_ && !error_)
+    channel_->Write(internal::BuildPipeClosedMessage({custom_reason, description}));
+  CloseMessagePipe();
+}
+
+void Connector::RaiseError() {
+  if (error_)
+    return;
+  CloseMessagePipe();
+  error_ = true;
+  task_runner_->PostTask(FROM_HERE,
+                         base::BindOnce(&Connector::NotifyError, weak_factory_.GetWeakPtr()));
+}
+
+MessagePipeHandle Connector::PassMessagePipe() {
+  if (!channel_)
+    return MessagePipeHandle();
+  bool lost_data = false;
+  MessagePipeHandle pipe = channel_->ShutDownAndPassPipe(&lost_data);
+  channel_.reset();
+  if (lost_data || !queue_.empty())
+    LOG(WARNING) << "messages already read off a pipe were dropped when it was passed on";
+  queue_.clear();
+  sync_state_->Disconnect();
+  return pipe;
+}
+
+void Connector::OnIncomingMessage(Message message) {
+  if (!channel_ || error_)
+    return;
+  if (paused_ || !queue_.empty()) {
+    queue_.push_back(std::move(message));
+    return;
+  }
+  Dispatch(&message);
+}
+
+void Connector::OnChannelError(Channel::Error error) {
+  if (!channel_ || error_)
+    return;
+  if (paused_ || !queue_.empty()) {
+    error_pending_ = true;
+    return;
+  }
+  CloseMessagePipe();
+  error_ = true;
+  NotifyError();
+}
+
+void Connector::DrainQueue() {
+  drain_posted_ = false;
+  while (!paused_ && !queue_.empty() && channel_) {
+    Message message = std::move(queue_.front());
+    queue_.pop_front();
+    if (!Dispatch(&message))
+      return;
+  }
+  if (!paused_ && queue_.empty() && error_pending_ && !error_) {
+    error_pending_ = false;
+    CloseMessagePipe();
+    error_ = true;
+    NotifyError();
+  }
+}
+
+bool Connector::Dispatch(Message* message) {
+  if (message->interface_id() == kControlInterfaceId &&
+      message->name() == internal::kPipeClosedMessageId) {
+    DisconnectReason reason;
+    if (!internal::ReadPipeClosedMessage(message, &reason)) {
+      RaiseError();
+      return true;
+    }
+    peer_reason_ = std::move(reason);
+    return true;
+  }
+  if (!incoming_receiver_)
+    return true;
+  base::WeakPtr<Connector> alive = weak_factory_.GetWeakPtr();
+  bool accepted = incoming_receiver_->Accept(message);
+  if (!alive)
+    return false;
+  if (!accepted)
+    RaiseError();
+  return true;
+}
+
+void Connector::NotifyError() {
+  if (error_with_reason_handler_) {
+    std::move(error_with_reason_handler_).Run(peer_reason_);
+    return;
+  }
+  if (error_handler_)
+    std::move(error_handler_).Run();
+}
+
+}  // namespace ipc

@@ -1,0 +1,133 @@
+// Message: one message of the IPC system, as bytes plus the descriptors that travel with it.
+//
+// Layout of the bytes (little-endian), every part padded to a multiple of 8:
+//
+//   message header   0: u32 header size (24, or 32 with a request id)
+//                    4: u32 header version (0, or 1 with a request id)
+//                    8: u32 interface id (0: the pipe's primary interface; others: associated)
+//                   12: u32 message id (the method)
+//                   16: u32 flags (kMessageExpectsResponse, kMessageIsResponse, kMessageIsSync)
+//                   20: u32 trace nonce (pairs a call with its answer in diagnostics)
+//                   24: u64 request id (version 1 only: calls and their answers)
+//   parameter record at the header's end: u32 byte size, u32 version, then fields
+//   further records and arrays that the parameter record points to
+//
+// The accessors never read outside the bytes: on a message too short for a header they answer
+// 0. Validation (message_validator.h) decides whether a received message may be dispatched.
+//
+// Threading: thread-compatible; a message moves between threads whole.
+#ifndef ENGINE_IPC_MESSAGE_H_
+#define ENGINE_IPC_MESSAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ipc/platform_handle.h"
+
+namespace ipc {
+
+class EndpointHandle;
+class InterfaceRouter;
+
+inline constexpr uint32_t kMessageExpectsResponse = 1;
+inline constexpr uint32_t kMessageIsResponse = 2;
+inline constexpr uint32_t kMessageIsSync = 4;
+inline constexpr uint32_t kKnownMessageFlags =
+    kMessageExpectsResponse | kMessageIsResponse | kMessageIsSync;
+
+inline constexpr uint32_t kMessageHeaderSizeV0 = 24;
+inline constexpr uint32_t kMessageHeaderSizeV1 = 32;
+
+// The id of the pipe's own interface; associated interfaces get other ids.
+inline constexpr uint32_t kPrimaryInterfaceId = 0;
+// Messages of the IPC system itself (closing reasons, endpoint closure).
+inline constexpr uint32_t kControlInterfaceId = 0xffffffff;
+
+// The size of the encoding unit: records, arrays and the header are padded to it.
+inline constexpr size_t kAlignment = 8;
+constexpr size_t AlignUp(size_t size) {
+  return (size + kAlignment - 1) & ~(kAlignment - 1);
+}
+
+// Limits on what one message may carry, enforced by the transport on both ends.
+inline constexpr size_t kMaxMessageBytes = 128 * 1024 * 1024;
+inline constexpr size_t kMaxHandlesPerMessage = 64;
+
+class Message {
+ public:
+  // An associated interface end written into an outgoing message: the router that sends the
+  // message attaches the end to its pipe and writes the interface id at `field_offset`.
+  struct PendingAssociation {
+    PendingAssociation(size_t field_offset, EndpointHandle handle);
+    PendingAssociation(PendingAssociation&&) noexcept;
+    PendingAssociation& operator=(PendingAssociation&&) noexcept;
+    ~PendingAssociation();
+
+    size_t field_offset;
+    std::unique_ptr<EndpointHandle> handle;
+  };
+
+  Message();
+  Message(std::vector<uint8_t> bytes, std::vector<PlatformHandle> handles);
+  Message(Message&&) noexcept;
+  Message& operator=(Message&&) noexcept;
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+  ~Message();
+
+  bool IsNull() const { return bytes_.empty(); }
+
+  const uint8_t* bytes() const { return bytes_.data(); }
+  uint8_t* mutable_bytes() { return bytes_.data(); }
+  size_t num_bytes() const { return bytes_.size(); }
+  std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
+
+  // Header fields; 0 where the bytes are too short to hold them.
+  uint32_t header_num_bytes() const { return ReadU32(0); }
+  uint32_t header_version() const { return ReadU32(4); }
+  uint32_t interface_id() const { return ReadU32(8); }
+  uint32_t name() const { return ReadU32(12); }
+  uint32_t flags() const { return ReadU32(16); }
+  uint32_t trace_nonce() const { return ReadU32(20); }
+  bool has_request_id() const {
+    return header_version() >= 1 && num_bytes() >= kMessageHeaderSizeV1;
+  }
+  uint64_t request_id() const;
+
+  bool expects_response() const { return flags() & kMessageExpectsResponse; }
+  bool is_response() const { return flags() & kMessageIsResponse; }
+  bool is_sync() const { return flags() & kMessageIsSync; }
+
+  // For built messages (the header exists); CHECKs otherwise.
+  void set_interface_id(uint32_t id);
+  void set_trace_nonce(uint32_t nonce);
+  void set_request_id(uint64_t request_id);
+
+  // Offset of the parameter record: the end of the header.
+  size_t payload_offset() const { return header_num_bytes(); }
+
+  std::vector<PlatformHandle>& handles() { return handles_; }
+  const std::vector<PlatformHandle>& handles() const { return handles_; }
+
+  std::vector<PendingAssociation>& pending_associations() { return pending_associations_; }
+
+  // The router that received this message: where associated ends named in it live.
+  // Held weakly: a message waiting in its router's queue must not keep the router alive.
+  std::shared_ptr<InterfaceRouter> receiving_router() const { return receiving_router_.lock(); }
+  void set_receiving_router(std::weak_ptr<InterfaceRouter> router);
+
+ private:
+  uint32_t ReadU32(size_t offset) const;
+  void WriteU32(size_t offset, uint32_t value);
+
+  std::vector<uint8_t> bytes_;
+  std::vector<PlatformHandle> handles_;
+  std::vector<PendingAssociation> pending_associations_;
+  std::weak_ptr<InterfaceRouter> receiving_router_;
+};
+
+}  // namespace ipc
+
+#endif  // ENGINE_IPC_MESSAGE_H_

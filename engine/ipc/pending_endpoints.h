@@ -1,0 +1,105 @@
+// Pending endpoints: interface ends that are not bound yet, typed by their interface.
+//
+// PendingRemote / PendingReceiver hold one end of a message pipe (the primary interface of the
+// pipe); PendingAssociatedRemote / PendingAssociatedReceiver hold an associated end (an
+// EndpointHandle) that rides a pipe shared with other interfaces. Any of them can be moved into
+// a message (as an interface endpoint or an associated endpoint field), or bound by a Remote or
+// Receiver of the same interface. Destroying one unbound closes the end.
+//
+// Threading: thread-compatible; the associated forms stay on their pipe's sequence.
+#ifndef ENGINE_IPC_PENDING_ENDPOINTS_H_
+#define ENGINE_IPC_PENDING_ENDPOINTS_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "engine/ipc/endpoint_handle.h"
+#include "engine/ipc/message_pipe.h"
+
+namespace ipc {
+
+template <typename Interface>
+class PendingRemote {
+ public:
+  PendingRemote() = default;
+  PendingRemote(MessagePipeHandle pipe, uint32_t version)
+      : pipe_(std::move(pipe)), version_(version) {}
+  PendingRemote(PendingRemote&&) noexcept = default;
+  PendingRemote& operator=(PendingRemote&&) noexcept = default;
+
+  bool is_valid() const { return pipe_.is_valid(); }
+  explicit operator bool() const { return is_valid(); }
+  uint32_t version() const { return version_; }
+  MessagePipeHandle PassPipe() { return std::move(pipe_); }
+  void reset() { pipe_.reset(); }
+
+ private:
+  MessagePipeHandle pipe_;
+  uint32_t version_ = 0;
+};
+
+template <typename Interface>
+class PendingReceiver {
+ public:
+  PendingReceiver() = default;
+  explicit PendingReceiver(MessagePipeHandle pipe) : pipe_(std::move(pipe)) {}
+  PendingReceiver(PendingReceiver&&) noexcept = default;
+  PendingReceiver& operator=(PendingReceiver&&) noexcept = default;
+
+  bool is_valid() const { return pipe_.is_valid(); }
+  explicit operator bool() const { return is_valid(); }
+  MessagePipeHandle PassPipe() { return std::move(pipe_); }
+  void reset() { pipe_.reset(); }
+  // The remote's disconnect-with-reason handler gets the reason.
+  void ResetWithReason(uint32_t custom_reason, const std::string& description) {
+    ClosePipeWithReason(std::move(pipe_), custom_reason, description);
+  }
+
+ private:
+  MessagePipeHandle pipe_;
+};
+
+template <typename Interface>
+class PendingAssociatedRemote {
+ public:
+  PendingAssociatedRemote() = default;
+  PendingAssociatedRemote(EndpointHandle handle, uint32_t version)
+      : handle_(std::move(handle)), version_(version) {}
+  PendingAssociatedRemote(PendingAssociatedRemote&&) noexcept = default;
+  PendingAssociatedRemote& operator=(PendingAssociatedRemote&&) noexcept = default;
+
+  bool is_valid() const { return handle_.is_valid(); }
+  explicit operator bool() const { return is_valid(); }
+  uint32_t version() const { return version_; }
+  EndpointHandle PassHandle() { return std::move(handle_); }
+  void reset() { handle_.reset(); }
+
+ private:
+  EndpointHandle handle_;
+  uint32_t version_ = 0;
+};
+
+template <typename Interface>
+class PendingAssociatedReceiver {
+ public:
+  PendingAssociatedReceiver() = default;
+  explicit PendingAssociatedReceiver(EndpointHandle handle) : handle_(std::move(handle)) {}
+  PendingAssociatedReceiver(PendingAssociatedReceiver&&) noexcept = default;
+  PendingAssociatedReceiver& operator=(PendingAssociatedReceiver&&) noexcept = default;
+
+  bool is_valid() const { return handle_.is_valid(); }
+  explicit operator bool() const { return is_valid(); }
+  EndpointHandle PassHandle() { return std::move(handle_); }
+  void reset() { handle_.reset(); }
+  void ResetWithReason(uint32_t custom_reason, const std::string& description) {
+    handle_.ResetWithReason(custom_reason, description);
+  }
+
+ private:
+  EndpointHandle handle_;
+};
+
+}  // namespace ipc
+
+#endif  // ENGINE_IPC_PENDING_ENDPOINTS_H_
