@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/testing/task_destruction_recorder.h"
 #include "engine/base/waitable_event.h"
 #include "gtest/gtest.h"
 
@@ -227,20 +228,7 @@ TEST_F(RunLoopTest, QuitCurrentWhenIdleReachesTheInnermostLoop) {
   EXPECT_EQ(ran_, (std::vector<int>{1, 2}));
 }
 
-// Records on which thread it was destroyed.
-class DestructionRecorder {
- public:
-  explicit DestructionRecorder(std::thread::id* destroyed_on) : destroyed_on_(destroyed_on) {}
-  ~DestructionRecorder() { *destroyed_on_ = std::this_thread::get_id(); }
-
- private:
-  std::thread::id* destroyed_on_;
-};
-
-OnceClosure TaskOwning(std::thread::id* destroyed_on, bool* ran) {
-  return BindOnce([](bool* ran, std::unique_ptr<DestructionRecorder>) { *ran = true; }, ran,
-                  std::make_unique<DestructionRecorder>(destroyed_on));
-}
+using test::TaskOwning;
 
 TEST(SingleThreadTaskExecutorTest, RefusesTasksOnceGoneAndDestroysThemOnThePostingThread) {
   std::shared_ptr<SingleThreadTaskRunner> runner;

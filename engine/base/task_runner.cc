@@ -18,6 +18,20 @@ const std::shared_ptr<SingleThreadTaskRunner>& NullSingleThread() {
   return null;
 }
 
+// Points a thread's slot at `runner`, or clears it for a null runner. The slots are heap cells
+// rather than thread_local shared_ptrs so that no destructor runs for them at thread exit.
+template <typename Runner>
+void SetSlot(std::shared_ptr<Runner>*& slot, std::shared_ptr<Runner> runner) {
+  if (!runner) {
+    delete slot;
+    slot = nullptr;
+    return;
+  }
+  if (!slot)
+    slot = new std::shared_ptr<Runner>;
+  *slot = std::move(runner);
+}
+
 }  // namespace
 
 bool TaskRunner::PostTaskAndReply(const Location& from_here, OnceClosure task, OnceClosure reply) {
@@ -60,47 +74,28 @@ bool SingleThreadTaskRunner::HasCurrentDefault() {
 
 CurrentDefaultTaskRunnerScope::CurrentDefaultTaskRunnerScope(
     std::shared_ptr<SequencedTaskRunner> task_runner)
-    : previous_sequenced_(t_current_sequenced ? *t_current_sequenced : NullSequenced()),
-      previous_single_thread_(t_current_single_thread ? *t_current_single_thread
-                                                      : NullSingleThread()) {
-  CHECK(task_runner);
-  if (!t_current_sequenced)
-    t_current_sequenced = new std::shared_ptr<SequencedTaskRunner>;
-  *t_current_sequenced = std::move(task_runner);
-  // A sequenced runner hides the outer single-thread one: code here must not assume a thread.
-  if (t_current_single_thread) {
-    delete t_current_single_thread;
-    t_current_single_thread = nullptr;
-  }
-}
+    : CurrentDefaultTaskRunnerScope(std::move(task_runner), nullptr) {}
 
 CurrentDefaultTaskRunnerScope::CurrentDefaultTaskRunnerScope(
     std::shared_ptr<SingleThreadTaskRunner> task_runner)
+    : CurrentDefaultTaskRunnerScope(task_runner, task_runner) {}
+
+CurrentDefaultTaskRunnerScope::CurrentDefaultTaskRunnerScope(
+    std::shared_ptr<SequencedTaskRunner> sequenced,
+    std::shared_ptr<SingleThreadTaskRunner> single_thread)
     : previous_sequenced_(t_current_sequenced ? *t_current_sequenced : NullSequenced()),
       previous_single_thread_(t_current_single_thread ? *t_current_single_thread
                                                       : NullSingleThread()) {
-  CHECK(task_runner);
-  if (!t_current_sequenced)
-    t_current_sequenced = new std::shared_ptr<SequencedTaskRunner>;
-  if (!t_current_single_thread)
-    t_current_single_thread = new std::shared_ptr<SingleThreadTaskRunner>;
-  *t_current_sequenced = task_runner;
-  *t_current_single_thread = std::move(task_runner);
+  CHECK(sequenced);
+  // A sequenced runner without a thread hides the outer single-thread one: code here must not
+  // assume a thread.
+  SetSlot(t_current_sequenced, std::move(sequenced));
+  SetSlot(t_current_single_thread, std::move(single_thread));
 }
 
 CurrentDefaultTaskRunnerScope::~CurrentDefaultTaskRunnerScope() {
-  auto restore = [](auto*& slot, auto previous) {
-    if (previous) {
-      if (!slot)
-        slot = new std::remove_reference_t<decltype(*slot)>;
-      *slot = std::move(previous);
-    } else if (slot) {
-      delete slot;
-      slot = nullptr;
-    }
-  };
-  restore(t_current_sequenced, std::move(previous_sequenced_));
-  restore(t_current_single_thread, std::move(previous_single_thread_));
+  SetSlot(t_current_sequenced, std::move(previous_sequenced_));
+  SetSlot(t_current_single_thread, std::move(previous_single_thread_));
 }
 
 }  // namespace base

@@ -75,6 +75,9 @@ class CurrentDefaultTaskRunnerScope {
   ~CurrentDefaultTaskRunnerScope();
 
  private:
+  CurrentDefaultTaskRunnerScope(std::shared_ptr<SequencedTaskRunner> sequenced,
+                                std::shared_ptr<SingleThreadTaskRunner> single_thread);
+
   std::shared_ptr<SequencedTaskRunner> previous_sequenced_;
   std::shared_ptr<SingleThreadTaskRunner> previous_single_thread_;
 };

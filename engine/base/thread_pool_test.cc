@@ -9,6 +9,7 @@
 #include "engine/base/lock.h"
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/testing/task_destruction_recorder.h"
 #include "engine/base/waitable_event.h"
 #include "gtest/gtest.h"
 
@@ -140,19 +141,7 @@ TEST_F(ThreadPoolTest, DelayedTaskRunsOnceDue) {
   EXPECT_GE(ran_at - posted_at, kDelay);
 }
 
-class DestructionRecorder {
- public:
-  explicit DestructionRecorder(std::thread::id* destroyed_on) : destroyed_on_(destroyed_on) {}
-  ~DestructionRecorder() { *destroyed_on_ = std::this_thread::get_id(); }
-
- private:
-  std::thread::id* destroyed_on_;
-};
-
-OnceClosure TaskOwning(std::thread::id* destroyed_on, bool* ran) {
-  return BindOnce([](bool* ran, std::unique_ptr<DestructionRecorder>) { *ran = true; }, ran,
-                  std::make_unique<DestructionRecorder>(destroyed_on));
-}
+using test::TaskOwning;
 
 TEST(ThreadPoolShutdownTest, DrainsReadyTasksRefusesNewOnesAndDropsDelayedOnes) {
   ThreadPoolInstance pool("DrainPool");

@@ -7,6 +7,7 @@
 
 #include "engine/base/message_pump_default.h"
 #include "engine/base/platform_thread.h"
+#include "engine/base/testing/task_destruction_recorder.h"
 #include "engine/base/waitable_event.h"
 #include "gtest/gtest.h"
 
@@ -17,19 +18,7 @@ void Append(std::vector<int>* ran, int id) {
   ran->push_back(id);
 }
 
-class DestructionRecorder {
- public:
-  explicit DestructionRecorder(std::thread::id* destroyed_on) : destroyed_on_(destroyed_on) {}
-  ~DestructionRecorder() { *destroyed_on_ = std::this_thread::get_id(); }
-
- private:
-  std::thread::id* destroyed_on_;
-};
-
-OnceClosure TaskOwning(std::thread::id* destroyed_on, bool* ran) {
-  return BindOnce([](bool* ran, std::unique_ptr<DestructionRecorder>) { *ran = true; }, ran,
-                  std::make_unique<DestructionRecorder>(destroyed_on));
-}
+using test::TaskOwning;
 
 TEST(ThreadTest, RunsTasksOnItsOwnNamedThreadWithItsRunnerAsDefault) {
   Thread thread("BrindlexTestThread");
