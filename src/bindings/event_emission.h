@@ -1,0 +1,135 @@
+// Emitting named events on the script wrappers of native objects.
+//
+//   // The convention of every emitting object: a fresh event object, one emission, and whether a
+//   // listener called preventDefault() on it.
+//   bool prevented = EmitPreventableEvent(isolate, GetWrapper(), "will-navigate",
+//                                         &EmitEventWithObjectAndString, url.spec());
+//   if (!prevented)
+//     ApplyDefault();
+//
+// An emission calls the wrapper's inherited emit method (kEmitMethodName, from the script layer's
+// event-emitter prototype; see event_emitter.h) through CallScriptMethod with the arguments
+//   event name, event object, then the operation's own arguments in its order,
+// so listeners are called as listener(event, ...arguments). Every operation answers what
+// CallScriptMethod does: the emit method's result, or the engine's false value when it threw (a
+// listener that throws does not stop the emitting code, which reads the event object as usual).
+//
+// An argument that cannot be made into a script value (a text longer than the engine allows, a
+// list with such an element) is passed as undefined: the emission still takes place, and the
+// listener sees that the value is missing.
+//
+// Emissions with certificate records (the client-certificate selection with its certificate list
+// and one-shot completion, and the verification request with its certificate and verdict
+// function) are EmitEventWithArguments over the certificate converters, with
+// OnceCallbackToFunction and VerdictCallbackToFunction (one_shot_function.h) for the callbacks;
+// they come with those converters.
+//
+// Threading: on the isolate's thread, in a handle scope with a context entered; the emit method
+// and its listeners run synchronously inside the call.
+#ifndef SRC_BINDINGS_EVENT_EMISSION_H_
+#define SRC_BINDINGS_EVENT_EMISSION_H_
+
+#include <v8.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/base/values.h"
+#include "src/bindings/script_dictionary.h"
+#include "src/bindings/script_event.h"
+
+namespace brindlex {
+
+// The method of the event-emitter prototype that every emission calls.
+inline constexpr std::string_view kEmitMethodName = "emit";
+static_assert(kEmitMethodName.size() == 4);
+
+// Emits `event_name` on `target` with `event` (the wrapper of a ScriptEventObject) followed by
+// `arguments`. The family below is this with the arguments converted.
+v8::Local<v8::Value> EmitEventWithArguments(v8::Isolate* isolate,
+                                            v8::Local<v8::Object> target,
+                                            std::string_view event_name,
+                                            v8::Local<v8::Object> event,
+                                            std::vector<v8::Local<v8::Value>> arguments);
+
+v8::Local<v8::Value> EmitEventWithObject(v8::Isolate* isolate,
+                                         v8::Local<v8::Object> target,
+                                         std::string_view event_name,
+                                         v8::Local<v8::Object> event);
+
+// The integer as a script number.
+v8::Local<v8::Value> EmitEventWithObjectAndInt(v8::Isolate* isolate,
+                                               v8::Local<v8::Object> target,
+                                               std::string_view event_name,
+                                               v8::Local<v8::Object> event,
+                                               int32_t number);
+
+// The UTF-8 text as a script string.
+v8::Local<v8::Value> EmitEventWithObjectAndString(v8::Isolate* isolate,
+                                                  v8::Local<v8::Object> target,
+                                                  std::string_view event_name,
+                                                  v8::Local<v8::Object> event,
+                                                  std::string_view text);
+
+v8::Local<v8::Value> EmitEventWithObjectAndBool(v8::Isolate* isolate,
+                                                v8::Local<v8::Object> target,
+                                                std::string_view event_name,
+                                                v8::Local<v8::Object> event,
+                                                bool flag);
+
+// The native generic value of any kind, as NativeValueToScript makes it.
+v8::Local<v8::Value> EmitEventWithObjectAndValue(v8::Isolate* isolate,
+                                                 v8::Local<v8::Object> target,
+                                                 std::string_view event_name,
+                                                 v8::Local<v8::Object> event,
+                                                 const base::Value& value);
+
+// The dictionary's object (undefined for a dictionary without one).
+v8::Local<v8::Value> EmitEventWithObjectAndDictionary(v8::Isolate* isolate,
+                                                      v8::Local<v8::Object> target,
+                                                      std::string_view event_name,
+                                                      v8::Local<v8::Object> event,
+                                                      const ScriptDictionary& dictionary);
+
+// The wide texts as an array of strings in their order, the wide text as a string, and `value`
+// as is.
+v8::Local<v8::Value> EmitEventWithFourArguments(v8::Isolate* isolate,
+                                                v8::Local<v8::Object> target,
+                                                std::string_view event_name,
+                                                v8::Local<v8::Object> event,
+                                                const std::vector<std::string>& wide_texts,
+                                                std::string_view wide_text,
+                                                v8::Local<v8::Value> value);
+
+// The emission convention: in a handle scope of its own, makes a ScriptEvent, emits through
+// `emit` (one of the operations above) with `arguments`, and answers whether a listener
+// prevented the default. When `wrapper` is empty (the object has no wrapper, or lost it) nothing
+// is emitted and nothing was prevented; the same when no event object can be made.
+template <typename... Arguments>
+bool EmitPreventableEvent(v8::Isolate* isolate,
+                          v8::Local<v8::Object> wrapper,
+                          std::string_view event_name,
+                          v8::Local<v8::Value> (*emit)(v8::Isolate*,
+                                                       v8::Local<v8::Object>,
+                                                       std::string_view,
+                                                       v8::Local<v8::Object>,
+                                                       Arguments...),
+                          std::type_identity_t<Arguments>... arguments) {
+  if (wrapper.IsEmpty())
+    return false;
+  v8::HandleScope handle_scope(isolate);
+  ScriptEvent event = CreateScriptEvent(isolate);
+  if (event.IsEmpty())
+    return false;
+  emit(isolate, wrapper, event_name, event.wrapper, std::forward<Arguments>(arguments)...);
+  // The local wrapper handle keeps the event alive until here.
+  return event.native->default_prevented();
+}
+
+}  // namespace brindlex
+
+#endif  // SRC_BINDINGS_EVENT_EMISSION_H_

@@ -1,0 +1,171 @@
+#include "src/bindings/structured_clone.h"
+
+#include <cstdlib>
+
+#include "engine/base/logging.h"
+#include "engine/v8/converter.h"
+#include "src/bindings/isolate_scopes.h"
+#include "src/bindings/structured_clone_host_object.h"
+
+namespace brindlex {
+namespace {
+
+// Lives on the stack for one serialisation, and outlives the serializer that uses it (the
+// serializer frees an unreleased buffer through it when it goes).
+class WriterDelegate final : public v8::ValueSerializer::Delegate {
+ public:
+  explicit WriterDelegate(v8::Isolate* isolate) : isolate_(isolate) {}
+  WriterDelegate(const WriterDelegate&) = delete;
+  WriterDelegate& operator=(const WriterDelegate&) = delete;
+
+  void set_serializer(v8::ValueSerializer* serializer) { serializer_ = serializer; }
+
+  // v8::ValueSerializer::Delegate:
+  void ThrowDataCloneError(v8::Local<v8::String> message) override {
+    isolate_->ThrowException(v8::Exception::Error(message));
+  }
+
+  v8::Maybe<bool> WriteHostObject(v8::Isolate* isolate, v8::Local<v8::Object> object) override {
+    uint8_t kind = 0;
+    if (const StructuredCloneHostObjectCodec* codec =
+            FindStructuredCloneHostObjectCodecFor(isolate, object, &kind)) {
+      serializer_->WriteRawBytes(&kind, sizeof(kind));
+      if (codec->Write(isolate, object, serializer_))
+        return v8::Just(true);
+    }
+    // The engine's own answer: its data-clone error for the object.
+    return v8::ValueSerializer::Delegate::WriteHostObject(isolate, object);
+  }
+
+  // The buffer is grown with realloc() and never zero-filled, so that the message can adopt it
+  // as it is (MessageByteBuffer frees with free()).
+  void* ReallocateBufferMemory(void* old_buffer, size_t size, size_t* actual_size) override {
+    void* grown = std::realloc(old_buffer, size);
+    if (grown)
+      *actual_size = size;
+    return grown;
+  }
+
+  void FreeBufferMemory(void* buffer) override { std::free(buffer); }
+
+ private:
+  v8::Isolate* const isolate_;
+  v8::ValueSerializer* serializer_ = nullptr;
+};
+
+class ReaderDelegate final : public v8::ValueDeserializer::Delegate {
+ public:
+  ReaderDelegate() = default;
+  ReaderDelegate(const ReaderDelegate&) = delete;
+  ReaderDelegate& operator=(const ReaderDelegate&) = delete;
+
+  void set_deserializer(v8::ValueDeserializer* deserializer) { deserializer_ = deserializer; }
+
+  // v8::ValueDeserializer::Delegate:
+  v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* isolate) override {
+    const void* kind = nullptr;
+    if (deserializer_->ReadRawBytes(1, &kind)) {
+      if (const StructuredCloneHostObjectCodec* codec =
+              FindStructuredCloneHostObjectCodec(*static_cast<const uint8_t*>(kind))) {
+        v8::Local<v8::Object> object;
+        if (codec->Read(isolate, deserializer_).ToLocal(&object))
+          return object;
+      }
+    }
+    return v8::ValueDeserializer::Delegate::ReadHostObject(isolate);
+  }
+
+ private:
+  v8::ValueDeserializer* deserializer_ = nullptr;
+};
+
+void WriteEnvelope(v8::ValueSerializer* serializer) {
+  serializer->WriteRawBytes(&kCloneEnvelopeTag, sizeof(kCloneEnvelopeTag));
+  serializer->WriteUint32(kCloneEnvelopeVersion);
+}
+
+bool ReadEnvelope(v8::ValueDeserializer* deserializer) {
+  const void* tag = nullptr;
+  uint32_t version = 0;
+  if (!deserializer->ReadRawBytes(1, &tag) ||
+      *static_cast<const uint8_t*>(tag) != kCloneEnvelopeTag ||
+      !deserializer->ReadUint32(&version)) {
+    return false;
+  }
+  if (version < kFirstCloneEnvelopeVersionWithTrailer)
+    return true;
+  const void* trailer_tag = nullptr;
+  const void* trailer = nullptr;
+  return deserializer->ReadRawBytes(1, &trailer_tag) &&
+         *static_cast<const uint8_t*>(trailer_tag) == kCloneTrailerReferenceTag &&
+         deserializer->ReadRawBytes(kCloneTrailerReferenceSize, &trailer);
+}
+
+void ThrowValueCannotBeCloned(v8::Isolate* isolate) {
+  if (isolate->IsExecutionTerminating())
+    return;
+  isolate->ThrowException(
+      v8::Exception::Error(v8_helpers::StringToV8(isolate, kValueCannotBeClonedError)));
+}
+
+}  // namespace
+
+bool SerializeScriptValue(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          StructuredCloneMessage* message) {
+  CHECK(message);
+  WriterDelegate delegate(isolate);
+  v8::ValueSerializer serializer(isolate, &delegate);
+  delegate.set_serializer(&serializer);
+
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  // Getters of the value may run script.
+  ScopedMicrotaskCheckpoint checkpoint(isolate, context->GetMicrotaskQueue(),
+                                       /*skip_main_checkpoint=*/true);
+  WriteEnvelope(&serializer);
+  serializer.WriteHeader();
+  bool written = false;
+  {
+    // The engine's error (or a getter's) gives way to the one fixed error below. A termination
+    // is no exception: it outlives this scope on its own (ReThrow() would turn it into a null
+    // that scripts can catch), and no error may be thrown in its place.
+    v8::TryCatch try_catch(isolate);
+    written = serializer.WriteValue(context, value).FromMaybe(false);
+    if (try_catch.HasTerminated())
+      return false;
+  }
+  if (!written) {
+    ThrowValueCannotBeCloned(isolate);
+    return false;
+  }
+
+  auto [data, size] = serializer.Release();
+  message->owned_encoded_message = MessageByteBuffer(data, size);
+  message->encoded_message = message->owned_encoded_message.bytes();
+  message->sender_agent_cluster_id = GetProcessAgentClusterId();
+  return true;
+}
+
+v8::Local<v8::Value> DeserializeScriptValue(v8::Isolate* isolate,
+                                            const StructuredCloneMessage& message) {
+  v8::EscapableHandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+
+  ReaderDelegate delegate;
+  v8::ValueDeserializer deserializer(isolate, message.encoded_message.data(),
+                                     message.encoded_message.size(), &delegate);
+  delegate.set_deserializer(&deserializer);
+
+  // Corrupt input makes the engine throw its data-clone error; the caller asked for a value, and
+  // null says that there was none.
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> value;
+  if (!ReadEnvelope(&deserializer) || !deserializer.ReadHeader(context).FromMaybe(false) ||
+      !deserializer.ReadValue(context).ToLocal(&value)) {
+    // A termination (script run by a wrapper's after-bind hook) goes on by itself.
+    return handle_scope.Escape(v8::Null(isolate));
+  }
+  return handle_scope.Escape(value);
+}
+
+}  // namespace brindlex

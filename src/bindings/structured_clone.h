@@ -1,0 +1,63 @@
+// Serialising script values into StructuredCloneMessages and reading them back.
+//
+//   StructuredCloneMessage message;
+//   if (!SerializeScriptValue(isolate, value, &message))
+//     return;   // the script has a pending Error with kValueCannotBeClonedError; send nothing
+//   ...
+//   v8::Local<v8::Value> value = DeserializeScriptValue(isolate, message);   // null when corrupt
+//
+// The bytes are the engine's own value serialisation in a small envelope, so that a message
+// reads the same wherever the engine's format is read:
+//
+//   0xFF                      envelope tag
+//   varint 19                 envelope version (one byte, 0x13)
+//   0xFF varint               the engine's header: its version tag and wire-format version
+//   ...                       the value, in the engine's format
+//
+// Readers also accept envelopes of version 21 and later, which carry a 13-byte trailer
+// reference after the version (0xFE and 12 bytes that are skipped).
+//
+// Values the engine cannot clone (functions, symbols, native objects without a host-object
+// codec, see structured_clone_host_object.h) make SerializeScriptValue throw and leave the message
+// as it was.
+//
+// Threading: on the isolate's thread, in a handle scope with the context entered in which the
+// value lives (serialising) or the copy is to be made (deserialising).
+#ifndef SRC_BINDINGS_STRUCTURED_CLONE_H_
+#define SRC_BINDINGS_STRUCTURED_CLONE_H_
+
+#include <v8.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "src/bindings/structured_clone_message.h"
+
+namespace brindlex {
+
+inline constexpr uint8_t kCloneEnvelopeTag = 0xFF;
+inline constexpr uint32_t kCloneEnvelopeVersion = 19;
+// From this envelope version on, a trailer reference follows the version.
+inline constexpr uint32_t kFirstCloneEnvelopeVersionWithTrailer = 21;
+inline constexpr uint8_t kCloneTrailerReferenceTag = 0xFE;
+inline constexpr size_t kCloneTrailerReferenceSize = 12;
+
+// Thrown by SerializeScriptValue in place of the engine's own data-clone error.
+inline constexpr std::string_view kValueCannotBeClonedError = "The value could not be cloned";
+
+// Fills `message` with `value`; true on success. On failure a script Error with
+// kValueCannotBeClonedError is pending (unless the isolate is terminating) and `message` is
+// untouched.
+bool SerializeScriptValue(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          StructuredCloneMessage* message);
+
+// A copy of the serialised value in the current context, or null when the bytes cannot be read.
+// The bytes may come from another process: corrupt or truncated input answers null, leaves no
+// exception pending and never reads outside the message.
+v8::Local<v8::Value> DeserializeScriptValue(v8::Isolate* isolate,
+                                            const StructuredCloneMessage& message);
+
+}  // namespace brindlex
+
+#endif  // SRC_BINDINGS_STRUCTURED_CLONE_H_

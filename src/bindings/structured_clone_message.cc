@@ -1,0 +1,75 @@
+#include "src/bindings/structured_clone_message.h"
+
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "engine/base/logging.h"
+
+namespace brindlex {
+namespace {
+
+AgentClusterId MakeRandomAgentClusterId() {
+  // The id only tells agent clusters apart; it guards nothing, so the kernel's random source
+  // through std::random_device is enough.
+  std::random_device source;
+  AgentClusterId id;
+  for (size_t i = 0; i < id.size(); i += sizeof(uint32_t)) {
+    const uint32_t word = source();
+    std::memcpy(id.data() + i, &word, sizeof(word));
+  }
+  return id;
+}
+
+}  // namespace
+
+const AgentClusterId& GetProcessAgentClusterId() {
+  static const AgentClusterId id = MakeRandomAgentClusterId();
+  return id;
+}
+
+MessageByteBuffer MessageByteBuffer::CopyOf(std::span<const uint8_t> bytes) {
+  if (bytes.empty())
+    return {};
+  auto* data = static_cast<uint8_t*>(std::malloc(bytes.size()));
+  CHECK(data) << "out of memory for a message of " << bytes.size() << " bytes ";
+  std::memcpy(data, bytes.data(), bytes.size());
+  return MessageByteBuffer(data, bytes.size());
+}
+
+MessageByteBuffer::MessageByteBuffer(MessageByteBuffer&& other) noexcept
+    : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+
+MessageByteBuffer& MessageByteBuffer::operator=(MessageByteBuffer&& other) noexcept {
+  if (this != &other) {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+StructuredCloneMessage::StructuredCloneMessage() = default;
+
+// The moved-from message lets go of its view too: its bytes now belong to the new owner.
+StructuredCloneMessage::StructuredCloneMessage(StructuredCloneMessage&& other) noexcept
+    : encoded_message(std::exchange(other.encoded_message, {})),
+      owned_encoded_message(std::move(other.owned_encoded_message)),
+      sender_agent_cluster_id(other.sender_agent_cluster_id) {}
+
+StructuredCloneMessage& StructuredCloneMessage::operator=(StructuredCloneMessage&& other) noexcept {
+  if (this != &other) {
+    encoded_message = std::exchange(other.encoded_message, {});
+    owned_encoded_message = std::move(other.owned_encoded_message);
+    sender_agent_cluster_id = other.sender_agent_cluster_id;
+  }
+  return *this;
+}
+
+StructuredCloneMessage::~StructuredCloneMessage() = default;
+
+void StructuredCloneMessage::CopyEncodedMessage(std::span<const uint8_t> bytes) {
+  owned_encoded_message = MessageByteBuffer::CopyOf(bytes);
+  encoded_message = owned_encoded_message.bytes();
+}
+
+}  // namespace brindlex
