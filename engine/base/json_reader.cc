@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/base/string_util.h"
+
 namespace base {
 
 // The parser is written here rather than taken from a Debian JSON library: none of them offers
@@ -22,25 +24,9 @@ using ErrorCode = JSONReader::ErrorCode;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr UChar32 kReplacementCharacter = 0xFFFD;
 
-bool IsAsciiDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // What an unquoted key would most likely start with; only picks the error to report.
 bool IsAsciiWordCharacter(char c) {
-  return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         c == '$';
-}
-
-// -1 when `c` is not a hexadecimal digit.
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
+  return IsAsciiDigit(c) || IsAsciiAlpha(c) || c == '_' || c == '$';
 }
 
 bool IsHighSurrogate(uint32_t code_unit) {
@@ -427,7 +413,7 @@ class JSONParser {
       return std::nullopt;
     uint32_t result = 0;
     for (size_t i = 0; i < digits; ++i) {
-      int digit = HexDigitValue(input_[position + i]);
+      int digit = HexDigitToInt(input_[position + i]);
       if (digit < 0)
         return std::nullopt;
       result = result * 16 + static_cast<uint32_t>(digit);

@@ -28,6 +28,19 @@ constexpr bool IsAsciiAlpha(char c) {
 constexpr bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
 }
+// The value of a hexadecimal digit, or -1 when `c` is not one.
+constexpr int HexDigitToInt(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+constexpr bool IsHexDigit(char c) {
+  return HexDigitToInt(c) >= 0;
+}
 constexpr char ToLowerASCII(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
