@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ namespace brindlex::blackbox {
 namespace {
 
 constexpr std::string_view kOwnVariablePrefix = "BRINDLEX_";
+// Node's options variable, which would reach the plain script runtime.
+constexpr std::string_view kNodeOptionsVariable = "NODE_OPTIONS";
 
 std::vector<std::string> ChildEnvironment(
     const std::map<std::string, std::optional<std::string>>& changes) {
@@ -25,8 +28,10 @@ std::vector<std::string> ChildEnvironment(
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text = *entry;
     const std::string_view name = text.substr(0, text.find('='));
-    if (base::StartsWith(name, kOwnVariablePrefix) || changes.count(std::string(name)))
+    if (base::StartsWith(name, kOwnVariablePrefix) || name == kNodeOptionsVariable ||
+        changes.count(std::string(name))) {
       continue;
+    }
     entries.emplace_back(text);
   }
   for (const auto& [name, value] : changes) {
@@ -71,6 +76,18 @@ void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
   }
 }
 
+// Writes `data` to `fd`, giving up when the reader has gone.
+void WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return;
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
 int ExitCodeOf(int status) {
   if (WIFEXITED(status))
     return WEXITSTATUS(status);
@@ -87,15 +104,21 @@ ProcessResult RunProcess(const std::string& executable,
   ProcessResult result;
   int out_pipe[2];
   int err_pipe[2];
+  int in_pipe[2] = {-1, -1};
   if (::pipe2(out_pipe, O_CLOEXEC) != 0)
     return result;
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0 ||
+      (options.standard_input && ::pipe2(in_pipe, O_CLOEXEC) != 0)) {
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      ::close(fd);
     return result;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (options.standard_input)
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
   if (!options.working_directory.empty())
@@ -111,6 +134,16 @@ ProcessResult RunProcess(const std::string& executable,
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
+  if (options.standard_input) {
+    // A child that ends without reading its input must not take the test down with SIGPIPE.
+    static const bool sigpipe_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    static_cast<void>(sigpipe_ignored);
+    ::close(in_pipe[0]);
+    // Written before the output is read: inputs stay small enough to fit the pipe.
+    if (spawn_error == 0)
+      WriteAll(in_pipe[1], *options.standard_input);
+    ::close(in_pipe[1]);
+  }
   if (spawn_error == 0)
     Drain(out_pipe[0], err_pipe[0], &result.out, &result.err);
   ::close(out_pipe[0]);

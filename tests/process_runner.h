@@ -1,9 +1,9 @@
 // Runs a built executable as a child process and captures what it did: exit code, standard output
 // and standard error. For black-box tests.
 //
-// The child gets a clean start: every BRINDLEX_* variable of the test's own environment is
-// removed before the case's variables are applied, so that a developer's shell cannot change what
-// a test sees.
+// The child gets a clean start: every BRINDLEX_* variable of the test's own environment, and
+// NODE_OPTIONS, are removed before the case's variables are applied, so that a developer's shell
+// cannot change what a test sees.
 //
 // Threading: any thread; each call blocks until the child has ended.
 #ifndef TESTS_PROCESS_RUNNER_H_
@@ -28,6 +28,10 @@ struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> environment;
   // The child's working directory; empty keeps the test's.
   std::string working_directory;
+  // What the child reads from standard input (up to a pipe's capacity, 64 KiB); without it the
+  // child reads /dev/null (never the test's own terminal, which would leave an interactive child
+  // waiting).
+  std::optional<std::string> standard_input;
 };
 
 // Runs `executable` with `argv` as its complete argument vector (argv[0] included, so that a test

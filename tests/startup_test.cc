@@ -49,6 +49,12 @@ bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
+// Arguments that the script runtime answers with kScriptRuntimeAnswer, and that the content road
+// takes for plain arguments.
+const std::vector<std::string> kScriptRuntimeProbe = {"-e",
+                                                      "process.stdout.write('script runtime')"};
+constexpr std::string_view kScriptRuntimeAnswer = "script runtime";
+
 size_t CountOf(std::string_view text, std::string_view part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
@@ -63,6 +69,18 @@ std::string Describe(const ProcessResult& result) {
 
 class StartupTest : public testing::Test {
  protected:
+  // The script runtime ran the probe, or the content road ran instead.
+  static void ExpectScriptRuntime(const ProcessResult& result, bool script_runtime) {
+    if (script_runtime) {
+      EXPECT_EQ(result.exit_code, 0) << Describe(result);
+      EXPECT_EQ(result.out, kScriptRuntimeAnswer) << Describe(result);
+      return;
+    }
+    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_TRUE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+    EXPECT_FALSE(Contains(result.out, kScriptRuntimeAnswer)) << Describe(result);
+  }
+
   void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
 
   // Runs `executable` (the built one by default) as "brindlex" with `arguments`, in the temporary
@@ -86,7 +104,10 @@ class StartupTest : public testing::Test {
 
   // A copy of the executable with the given fuse edits, made through the fuse editor.
   std::string CopyWithFuses(const std::vector<std::string>& assignments) {
-    const base::FilePath copy = temp_dir_.GetPath().Append("brindlex-copy");
+    // A new file for every copy: right after a copy's process was reaped, the kernel may still
+    // count its file as executing for a moment, and refuse to overwrite it.
+    const base::FilePath copy =
+        temp_dir_.GetPath().Append("brindlex-copy-" + std::to_string(copies_++));
     EXPECT_TRUE(base::CopyFile(base::FilePath(kExecutable), copy));
     EXPECT_TRUE(base::SetPosixFilePermissions(copy, 0700));
     std::vector<std::string> argv = {"brindlex-fuses", "write", copy.value()};
@@ -108,6 +129,7 @@ class StartupTest : public testing::Test {
   }
 
   base::ScopedTempDir temp_dir_;
+  int copies_ = 0;
 };
 
 TEST_F(StartupTest, UrlArgumentCheck) {
@@ -166,21 +188,18 @@ TEST_F(StartupTest, RunAsNodeVariableWithTheBuildsFuses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessResult result = Run({}, c.environment);
-    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
-    EXPECT_EQ(Contains(result.err, kScriptRuntimeNotBuiltLine), c.script_runtime)
-        << Describe(result);
-    EXPECT_EQ(Contains(result.err, kContentMainNotBuiltLine), !c.script_runtime)
-        << Describe(result);
+    const ProcessResult result = Run(kScriptRuntimeProbe, c.environment);
+    ExpectScriptRuntime(result, c.script_runtime);
   }
 }
 
 TEST_F(StartupTest, ScriptRuntimeRoadSkipsTheUrlCheck) {
   // The plain script runtime takes its own arguments; the check belongs to the content road.
   const ProcessResult result =
-      Run({"xy:z", "script.js"}, {{std::string(env_vars::kRunAsNode), ""}});
-  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
-  EXPECT_TRUE(Contains(result.err, kScriptRuntimeNotBuiltLine)) << Describe(result);
+      Run({"-e", "console.log(process.argv.slice(1).join())", "xy:z", "more"},
+          {{std::string(env_vars::kRunAsNode), ""}});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "xy:z,more\n") << Describe(result);
 }
 
 TEST_F(StartupTest, ExecutableHoldsExactlyOneFuseBlock) {
@@ -206,12 +225,9 @@ TEST_F(StartupTest, FuseZeroBytesInACopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const std::string copy = CopyWithFuses({std::string("0=") + c.value});
-    const ProcessResult result = Run({}, {{std::string(env_vars::kRunAsNode), "1"}}, copy);
-    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
-    EXPECT_EQ(Contains(result.err, kScriptRuntimeNotBuiltLine), c.script_runtime)
-        << Describe(result);
-    EXPECT_EQ(Contains(result.err, kContentMainNotBuiltLine), !c.script_runtime)
-        << Describe(result);
+    const ProcessResult result =
+        Run(kScriptRuntimeProbe, {{std::string(env_vars::kRunAsNode), "1"}}, copy);
+    ExpectScriptRuntime(result, c.script_runtime);
   }
 }
 
@@ -231,8 +247,8 @@ TEST_F(StartupTest, FuseFourChangesNothing) {
     SCOPED_TRACE(value);
     const std::string copy = CopyWithFuses({std::string("4=") + value});
     EXPECT_EQ(Run({}, {}, copy).err, kMainProcessLine + "\n");
-    EXPECT_TRUE(Contains(Run({}, {{std::string(env_vars::kRunAsNode), ""}}, copy).err,
-                         kScriptRuntimeNotBuiltLine));
+    ExpectScriptRuntime(Run(kScriptRuntimeProbe, {{std::string(env_vars::kRunAsNode), ""}}, copy),
+                        true);
   }
 }
 
@@ -362,9 +378,6 @@ TEST_F(StartupTest, NoAttachConsoleVariable) {
       {"not set", {}, true},
       {"set", {{std::string(env_vars::kNoAttachConsole), "1"}}, false},
       {"set to the empty value", {{std::string(env_vars::kNoAttachConsole), ""}}, false},
-      {"set with run-as-node: the script runtime keeps its console",
-       {{std::string(env_vars::kNoAttachConsole), "1"}, {std::string(env_vars::kRunAsNode), "1"}},
-       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,6 +386,11 @@ TEST_F(StartupTest, NoAttachConsoleVariable) {
     EXPECT_TRUE(result.out.empty());
     EXPECT_EQ(!result.err.empty(), c.output_visible) << Describe(result);
   }
+  // The script runtime keeps its console whatever the variable says.
+  const ProcessResult script_runtime = Run(
+      kScriptRuntimeProbe,
+      {{std::string(env_vars::kNoAttachConsole), "1"}, {std::string(env_vars::kRunAsNode), "1"}});
+  ExpectScriptRuntime(script_runtime, true);
   // Without a console the log file still works.
   const ProcessResult quiet = Run({"--enable-logging", "--log-file=" + named.value()},
                                   {{std::string(env_vars::kNoAttachConsole), "1"}});

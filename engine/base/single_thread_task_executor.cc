@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/current_thread.h"
 #include "engine/base/lock.h"
 #include "engine/base/logging.h"
 #include "engine/base/message_pump_default.h"
+#include "engine/base/observer_list.h"
 #include "engine/base/pending_task_queue.h"
 #include "engine/base/run_loop.h"
 
@@ -79,6 +81,10 @@ class ExecutorTaskRunner : public SingleThreadTaskRunner {
   std::atomic<std::thread::id> bound_thread_;
 };
 
+// The task observers of the calling thread's executor, for CurrentThread; set while an executor
+// is bound to the thread.
+thread_local ObserverList<TaskObserver>* t_current_task_observers = nullptr;
+
 }  // namespace
 
 // Runs the executor's tasks for the RunLoops of its thread.
@@ -95,6 +101,8 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
     never_run.clear();
     default_scope_.reset();
     task_runner_->Unbind();
+    if (t_current_task_observers == &task_observers_)
+      t_current_task_observers = nullptr;
   }
 
   void BindToCurrentThread(std::unique_ptr<MessagePump> pump) {
@@ -103,6 +111,7 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
     RunLoop::Delegate::BindToCurrentThread();
     default_scope_.emplace(public_task_runner_);
     task_runner_->BindToCurrentThread(pump_.get());
+    t_current_task_observers = &task_observers_;
   }
 
   const std::shared_ptr<SingleThreadTaskRunner>& task_runner() const { return public_task_runner_; }
@@ -116,8 +125,13 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
 
   // MessagePump::Delegate:
   NextWorkInfo DoWork() override {
-    if (std::optional<internal::PendingTask> pending = task_runner_->TakeNextReadyTask())
+    if (std::optional<internal::PendingTask> pending = task_runner_->TakeNextReadyTask()) {
+      for (TaskObserver& observer : task_observers_)
+        observer.WillProcessTask();
       std::move(pending->task).Run();
+      for (TaskObserver& observer : task_observers_)
+        observer.DidProcessTask();
+    }
     return task_runner_->GetNextWorkInfo();
   }
   void DoIdleWork() override {
@@ -130,6 +144,7 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
   const std::shared_ptr<SingleThreadTaskRunner> public_task_runner_;
   std::unique_ptr<MessagePump> pump_;
   std::optional<CurrentDefaultTaskRunnerScope> default_scope_;
+  ObserverList<TaskObserver> task_observers_;
 };
 
 SingleThreadTaskExecutor::SingleThreadTaskExecutor(std::unique_ptr<MessagePump> pump)
@@ -148,6 +163,20 @@ const std::shared_ptr<SingleThreadTaskRunner>& SingleThreadTaskExecutor::task_ru
 
 void SingleThreadTaskExecutor::BindToCurrentThread(std::unique_ptr<MessagePump> pump) {
   controller_->BindToCurrentThread(std::move(pump));
+}
+
+bool CurrentThread::IsSet() {
+  return t_current_task_observers != nullptr;
+}
+
+void CurrentThread::AddTaskObserver(TaskObserver* observer) {
+  CHECK(t_current_task_observers) << "this thread has no task loop to observe ";
+  t_current_task_observers->AddObserver(observer);
+}
+
+void CurrentThread::RemoveTaskObserver(TaskObserver* observer) {
+  if (t_current_task_observers)
+    t_current_task_observers->RemoveObserver(observer);
 }
 
 }  // namespace base

@@ -22,7 +22,7 @@
 #include "src/startup/crash_handler_stand_in.h"
 #include "src/startup/exit_code_watcher.h"
 #include "src/startup/fuses.h"
-#include "src/startup/node_main_stand_in.h"
+#include "src/startup/node_main.h"
 #include "src/startup/process_handle.h"
 #include "src/startup/route_stdio.h"
 #include "src/startup/startup_switches.h"
@@ -91,8 +91,8 @@ class ArgumentCopies {
 
 int RunScriptRuntimeRoad(ArgumentCopies& arguments) {
   base::AtExitManager exit_manager;
-  // The engine's internationalisation data is not part of this build yet; NodeMain's stand-in
-  // does not need it.
+  // The engine of this build keeps no internationalisation data of its own: the script runtime
+  // loads the system's ICU itself.
   return NodeMain(arguments.argc(), arguments.argv());
 }
 

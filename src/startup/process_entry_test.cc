@@ -1,6 +1,9 @@
 #include "src/startup/process_entry.h"
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -95,6 +98,8 @@ class ProcessEntryTest : public testing::Test {
     base::logging::InitLogging(base::logging::LoggingSettings());
   }
 
+ public:
+  // Public: the script runtime's child reaches it through a pointer.
   int Enter(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -103,6 +108,7 @@ class ProcessEntryTest : public testing::Test {
     return ProcessEntry(static_cast<int>(arguments.size()), argv.data());
   }
 
+ protected:
   base::ScopedEnvironmentVariableOverride run_as_node_{env_vars::kRunAsNode, std::nullopt};
   base::ScopedEnvironmentVariableOverride no_attach_console_{env_vars::kNoAttachConsole,
                                                              std::nullopt};
@@ -123,13 +129,24 @@ TEST_F(ProcessEntryTest, RefusedCommandLineStoresNothingAndStartsNothing) {
 TEST_F(ProcessEntryTest, OtherRoadsLeaveTheStoreEmpty) {
   EXPECT_EQ(Enter({"brindlex", "--type=crash-handler"}), kExitCodeRoadNotBuilt);
   EXPECT_TRUE(GetCommandLineArguments().empty());
+}
 
-  base::CommandLine::Reset();
+// The script runtime sets up the script engine, which a process does once: it runs in a child,
+// which ends with 0 when the road behaved.
+void EnterScriptRuntimeAndExit(ProcessEntryTest* test) {
   base::ScopedEnvironmentVariableOverride run_as_node(env_vars::kRunAsNode, "");
-  EXPECT_EQ(Enter({"brindlex", "script.js"}), kExitCodeRoadNotBuilt);
-  EXPECT_TRUE(GetCommandLineArguments().empty());
-  // NodeMain sets the command line up itself.
-  EXPECT_FALSE(base::CommandLine::InitializedForCurrentProcess());
+  const int exit_code = test->Enter({"brindlex", "-e", "process.exitCode = 7", "xy:z", "more"});
+  // NodeMain set the command line up from its own arguments; the store stays empty.
+  const std::vector<std::string> expected_args = {"process.exitCode = 7", "xy:z", "more"};
+  const bool as_expected = exit_code == 7 && GetCommandLineArguments().empty() &&
+                           base::CommandLine::ForCurrentProcess()->GetArgs() == expected_args;
+  std::fflush(stdout);
+  _exit(as_expected ? 0 : 1);
+}
+
+TEST_F(ProcessEntryTest, ScriptRuntimeRoadRunsNodeMain) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EnterScriptRuntimeAndExit(this), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

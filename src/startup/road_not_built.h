@@ -15,8 +15,6 @@ namespace brindlex {
 // sysexits' EX_SOFTWARE: the program cannot do what it was asked, through no fault of the input.
 inline constexpr int kExitCodeRoadNotBuilt = 70;
 
-inline constexpr std::string_view kScriptRuntimeNotBuiltLine =
-    "brindlex: the plain script runtime is not part of this build yet";
 inline constexpr std::string_view kContentMainNotBuiltLine =
     "brindlex: the web engine start-up (content main) is not part of this build yet; "
     "process type: ";

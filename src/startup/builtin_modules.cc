@@ -1,0 +1,140 @@
+#include "src/startup/builtin_modules.h"
+
+#include <mutex>
+
+#include "engine/base/logging.h"
+#include "src/bindings/event_emitter.h"
+#include "src/common/process_role.h"
+#include "src/startup/script_utility_module.h"
+
+namespace brindlex {
+
+namespace {
+
+// The main process's modules. Every entry without an initialiser is a module of later work.
+constexpr BuiltinModuleDefinition kMainProcessModules[] = {
+    {"brindlex_application", nullptr},
+    {"brindlex_auto_updater", nullptr},
+    {"brindlex_browser_view", nullptr},
+    {"brindlex_tracing", nullptr},
+    {"brindlex_crash_reporter", nullptr},
+    {"brindlex_capture_sources", nullptr},
+    {"brindlex_dialog", nullptr},
+    {kEmitterPrototypeModuleName, &InitializeEmitterPrototypeModule},
+    {"brindlex_global_shortcut", nullptr},
+    {"brindlex_in_app_purchase", nullptr},
+    {"brindlex_menu", nullptr},
+    {"brindlex_message_port", nullptr},
+    {"brindlex_native_theme", nullptr},
+    {"brindlex_notification", nullptr},
+    {"brindlex_power_events", nullptr},
+    {"brindlex_power_save_blocker", nullptr},
+    {"brindlex_protocol", nullptr},
+    {"brindlex_printing", nullptr},
+    {"brindlex_push_notifications", nullptr},
+    {"brindlex_secret_storage", nullptr},
+    {"brindlex_session", nullptr},
+    {"brindlex_screen", nullptr},
+    {"brindlex_system_settings", nullptr},
+    {"brindlex_base_window", nullptr},
+    {"brindlex_tray", nullptr},
+    {"brindlex_utility_process", nullptr},
+    {"brindlex_view", nullptr},
+    {"brindlex_web_contents", nullptr},
+    {"brindlex_web_contents_view", nullptr},
+    {"brindlex_frame", nullptr},
+    {"brindlex_guest_manager", nullptr},
+    {"brindlex_browser_window", nullptr},
+    {"brindlex_net_utilities", nullptr},
+    {"brindlex_views_classes", nullptr},
+};
+
+// The modules of every process.
+constexpr BuiltinModuleDefinition kCommonModules[] = {
+    {"brindlex_archive", nullptr},
+    {"brindlex_clipboard", nullptr},
+    {"brindlex_command_line", nullptr},
+    {"brindlex_reserved", nullptr},
+    {"brindlex_environment", nullptr},
+    {"brindlex_build_features", nullptr},
+    {"brindlex_image", nullptr},
+    {"brindlex_shell", nullptr},
+    {kScriptUtilityModuleName, &InitializeScriptUtilityModule},
+};
+
+constexpr BuiltinModuleDefinition kRendererModules[] = {
+    {"brindlex_renderer_context_bridge", nullptr},
+    {"brindlex_renderer_crash_keys", nullptr},
+    {"brindlex_renderer_ipc", nullptr},
+    {"brindlex_renderer_web_frame", nullptr},
+};
+
+constexpr BuiltinModuleDefinition kUtilityModules[] = {
+    {kEmitterPrototypeModuleName, &InitializeEmitterPrototypeModule},
+    {"brindlex_net_utilities", nullptr},
+    {"brindlex_utility_parent_port", nullptr},
+};
+
+void AppendModules(std::span<const BuiltinModuleDefinition> modules,
+                   std::vector<BuiltinModuleDefinition>* out) {
+  out->insert(out->end(), modules.begin(), modules.end());
+}
+
+}  // namespace
+
+std::span<const BuiltinModuleDefinition> MainProcessBuiltinModules() {
+  return kMainProcessModules;
+}
+
+std::span<const BuiltinModuleDefinition> CommonBuiltinModules() {
+  return kCommonModules;
+}
+
+std::span<const BuiltinModuleDefinition> RendererBuiltinModules() {
+  return kRendererModules;
+}
+
+std::span<const BuiltinModuleDefinition> UtilityBuiltinModules() {
+  return kUtilityModules;
+}
+
+std::vector<BuiltinModuleDefinition> BuiltinModulesForThisProcess() {
+  std::vector<BuiltinModuleDefinition> modules;
+  if (IsMainProcess())
+    AppendModules(kMainProcessModules, &modules);
+  AppendModules(kCommonModules, &modules);
+  if (IsRendererProcess())
+    AppendModules(kRendererModules, &modules);
+  if (IsUtilityProcess())
+    AppendModules(kUtilityModules, &modules);
+  return modules;
+}
+
+void RegisterBuiltinModules() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    for (const BuiltinModuleDefinition& module : BuiltinModulesForThisProcess()) {
+      if (module.initialize)
+        LinkBuiltinModule(module.name, module.initialize);
+    }
+  });
+}
+
+void LinkBuiltinModule(const char* name, node::addon_context_register_func initialize) {
+  CHECK(name && initialize);
+  // Node keeps the record in its list (through its link field) for the process's life.
+  auto* record = new node::node_module{
+      .nm_version = NODE_MODULE_VERSION,
+      .nm_flags = node::ModuleFlags::kLinked,
+      .nm_dso_handle = nullptr,
+      .nm_filename = __FILE__,
+      .nm_register_func = nullptr,
+      .nm_context_register_func = initialize,
+      .nm_modname = name,
+      .nm_priv = nullptr,
+      .nm_link = nullptr,
+  };
+  node_module_register(record);
+}
+
+}  // namespace brindlex

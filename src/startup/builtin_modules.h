@@ -1,0 +1,53 @@
+// The runtime's built-in binding modules: native modules that the runtime's scripts load by name
+// with process._linkedBinding(name).
+//
+// RegisterBuiltinModules() links the records of the process's role into Node's process-wide list
+// of linked modules, in a fixed order: the main process's modules, then those of every process,
+// then the renderer's, then the utility process's. Node reads that list when it initialises the
+// process, so registration must come first (the role's per-process set-up and NodeMain do it in
+// that order); a module registered later is not found. Loading a module runs its initialiser with
+// (exports, module, context) once per environment.
+//
+// Most modules of the tables belong to later work: their entries name the module and have no
+// initialiser yet, and are left out of the registration until the module's author fills it in.
+//
+// Threading: primary thread, during start-up, before Node's per-process initialisation.
+#ifndef SRC_STARTUP_BUILTIN_MODULES_H_
+#define SRC_STARTUP_BUILTIN_MODULES_H_
+
+#include <node.h>
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace brindlex {
+
+struct BuiltinModuleDefinition {
+  // The name scripts load the module by; process-lifetime text.
+  const char* name;
+  // Null while the module is not part of the build yet.
+  node::addon_context_register_func initialize;
+};
+
+// The tables, in registration order.
+std::span<const BuiltinModuleDefinition> MainProcessBuiltinModules();
+std::span<const BuiltinModuleDefinition> CommonBuiltinModules();
+std::span<const BuiltinModuleDefinition> RendererBuiltinModules();
+std::span<const BuiltinModuleDefinition> UtilityBuiltinModules();
+
+// The definitions of the tables for this process's role, in registration order, those without an
+// initialiser included.
+std::vector<BuiltinModuleDefinition> BuiltinModulesForThisProcess();
+
+// Links every module of BuiltinModulesForThisProcess() that has an initialiser. Once per process:
+// later calls do nothing.
+void RegisterBuiltinModules();
+
+// Links one module into Node's list; `name` and `initialize` stay valid for the process's life.
+// For modules outside the tables (tests); the same timing rule applies.
+void LinkBuiltinModule(const char* name, node::addon_context_register_func initialize);
+
+}  // namespace brindlex
+
+#endif  // SRC_STARTUP_BUILTIN_MODULES_H_

@@ -1,0 +1,91 @@
+// The Node.js options that the runtime passes on, refuses or removes: on the command line of the
+// plain script runtime, in the argument list of every other Node environment, and in Node's
+// options environment variable.
+//
+// An option's name is the text before its first "=", or the whole argument; names are compared
+// byte for byte. The OpenSSL options are refused everywhere: the runtime's TLS set-up belongs to
+// the runtime, and an option that points it at another configuration, key store or FIPS mode would
+// change what every connection of the application trusts.
+//
+// Threading: pure functions over their arguments; any thread.
+#ifndef SRC_STARTUP_NODE_OPTIONS_H_
+#define SRC_STARTUP_NODE_OPTIONS_H_
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindlex {
+
+// Node's options environment variable.
+inline constexpr std::string_view kNodeOptionsVariable = "NODE_OPTIONS";
+
+// The plain script runtime refuses these anywhere on its command line, the script's own
+// arguments included, and ends with kExitCodeForbiddenNodeOption. Sorted.
+inline constexpr std::array<std::string_view, 5> kForbiddenNodeOptions = {
+    "--enable-fips", "--force-fips", "--openssl-config", "--use-bundled-ca", "--use-openssl-ca",
+};
+inline constexpr int kExitCodeForbiddenNodeOption = 9;
+inline constexpr std::string_view kForbiddenOptionLeadIn = "Refusing Node option ";
+inline constexpr std::string_view kForbiddenOptionClosing = " because Brindlex forbids it.";
+
+// Node's debugging options: passed from the command line to the environments of the other roles
+// only while fuse 3 is on. Sorted.
+inline constexpr std::array<std::string_view, 8> kDebuggingNodeOptions = {
+    "--debug",       "--debug-brk",        "--debug-port",   "--inspect",
+    "--inspect-brk", "--inspect-brk-node", "--inspect-port", "--inspect-publish-uid",
+};
+// Passed from the command line to the environments of the other roles in any case. Sorted.
+inline constexpr std::array<std::string_view, 5> kPassedNodeOptions = {
+    "--enable-source-maps", "--no-deprecation", "--throw-deprecation",
+    "--trace-deprecation",  "--trace-warnings",
+};
+// The one plain argument passed on as well: the end of the options.
+inline constexpr std::string_view kEndOfOptions = "--";
+
+// Removed from the options variable in every role but the plain script runtime. Sorted.
+inline constexpr std::array<std::string_view, 6> kDeniedVariableOptions = {
+    "--enable-fips", "--force-fips",     "--openssl-config",
+    "--secure-heap", "--use-bundled-ca", "--use-openssl-ca",
+};
+// A packaged application keeps only these in the options variable. Sorted.
+inline constexpr std::array<std::string_view, 3> kPackagedApplicationVariableOptions = {
+    "--max-http-header-size",
+    "--no-deprecation",
+    "--trace-warnings",
+};
+
+// Log texts of the options variable's treatment.
+inline constexpr std::string_view kNodeOptionsIgnoredMessage =
+    "NODE_OPTIONS ignored: node-options fuse off";
+inline constexpr std::string_view kDeniedOptionLeadIn = "Dropping option ";
+inline constexpr std::string_view kDeniedOptionClosing = " from NODE_OPTIONS (refused).";
+inline constexpr std::string_view kPackagedOptionMessage =
+    "A packaged application keeps only a few NODE_OPTIONS:";
+inline constexpr std::string_view kPackagedOptionHint = "see docs/command-line.md for the set";
+
+// The text before the first "=", or the whole argument.
+std::string_view NodeOptionName(std::string_view argument);
+
+// True when `name` is in the sorted `table`.
+template <size_t N>
+bool IsOptionIn(const std::array<std::string_view, N>& table, std::string_view name) {
+  return std::binary_search(table.begin(), table.end(), name);
+}
+
+// The name of the first argument that kForbiddenNodeOptions refuses, or nothing.
+std::optional<std::string_view> FindForbiddenNodeOption(const std::vector<std::string>& arguments);
+
+// The options variable's text with every piece removed that the rules refuse: for a packaged
+// application every option outside kPackagedApplicationVariableOptions, otherwise those of
+// kDeniedVariableOptions. Pieces are the texts between spaces, trimmed, empty ones dropped; a
+// value given as the next piece ("--openssl-config /etc/x.cnf") goes with its option. Each
+// removal is logged as an error. The kept pieces are joined by single spaces.
+std::string SanitizeNodeOptionsValue(std::string_view value, bool packaged_application);
+
+}  // namespace brindlex
+
+#endif  // SRC_STARTUP_NODE_OPTIONS_H_

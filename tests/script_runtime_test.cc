@@ -1,0 +1,286 @@
+// Black-box tests of the plain script runtime: the built `brindlex`, started with
+// BRINDLEX_RUN_AS_NODE, runs the small scripts of tests/scripts like a Node.js executable; the
+// tests compare standard output and exit codes with Node's.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "gtest/gtest.h"
+#include "src/startup/node_options.h"
+#include "src/startup/startup_switches.h"
+#include "tests/process_runner.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::ProcessOptions;
+using blackbox::ProcessResult;
+using blackbox::RunProcess;
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kFusesTool[] = BRINDLEX_FUSES_TOOL;
+constexpr char kScriptsDir[] = BRINDLEX_TEST_SCRIPTS_DIR;
+constexpr char kRuntimeVersion[] = BRINDLEX_VERSION;
+
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string Describe(const ProcessResult& result) {
+  return "exit code " + std::to_string(result.exit_code) + "\n--- stdout:\n" + result.out +
+         "--- stderr:\n" + result.err;
+}
+
+std::string Script(std::string_view name) {
+  return base::FilePath(kScriptsDir).Append(name).value();
+}
+
+class ScriptRuntimeTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
+
+  // Runs `executable` as "brindlex" on the script runtime road, in tests/scripts.
+  ProcessResult RunScriptRuntime(const std::vector<std::string>& arguments,
+                                 Environment environment = {},
+                                 std::optional<std::string> standard_input = std::nullopt,
+                                 const std::string& executable = kExecutable) {
+    std::vector<std::string> argv = {"brindlex"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    environment.emplace(std::string(env_vars::kRunAsNode), "1");
+    ProcessOptions options;
+    options.environment = std::move(environment);
+    options.working_directory = kScriptsDir;
+    options.standard_input = std::move(standard_input);
+    return RunProcess(executable, argv, options);
+  }
+
+  // A copy of the executable with the given fuse edits, made through the fuse editor.
+  std::string CopyWithFuses(const std::vector<std::string>& assignments) {
+    // A folder of its own for every copy, which keeps the executable's name: right after a
+    // copy's process was reaped, the kernel may still count its file as executing for a moment.
+    const base::FilePath folder = temp_dir_.GetPath().Append(std::to_string(copies_++));
+    EXPECT_TRUE(base::CreateDirectory(folder));
+    const base::FilePath copy = folder.Append("brindlex");
+    EXPECT_TRUE(base::CopyFile(base::FilePath(kExecutable), copy));
+    EXPECT_TRUE(base::SetPosixFilePermissions(copy, 0700));
+    std::vector<std::string> argv = {"brindlex-fuses", "write", copy.value()};
+    for (const std::string& assignment : assignments) {
+      argv.push_back("--fuse");
+      argv.push_back(assignment);
+    }
+    const ProcessResult edit = RunProcess(kFusesTool, argv);
+    EXPECT_EQ(edit.exit_code, 0) << Describe(edit);
+    return copy.value();
+  }
+
+  base::ScopedTempDir temp_dir_;
+  int copies_ = 0;
+};
+
+TEST_F(ScriptRuntimeTest, ScriptsBehaveAsUnderNode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<std::string> standard_input;
+    int exit_code;
+    // Standard output exactly, when given.
+    std::optional<std::string> out;
+    // A part of standard error, when given.
+    const char* err_part;
+  } cases[] = {
+      {"a script file", {Script("hello.js")}, std::nullopt, 0, "hello from a script\n", nullptr},
+      {"a script given by a relative path",
+       {"hello.js"},
+       std::nullopt,
+       0,
+       "hello from a script\n",
+       nullptr},
+      {"-e", {"-e", "console.log(6 * 7)"}, std::nullopt, 0, "42\n", nullptr},
+      {"-p", {"-p", "[1, 2].map((n) => n * 2).join('+')"}, std::nullopt, 0, "2+4\n", nullptr},
+      {"the script's own arguments, options included",
+       {Script("argv.js"), "one", "two words", "--inspect", "-e"},
+       std::nullopt,
+       0,
+       "[\"one\",\"two words\",\"--inspect\",\"-e\"]\n",
+       nullptr},
+      {"arguments after -e",
+       {"-e", "console.log(process.argv.slice(1).join('|'))", "x", "y"},
+       std::nullopt,
+       0,
+       "x|y\n",
+       nullptr},
+      {"the order of queued work",
+       {Script("event_order.js")},
+       std::nullopt,
+       0,
+       "tick, promise, immediate, timer 5ms, timer 30ms\n",
+       nullptr},
+      {"promises and await",
+       {Script("promise.js")},
+       std::nullopt,
+       0,
+       "before\nthen: resolved\n",
+       nullptr},
+      {"require of a relative and a built-in module",
+       {Script("require_relative.js")},
+       std::nullopt,
+       0,
+       "hello modules a/b\n",
+       nullptr},
+      {"process.exit(3)",
+       {Script("exit_code.js")},
+       std::nullopt,
+       3,
+       "exit event with 3\n",
+       nullptr},
+      {"process.exitCode", {Script("exit_code_property.js")}, std::nullopt, 5, "", nullptr},
+      {"an uncaught exception",
+       {Script("throws.js")},
+       std::nullopt,
+       1,
+       "",
+       "Error: thrown from a timer"},
+      {"an unhandled rejection",
+       {Script("rejects.js")},
+       std::nullopt,
+       1,
+       "",
+       "Error: nobody handles this"},
+      {"a missing script", {"no-such-script.js"}, std::nullopt, 1, "", "Cannot find module"},
+      {"a syntax check that fails",
+       {"-c", Script("bad_syntax.js")},
+       std::nullopt,
+       1,
+       "",
+       "SyntaxError"},
+      {"a script on standard input",
+       {},
+       "console.log('read from stdin')",
+       0,
+       "read from stdin\n",
+       nullptr},
+      {"standard input named by -",
+       {"-", "arg"},
+       "console.log(process.argv.slice(2).join())",
+       0,
+       "arg\n",
+       nullptr},
+      {"the versions",
+       {"-p",
+        "[process.versions.brindlex, typeof process.versions.node, "
+        "typeof process.versions.v8].join()"},
+       std::nullopt,
+       0,
+       std::string(kRuntimeVersion) + ",string,string\n",
+       nullptr},
+      {"the runtime's built-in binding modules",
+       {"-p", "typeof process._linkedBinding('brindlex_script_util').getObjectHash"},
+       std::nullopt,
+       0,
+       "function\n",
+       nullptr},
+      {"a module that is not part of the build",
+       {"-e", "process._linkedBinding('brindlex_application')"},
+       std::nullopt,
+       1,
+       "",
+       "No such binding"},
+      {"Node's option errors",
+       {"--no-such-option", "-e", "1"},
+       std::nullopt,
+       9,
+       "",
+       "bad option: --no-such-option"},
+      {"a child process runs as the script runtime too",
+       {Script("child_process.js")},
+       std::nullopt,
+       0,
+       "child says 42\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = RunScriptRuntime(c.arguments, {}, c.standard_input);
+    EXPECT_EQ(result.exit_code, c.exit_code) << Describe(result);
+    if (c.out) {
+      EXPECT_EQ(result.out, *c.out) << Describe(result);
+    }
+    if (c.err_part) {
+      EXPECT_TRUE(Contains(result.err, c.err_part)) << Describe(result);
+    }
+  }
+}
+
+TEST_F(ScriptRuntimeTest, NodesOwnEarlyAnswers) {
+  const ProcessResult version = RunScriptRuntime({"--version"});
+  EXPECT_EQ(version.exit_code, 0) << Describe(version);
+  EXPECT_TRUE(version.out.starts_with("v18.")) << Describe(version);
+
+  const ProcessResult help = RunScriptRuntime({"--help"});
+  EXPECT_EQ(help.exit_code, 0) << Describe(help);
+  EXPECT_TRUE(Contains(help.out, "Usage:")) << Describe(help);
+}
+
+TEST_F(ScriptRuntimeTest, ForbiddenOptionsEndTheProcessWithCodeNine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* refused;  // null: the option is not refused
+  } cases[] = {
+      {{"--force-fips", Script("hello.js")}, "--force-fips"},
+      {{"--openssl-config=/etc/ssl/other.cnf", Script("hello.js")}, "--openssl-config"},
+      {{Script("hello.js"), "--use-openssl-ca"}, "--use-openssl-ca"},
+      {{Script("argv.js"), "--use-openssl-cax"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const ProcessResult result = RunScriptRuntime(c.arguments);
+    if (!c.refused) {
+      EXPECT_EQ(result.exit_code, 0) << Describe(result);
+      continue;
+    }
+    EXPECT_EQ(result.exit_code, kExitCodeForbiddenNodeOption) << Describe(result);
+    EXPECT_TRUE(result.out.empty()) << Describe(result);
+    EXPECT_TRUE(Contains(result.err, std::string(kForbiddenOptionLeadIn) + c.refused +
+                                         std::string(kForbiddenOptionClosing)))
+        << Describe(result);
+  }
+}
+
+TEST_F(ScriptRuntimeTest, NodeOptionsFollowFuseTwo) {
+  const std::string options = "--require=" + Script("preload.js");
+  const Environment with_options = {{std::string(kNodeOptionsVariable), options}};
+
+  const ProcessResult honoured = RunScriptRuntime({Script("node_options.js")}, with_options);
+  EXPECT_EQ(honoured.exit_code, 0) << Describe(honoured);
+  EXPECT_EQ(honoured.out, "{\"preloaded\":true,\"variable\":\"" + options + "\"}\n")
+      << Describe(honoured);
+
+  const std::string fuse_off = CopyWithFuses({"2=off"});
+  const ProcessResult removed =
+      RunScriptRuntime({Script("node_options.js")}, with_options, std::nullopt, fuse_off);
+  EXPECT_EQ(removed.exit_code, 0) << Describe(removed);
+  EXPECT_EQ(removed.out, "{\"preloaded\":false,\"variable\":null}\n") << Describe(removed);
+  // Children inherit the environment without it too.
+  const ProcessResult child =
+      RunScriptRuntime({"-p",
+                        "require('child_process').execFileSync(process.execPath, ['-p', "
+                        "'String(process.env.NODE_OPTIONS)'], {encoding: 'utf8'}).trim()"},
+                       with_options, std::nullopt, fuse_off);
+  EXPECT_EQ(child.out, "undefined\n") << Describe(child);
+}
+
+TEST_F(ScriptRuntimeTest, WithFuseZeroOffTheVariableStartsNoScriptRuntime) {
+  const std::string fuse_off = CopyWithFuses({"0=off"});
+  const ProcessResult result =
+      RunScriptRuntime({"-e", "console.log('script runtime')"}, {}, std::nullopt, fuse_off);
+  EXPECT_FALSE(Contains(result.out, "script runtime")) << Describe(result);
+  EXPECT_NE(result.exit_code, 0) << Describe(result);
+}
+
+}  // namespace
+}  // namespace brindlex

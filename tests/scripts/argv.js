@@ -1,0 +1,2 @@
+// The script's own arguments, as the script sees them.
+console.log(JSON.stringify(process.argv.slice(2)));

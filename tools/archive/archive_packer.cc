@@ -1,0 +1,209 @@
+#include "tools/archive/archive_packer.h"
+
+#include "engine/base/files.h"
+#include "engine/base/string_number_conversions.h"
+#include "src/startup/archive_file_entry.h"
+#include "src/startup/archive_format.h"
+#include "src/startup/archive_reader.h"
+#include "src/startup/archive_writer.h"
+#include "tools/archive/archive_packer_platform.h"
+
+namespace brindlex::archive_tool {
+
+namespace {
+
+constexpr int kOwnerExecuteBit = 0100;
+
+std::string JoinInner(const std::string& folder, std::string_view name) {
+  return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+}
+
+// Walks the real (fully resolved) folder and fills the writer.
+class FolderPacker {
+ public:
+  FolderPacker(const base::FilePath& real_folder,
+               const std::vector<std::string>& unpack_patterns,
+               ArchiveWriter* writer)
+      : real_folder_(real_folder), unpack_patterns_(unpack_patterns), writer_(writer) {}
+
+  bool AddFolder(const base::FilePath& folder,
+                 const std::string& inner_folder,
+                 std::string* error) {
+    std::vector<base::DirectoryEntry> entries;
+    if (!base::EnumerateDirectory(folder, &entries)) {
+      *error = "cannot list " + folder.value() + ": " +
+               base::File::ErrorToString(base::File::GetLastFileError());
+      return false;
+    }
+    for (const base::DirectoryEntry& entry : entries) {
+      const std::string name = entry.path.BaseName().value();
+      if (!IsValidArchiveEntryName(name)) {
+        *error = entry.path.value() + ": the name cannot be stored in an archive";
+        return false;
+      }
+      const std::string inner_path = JoinInner(inner_folder, name);
+      bool added = false;
+      if (entry.is_symbolic_link) {
+        added = AddLink(entry.path, inner_path, error);
+      } else if (entry.is_directory) {
+        added =
+            writer_->AddDirectory(inner_path, error) && AddFolder(entry.path, inner_path, error);
+      } else if (IsRegularFileNoFollow(entry.path)) {
+        added = AddFile(entry.path, inner_path, error);
+      } else {
+        *error = entry.path.value() + ": not a regular file, folder or link";
+      }
+      if (!added)
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  bool AddLink(const base::FilePath& link, const std::string& inner_path, std::string* error) {
+    // Resolved as the system would resolve it: a chain of links inside the folder collapses to
+    // its final target, and a target reached through a link that leaves the folder is refused.
+    const base::FilePath target = base::MakeAbsoluteFilePath(link);
+    if (target.empty()) {
+      *error = link.value() + ": the link's target does not exist";
+      return false;
+    }
+    base::FilePath relative;
+    if (target != real_folder_ && !real_folder_.AppendRelativePath(target, &relative)) {
+      *error = link.value() + ": the link points outside the folder being packed";
+      return false;
+    }
+    return writer_->AddLink(inner_path, relative.value(), error);
+  }
+
+  bool AddFile(const base::FilePath& file, const std::string& inner_path, std::string* error) {
+    int mode = 0;
+    if (!base::GetPosixFilePermissions(file, &mode)) {
+      *error = "cannot read the permissions of " + file.value();
+      return false;
+    }
+    ArchiveWriterFileOptions options;
+    options.executable = (mode & kOwnerExecuteBit) != 0;
+    for (const std::string& pattern : unpack_patterns_)
+      options.unpacked = options.unpacked || MatchesUnpackPattern(pattern, inner_path);
+    return writer_->AddFileFromDisk(inner_path, file, options, error);
+  }
+
+  const base::FilePath& real_folder_;
+  const std::vector<std::string>& unpack_patterns_;
+  ArchiveWriter* const writer_;
+};
+
+bool ListFolder(const ArchiveReader& reader,
+                const std::string& inner_folder,
+                std::vector<std::string>* lines) {
+  std::vector<base::FilePath> names;
+  if (!reader.ArchiveListDirectory(base::FilePath(inner_folder), &names))
+    return false;
+  for (const base::FilePath& name : names) {
+    const std::string inner_path = JoinInner(inner_folder, name.value());
+    ArchiveStats stats;
+    if (!reader.ArchiveStat(base::FilePath(inner_path), &stats)) {
+      lines->push_back(inner_path + "  (malformed entry)");
+      continue;
+    }
+    switch (stats.type) {
+      case ArchiveEntryType::kDirectory:
+        lines->push_back(inner_path + "/");
+        if (!ListFolder(reader, inner_path, lines))
+          return false;
+        break;
+      case ArchiveEntryType::kLink: {
+        base::FilePath target;
+        std::string shown = "(refused target)";
+        if (reader.ArchiveRealPath(base::FilePath(inner_path), &target))
+          shown = target.empty() ? "." : target.value();
+        lines->push_back(inner_path + " -> " + shown);
+        break;
+      }
+      case ArchiveEntryType::kFile:
+        lines->push_back(inner_path + "  " + base::NumberToString(stats.size) + " bytes" +
+                         (stats.unpacked ? ", unpacked" : "") +
+                         (stats.executable ? ", executable" : ""));
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MatchesUnpackPattern(std::string_view pattern, std::string_view inner_path) {
+  const std::string pattern_text(pattern);
+  const std::string path(inner_path);
+  if (MatchesShellPattern(pattern_text, path))
+    return true;
+  for (size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (MatchesShellPattern(pattern_text, path.substr(0, slash)))
+      return true;
+  }
+  if (pattern_text.find('/') != std::string::npos)
+    return false;
+  const size_t last_slash = path.rfind('/');
+  return last_slash != std::string::npos &&
+         MatchesShellPattern(pattern_text, path.substr(last_slash + 1));
+}
+
+bool PackFolder(const base::FilePath& folder,
+                const base::FilePath& archive_path,
+                const std::vector<std::string>& unpack_patterns,
+                std::string* error) {
+  if (!archive_path.MatchesFinalExtension(kArchiveExtension)) {
+    *error =
+        archive_path.value() + ": an archive's name must end in " + std::string(kArchiveExtension);
+    return false;
+  }
+  const base::FilePath real_folder = base::MakeAbsoluteFilePath(folder);
+  if (real_folder.empty() || !base::DirectoryExists(real_folder)) {
+    *error = folder.value() + ": not a folder";
+    return false;
+  }
+  const base::FilePath real_archive_parent = base::MakeAbsoluteFilePath(archive_path.DirName());
+  if (real_archive_parent.empty()) {
+    *error = archive_path.DirName().value() + ": no such folder";
+    return false;
+  }
+  const base::FilePath real_archive = real_archive_parent.Append(archive_path.BaseName());
+  const base::FilePath real_unpacked = real_archive.AddExtension(kArchiveUnpackedExtension);
+  // The archive inside the folder would pack itself; a folder inside the sibling folder would be
+  // deleted by the write before it is read.
+  if (real_folder == real_archive || real_folder.IsParent(real_archive)) {
+    *error = archive_path.value() + ": the archive would lie inside the folder being packed";
+    return false;
+  }
+  if (real_folder == real_unpacked || real_unpacked.IsParent(real_folder)) {
+    *error = folder.value() + ": the folder lies inside the archive's unpacked folder";
+    return false;
+  }
+  ArchiveWriter writer;
+  FolderPacker packer(real_folder, unpack_patterns, &writer);
+  return packer.AddFolder(real_folder, std::string(), error) &&
+         writer.WriteToFile(archive_path, error);
+}
+
+bool ListArchive(const base::FilePath& archive_path,
+                 std::vector<std::string>* lines,
+                 std::string* error) {
+  if (!base::PathExists(archive_path)) {
+    *error = archive_path.value() + ": no such file";
+    return false;
+  }
+  ArchiveReader reader(archive_path);
+  if (!reader.ArchiveParseHeader()) {
+    *error = archive_path.value() + ": not a readable archive";
+    return false;
+  }
+  if (!ListFolder(reader, std::string(), lines)) {
+    *error = archive_path.value() + ": the archive's root is not a folder";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brindlex::archive_tool
