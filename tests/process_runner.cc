@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
 #include "engine/base/string_util.h"
 
 extern char** environ;
@@ -171,6 +173,37 @@ int StartBackgroundProcess(const std::string& executable, const std::vector<std:
       ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argument_pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return spawn_error == 0 ? pid : -1;
+}
+
+std::string Describe(const ProcessResult& result) {
+  return "exit code " + std::to_string(result.exit_code) + "\n--- stdout:\n" + result.out +
+         "--- stderr:\n" + result.err;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+ProcessResult CopyExecutableWithFuses(const std::string& executable,
+                                      const std::string& fuses_tool,
+                                      const std::string& folder,
+                                      const std::vector<std::string>& assignments,
+                                      std::string* copy) {
+  const base::FilePath source(executable);
+  const base::FilePath target = base::FilePath(folder).Append(source.BaseName());
+  *copy = target.value();
+  ProcessResult failed;
+  if (!base::CreateDirectory(base::FilePath(folder)) || !base::CopyFile(source, target) ||
+      !base::SetPosixFilePermissions(target, 0700)) {
+    failed.err = "could not copy " + executable + " to " + target.value();
+    return failed;
+  }
+  std::vector<std::string> argv = {"brindlex-fuses", "write", target.value()};
+  for (const std::string& assignment : assignments) {
+    argv.push_back("--fuse");
+    argv.push_back(assignment);
+  }
+  return RunProcess(fuses_tool, argv);
 }
 
 }  // namespace brindlex::blackbox

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brindlex::blackbox {
@@ -39,6 +40,21 @@ struct ProcessOptions {
 ProcessResult RunProcess(const std::string& executable,
                          const std::vector<std::string>& argv,
                          const ProcessOptions& options = {});
+
+// The result in words, for failure messages.
+std::string Describe(const ProcessResult& result);
+
+bool Contains(std::string_view text, std::string_view part);
+
+// Copies `executable` into a new folder `folder` (keeping its file name, which some cases
+// read) and edits the copy's fuses with `fuses_tool` ("N=on", "N=0x32" …). Returns the editor's
+// result; `*copy` receives the copy's path. A folder per copy because, right after a copy's
+// process was reaped, the kernel may still count its file as executing and refuse to overwrite it.
+ProcessResult CopyExecutableWithFuses(const std::string& executable,
+                                      const std::string& fuses_tool,
+                                      const std::string& folder,
+                                      const std::vector<std::string>& assignments,
+                                      std::string* copy);
 
 // Starts `executable` with `argv` and answers its process id, or -1. Its output goes to
 // /dev/null. The caller ends and reaps it.

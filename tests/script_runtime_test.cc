@@ -17,6 +17,8 @@
 namespace brindlex {
 namespace {
 
+using blackbox::Contains;
+using blackbox::Describe;
 using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
 using blackbox::RunProcess;
@@ -26,15 +28,6 @@ constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kFusesTool[] = BRINDLEX_FUSES_TOOL;
 constexpr char kScriptsDir[] = BRINDLEX_TEST_SCRIPTS_DIR;
 constexpr char kRuntimeVersion[] = BRINDLEX_VERSION;
-
-bool Contains(const std::string& text, std::string_view part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string Describe(const ProcessResult& result) {
-  return "exit code " + std::to_string(result.exit_code) + "\n--- stdout:\n" + result.out +
-         "--- stderr:\n" + result.err;
-}
 
 std::string Script(std::string_view name) {
   return base::FilePath(kScriptsDir).Append(name).value();
@@ -61,21 +54,12 @@ class ScriptRuntimeTest : public testing::Test {
 
   // A copy of the executable with the given fuse edits, made through the fuse editor.
   std::string CopyWithFuses(const std::vector<std::string>& assignments) {
-    // A folder of its own for every copy, which keeps the executable's name: right after a
-    // copy's process was reaped, the kernel may still count its file as executing for a moment.
-    const base::FilePath folder = temp_dir_.GetPath().Append(std::to_string(copies_++));
-    EXPECT_TRUE(base::CreateDirectory(folder));
-    const base::FilePath copy = folder.Append("brindlex");
-    EXPECT_TRUE(base::CopyFile(base::FilePath(kExecutable), copy));
-    EXPECT_TRUE(base::SetPosixFilePermissions(copy, 0700));
-    std::vector<std::string> argv = {"brindlex-fuses", "write", copy.value()};
-    for (const std::string& assignment : assignments) {
-      argv.push_back("--fuse");
-      argv.push_back(assignment);
-    }
-    const ProcessResult edit = RunProcess(kFusesTool, argv);
+    std::string copy;
+    const ProcessResult edit = blackbox::CopyExecutableWithFuses(
+        kExecutable, kFusesTool, temp_dir_.GetPath().Append(std::to_string(copies_++)).value(),
+        assignments, &copy);
     EXPECT_EQ(edit.exit_code, 0) << Describe(edit);
-    return copy.value();
+    return copy;
   }
 
   base::ScopedTempDir temp_dir_;

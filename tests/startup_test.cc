@@ -24,6 +24,8 @@
 namespace brindlex {
 namespace {
 
+using blackbox::Contains;
+using blackbox::Describe;
 using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
 using blackbox::RunProcess;
@@ -45,10 +47,6 @@ const std::string kMainProcessLine = ContentRoadLine(kMainProcessTypeName);
 // What a log line of the content road's stand-in looks like (after the line prefix).
 constexpr std::string_view kErrorLogMarker = ":ERROR:content_main_stand_in.cc";
 
-bool Contains(const std::string& text, std::string_view part) {
-  return text.find(part) != std::string::npos;
-}
-
 // Arguments that the script runtime answers with kScriptRuntimeAnswer, and that the content road
 // takes for plain arguments.
 const std::vector<std::string> kScriptRuntimeProbe = {"-e",
@@ -60,11 +58,6 @@ size_t CountOf(std::string_view text, std::string_view part) {
   for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
     ++count;
   return count;
-}
-
-std::string Describe(const ProcessResult& result) {
-  return "exit code " + std::to_string(result.exit_code) + "\n--- stdout:\n" + result.out +
-         "--- stderr:\n" + result.err;
 }
 
 class StartupTest : public testing::Test {
@@ -104,20 +97,12 @@ class StartupTest : public testing::Test {
 
   // A copy of the executable with the given fuse edits, made through the fuse editor.
   std::string CopyWithFuses(const std::vector<std::string>& assignments) {
-    // A new file for every copy: right after a copy's process was reaped, the kernel may still
-    // count its file as executing for a moment, and refuse to overwrite it.
-    const base::FilePath copy =
-        temp_dir_.GetPath().Append("brindlex-copy-" + std::to_string(copies_++));
-    EXPECT_TRUE(base::CopyFile(base::FilePath(kExecutable), copy));
-    EXPECT_TRUE(base::SetPosixFilePermissions(copy, 0700));
-    std::vector<std::string> argv = {"brindlex-fuses", "write", copy.value()};
-    for (const std::string& assignment : assignments) {
-      argv.push_back("--fuse");
-      argv.push_back(assignment);
-    }
-    const ProcessResult edit = RunProcess(kFusesTool, argv);
+    std::string copy;
+    const ProcessResult edit = blackbox::CopyExecutableWithFuses(
+        kExecutable, kFusesTool, temp_dir_.GetPath().Append(std::to_string(copies_++)).value(),
+        assignments, &copy);
     EXPECT_EQ(edit.exit_code, 0) << Describe(edit);
-    return copy.value();
+    return copy;
   }
 
   base::FilePath TempPath(std::string_view name) { return temp_dir_.GetPath().Append(name); }

@@ -3,7 +3,7 @@
 //   // The convention of every emitting object: a fresh event object, one emission, and whether a
 //   // listener called preventDefault() on it.
 //   bool prevented = EmitPreventableEvent(isolate, GetWrapper(), "will-navigate",
-//                                         &EmitEventWithObjectAndString, url.spec());
+//                                         &EmitEventWithObjectAndString, url.href());
 //   if (!prevented)
 //     ApplyDefault();
 //

@@ -28,13 +28,13 @@ namespace {
 class SimpleUrl {
  public:
   SimpleUrl() = default;
-  explicit SimpleUrl(std::string_view text) : spec_(text) {}
-  bool is_valid() const { return spec_.starts_with("https://"); }
-  const std::string& spec() const { return spec_; }
+  explicit SimpleUrl(std::string_view text) : href_(text) {}
+  bool is_valid() const { return href_.starts_with("https://"); }
+  const std::string& href() const { return href_; }
   bool operator==(const SimpleUrl&) const = default;
 
  private:
-  std::string spec_;
+  std::string href_;
 };
 
 class ScriptDictionaryTest : public v8_helpers::testing::V8Test {

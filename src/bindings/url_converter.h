@@ -32,7 +32,7 @@ template <typename Url>
 concept ParsedUrl = std::constructible_from<Url, std::string_view> && std::movable<Url> &&
     requires(const Url& url) {
   { url.is_valid() } -> std::convertible_to<bool>;
-  { url.spec() } -> std::convertible_to<std::string_view>;
+  { url.href() } -> std::convertible_to<std::string_view>;
 };
 
 template <ParsedUrl Url>
@@ -47,7 +47,7 @@ bool UrlFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, Url* out) {
 // The URL's text as a script string; an empty handle when it is longer than the engine allows.
 template <ParsedUrl Url>
 v8::Local<v8::Value> UrlToValue(v8::Isolate* isolate, const Url& url) {
-  return v8_helpers::StringToV8(isolate, std::string_view(url.spec()));
+  return v8_helpers::StringToV8(isolate, std::string_view(url.href()));
 }
 
 }  // namespace brindlex

@@ -15,17 +15,17 @@ namespace {
 class FakeUrl {
  public:
   FakeUrl() = default;
-  explicit FakeUrl(std::string_view text) : spec_(text) {
+  explicit FakeUrl(std::string_view text) : href_(text) {
     const size_t colon = text.find("://");
     valid_ = colon != std::string_view::npos && colon > 0;
     for (size_t index = 0; valid_ && index < colon; ++index)
       valid_ = std::isalpha(static_cast<unsigned char>(text[index]));
   }
   bool is_valid() const { return valid_; }
-  const std::string& spec() const { return spec_; }
+  const std::string& href() const { return href_; }
 
  private:
-  std::string spec_;
+  std::string href_;
   bool valid_ = false;
 };
 static_assert(ParsedUrl<FakeUrl>);
@@ -55,7 +55,7 @@ TEST_F(UrlConverterTest, UrlFromValueTable) {
     FakeUrl url("app://previous");
     EXPECT_EQ(UrlFromValue(isolate(), RunScript(test_case.source), &url), test_case.converts);
     EXPECT_EQ(url.is_valid(), test_case.valid);
-    EXPECT_EQ(url.spec(), test_case.spec);
+    EXPECT_EQ(url.href(), test_case.spec);
     if (test_case.converts) {
       std::string back;
       EXPECT_TRUE(v8_helpers::ConvertFromV8(isolate(), UrlToValue(isolate(), url), &back));
