@@ -38,7 +38,7 @@ TEST_F(UrlConverterTest, UrlFromValueTable) {
     const char* source;
     bool converts;
     bool valid;
-    std::string spec;
+    std::string href;
   };
   // The destination starts as a valid URL, which a failed conversion keeps.
   const Case cases[] = {
@@ -55,11 +55,11 @@ TEST_F(UrlConverterTest, UrlFromValueTable) {
     FakeUrl url("app://previous");
     EXPECT_EQ(UrlFromValue(isolate(), RunScript(test_case.source), &url), test_case.converts);
     EXPECT_EQ(url.is_valid(), test_case.valid);
-    EXPECT_EQ(url.href(), test_case.spec);
+    EXPECT_EQ(url.href(), test_case.href);
     if (test_case.converts) {
       std::string back;
       EXPECT_TRUE(v8_helpers::ConvertFromV8(isolate(), UrlToValue(isolate(), url), &back));
-      EXPECT_EQ(back, test_case.spec);
+      EXPECT_EQ(back, test_case.href);
     }
   }
 }
