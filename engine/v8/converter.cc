@@ -14,6 +14,33 @@ bool IsIntegral(double number) {
   return std::isfinite(number) && std::trunc(number) == number;
 }
 
+// A 64-bit integer from a BigInt that fits losslessly, or from an integral number in
+// [min, limit).
+template <typename T>
+bool WideIntegerFromV8(v8::Local<v8::Value> value,
+                       double min,
+                       double limit,
+                       T (v8::BigInt::*read_bigint)(bool*) const,
+                       T* out) {
+  if (value.IsEmpty())
+    return false;
+  if (value->IsBigInt()) {
+    bool lossless = false;
+    const T result = ((*value.As<v8::BigInt>())->*read_bigint)(&lossless);
+    if (!lossless)
+      return false;
+    *out = result;
+    return true;
+  }
+  if (!value->IsNumber())
+    return false;
+  const double number = value.As<v8::Number>()->Value();
+  if (!IsIntegral(number) || number < min || number >= limit)
+    return false;
+  *out = static_cast<T>(number);
+  return true;
+}
+
 }  // namespace
 
 std::string DescribeValueType(v8::Local<v8::Value> value) {
@@ -76,23 +103,7 @@ v8::Local<v8::Value> Converter<int64_t>::ToV8(v8::Isolate* isolate, int64_t valu
 }
 
 bool Converter<int64_t>::FromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, int64_t* out) {
-  if (value.IsEmpty())
-    return false;
-  if (value->IsBigInt()) {
-    bool lossless = false;
-    const int64_t result = value.As<v8::BigInt>()->Int64Value(&lossless);
-    if (!lossless)
-      return false;
-    *out = result;
-    return true;
-  }
-  if (!value->IsNumber())
-    return false;
-  const double number = value.As<v8::Number>()->Value();
-  if (!IsIntegral(number) || number < -kTwoTo63 || number >= kTwoTo63)
-    return false;
-  *out = static_cast<int64_t>(number);
-  return true;
+  return WideIntegerFromV8(value, -kTwoTo63, kTwoTo63, &v8::BigInt::Int64Value, out);
 }
 
 v8::Local<v8::Value> Converter<uint64_t>::ToV8(v8::Isolate* isolate, uint64_t value) {
@@ -100,23 +111,7 @@ v8::Local<v8::Value> Converter<uint64_t>::ToV8(v8::Isolate* isolate, uint64_t va
 }
 
 bool Converter<uint64_t>::FromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, uint64_t* out) {
-  if (value.IsEmpty())
-    return false;
-  if (value->IsBigInt()) {
-    bool lossless = false;
-    const uint64_t result = value.As<v8::BigInt>()->Uint64Value(&lossless);
-    if (!lossless)
-      return false;
-    *out = result;
-    return true;
-  }
-  if (!value->IsNumber())
-    return false;
-  const double number = value.As<v8::Number>()->Value();
-  if (!IsIntegral(number) || number < 0 || number >= kTwoTo64)
-    return false;
-  *out = static_cast<uint64_t>(number);
-  return true;
+  return WideIntegerFromV8(value, 0, kTwoTo64, &v8::BigInt::Uint64Value, out);
 }
 
 v8::Local<v8::Value> Converter<float>::ToV8(v8::Isolate* isolate, float value) {
