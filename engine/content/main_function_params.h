@@ -11,7 +11,8 @@
 namespace content {
 
 struct MainFunctionParams {
-  explicit MainFunctionParams(const base::CommandLine& command_line) : command_line(&command_line) {}
+  explicit MainFunctionParams(const base::CommandLine& command_line)
+      : command_line(&command_line) {}
 
   const base::CommandLine* command_line;
 };

@@ -1,0 +1,17 @@
+// ContentRendererClient: the embedder's answers to the engine in a renderer process. The embedder
+// creates one through its content-main delegate, which owns it for the life of the process.
+//
+// Threading: unless a method says otherwise, called on the process's main thread.
+#ifndef ENGINE_CONTENT_CONTENT_RENDERER_CLIENT_H_
+#define ENGINE_CONTENT_CONTENT_RENDERER_CLIENT_H_
+
+namespace content {
+
+class ContentRendererClient {
+ public:
+  virtual ~ContentRendererClient() = default;
+};
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_CONTENT_RENDERER_CLIENT_H_
