@@ -3,6 +3,7 @@
 #include "engine/base/logging.h"
 #include "engine/v8/converter.h"
 #include "src/bindings/call_script_method.h"
+#include "src/bindings/certificate_converter.h"
 #include "src/bindings/file_path_converter.h"
 #include "src/bindings/value_converter.h"
 
@@ -91,4 +92,41 @@ v8::Local<v8::Value> EmitEventWithFourArguments(v8::Isolate* isolate,
       {FilePathListToValue(isolate, wide_texts), FilePathToValue(isolate, wide_text), value});
 }
 
+v8::Local<v8::Value> EmitEventWithFiveArguments(
+    v8::Isolate* isolate,
+    v8::Local<v8::Object> target,
+    std::string_view event_name,
+    v8::Local<v8::Object> event,
+    v8::Local<v8::Object> object,
+    std::string_view text,
+    const std::vector<net::X509CertificateRef>& certificates,
+    base::OnceClosure done) {
+  v8::Local<v8::Value> text_value = v8_helpers::StringToV8(isolate, text);
+  v8::Local<v8::Value> certificate_list = CertificateListToScriptArray(isolate, certificates);
+  v8::Local<v8::Function> done_function = OnceCallbackToFunction(isolate, std::move(done));
+  return EmitEventWithArguments(isolate, target, event_name, event,
+                                {object, text_value, certificate_list, done_function});
+}
+
+namespace internal {
+
+v8::Local<v8::Value> EmitEventWithUrlValueAndVerdict(v8::Isolate* isolate,
+                                                     v8::Local<v8::Object> target,
+                                                     std::string_view event_name,
+                                                     v8::Local<v8::Object> event,
+                                                     v8::Local<v8::Object> object,
+                                                     v8::Local<v8::Value> url,
+                                                     std::string_view text,
+                                                     const net::X509CertificateRef& certificate,
+                                                     VerdictCallback verdict,
+                                                     bool flag) {
+  v8::Local<v8::Value> text_value = v8_helpers::StringToV8(isolate, text);
+  v8::Local<v8::Value> certificate_value = CertificateToScript(isolate, certificate);
+  v8::Local<v8::Function> verdict_function = VerdictCallbackToFunction(isolate, std::move(verdict));
+  return EmitEventWithArguments(isolate, target, event_name, event,
+                                {object, url, text_value, certificate_value, verdict_function,
+                                 v8_helpers::ConvertToV8(isolate, flag)});
+}
+
+}  // namespace internal
 }  // namespace brindlex

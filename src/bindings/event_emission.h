@@ -18,11 +18,11 @@
 // list with such an element) is passed as undefined: the emission still takes place, and the
 // listener sees that the value is missing.
 //
-// Emissions with certificate records (the client-certificate selection with its certificate list
-// and one-shot completion, and the verification request with its certificate and verdict
-// function) are EmitEventWithArguments over the certificate converters, with
-// OnceCallbackToFunction and VerdictCallbackToFunction (one_shot_function.h) for the callbacks;
-// they come with those converters.
+// Two emissions hand listeners a native callback as a one-time function (one_shot_function.h):
+// EmitEventWithFiveArguments a completion (OnceCallbackToFunction) after a list of certificates,
+// and EmitEventWithCallbackArguments a verdict function (VerdictCallbackToFunction) after a
+// certificate. Their listeners answer at most once: a second call of the function throws and
+// runs nothing. Certificates become objects through certificate_converter.h.
 //
 // Threading: on the isolate's thread, in a handle scope with a context entered; the emit method
 // and its listeners run synchronously inside the call.
@@ -38,9 +38,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/callback.h"
 #include "engine/base/values.h"
+#include "engine/net/x509_certificate.h"
+#include "src/bindings/one_shot_function.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_event.h"
+#include "src/bindings/url_converter.h"
 
 namespace brindlex {
 
@@ -104,6 +108,55 @@ v8::Local<v8::Value> EmitEventWithFourArguments(v8::Isolate* isolate,
                                                 const std::vector<std::string>& wide_texts,
                                                 std::string_view wide_text,
                                                 v8::Local<v8::Value> value);
+
+// `object` as is, the text, the certificates as an array of certificate objects in the list's
+// order (undefined when one of them cannot be made into a value), and `done` as a one-shot
+// function that runs it on its first call, whatever its arguments.
+v8::Local<v8::Value> EmitEventWithFiveArguments(
+    v8::Isolate* isolate,
+    v8::Local<v8::Object> target,
+    std::string_view event_name,
+    v8::Local<v8::Object> event,
+    v8::Local<v8::Object> object,
+    std::string_view text,
+    const std::vector<net::X509CertificateRef>& certificates,
+    base::OnceClosure done);
+
+namespace internal {
+
+// EmitEventWithCallbackArguments once its URL is a script value.
+v8::Local<v8::Value> EmitEventWithUrlValueAndVerdict(v8::Isolate* isolate,
+                                                     v8::Local<v8::Object> target,
+                                                     std::string_view event_name,
+                                                     v8::Local<v8::Object> event,
+                                                     v8::Local<v8::Object> object,
+                                                     v8::Local<v8::Value> url,
+                                                     std::string_view text,
+                                                     const net::X509CertificateRef& certificate,
+                                                     VerdictCallback verdict,
+                                                     bool flag);
+
+}  // namespace internal
+
+// `object` as is, the URL's text, the text, the certificate as a certificate object (null for a
+// null reference), `verdict` as a verdict function (callback(true) hands it kTrueVerdict,
+// callback(false) kFalseVerdict; called without an argument it throws and drops `verdict`), and
+// the flag as a boolean.
+template <ParsedUrl Url>
+v8::Local<v8::Value> EmitEventWithCallbackArguments(v8::Isolate* isolate,
+                                                    v8::Local<v8::Object> target,
+                                                    std::string_view event_name,
+                                                    v8::Local<v8::Object> event,
+                                                    v8::Local<v8::Object> object,
+                                                    const Url& url,
+                                                    std::string_view text,
+                                                    const net::X509CertificateRef& certificate,
+                                                    VerdictCallback verdict,
+                                                    bool flag) {
+  return internal::EmitEventWithUrlValueAndVerdict(isolate, target, event_name, event, object,
+                                                   UrlToValue(isolate, url), text, certificate,
+                                                   std::move(verdict), flag);
+}
 
 // The emission convention: in a handle scope of its own, makes a ScriptEvent, emits through
 // `emit` (one of the operations above) with `arguments`, and answers whether a listener

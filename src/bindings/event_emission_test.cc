@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/testing/test_certificates.h"
 #include "engine/v8/testing/v8_test_environment.h"
+#include "src/bindings/script_function.h"
 
 namespace brindlex {
 namespace {
@@ -154,6 +156,111 @@ TEST_F(EventEmissionTest, ArgumentThatCannotBeMadeArrivesAsUndefined) {
                          {v8::Local<v8::Value>(), v8::True(isolate())});
   EXPECT_EQ(RunScriptToString("emitter.seen.length + ' ' + emitter.seen.map(String).join()"),
             "2 undefined,true");
+}
+
+// Parses like the platform's URL type as far as the emission needs: text in, text out.
+class TextUrl {
+ public:
+  explicit TextUrl(std::string_view text) : href_(text) {}
+  bool is_valid() const { return !href_.empty(); }
+  const std::string& href() const { return href_; }
+
+ private:
+  std::string href_;
+};
+
+// Listeners that keep what they were given: `seen` holds the arguments after the event object.
+class CertificateEmissionTest : public EventEmissionTest {
+ protected:
+  void SetUp() override {
+    EventEmissionTest::SetUp();
+    v8::HandleScope scope(isolate());
+    RunScript(R"(emitter.emit = function(name, event, ...rest) {
+      emitter.seen = rest;
+      if (name === 'stop') event.preventDefault();
+    })");
+  }
+
+  static net::X509CertificateRef MakeCertificate(const std::string& common_name) {
+    return net::X509Certificate::CreateFromBytes(
+        net::testing::MakeCertificate({.common_name = common_name}));
+  }
+
+  std::string OneTimeError() const {
+    return "TypeError: " + std::string(kOneTimeFunctionCalledAgainError);
+  }
+};
+
+TEST_F(CertificateEmissionTest, FiveArgumentsArriveInOrderAndTheCompletionRunsOnce) {
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Object> contents = RunScript("({id: 7})").As<v8::Object>();
+  int completions = 0;
+  EXPECT_TRUE(EmitPreventableEvent(
+      isolate(), emitter(), "stop", &EmitEventWithFiveArguments, contents, "https://a.example/",
+      std::vector<net::X509CertificateRef>{MakeCertificate("second"), MakeCertificate("first")},
+      base::BindOnce([](int* completions) { ++*completions; }, &completions)));
+  EXPECT_EQ(RunScriptToString(R"(JSON.stringify([
+      emitter.seen.length, emitter.seen[0], emitter.seen[1],
+      emitter.seen[2].map(certificate => certificate.subjectName), typeof emitter.seen[3]]))"),
+            R"([4,{"id":7},"https://a.example/",["second","first"],"function"])");
+  EXPECT_EQ(completions, 0) << "nothing runs before the listener answers";
+  RunScript("emitter.seen[3]('arguments', 'are', 'ignored')");
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(RunScriptExpectingException("emitter.seen[3]()"), OneTimeError());
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(CertificateEmissionTest, CallbackArgumentsArriveInOrderAndTheVerdictIsGivenOnce) {
+  struct Case {
+    const char* answer;
+    int32_t verdict;  // -1: the callback never runs.
+    const char* exception;
+  };
+  const Case cases[] = {
+      {"emitter.seen[4](true)", kTrueVerdict, ""},
+      {"emitter.seen[4](false)", kFalseVerdict, ""},
+      {"emitter.seen[4](0)", kFalseVerdict, ""},
+      {"emitter.seen[4]()", -1, "TypeError: Not enough arguments were given"},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.answer);
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Object> contents = RunScript("({id: 9})").As<v8::Object>();
+    std::vector<int32_t> verdicts;
+    EXPECT_FALSE(EmitPreventableEvent(
+        isolate(), emitter(), "go", &EmitEventWithCallbackArguments<TextUrl>, contents,
+        TextUrl("https://b.example/page"), "certificate authority unknown",
+        MakeCertificate("b.example"),
+        base::BindOnce(
+            [](std::vector<int32_t>* verdicts, int32_t verdict) { verdicts->push_back(verdict); },
+            &verdicts),
+        true));
+    EXPECT_EQ(RunScriptToString(R"(JSON.stringify([
+        emitter.seen.length, emitter.seen[0], emitter.seen[1], emitter.seen[2],
+        emitter.seen[3].subjectName, typeof emitter.seen[4], emitter.seen[5]]))"),
+              R"([6,{"id":9},"https://b.example/page","certificate authority unknown",)"
+              R"("b.example","function",true])");
+    if (*test_case.exception) {
+      EXPECT_EQ(RunScriptExpectingException(test_case.answer), test_case.exception);
+      EXPECT_TRUE(verdicts.empty());
+    } else {
+      RunScript(test_case.answer);
+      EXPECT_EQ(verdicts, std::vector<int32_t>{test_case.verdict});
+    }
+    EXPECT_EQ(RunScriptExpectingException("emitter.seen[4](true)"), OneTimeError())
+        << "a second answer is refused";
+    EXPECT_LE(verdicts.size(), 1u);
+  }
+}
+
+TEST_F(CertificateEmissionTest, NullCertificateArrivesAsNull) {
+  v8::HandleScope scope(isolate());
+  ScriptEvent event = CreateScriptEvent(isolate());
+  ASSERT_FALSE(event.IsEmpty());
+  EmitEventWithCallbackArguments(isolate(), emitter(), "go", event.wrapper,
+                                 v8::Object::New(isolate()), TextUrl("x:"), "", nullptr,
+                                 base::BindOnce([](int32_t) {}), false);
+  EXPECT_EQ(RunScriptToString("String(emitter.seen[3]) + ' ' + emitter.seen[5]"), "null false");
 }
 
 }  // namespace
