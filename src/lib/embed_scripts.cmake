@@ -20,13 +20,21 @@ foreach(script ${SCRIPTS})
   if(byte_count EQUAL 0)
     message(FATAL_ERROR "${script}: a built-in script may not be empty")
   endif()
-  # Every byte below 0x80: the hex text is a run of pairs whose first digit is 0 to 7.
-  string(REGEX MATCH "^([0-7][0-9a-f])*" ascii_prefix "${hex}")
-  string(LENGTH "${ascii_prefix}" prefix_length)
-  if(prefix_length LESS hex_length)
-    math(EXPR offset "${prefix_length} / 2")
-    message(FATAL_ERROR "${script}: byte ${offset} is not ASCII; built-in scripts must be ASCII")
-  endif()
+  # Every byte below 0x80: the hex text is a run of pairs whose first digit is 0 to 7. Checked a
+  # slice at a time, because CMake's regular expressions recurse once per repetition and run out
+  # of stack on a long script.
+  set(checked 0)
+  while(checked LESS hex_length)
+    string(SUBSTRING "${hex}" ${checked} 8192 slice)
+    string(REGEX MATCH "^([0-7][0-9a-f])*" ascii_prefix "${slice}")
+    string(LENGTH "${ascii_prefix}" prefix_length)
+    string(LENGTH "${slice}" slice_length)
+    if(prefix_length LESS slice_length)
+      math(EXPR offset "(${checked} + ${prefix_length}) / 2")
+      message(FATAL_ERROR "${script}: byte ${offset} is not ASCII; built-in scripts must be ASCII")
+    endif()
+    math(EXPR checked "${checked} + 8192")
+  endwhile()
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n    "
          bytes "${bytes}")

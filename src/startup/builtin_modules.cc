@@ -5,6 +5,7 @@
 #include "engine/base/logging.h"
 #include "src/bindings/event_emitter.h"
 #include "src/common/process_role.h"
+#include "src/startup/archive_bindings.h"
 #include "src/startup/script_utility_module.h"
 
 namespace brindlex {
@@ -51,7 +52,7 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
 
 // The modules of every process.
 constexpr BuiltinModuleDefinition kCommonModules[] = {
-    {"brindlex_archive", nullptr},
+    {kArchiveModuleName, &InitializeArchiveModule},
     {"brindlex_clipboard", nullptr},
     {"brindlex_command_line", nullptr},
     {"brindlex_reserved", nullptr},

@@ -10,6 +10,7 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/try_catch.h"
 #include "src/bindings/script_function.h"
+#include "src/startup/archive_file_system.h"
 #include "src/startup/builtin_scripts.h"
 #include "src/startup/command_line_arguments.h"
 #include "src/startup/fuses.h"
@@ -211,6 +212,7 @@ v8::MaybeLocal<v8::Value> LoadEnvironmentFor(node::Environment* env,
           isolate->SetHostInitializeImportMetaObjectCallback(&InitializeImportMeta);
         }
         NodePreload(context, info.process_object, info.native_require);
+        InstallArchiveFileSystem(context, info.process_object, info.native_require);
         return RunMainScript(context, info, id);
       });
 }

@@ -39,6 +39,7 @@
 #include "engine/v8/testing/v8_test_environment.h"
 #include "engine/v8/try_catch.h"
 #include "src/bindings/event_emitter.h"
+#include "src/startup/archive_bindings.h"
 #include "src/startup/builtin_modules.h"
 #include "src/startup/node_environment.h"
 #include "src/startup/node_integration.h"
@@ -51,6 +52,11 @@ namespace brindlex::testing {
 // the emitter module its prototype.
 inline const bool kEmitterModuleLinked = [] {
   LinkBuiltinModule(kEmitterPrototypeModuleName, &InitializeEmitterPrototypeModule);
+  return true;
+}();
+// Every environment installs the archive file system, which reads archives through this module.
+inline const bool kArchiveModuleLinked = [] {
+  LinkBuiltinModule(kArchiveModuleName, &InitializeArchiveModule);
   return true;
 }();
 

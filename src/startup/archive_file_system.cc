@@ -1,0 +1,31 @@
+#include "src/startup/archive_file_system.h"
+
+#include "engine/base/logging.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/try_catch.h"
+#include "src/startup/builtin_scripts.h"
+
+namespace brindlex {
+
+namespace {
+constexpr std::string_view kInstallFailed = "The archive file system script failed: ";
+}  // namespace
+
+void InstallArchiveFileSystem(v8::Local<v8::Context> context,
+                              v8::Local<v8::Object> process,
+                              v8::Local<v8::Function> require) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8_helpers::TryCatch try_catch(isolate);
+  v8::Local<v8::String> parameters[] = {v8_helpers::StringToV8(isolate, "process"),
+                                        v8_helpers::StringToV8(isolate, "require")};
+  v8::Local<v8::Value> argv[] = {process, require};
+  v8::Local<v8::Function> script;
+  if (!CompileBuiltinScript(context, kArchiveFileSystemScriptId, parameters).ToLocal(&script) ||
+      script->Call(context, v8::Undefined(isolate), 2, argv).IsEmpty()) {
+    LOG(ERROR) << kInstallFailed
+               << (try_catch.HasCaught() ? try_catch.GetStackTrace() : "not built in");
+  }
+}
+
+}  // namespace brindlex

@@ -1,0 +1,3 @@
+'use strict';
+const { label } = require('./deep/leaf');
+exports.describe = () => `util with ${label}`;

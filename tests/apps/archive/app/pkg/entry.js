@@ -1,0 +1,2 @@
+'use strict';
+exports.name = 'pkg entry';

@@ -1,0 +1,369 @@
+// Black-box tests of the archive-aware file system: the built `brindlex`, on the plain script
+// runtime road, runs an application packed at test time with `brindlex-archive` from the apps of
+// tests/apps/archive, and answers file-system calls on paths inside the archive as Node answers
+// them for the same tree on disk.
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/string_split.h"
+#include "gtest/gtest.h"
+#include "src/startup/startup_switches.h"
+#include "tests/process_runner.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Describe;
+using blackbox::ProcessOptions;
+using blackbox::ProcessResult;
+using blackbox::RunProcess;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kArchiveTool[] = BRINDLEX_ARCHIVE_TOOL;
+constexpr char kFixturesDir[] = BRINDLEX_ARCHIVE_FIXTURES_DIR;
+constexpr char kAddon[] = BRINDLEX_ARCHIVE_TEST_ADDON;
+
+// What the unpacked entry holds beside the archive once packed: not what was packed, so that a
+// read shows where it came from.
+constexpr char kUnpackedContents[] = "changed beside the archive\n";
+
+class ArchiveScriptTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
+    const base::FilePath root = temp_dir_.GetPath();
+    tree_ = root.Append("tree");
+    archive_ = root.Append("app.vesk");
+    scratch_ = root.Append("scratch");
+    temporary_ = root.Append("tmp");
+    ASSERT_TRUE(base::CopyDirectory(base::FilePath(kFixturesDir).Append("app"), tree_));
+    ASSERT_TRUE(base::CreateSymbolicLink(base::FilePath("lib"), tree_.Append("current")));
+    ASSERT_TRUE(
+        base::CreateSymbolicLink(base::FilePath("data/hello.txt"), tree_.Append("alias.txt")));
+    ASSERT_TRUE(base::CreateDirectory(tree_.Append("native")));
+    ASSERT_TRUE(base::CopyFile(base::FilePath(kAddon), tree_.Append("native/packed.node")));
+    ASSERT_TRUE(base::CopyFile(base::FilePath(kAddon), tree_.Append("native/unpacked.node")));
+    ASSERT_TRUE(base::CreateDirectory(scratch_));
+    ASSERT_TRUE(base::CreateDirectory(temporary_));
+
+    const ProcessResult pack =
+        RunProcess(kArchiveTool, {"brindlex-archive", "pack", tree_.value(), archive_.value(),
+                                  "--unpack", "unpacked.txt", "--unpack", "unpacked.node"});
+    ASSERT_EQ(pack.exit_code, 0) << Describe(pack);
+    ASSERT_TRUE(base::WriteFile(archive_.AddExtension("unpacked").Append("data/unpacked.txt"),
+                                kUnpackedContents));
+  }
+
+  // Runs `brindlex` on the plain script runtime road with `arguments`, its temporary files in a
+  // folder of the test.
+  ProcessResult RunScriptRuntime(const std::vector<std::string>& arguments,
+                                 std::optional<std::string> standard_input = std::nullopt) {
+    std::vector<std::string> argv = {"brindlex"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.environment.emplace(std::string(env_vars::kRunAsNode), "1");
+    options.environment.emplace("TMPDIR", temporary_.value());
+    options.working_directory = temp_dir_.GetPath().value();
+    options.standard_input = std::move(standard_input);
+    return RunProcess(kExecutable, argv, options);
+  }
+
+  base::ScopedTempDir temp_dir_;
+  base::FilePath tree_;
+  base::FilePath archive_;
+  base::FilePath scratch_;
+  base::FilePath temporary_;
+};
+
+TEST_F(ArchiveScriptTest, AnApplicationRunsFromInsideTheArchive) {
+  const ProcessResult result = RunScriptRuntime({archive_.Append("main.js").value()});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.err, "");
+  const std::string copy_prefix = "copy ";
+  const size_t copy_line = result.out.find(copy_prefix);
+  ASSERT_NE(copy_line, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.substr(0, copy_line),
+            "main app.vesk/main.js\n"
+            "argv main.js\n"
+            "relative util with leaf\n"
+            "package pkg entry\n"
+            "json 42\n"
+            "node_modules dep index\n"
+            "through a link util with leaf\n"
+            "read hello\n"
+            "unpacked changed beside the archive\n"
+            "native packed 42\n"
+            "native unpacked 42\n");
+
+  // The packed native module was loaded from a copy in the process's temporary folder, which
+  // went with the process.
+  std::string copy = result.out.substr(copy_line + copy_prefix.size());
+  ASSERT_FALSE(copy.empty());
+  copy.pop_back();
+  EXPECT_TRUE(copy.starts_with(temporary_.value() + "/")) << copy;
+  EXPECT_TRUE(copy.ends_with(".node")) << copy;
+  EXPECT_FALSE(base::PathExists(base::FilePath(copy)));
+  EXPECT_TRUE(base::IsDirectoryEmpty(temporary_));
+}
+
+TEST_F(ArchiveScriptTest, TheArchiveItselfIsAnApplicationFolder) {
+  // Its package.json names the main script, as a folder's would.
+  const ProcessResult result = RunScriptRuntime({archive_.value()});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_TRUE(result.out.starts_with("main app.vesk/main.js\n")) << result.out;
+}
+
+TEST_F(ArchiveScriptTest, AModuleThatIsNotThereIsNotFound) {
+  const ProcessResult result = RunScriptRuntime({archive_.Append("missing.js").value()});
+  EXPECT_EQ(result.exit_code, 1) << Describe(result);
+  EXPECT_TRUE(blackbox::Contains(result.err, "Cannot find module")) << result.err;
+}
+
+// Calls on the archive; with kBoth also on the same tree on disk, whose answer must be the same
+// (Node's own errors, down to errno, syscall and path).
+enum class Where { kBoth, kArchiveOnly };
+
+struct FileSystemCase {
+  Where where;
+  const char* expression;
+  // The outcome in the archive, as tests/apps/archive/probe.js prints it.
+  const char* expected;
+};
+
+constexpr FileSystemCase kReadCases[] = {
+    // Reading files.
+    {Where::kBoth, "fs.readFileSync(A + '/data/hello.txt', 'utf8')", R"({"value":"hello\n"})"},
+    {Where::kBoth, "fs.readFileSync(A + '/data/hello.txt')", R"({"value":{"buffer":"hello\n"}})"},
+    {Where::kBoth, "fs.readFileSync(A + '/data/empty.txt', 'utf8')", R"({"value":""})"},
+    {Where::kBoth, "fs.readFileSync(Buffer.from(A + '/data/hello.txt'), 'utf8')",
+     R"({"value":"hello\n"})"},
+    {Where::kBoth, "fs.readFileSync(new URL('file://' + A + '/data/hello.txt'), 'utf8')",
+     R"({"value":"hello\n"})"},
+    {Where::kBoth, "fs.readFileSync(path.relative(process.cwd(), A + '/data/hello.txt'), 'utf8')",
+     R"({"value":"hello\n"})"},
+    {Where::kBoth, "fs.readFileSync(A + '/alias.txt', 'utf8')", R"({"value":"hello\n"})"},
+    {Where::kBoth, "fs.readFileSync(A + '/current/data.json', 'utf8')",
+     R"({"value":"{ \"answer\": 42 }\n"})"},
+    {Where::kBoth, "fs.readFileSync(A + '/data/missing.txt')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"open","path":"$A/data/missing.txt"}})"},
+    {Where::kBoth, "fs.readFileSync(A + '/main.js/inner')",
+     R"({"error":{"code":"ENOTDIR","errno":-20,"syscall":"open","path":"$A/main.js/inner"}})"},
+    {Where::kBoth, "fs.readFileSync(A + '/data')",
+     R"({"error":{"code":"EISDIR","errno":-21,"syscall":"read"}})"},
+    {Where::kBoth, "call(fs.readFile, A + '/data/hello.txt', 'utf8')", R"({"value":"hello\n"})"},
+    {Where::kBoth, "call(fs.readFile, A + '/data')",
+     R"({"error":{"code":"EISDIR","errno":-21,"syscall":"read"}})"},
+    {Where::kBoth, "call(fs.readFile, A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"open","path":"$A/missing"}})"},
+    {Where::kBoth, "fs.promises.readFile(A + '/data/hello.txt', 'utf8')", R"({"value":"hello\n"})"},
+    {Where::kBoth, "fs.promises.readFile(A + '/missing/deeper')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"open","path":"$A/missing/deeper"}})"},
+    {Where::kBoth, "fs.promises.readFile(A)",
+     R"({"error":{"code":"EISDIR","errno":-21,"syscall":"read"}})"},
+    {Where::kBoth, "fs.readFileSync(fs.openSync(A + '/data/hello.txt'), 'utf8')",
+     R"({"value":"hello\n"})"},
+    {Where::kBoth, "fs.openSync(A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"open","path":"$A/missing"}})"},
+    {Where::kBoth, "fs.promises.open(A + '/data/hello.txt').then((h) => h.readFile('utf8'))",
+     R"({"value":"hello\n"})"},
+    // Streams.
+    {Where::kBoth, "stream(A + '/data/hello.txt', 'utf8')", R"({"value":"hello\n"})"},
+    {Where::kBoth, "stream(A + '/data/hello.txt', {start: 1, end: 3, encoding: 'utf8'})",
+     R"({"value":"ell"})"},
+    {Where::kBoth, "stream(A + '/data/hello.txt', {start: 4, highWaterMark: 1})",
+     R"({"value":"o\n"})"},
+    {Where::kBoth, "stream(A + '/data/hello.txt', {start: 40})", R"({"value":""})"},
+    {Where::kBoth, "stream(A + '/data/empty.txt')", R"({"value":""})"},
+    {Where::kBoth, "stream(A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"open","path":"$A/missing"}})"},
+    {Where::kBoth, "stream(A + '/data')",
+     R"({"error":{"code":"EISDIR","errno":-21,"syscall":"read"}})"},
+    // Metadata.
+    {Where::kBoth, "fs.statSync(A + '/data/hello.txt')", R"({"value":{"type":"file","size":6}})"},
+    {Where::kBoth, "fs.statSync(A + '/data')", R"({"value":{"type":"dir"}})"},
+    {Where::kBoth, "fs.statSync(A)", R"({"value":{"type":"dir"}})"},
+    {Where::kBoth, "fs.statSync(A + '/current')", R"({"value":{"type":"dir"}})"},
+    {Where::kBoth, "fs.statSync(A + '/alias.txt')", R"({"value":{"type":"file","size":6}})"},
+    {Where::kBoth, "fs.lstatSync(A + '/alias.txt')", R"({"value":{"type":"link"}})"},
+    {Where::kBoth, "fs.lstatSync(A + '/current/util.js')",
+     R"({"value":{"type":"file","size":103}})"},
+    {Where::kBoth, "fs.statSync(A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"stat","path":"$A/missing"}})"},
+    {Where::kBoth, "fs.statSync(A + '/main.js/inner')",
+     R"({"error":{"code":"ENOTDIR","errno":-20,"syscall":"stat","path":"$A/main.js/inner"}})"},
+    {Where::kBoth, "fs.statSync(A + '/missing', {throwIfNoEntry: false})",
+     R"({"value":"undefined"})"},
+    {Where::kBoth, "fs.lstatSync(A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"lstat","path":"$A/missing"}})"},
+    {Where::kBoth, "call(fs.stat, A + '/data/hello.txt')", R"({"value":{"type":"file","size":6}})"},
+    {Where::kBoth, "fs.promises.lstat(A + '/current')", R"({"value":{"type":"link"}})"},
+    {Where::kBoth, "fs.promises.stat(A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"stat","path":"$A/missing"}})"},
+    {Where::kBoth, "fs.statSync(A + '/data/hello.txt', {bigint: true}).size === 6n",
+     R"({"value":true})"},
+    {Where::kBoth, "fs.existsSync(A + '/data/hello.txt')", R"({"value":true})"},
+    {Where::kBoth, "fs.existsSync(A + '/current/deep')", R"({"value":true})"},
+    {Where::kBoth, "fs.existsSync(A + '/missing')", R"({"value":false})"},
+    {Where::kBoth, "new Promise((resolve) => fs.exists(A + '/pkg', resolve))", R"({"value":true})"},
+    {Where::kBoth, "fs.accessSync(A + '/data/hello.txt')", R"({"value":"undefined"})"},
+    {Where::kBoth, "fs.accessSync(A + '/missing', fs.constants.R_OK)",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"access","path":"$A/missing"}})"},
+    {Where::kBoth, "fs.promises.access(A + '/lib')", R"({"value":"undefined"})"},
+    // Folders.
+    {Where::kBoth, "fs.readdirSync(A).sort()",
+     R"({"value":["alias.txt","current","data","lib","main.js","native","node_modules",)"
+     R"("package.json","pkg"]})"},
+    {Where::kBoth, "fs.readdirSync(A + '/current').sort()",
+     R"({"value":["data.json","deep","util.js"]})"},
+    {Where::kBoth, "fs.readdirSync(A, {withFileTypes: true}).filter((d) => !d.isFile()).sort()",
+     R"({"value":["alias.txt:link","current:link","data:dir","lib:dir","native:dir",)"
+     R"("node_modules:dir","pkg:dir"]})"},
+    {Where::kBoth, "fs.readdirSync(A + '/lib', {recursive: true}).sort()",
+     R"({"value":["data.json","deep","deep/leaf.js","util.js"]})"},
+    {Where::kBoth, "fs.readdirSync(A + '/main.js')",
+     R"({"error":{"code":"ENOTDIR","errno":-20,"syscall":"scandir","path":"$A/main.js"}})"},
+    {Where::kBoth, "fs.readdirSync(A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"scandir","path":"$A/missing"}})"},
+    {Where::kBoth, "call(fs.readdir, A + '/data').then((names) => names.sort())",
+     R"({"value":["empty.txt","hello.txt","unpacked.txt"]})"},
+    {Where::kBoth, "fs.promises.readdir(A + '/main.js')",
+     R"({"error":{"code":"ENOTDIR","errno":-20,"syscall":"scandir","path":"$A/main.js"}})"},
+    // Real paths: links inside the archive resolve to their targets.
+    {Where::kBoth, "fs.realpathSync(A + '/current/util.js')", R"({"value":"$A/lib/util.js"})"},
+    {Where::kBoth, "fs.realpathSync(A + '/alias.txt')", R"({"value":"$A/data/hello.txt"})"},
+    {Where::kBoth, "fs.realpathSync(A)", R"({"value":"$A"})"},
+    {Where::kBoth, "fs.realpathSync(A + '/missing/deeper')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"lstat","path":"$A/missing"}})"},
+    {Where::kBoth, "fs.realpathSync.native(A + '/current/deep')", R"({"value":"$A/lib/deep"})"},
+    {Where::kBoth, "fs.realpathSync.native(A + '/missing')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"realpath","path":"$A/missing"}})"},
+    {Where::kBoth, "fs.promises.realpath(A + '/alias.txt')", R"({"value":"$A/data/hello.txt"})"},
+    {Where::kBoth, "call(fs.realpath, A + '/current')", R"({"value":"$A/lib"})"},
+    {Where::kBoth, "fs.readlinkSync(A + '/main.js')",
+     R"({"error":{"code":"EINVAL","errno":-22,"syscall":"readlink","path":"$A/main.js"}})"},
+    // Modules, through Node's loader.
+    {Where::kBoth, "require(A + '/pkg').name", R"({"value":"pkg entry"})"},
+    {Where::kBoth, "require(A + '/current/data.json').answer", R"({"value":42})"},
+    {Where::kBoth, "require.resolve(A + '/lib/util')", R"({"value":"$A/lib/util.js"})"},
+    {Where::kBoth, "require(A + '/missing')", R"({"error":{"code":"MODULE_NOT_FOUND"}})"},
+    {Where::kBoth, "require.resolve('withexports', {paths: [A]})",
+     R"({"value":"$A/node_modules/withexports/lib/entry.js"})"},
+    // Where the archive differs from a folder on disk.
+    {Where::kArchiveOnly, "fs.readFileSync(A + '/data/unpacked.txt', 'utf8')",
+     R"({"value":"changed beside the archive\n"})"},
+    {Where::kArchiveOnly, "stream(A + '/data/unpacked.txt', 'utf8')",
+     R"({"value":"changed beside the archive\n"})"},
+    {Where::kArchiveOnly, "fs.readFileSync(A + '/data/hello.txt', {flag: 'a+'})",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/data/hello.txt"}})"},
+    {Where::kArchiveOnly, "fs.accessSync(A + '/data/hello.txt', fs.constants.W_OK)",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"access","path":"$A/data/hello.txt"}})"},
+    {Where::kArchiveOnly, "fs.accessSync(A + '/main.js', fs.constants.X_OK)",
+     R"({"error":{"code":"EACCES","errno":-13,"syscall":"access","path":"$A/main.js"}})"},
+    {Where::kArchiveOnly, "fs.readlinkSync(A + '/current')", R"({"value":"$A/lib"})"},
+    {Where::kArchiveOnly, "fs.openSync(A + '/data')",
+     R"({"error":{"code":"EISDIR","errno":-21,"syscall":"open","path":"$A/data"}})"},
+    {Where::kArchiveOnly,
+     "fs.copyFileSync(A + '/alias.txt', OUT + '/copy.txt'), fs.readFileSync(OUT + '/copy.txt', "
+     "'utf8')",
+     R"({"value":"hello\n"})"},
+};
+
+// Nothing inside the archive can be changed; the archive file itself stays an ordinary file for
+// writing (an updater replaces it).
+constexpr FileSystemCase kWriteCases[] = {
+    {Where::kArchiveOnly, "fs.writeFileSync(A + '/new.txt', 'x')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/new.txt"}})"},
+    {Where::kArchiveOnly, "fs.appendFileSync(A + '/data/hello.txt', 'x')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/data/hello.txt"}})"},
+    {Where::kArchiveOnly, "call(fs.writeFile, A + '/data/hello.txt', 'x')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/data/hello.txt"}})"},
+    {Where::kArchiveOnly, "fs.promises.writeFile(A + '/data/hello.txt', 'x')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/data/hello.txt"}})"},
+    {Where::kArchiveOnly, "fs.mkdirSync(A + '/made', {recursive: true})",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"mkdir","path":"$A/made"}})"},
+    {Where::kArchiveOnly, "fs.promises.mkdir(A + '/made')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"mkdir","path":"$A/made"}})"},
+    {Where::kArchiveOnly, "fs.unlinkSync(A + '/main.js')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"unlink","path":"$A/main.js"}})"},
+    {Where::kArchiveOnly, "fs.rmSync(A + '/data', {recursive: true, force: true})",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"rm","path":"$A/data"}})"},
+    {Where::kArchiveOnly, "fs.renameSync(A + '/main.js', OUT + '/moved.js')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"rename")"
+     R"(,"path":"$A/main.js","dest":"$OUT/moved.js"}})"},
+    {Where::kArchiveOnly,
+     "fs.writeFileSync(OUT + '/in.txt', 'x'), fs.renameSync(OUT + '/in.txt', A + '/in.txt')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"rename")"
+     R"(,"path":"$OUT/in.txt","dest":"$A/in.txt"}})"},
+    {Where::kArchiveOnly, "call(fs.rename, OUT + '/in.txt', A + '/data/in.txt')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"rename")"
+     R"(,"path":"$OUT/in.txt","dest":"$A/data/in.txt"}})"},
+    {Where::kArchiveOnly, "fs.copyFileSync(OUT + '/in.txt', A + '/in.txt')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"copyfile")"
+     R"(,"path":"$OUT/in.txt","dest":"$A/in.txt"}})"},
+    {Where::kArchiveOnly, "fs.symlinkSync('main.js', A + '/link.js')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"symlink")"
+     R"(,"path":"main.js","dest":"$A/link.js"}})"},
+    {Where::kArchiveOnly, "fs.openSync(A + '/data/hello.txt', 'r+')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/data/hello.txt"}})"},
+    {Where::kArchiveOnly, "fs.promises.open(A + '/new.txt', 'w')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/new.txt"}})"},
+    {Where::kArchiveOnly, "writeStream(A + '/new.txt')",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"open","path":"$A/new.txt"}})"},
+    {Where::kArchiveOnly, "fs.chmodSync(A + '/main.js', 0o777)",
+     R"({"error":{"code":"EROFS","errno":-30,"syscall":"chmod","path":"$A/main.js"}})"},
+    // Nothing was written: the archive still reads as it was packed.
+    {Where::kArchiveOnly, "fs.readdirSync(A).includes('new.txt') || fs.existsSync(A + '/made')",
+     R"({"value":false})"},
+    // The archive file itself is written as a file.
+    {Where::kArchiveOnly,
+     "fs.copyFileSync(A, OUT + '/copy.vesk'), fs.renameSync(OUT + '/copy.vesk', OUT + "
+     "'/renamed.vesk'), fs.existsSync(OUT + '/renamed.vesk/main.js')",
+     R"({"value":true})"},
+};
+
+class ArchiveFileSystemTest : public ArchiveScriptTest {
+ protected:
+  void Check(std::span<const FileSystemCase> cases) {
+    std::string input;
+    for (const FileSystemCase& test : cases) {
+      input += test.where == Where::kBoth ? "both\t" : "archive\t";
+      input += test.expression;
+      input += '\n';
+    }
+    const ProcessResult result =
+        RunScriptRuntime({base::FilePath(kFixturesDir).Append("probe.js").value(), archive_.value(),
+                          tree_.value(), scratch_.value()},
+                         input);
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    const std::vector<std::string> lines =
+        base::SplitString(result.out, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
+    ASSERT_EQ(lines.size(), cases.size()) << result.out;
+    for (size_t index = 0; index < cases.size(); index++) {
+      const FileSystemCase& test = cases[index];
+      SCOPED_TRACE(test.expression);
+      const std::string& line = lines[index];
+      // [archive outcome,disk outcome]: both are JSON objects, the second one or null.
+      const std::string expected = std::string(test.expected);
+      const std::string on_disk = test.where == Where::kBoth ? expected : "null";
+      EXPECT_EQ(line, "[" + expected + "," + on_disk + "]");
+    }
+  }
+};
+
+TEST_F(ArchiveFileSystemTest, ReadsAnswerAsForTheSameTreeOnDisk) {
+  Check(kReadCases);
+}
+
+TEST_F(ArchiveFileSystemTest, WritesInsideTheArchiveAreRefused) {
+  Check(kWriteCases);
+}
+
+}  // namespace
+}  // namespace brindlex
