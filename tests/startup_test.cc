@@ -12,7 +12,10 @@
 #include "engine/base/file_path.h"
 #include "engine/base/files.h"
 #include "engine/base/scoped_temp_dir.h"
+#include "engine/content/browser_main.h"
+#include "engine/content/child_process_main.h"
 #include "gtest/gtest.h"
+#include "src/browser/browser_startup_stages.h"
 #include "src/common/process_switches.h"
 #include "src/startup/fuse_block_layout.h"
 #include "src/startup/logging_setup.h"
@@ -38,27 +41,48 @@ constexpr char kFusesTool[] = BRINDLEX_FUSES_TOOL;
 constexpr int kBadCommandLineStatus = kExitCodeBadCommandLine & 0xff;
 static_assert(kBadCommandLineStatus == 255);
 
-// The content road's line for a process type (kMainProcessTypeName for the main process).
-std::string ContentRoadLine(std::string_view type) {
-  return std::string(kContentMainNotBuiltLine) + std::string(type);
-}
-
-const std::string kMainProcessLine = ContentRoadLine(kMainProcessTypeName);
-// What a log line of the content road's stand-in looks like (after the line prefix).
-constexpr std::string_view kErrorLogMarker = ":ERROR:content_main_stand_in.cc";
-
-// Arguments that the script runtime answers with kScriptRuntimeAnswer, and that the content road
-// takes for plain arguments.
-const std::vector<std::string> kScriptRuntimeProbe = {"-e",
-                                                      "process.stdout.write('script runtime')"};
-constexpr std::string_view kScriptRuntimeAnswer = "script runtime";
-
 size_t CountOf(std::string_view text, std::string_view part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
     ++count;
   return count;
 }
+
+// How the content road ends when it is given no application (the main process) and while the
+// child mains are not built: one line on standard error, which an error-level log line repeats.
+const std::string kMainProcessLine = "brindlex: no application to run";
+using content::kChildMainNotBuiltEnd;
+
+// The exit code of the content road for a process type (empty for the main process).
+int ContentRoadExitCode(std::string_view type) {
+  return type.empty() ? kExitCodeNoApplication : kExitCodeRoadNotBuilt;
+}
+
+// `err` is the main process's one line, and nothing else.
+bool IsOnlyTheMainProcessLine(std::string_view err) {
+  return err.starts_with(kMainProcessLine) && CountOf(err, "\n") == 1 && err.ends_with('\n');
+}
+
+// The content road's line for a process type (empty for the main process).
+std::string ContentRoadLine(std::string_view type) {
+  if (type.empty())
+    return kMainProcessLine;
+  return "brindlex: the " + std::string(type) + std::string(kChildMainNotBuiltEnd);
+}
+
+// The content road ran to its end in the main process or a child process.
+bool ReachedContentRoadEnd(std::string_view err) {
+  return Contains(err, kMainProcessLine) || Contains(err, kChildMainNotBuiltEnd);
+}
+
+// What an error-level log line looks like (after the line prefix).
+constexpr std::string_view kErrorLogMarker = ":ERROR:";
+
+// Arguments that the script runtime answers with kScriptRuntimeAnswer, and that the content road
+// takes for plain arguments.
+const std::vector<std::string> kScriptRuntimeProbe = {"-e",
+                                                      "process.stdout.write('script runtime')"};
+constexpr std::string_view kScriptRuntimeAnswer = "script runtime";
 
 class StartupTest : public testing::Test {
  protected:
@@ -69,8 +93,8 @@ class StartupTest : public testing::Test {
       EXPECT_EQ(result.out, kScriptRuntimeAnswer) << Describe(result);
       return;
     }
-    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
-    EXPECT_TRUE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+    EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
+    EXPECT_TRUE(ReachedContentRoadEnd(result.err)) << Describe(result);
     EXPECT_FALSE(Contains(result.out, kScriptRuntimeAnswer)) << Describe(result);
   }
 
@@ -90,7 +114,12 @@ class StartupTest : public testing::Test {
                         const Environment& environment = {},
                         const std::string& executable = kExecutable) {
     ProcessOptions options;
-    options.environment = environment;
+    // The folders the platform would give the user are in the temporary directory, so that the
+    // runs write nothing outside it; a case may set them itself.
+    options.environment = {{"XDG_CONFIG_HOME", ConfigHome().value()},
+                           {"XDG_CACHE_HOME", TempPath("cache").value()}};
+    for (const auto& [name, value] : environment)
+      options.environment[name] = value;
     options.working_directory = temp_dir_.GetPath().value();
     return RunProcess(executable, argv, options);
   }
@@ -106,6 +135,7 @@ class StartupTest : public testing::Test {
   }
 
   base::FilePath TempPath(std::string_view name) { return temp_dir_.GetPath().Append(name); }
+  base::FilePath ConfigHome() { return TempPath("config"); }
 
   std::string ReadFile(const base::FilePath& path) {
     std::string text;
@@ -139,11 +169,11 @@ TEST_F(StartupTest, UrlArgumentCheck) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = RunArgv(c.argv);
     if (c.passes) {
-      EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
-      EXPECT_TRUE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+      EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
+      EXPECT_TRUE(ReachedContentRoadEnd(result.err)) << Describe(result);
     } else {
       EXPECT_EQ(result.exit_code, kBadCommandLineStatus) << Describe(result);
-      EXPECT_FALSE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+      EXPECT_FALSE(ReachedContentRoadEnd(result.err)) << Describe(result);
       EXPECT_TRUE(Contains(result.err, "refusing the command line")) << Describe(result);
     }
   }
@@ -151,12 +181,13 @@ TEST_F(StartupTest, UrlArgumentCheck) {
 
 TEST_F(StartupTest, ContentRoadNamesTheProcessType) {
   const ProcessResult main_process = Run({});
-  EXPECT_EQ(main_process.exit_code, kExitCodeRoadNotBuilt);
-  EXPECT_EQ(main_process.err, kMainProcessLine + "\n") << "exactly one line when not logging";
+  EXPECT_EQ(main_process.exit_code, ContentRoadExitCode(""));
+  EXPECT_TRUE(IsOnlyTheMainProcessLine(main_process.err))
+      << "exactly one line when not logging: " << Describe(main_process);
   EXPECT_TRUE(main_process.out.empty());
 
   const ProcessResult renderer = Run({"--type=renderer"});
-  EXPECT_EQ(renderer.exit_code, kExitCodeRoadNotBuilt);
+  EXPECT_EQ(renderer.exit_code, ContentRoadExitCode(switches::kRendererProcess));
   EXPECT_EQ(renderer.err, ContentRoadLine(switches::kRendererProcess) + "\n");
 }
 
@@ -223,7 +254,7 @@ TEST_F(StartupTest, FuseZeroOffIgnoresTheVariableEvenWithoutAConsole) {
       {},
       {{std::string(env_vars::kRunAsNode), "1"}, {std::string(env_vars::kNoAttachConsole), "1"}},
       copy);
-  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt);
+  EXPECT_EQ(result.exit_code, ContentRoadExitCode(""));
   EXPECT_TRUE(result.err.empty()) << Describe(result);
 }
 
@@ -231,7 +262,7 @@ TEST_F(StartupTest, FuseFourChangesNothing) {
   for (const char* value : {"on", "off"}) {
     SCOPED_TRACE(value);
     const std::string copy = CopyWithFuses({std::string("4=") + value});
-    EXPECT_EQ(Run({}, {}, copy).err, kMainProcessLine + "\n");
+    EXPECT_TRUE(IsOnlyTheMainProcessLine(Run({}, {}, copy).err));
     ExpectScriptRuntime(Run(kScriptRuntimeProbe, {{std::string(env_vars::kRunAsNode), ""}}, copy),
                         true);
   }
@@ -251,13 +282,16 @@ TEST_F(StartupTest, FuseEditorRefusesAFileWithTwoBlocks) {
 
 TEST_F(StartupTest, LoggingDestinations) {
   const base::FilePath named = TempPath("named.log");
-  const base::FilePath default_file = TempPath(kDefaultLogFileName);
+  // The engine's log directory is the user-data directory: the application's folder (named
+  // after the executable) in the roaming application data.
+  const base::FilePath default_file = ConfigHome().Append("brindlex").Append(kDefaultLogFileName);
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
     Environment environment;
     bool log_line_on_stderr;
     std::optional<base::FilePath> file_with_log_line;
+    bool default_file_opened_late = false;
   } cases[] = {
       {"logging off by default", {}, {}, false, std::nullopt},
       {"a log file alone does not switch logging on",
@@ -266,11 +300,9 @@ TEST_F(StartupTest, LoggingDestinations) {
        false,
        std::nullopt},
       {"logging switch", {"--enable-logging"}, {}, true, std::nullopt},
-      {"file word in the main process's early set-up",
-       {"--enable-logging=file"},
-       {},
-       true,
-       std::nullopt},
+      // The early set-up writes to standard error; the main process's second, late set-up opens
+      // the default file, after the line was written.
+      {"file word in the main process", {"--enable-logging=file"}, {}, true, std::nullopt, true},
       {"file word in a child process",
        {"--type=renderer", "--enable-logging=file"},
        {},
@@ -306,9 +338,11 @@ TEST_F(StartupTest, LoggingDestinations) {
     base::DeleteFile(named);
     base::DeleteFile(default_file);
     const ProcessResult result = Run(c.arguments, c.environment);
-    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
-    // The plain not-built line is always there; a log line on standard error repeats its text.
-    EXPECT_EQ(CountOf(result.err, kContentMainNotBuiltLine), c.log_line_on_stderr ? 2u : 1u)
+    // The plain line is always there; a log line on standard error repeats its text.
+    const bool child = !c.arguments.empty() && c.arguments[0] == "--type=renderer";
+    EXPECT_EQ(result.exit_code, ContentRoadExitCode(child ? "renderer" : "")) << Describe(result);
+    EXPECT_EQ(CountOf(result.err, ContentRoadLine(child ? "renderer" : "")),
+              c.log_line_on_stderr ? 2u : 1u)
         << Describe(result);
     EXPECT_EQ(Contains(result.err, kErrorLogMarker), c.log_line_on_stderr) << Describe(result);
     if (c.file_with_log_line) {
@@ -317,7 +351,7 @@ TEST_F(StartupTest, LoggingDestinations) {
           << Describe(result);
     } else {
       EXPECT_FALSE(base::PathExists(named));
-      EXPECT_FALSE(base::PathExists(default_file));
+      EXPECT_EQ(base::PathExists(default_file), c.default_file_opened_late);
     }
   }
 }
@@ -338,7 +372,9 @@ TEST_F(StartupTest, OldLogFileIsReplacedByTheMainProcessAndKeptByChildren) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(base::WriteFile(named, "text of an earlier run\n"));
     const ProcessResult result = Run(c.arguments);
-    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_EQ(result.exit_code,
+              c.old_text_kept ? ContentRoadExitCode("utility") : ContentRoadExitCode(""))
+        << Describe(result);
     const std::string text = ReadFile(named);
     EXPECT_EQ(Contains(text, "earlier run"), c.old_text_kept) << text;
     EXPECT_TRUE(Contains(text, kErrorLogMarker)) << text;
@@ -348,7 +384,7 @@ TEST_F(StartupTest, OldLogFileIsReplacedByTheMainProcessAndKeptByChildren) {
 TEST_F(StartupTest, UnopenableLogFileIsReportedAndStartUpContinues) {
   const ProcessResult result =
       Run({"--enable-logging", "--log-file=" + TempPath("missing-dir").Append("x.log").value()});
-  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+  EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
   EXPECT_TRUE(Contains(result.err, kLoggingInitFailedMessage)) << Describe(result);
   EXPECT_TRUE(Contains(result.err, kMainProcessLine)) << Describe(result);
 }
@@ -367,7 +403,7 @@ TEST_F(StartupTest, NoAttachConsoleVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = Run({"--enable-logging"}, c.environment);
-    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
     EXPECT_TRUE(result.out.empty());
     EXPECT_EQ(!result.err.empty(), c.output_visible) << Describe(result);
   }
@@ -380,7 +416,7 @@ TEST_F(StartupTest, NoAttachConsoleVariable) {
   const ProcessResult quiet = Run({"--enable-logging", "--log-file=" + named.value()},
                                   {{std::string(env_vars::kNoAttachConsole), "1"}});
   EXPECT_TRUE(quiet.err.empty()) << Describe(quiet);
-  EXPECT_TRUE(Contains(ReadFile(named), kContentMainNotBuiltLine));
+  EXPECT_TRUE(Contains(ReadFile(named), kMainProcessLine));
 }
 
 // A client process for the crash handler to watch; ended and reaped with the fixture.
@@ -425,7 +461,7 @@ TEST_F(CrashHandlerTest, RunsWithAndWithoutAWatcher) {
     const ProcessResult result = Run(c.arguments);
     EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
     EXPECT_TRUE(Contains(result.err, kCrashHandlerNotBuiltLine)) << Describe(result);
-    EXPECT_FALSE(Contains(result.err, kContentMainNotBuiltLine)) << Describe(result);
+    EXPECT_FALSE(ReachedContentRoadEnd(result.err)) << Describe(result);
     if (c.warning) {
       EXPECT_TRUE(Contains(result.err, c.warning)) << Describe(result);
     } else {

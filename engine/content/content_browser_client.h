@@ -6,11 +6,79 @@
 #ifndef ENGINE_CONTENT_CONTENT_BROWSER_CLIENT_H_
 #define ENGINE_CONTENT_CONTENT_BROWSER_CLIENT_H_
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/base/command_line.h"
+#include "engine/base/file_path.h"
+#include "engine/content/browser_main_parts.h"
+
 namespace content {
+
+class BrowserContext;
+class FrameHost;
+class RenderProcessHost;
+class SiteInstance;
+
+// Where and how much the generated-code cache of a context may store.
+struct CodeCacheSettings {
+  bool enabled = false;
+  // 0: the engine's own limit.
+  int64_t max_size_bytes = 0;
+  base::FilePath path;
+};
 
 class ContentBrowserClient {
  public:
   virtual ~ContentBrowserClient() = default;
+
+  // The embedder's stages of the browser main loop, asked for once when the loop starts, on the
+  // primary thread before the UI thread is registered. The loop owns the result and deletes it
+  // after the last stage. Null: the embedder has no main parts and the browser main refuses to run.
+  virtual std::unique_ptr<BrowserMainParts> CreateBrowserMainParts() { return nullptr; }
+
+  // Child processes.
+
+  // The engine has composed a child's command line (child_process_command_line.h); the embedder
+  // appends its own switches. `child_process_id` is the render process id for renderers, else
+  // the engine's id of the child.
+  virtual void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
+                                              int child_process_id) {}
+  // A render process host is about to launch its process (again, after an exit).
+  virtual void RenderProcessWillLaunch(RenderProcessHost* host) {}
+  // A navigation of `frame` will commit into `site_instance`, whose process is chosen.
+  virtual void RegisterPendingSiteInstance(FrameHost* frame, SiteInstance* site_instance) {}
+  // `site_instance` got its process.
+  virtual void SiteInstanceGotProcess(SiteInstance* site_instance) {}
+  // May a document of `site_url` run in `host`'s process?
+  virtual bool IsSuitableHost(RenderProcessHost* host, const std::string& site_url) { return true; }
+  // Do all documents of `site_url` in `browser_context` share one process?
+  virtual bool ShouldUseProcessPerSite(BrowserContext* browser_context,
+                                       const std::string& site_url) {
+    return false;
+  }
+  // The log file for the logging set-up of a process with `command_line`; empty for the engine's
+  // default.
+  virtual base::FilePath GetLoggingFileName(const base::CommandLine& command_line) {
+    return base::FilePath();
+  }
+
+  // Identity.
+
+  // The user agent of requests and of pages' navigator.
+  virtual std::string GetUserAgent() { return std::string(); }
+  // The user interface's locale. Any thread (the network layer asks on the IO thread).
+  virtual std::string GetApplicationLocale() { return "en-US"; }
+  // The key that the location service is asked with; empty: none.
+  virtual std::string GetGeolocationServiceKey() { return std::string(); }
+
+  // Storage.
+
+  virtual base::FilePath GetDefaultDownloadDirectory() { return base::FilePath(); }
+  virtual CodeCacheSettings GetCodeCacheSettings(BrowserContext* browser_context) {
+    return CodeCacheSettings();
+  }
 };
 
 }  // namespace content

@@ -8,6 +8,16 @@ namespace {
 std::atomic<ContentClient*> g_content_client{nullptr};
 }  // namespace
 
+ContentClient::Schemes::Schemes() = default;
+ContentClient::Schemes::Schemes(const Schemes&) = default;
+ContentClient::Schemes& ContentClient::Schemes::operator=(const Schemes&) = default;
+ContentClient::Schemes::~Schemes() = default;
+
+const gfx::Image& ContentClient::CommonClientNativeImage(int resource_id) {
+  static const gfx::Image* const empty = new gfx::Image();
+  return *empty;
+}
+
 void SetContentClient(ContentClient* client) {
   g_content_client.store(client, std::memory_order_release);
 }

@@ -21,7 +21,10 @@ std::shared_ptr<base::SingleThreadTaskRunner>& IoRunnerSlot() {
 
 }  // namespace
 
-ScopedIpcSupport::ScopedIpcSupport() {
+ScopedIpcSupport::ScopedIpcSupport() : ScopedIpcSupport(kIoThreadName) {}
+
+ScopedIpcSupport::ScopedIpcSupport(std::string io_thread_name)
+    : io_thread_(std::move(io_thread_name)) {
   base::Thread::Options options;
   options.message_pump_factory = base::BindOnce(&MessagePumpEpoll::Create);
   CHECK(io_thread_.StartWithOptions(std::move(options))) << "cannot start the IPC thread ";

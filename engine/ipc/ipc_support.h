@@ -15,6 +15,7 @@
 #define ENGINE_IPC_IPC_SUPPORT_H_
 
 #include <memory>
+#include <string>
 
 #include "engine/base/task_runner.h"
 #include "engine/base/thread.h"
@@ -27,6 +28,8 @@ class ScopedIpcSupport {
   static constexpr char kIoThreadName[] = "BrindlexIPC";
 
   ScopedIpcSupport();
+  // The same, with the I/O thread named `io_thread_name` (at most 15 bytes show).
+  explicit ScopedIpcSupport(std::string io_thread_name);
   ScopedIpcSupport(const ScopedIpcSupport&) = delete;
   ScopedIpcSupport& operator=(const ScopedIpcSupport&) = delete;
   ~ScopedIpcSupport();
@@ -36,7 +39,7 @@ class ScopedIpcSupport {
   }
 
  private:
-  base::Thread io_thread_{kIoThreadName};
+  base::Thread io_thread_;
 };
 
 // The I/O thread's runner. CHECKs that a ScopedIpcSupport lives.

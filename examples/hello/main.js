@@ -1,4 +1,5 @@
-// Prints what the application runs on, then exits.
+// Prints what the application runs on; then its work has run out and the application ends.
 const versions = process.versions;
-console.log(`Hello from Brindlex ${versions.brindlex ?? '(development build)'}`);
+const where = process.type ? `the ${process.type} process` : 'the plain script runtime';
+console.log(`Hello from Brindlex ${versions.brindlex ?? '(development build)'}, in ${where}`);
 console.log(`Node.js ${versions.node}, V8 ${versions.v8}, on ${process.platform}/${process.arch}`);

@@ -6,6 +6,7 @@
 #include "src/bindings/event_emitter.h"
 #include "src/common/process_role.h"
 #include "src/startup/archive_bindings.h"
+#include "src/startup/build_features_module.h"
 #include "src/startup/script_utility_module.h"
 
 namespace brindlex {
@@ -57,7 +58,7 @@ constexpr BuiltinModuleDefinition kCommonModules[] = {
     {"brindlex_command_line", nullptr},
     {"brindlex_reserved", nullptr},
     {"brindlex_environment", nullptr},
-    {"brindlex_build_features", nullptr},
+    {kBuildFeaturesModuleName, &InitializeBuildFeaturesModule},
     {"brindlex_image", nullptr},
     {"brindlex_shell", nullptr},
     {kScriptUtilityModuleName, &InitializeScriptUtilityModule},

@@ -13,6 +13,7 @@
 #include "src/startup/archive_file_system.h"
 #include "src/startup/builtin_scripts.h"
 #include "src/startup/command_line_arguments.h"
+#include "src/startup/environment_process_bindings.h"
 #include "src/startup/fuses.h"
 #include "src/startup/node_isolate_callbacks.h"
 #include "src/startup/runtime_version.h"
@@ -283,6 +284,7 @@ NodeEnvironment::~NodeEnvironment() {
   }
   context_.Reset();
   node::FreeEnvironment(env_);
+  DetachEnvironmentProcessBindings(env_);
   node::FreeIsolateData(isolate_data_);
 }
 
@@ -334,6 +336,7 @@ NodeEnvironmentHandle NodeEnvironmentCreate(NodeIntegration* integration,
       << "Node made an environment without a process object ";
   v8::Local<v8::Object> process = process_value.As<v8::Object>();
   CHECK(DefineReadOnly(context, process, kProcessTypeKey, V8String(isolate, type)));
+  AttachEnvironmentProcessBindings(integration->uv_loop(), context, process);
   if (kind == NodeIntegrationKind::kMain || kind == NodeIntegrationKind::kRenderer) {
     SetApplicationCodeLoadedMethod(context, process, integration,
                                    std::move(on_application_code_loaded));

@@ -15,14 +15,21 @@
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/thread_pool.h"
+#include "engine/crash/crash_kit.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/dictionary.h"
 #include "src/browser/script_engine_environment.h"
 #include "src/startup/builtin_modules.h"
 #include "src/startup/builtin_scripts.h"
+#include "src/startup/crash_keys.h"
+#include "src/startup/crash_reporter_client.h"
+#include "src/startup/environment_process_bindings.h"
 #include "src/startup/fuses.h"
 #include "src/startup/loop_task_runner.h"
 #include "src/startup/node_environment.h"
 #include "src/startup/node_internal_exports.h"
 #include "src/startup/node_options.h"
+#include "src/startup/script_method_binders.h"
 
 namespace brindlex {
 
@@ -49,10 +56,31 @@ bool WantsStreamingHook(const node::InitializationResult& result) {
   return std::find(options.begin(), options.end(), kNoExperimentalFetchOption) == options.end();
 }
 
+// The process object's crash method, and its crash-key object with the dynamic-key methods.
+void BindCrashReporterObject(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> process;
+  CHECK(context->Global()
+            ->Get(context, v8_helpers::StringToV8(isolate, "process"))
+            .ToLocal(&process) &&
+        process->IsObject())
+      << "Node made an environment without a process object ";
+  const v8_helpers::Dictionary process_object(isolate, process.As<v8::Object>());
+  SetScriptMethodFirst(process_object, kCrashMethod, &CrashProcessForTesting);
+  const v8_helpers::Dictionary reporter = v8_helpers::Dictionary::CreateEmpty(isolate);
+  BindCrashKeyMethods(reporter);
+  ObjectSetNamedValue(process_object, kCrashReporterObjectName, reporter);
+}
+
 // Steps of the run that need Node's per-process state: the engine, the environment, the loop.
 int RunScriptRuntime(const node::InitializationResult& result, uv_loop_t* loop) {
-  // Crash reporting of this road joins here once the crash client exists; the engine of this
-  // build has no start-up snapshot to load.
+  CrashClientInit();
+  crash_kit::CrashKitSetUpProcess();
+  crash_kit::CrashKitStartClient(/*initial_client=*/false, kNodeCrashProcessType);
+  SetStartupCrashKeys(*base::CommandLine::ForCurrentProcess());
+  SetPlatformCrashKey();
+  // The engine of this build has no start-up snapshot to load.
   base::ThreadPoolInstance::Create(std::string(kWorkerPoolName));
   base::ThreadPoolInstance::Get()->Start();
   uv_loop_configure(loop, UV_METRICS_IDLE_TIME);
@@ -81,8 +109,7 @@ int RunScriptRuntime(const node::InitializationResult& result, uv_loop_t* loop) 
       exit_requested = code;
       node::Stop(env);
     });
-    // The process object's crash method and crash-key object join here once crash reporting
-    // exists.
+    BindCrashReporterObject(isolate, engine.context());
     {
       v8::HandleScope load_scope(isolate);
       LoadEnvironmentWithPreload(env, kNodeMainScriptId);

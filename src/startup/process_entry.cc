@@ -15,16 +15,18 @@
 #include "engine/base/environment.h"
 #include "engine/base/file_path.h"
 #include "engine/base/logging.h"
+#include "engine/content/content_main_runner.h"
+#include "engine/content/sandbox_interface_info.h"
 #include "src/common/process_role.h"
 #include "src/common/process_switches.h"
 #include "src/startup/command_line_arguments.h"
-#include "src/startup/content_main_stand_in.h"
 #include "src/startup/crash_handler_stand_in.h"
 #include "src/startup/exit_code_watcher.h"
 #include "src/startup/fuses.h"
 #include "src/startup/node_main.h"
 #include "src/startup/process_handle.h"
 #include "src/startup/route_stdio.h"
+#include "src/startup/startup_delegate.h"
 #include "src/startup/startup_switches.h"
 
 namespace brindlex {
@@ -129,22 +131,30 @@ int RunCrashHandlerRoad(const base::CommandLine& command_line) {
   return exit_code;
 }
 
-int RunContentRoad(int argc, const char* const* argv) {
-  // The engine's base library has no process setting to make yet, and neither its sandbox
-  // information nor the start-up delegate exists in this build.
+int RunContentRoad(int argc,
+                   const char* const* argv,
+                   const StartupClientFactories& client_factories) {
+  // The engine's base library has no process setting to make before its start-up runs.
   if (!CheckUrlArgumentBlock(argc, argv)) {
     // The argument itself is not repeated: it may be long, and it came from whoever launched us.
     LOG(ERROR) << "refusing the command line: an argument that looks like a URL may only be "
                   "followed by \"--\" and what comes after it";
     return kExitCodeBadCommandLine;
   }
+  content::SandboxInterfaceInfo sandbox_info;
+  content::InitializeSandboxInfo(&sandbox_info);
+  StartupDelegate delegate(client_factories);
+  content::ContentMainParams params(&delegate);
+  params.sandbox_info = &sandbox_info;
+  params.argc = argc;
+  params.argv = argv;
   StoreCommandLineArguments(argc, argv);
-  return RunContentMainStandIn();
+  return content::MainRunnerRun(params);
 }
 
 }  // namespace
 
-int ProcessEntry(int argc, char** argv) {
+int ProcessEntry(int argc, char** argv, const StartupClientFactories& client_factories) {
   // The analogue of a command line that cannot be split: no argument vector at all.
   if (argc < 0 || !argv)
     return kExitCodeBadCommandLine;
@@ -165,7 +175,7 @@ int ProcessEntry(int argc, char** argv) {
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
   if (GetProcessTypeText() == switches::kCrashHandlerProcess)
     return RunCrashHandlerRoad(command_line);
-  return RunContentRoad(argc, argv);
+  return RunContentRoad(argc, argv, client_factories);
 }
 
 bool CheckUrlArgumentBlock(int argc, const char* const* argv) {

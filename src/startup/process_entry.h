@@ -6,13 +6,17 @@
 //      variable exists;
 //   2. the crash handler, when the process type is the crash-reporting kit's handler type;
 //   3. the content road otherwise: the URL-argument check, the process argument store, then the
-//      engine's content main with the runtime's start-up delegate.
+//      engine's content main runner with the runtime's start-up delegate (startup_delegate.h),
+//      which lives on ProcessEntry()'s stack until the runner returns and makes the roles'
+//      clients with `client_factories`.
 // docs/command-line.md lists the switches, variables and exit codes.
 //
 // Threading: primary thread, once per process, before any other runtime thread exists (the
 // crash-handler road's exit-code watcher excepted).
 #ifndef SRC_STARTUP_PROCESS_ENTRY_H_
 #define SRC_STARTUP_PROCESS_ENTRY_H_
+
+#include "src/startup/startup_client_factories.h"
 
 namespace brindlex {
 
@@ -21,8 +25,8 @@ namespace brindlex {
 inline constexpr int kExitCodeBadCommandLine = -1;
 
 // main()'s entry: takes the process's arguments and answers its exit code. Everything it builds
-// is released before it returns.
-int ProcessEntry(int argc, char** argv);
+// is released before it returns. Without factories the roles run without the runtime's clients.
+int ProcessEntry(int argc, char** argv, const StartupClientFactories& client_factories = {});
 
 // True when start-up may continue: nothing but the "--" separator may follow an argument that
 // looks like a URL. An argument looks like a URL when its first character is a letter and a colon

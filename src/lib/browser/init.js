@@ -1,9 +1,16 @@
 'use strict';
 
-// The main process's main script: runs the application.
+// The main process's main script: runs the application that start-up found.
 //
-// Until the main process's start-up stages exist, this runs the entry named on the command line
-// like Node runs its main module: a file, or a folder whose package.json names its "main".
+// The start-up stages locate the application (a folder with a package.json, an app.vesk
+// archive, or a script) and its main script before this script runs, and leave the main script's
+// absolute path on the process object under a key that only this script reads. Node resolves it
+// as it resolves any module (a folder's index, a missing extension) and runs it as the main
+// module; start-up waits until this script says that the application's code has loaded.
+//
+// An environment that the start-up stages did not prepare has no located main script: it runs
+// the entry named on its command line, as Node runs its main module, and that code says itself
+// when it has loaded (process.markAppLoaded()), if it needs start-up to wait for it.
 //
 // Parameters: process, require (Node's internal require).
 
@@ -15,8 +22,21 @@ process.argv.splice(1, 1);
 process._linkedBinding('event_emitter')
   .setEventEmitterPrototype(require('events').EventEmitter.prototype);
 
-const entry = process.argv[1];
-if (entry && !entry.startsWith('-')) {
-  process.argv[1] = require('path').resolve(entry);
-  require('internal/modules/cjs/loader').Module.runMain(process.argv[1]);
+const { Module } = require('internal/modules/cjs/loader');
+const mainScript = process._applicationMainScript;
+delete process._applicationMainScript;
+
+if (typeof mainScript === 'string') {
+  try {
+    Module.runMain(mainScript);
+  } finally {
+    // Also when the main script threw: start-up must not wait for code that never loads.
+    process.markAppLoaded();
+  }
+} else {
+  const entry = process.argv[1];
+  if (entry && !entry.startsWith('-')) {
+    process.argv[1] = require('path').resolve(entry);
+    Module.runMain(process.argv[1]);
+  }
 }

@@ -1,0 +1,29 @@
+// The engine's main functions of its child process types, which the content main runner runs
+// when the start-up delegate leaves the type to the engine (content_main_runner.h).
+//
+// They are not part of this build yet: each writes "brindlex: the <type> main is not built yet"
+// to standard error (and the log) and answers kExitCodeChildMainNotBuilt.
+//
+// Threading: primary thread, once per process; each returns the process's exit code.
+#ifndef ENGINE_CONTENT_CHILD_PROCESS_MAIN_H_
+#define ENGINE_CONTENT_CHILD_PROCESS_MAIN_H_
+
+#include <string_view>
+
+#include "engine/content/main_function_params.h"
+
+namespace content {
+
+// sysexits' EX_SOFTWARE: the program cannot do what it was asked, through no fault of the input.
+inline constexpr int kExitCodeChildMainNotBuilt = 70;
+// How the line of a child main that is not built ends.
+inline constexpr std::string_view kChildMainNotBuiltEnd = " main is not built yet";
+
+int PluginMain(MainFunctionParams params);
+int UtilityMain(MainFunctionParams params);
+int RendererMain(MainFunctionParams params);
+int GpuMain(MainFunctionParams params);
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_CHILD_PROCESS_MAIN_H_

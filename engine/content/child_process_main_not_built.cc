@@ -1,0 +1,42 @@
+#include <cstdio>
+#include <string>
+
+#include "engine/base/logging.h"
+#include "engine/content/child_process_main.h"
+#include "engine/content/content_switches.h"
+
+namespace content {
+
+namespace {
+
+// The child mains are not part of this build yet: say so, through the log and on standard error,
+// and end with the "not built" code, so that callers and tests see a clear failure instead of a
+// silent success.
+int ReportChildMainNotBuilt(const char* process_type) {
+  const std::string line =
+      std::string("brindlex: the ") + process_type + std::string(kChildMainNotBuiltEnd);
+  LOG(ERROR) << line;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  return kExitCodeChildMainNotBuilt;
+}
+
+}  // namespace
+
+int PluginMain(MainFunctionParams /*params*/) {
+  return ReportChildMainNotBuilt(switches::kPluginProcess);
+}
+
+int UtilityMain(MainFunctionParams /*params*/) {
+  return ReportChildMainNotBuilt(switches::kUtilityProcess);
+}
+
+int RendererMain(MainFunctionParams /*params*/) {
+  return ReportChildMainNotBuilt(switches::kRendererProcess);
+}
+
+int GpuMain(MainFunctionParams /*params*/) {
+  return ReportChildMainNotBuilt(switches::kGpuProcess);
+}
+
+}  // namespace content

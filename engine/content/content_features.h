@@ -1,0 +1,29 @@
+// The engine's optional features that embedders switch (base::FeatureList, feature_list.h).
+//
+// Threading: the records are constants; their state is read through base::FeatureList on any
+// thread.
+#ifndef ENGINE_CONTENT_CONTENT_FEATURES_H_
+#define ENGINE_CONTENT_CONTENT_FEATURES_H_
+
+#include "engine/base/feature_list.h"
+
+namespace features {
+
+// Keeps one renderer process started ahead of need, so that the next page starts sooner.
+inline constexpr base::Feature kSpareRendererProcess{"SpareRendererProcess",
+                                                     base::FEATURE_ENABLED_BY_DEFAULT};
+// Lets a frameless window give its title-bar area to the page (the page draws the controls'
+// surroundings).
+inline constexpr base::Feature kWindowControlsOverlay{"WindowControlsOverlay",
+                                                      base::FEATURE_DISABLED_BY_DEFAULT};
+
+// The form-filling component: its two features, kept side by side as the component declares
+// them. Suggestions from the component's server, and the upload of filled-in forms to it.
+inline constexpr base::Feature kAutofillServerSuggestions{"AutofillServerSuggestions",
+                                                          base::FEATURE_ENABLED_BY_DEFAULT};
+inline constexpr base::Feature kAutofillFormUpload{"AutofillFormUpload",
+                                                   base::FEATURE_ENABLED_BY_DEFAULT};
+
+}  // namespace features
+
+#endif  // ENGINE_CONTENT_CONTENT_FEATURES_H_

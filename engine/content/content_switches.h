@@ -1,0 +1,42 @@
+// The switches and process types of the engine's content layer.
+//
+// Switch names are given without their "--" prefix. The runtime reads the same names through its
+// own headers (src/common/process_switches.h, src/startup/startup_switches.h); both spell them
+// identically.
+#ifndef ENGINE_CONTENT_CONTENT_SWITCHES_H_
+#define ENGINE_CONTENT_CONTENT_SWITCHES_H_
+
+namespace content::switches {
+
+// The process type of a child process; the main process has none.
+inline constexpr char kProcessType[] = "type";
+
+// The child process types that the content main runner has a main function for, in the order of
+// its table.
+inline constexpr char kPluginProcess[] = "plugin";
+inline constexpr char kUtilityProcess[] = "utility";
+inline constexpr char kRendererProcess[] = "renderer";
+inline constexpr char kGpuProcess[] = "gpu-process";
+
+// Runs the renderer, GPU and utility work inside the main process.
+inline constexpr char kSingleProcess[] = "single-process";
+// Runs the GPU work inside the main process.
+inline constexpr char kInProcessGpu[] = "in-process-gpu";
+// Turns the sandbox of child processes off.
+inline constexpr char kNoSandbox[] = "no-sandbox";
+// Lets pages loaded from files read other files.
+inline constexpr char kAllowFileAccessFromFiles[] = "allow-file-access-from-files";
+// The locale of the user interface ("en-US").
+inline constexpr char kLang[] = "lang";
+
+// Logging: switches logging on (its value names the destination), names the log file, and sets
+// the verbosity of VLOG(n) lines (n up to the value are written).
+inline constexpr char kEnableLogging[] = "enable-logging";
+inline constexpr char kLogFile[] = "log-file";
+inline constexpr char kVerbosity[] = "v";
+// The value of kEnableLogging that asks for a log file.
+inline constexpr char kLogToFileWord[] = "file";
+
+}  // namespace content::switches
+
+#endif  // ENGINE_CONTENT_CONTENT_SWITCHES_H_

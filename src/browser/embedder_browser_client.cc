@@ -1,0 +1,228 @@
+#include "src/browser/embedder_browser_client.h"
+
+#include <atomic>
+#include <utility>
+
+#include "engine/base/environment.h"
+#include "engine/base/location.h"
+#include "engine/base/logging.h"
+#include "engine/base/path_service.h"
+#include "engine/content/browser_context.h"
+#include "engine/content/browser_thread.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/site_instance.h"
+#include "src/browser/browser_startup_stages.h"
+#include "src/browser/child_process_policy.h"
+#include "src/browser/session_context.h"
+#include "src/common/process_switches.h"
+#include "src/startup/application_info.h"
+#include "src/startup/logging_setup.h"
+
+namespace brindlex {
+
+namespace {
+
+static_assert(kGeolocationServiceKeyVariable.size() == 14);
+
+std::atomic<EmbedderBrowserClient*> g_client{nullptr};
+
+// The two copies of the application locale. The IO copy is written on the IO thread once that
+// thread runs (directly before it exists); the UI copy only on the UI thread.
+std::string& IoLocale() {
+  static std::string* const locale = new std::string;
+  return *locale;
+}
+
+std::string& UiLocale() {
+  static std::string* const locale = new std::string;
+  return *locale;
+}
+
+void ApplicationLocaleStoreForIo(std::string locale) {
+  IoLocale() = std::move(locale);
+}
+
+// The stages' questions about what lies beside them, answered with what this layer has.
+class ClientStartupStagesDelegate : public StartupStagesDelegate {
+ public:
+  void ApplicationLocaleChosen(const std::string& locale) override {
+    EmbedderBrowserClient::ApplicationLocaleSet(locale);
+  }
+  void DestroySessions() override { SessionContext::DestroyAll(); }
+  // The media capture dispatcher, the extension clients, the web-UI factory, remote debugging,
+  // the download managers and the script's utility processes join here with their areas.
+};
+
+}  // namespace
+
+EmbedderBrowserClient::EmbedderBrowserClient() {
+  g_client.store(this);
+}
+
+EmbedderBrowserClient::~EmbedderBrowserClient() {
+  // Cleared first, and only when it still names this client: a client made to replace this one
+  // keeps answering.
+  EmbedderBrowserClient* self = this;
+  g_client.compare_exchange_strong(self, nullptr);
+  for (content::RenderProcessHost* host : observed_hosts_)
+    host->RemoveObserver(this);
+}
+
+// static
+EmbedderBrowserClient* EmbedderBrowserClient::Get() {
+  return g_client.load();
+}
+
+// static
+void EmbedderBrowserClient::ApplicationLocaleSet(const std::string& locale) {
+  std::shared_ptr<base::SingleThreadTaskRunner> io =
+      content::BrowserThread::GetTaskRunnerForThread(content::BrowserThread::IO);
+  if (!io || !io->PostTask(FROM_HERE, base::BindOnce(&ApplicationLocaleStoreForIo, locale)))
+    ApplicationLocaleStoreForIo(locale);
+  UiLocale() = locale;
+  // The process-wide copy that the layers below the browser read (the text direction).
+  ::brindlex::ApplicationLocaleSet(locale);
+}
+
+// static
+std::string EmbedderBrowserClient::ApplicationLocaleGet() {
+  if (content::BrowserThread::CurrentlyOn(content::BrowserThread::IO))
+    return IoLocale();
+  return UiLocale();
+}
+
+std::string EmbedderBrowserClient::UserAgentGet() const {
+  if (!user_agent_override_.empty())
+    return user_agent_override_;
+  return ApplicationUserAgent();
+}
+
+void EmbedderBrowserClient::SetApplicationObject(ApplicationObjectLink* application) {
+  application_ = application;
+}
+
+void EmbedderBrowserClient::ClearApplicationObject(ApplicationObjectLink* application) {
+  if (application_ == application)
+    application_ = nullptr;
+}
+
+// content::ContentBrowserClient:
+
+std::unique_ptr<content::BrowserMainParts> EmbedderBrowserClient::CreateBrowserMainParts() {
+  return std::make_unique<BrowserStartupStages>(std::make_unique<ClientStartupStagesDelegate>());
+}
+
+void EmbedderBrowserClient::AppendExtraCommandLineSwitches(base::CommandLine* command_line,
+                                                           int child_process_id) {
+  CheckChildProcessProgram(*command_line);
+  const std::string process_type = command_line->GetSwitchValueASCII(switches::kProcessType);
+  AppendUserDataDirSwitch(process_type, command_line);
+
+  const bool renderer = process_type == switches::kRendererProcess;
+  const bool utility = process_type == switches::kUtilityProcess;
+  if (!renderer && !utility)
+    return;
+  CopyMainProcessSwitches(*base::CommandLine::ForCurrentProcess(), command_line);
+  if (utility || content::RenderProcessHost::FromID(child_process_id))
+    AppendSecureOriginSwitch(command_line);
+  if (renderer)
+    AppendRendererStateSwitches(command_line, child_process_id);
+}
+
+void EmbedderBrowserClient::AppendRendererStateSwitches(base::CommandLine* command_line,
+                                                        int child_process_id) {
+  AppendAppUserModelIdSwitch(command_line);
+  if (application_)
+    command_line->AppendSwitchPath(switches::kAppPath, application_->GetApplicationPath());
+  AppendStackDumpSwitch(command_line);
+  // The extension-process switch joins here with the extension system's process map.
+
+  content::PageContents* contents = nullptr;
+  if (const auto it = process_contents_.find(child_process_id); it != process_contents_.end())
+    contents = it->second;
+  else if (web_settings_)
+    contents = web_settings_->FindContentsForProcess(child_process_id);
+  if (contents && web_settings_) {
+    web_settings_->AppendWebSettingsSwitches(contents, command_line,
+                                             subframe_processes_.contains(child_process_id));
+  }
+}
+
+void EmbedderBrowserClient::RenderProcessWillLaunch(content::RenderProcessHost* host) {
+  // The extension layer's message filters join here with the extension system.
+  host->RemoveObserver(this);
+  host->AddObserver(this);
+  observed_hosts_.insert(host);
+}
+
+void EmbedderBrowserClient::RegisterPendingSiteInstance(content::FrameHost* frame,
+                                                        content::SiteInstance* site_instance) {
+  content::RenderProcessHost* process = site_instance->GetProcess();
+  if (!process)
+    return;
+  const int id = process->GetID();
+  process_contents_[id] = frame->GetPageContents();
+  if (frame->GetParent())
+    subframe_processes_.insert(id);
+  else
+    subframe_processes_.erase(id);
+}
+
+base::FilePath EmbedderBrowserClient::GetLoggingFileName(const base::CommandLine& command_line) {
+  return ResolveLogFilePath(command_line);
+}
+
+std::string EmbedderBrowserClient::GetUserAgent() {
+  return UserAgentGet();
+}
+
+std::string EmbedderBrowserClient::GetApplicationLocale() {
+  return ApplicationLocaleGet();
+}
+
+std::string EmbedderBrowserClient::GetGeolocationServiceKey() {
+  std::string key;
+  base::Environment::Create()->GetVar(kGeolocationServiceKeyVariable, &key);
+  return key;
+}
+
+base::FilePath EmbedderBrowserClient::GetDefaultDownloadDirectory() {
+  base::FilePath path;
+  if (!base::PathService::Get(kDefaultDownloadsPathKey, &path))
+    return base::FilePath();
+  return path;
+}
+
+content::CodeCacheSettings EmbedderBrowserClient::GetCodeCacheSettings(
+    content::BrowserContext* browser_context) {
+  content::CodeCacheSettings settings;
+  // An in-memory session writes nothing to disk, its generated code included.
+  settings.enabled = !browser_context->IsInMemory();
+  settings.max_size_bytes = 0;
+  settings.path = browser_context->GetPath();
+  return settings;
+}
+
+// content::RenderProcessHostObserver:
+
+void EmbedderBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
+  if (application_)
+    application_->RendererReady(host);
+}
+
+void EmbedderBrowserClient::RenderProcessExited(content::RenderProcessHost* host,
+                                                const content::ChildProcessTerminationInfo& info) {
+  if (application_)
+    application_->RendererExited(host, info);
+}
+
+void EmbedderBrowserClient::RenderProcessHostDestroyed(content::RenderProcessHost* host) {
+  const int id = host->GetID();
+  process_contents_.erase(id);
+  subframe_processes_.erase(id);
+  host->RemoveObserver(this);
+  observed_hosts_.erase(host);
+}
+
+}  // namespace brindlex

@@ -1,0 +1,154 @@
+// EmbedderBrowserClient: the main process's answers to the web engine's browser-side questions
+// (engine/content/content_browser_client.h): the start-up stages, the command lines of child
+// processes and the process policy, the user agent and the application locale, the code cache
+// and the download folder. It also follows every render process host it has seen launch
+// (content::RenderProcessHostObserver).
+//
+// What it remembers per render process:
+//   - ProcessContentsTable: process id -> the page contents of the frame last registered for it
+//     (RegisterPendingSiteInstance); entries leave when the host is destroyed;
+//   - SubframeProcessSet: the ids whose last registered frame has a parent frame.
+// Renderers' command lines read both (see AppendExtraCommandLineSwitches, child_process_policy.h).
+//
+// Process-wide: the client pointer (EmbedderBrowserClient::Get(), set by construction and
+// cleared first thing by destruction), and the application locale, kept twice: one copy read on
+// the IO thread, one everywhere else (ApplicationLocaleSet).
+//
+// Ownership: the start-up delegate makes and owns the client (through the main-process client
+// factory) and destroys it when the process ends; the application object and the web-settings
+// source are linked, not owned. Threading: UI thread, except where a method says otherwise.
+#ifndef SRC_BROWSER_EMBEDDER_BROWSER_CLIENT_H_
+#define SRC_BROWSER_EMBEDDER_BROWSER_CLIENT_H_
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/base/command_line.h"
+#include "engine/base/file_path.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/render_process_host.h"
+
+namespace content {
+class PageContents;
+}  // namespace content
+
+namespace brindlex {
+
+// The environment variable whose value the engine uses as the location service's key (14
+// characters); unset: none.
+inline constexpr std::string_view kGeolocationServiceKeyVariable = "GEOSERVICE_KEY";
+
+// What the client asks of the script's application object, which links itself while it lives.
+class ApplicationObjectLink {
+ public:
+  // The application's folder or archive.
+  virtual base::FilePath GetApplicationPath() const = 0;
+  // Start and stop following a renderer's process metrics.
+  virtual void RendererReady(content::RenderProcessHost* host) = 0;
+  virtual void RendererExited(content::RenderProcessHost* host,
+                              const content::ChildProcessTerminationInfo& info) = 0;
+
+ protected:
+  virtual ~ApplicationObjectLink() = default;
+};
+
+// The pages' web settings, as far as renderer command lines carry them (the web preferences of
+// the browser services link a source).
+class PageWebSettingsSource {
+ public:
+  // The page contents whose main frame runs in render process `process_id`, or null.
+  virtual content::PageContents* FindContentsForProcess(int process_id) = 0;
+  // Appends the switches of `contents`' web-settings record, when it has one. `subframe`: the
+  // renderer's last registered frame has a parent.
+  virtual void AppendWebSettingsSwitches(content::PageContents* contents,
+                                         base::CommandLine* command_line,
+                                         bool subframe) = 0;
+
+ protected:
+  virtual ~PageWebSettingsSource() = default;
+};
+
+class EmbedderBrowserClient : public content::ContentBrowserClient,
+                              public content::RenderProcessHostObserver {
+ public:
+  // Becomes the process-wide client (replacing an earlier one, which then no longer answers
+  // Get()).
+  EmbedderBrowserClient();
+  EmbedderBrowserClient(const EmbedderBrowserClient&) = delete;
+  EmbedderBrowserClient& operator=(const EmbedderBrowserClient&) = delete;
+  ~EmbedderBrowserClient() override;
+
+  // The process-wide client, or null before construction and after destruction. Any thread.
+  static EmbedderBrowserClient* Get();
+
+  // The application locale: the IO thread's copy is written by a task posted to the IO thread
+  // when that thread exists (directly otherwise), the other copy directly. Called on the UI
+  // thread, by the start-up stage that runs before the browser threads start.
+  static void ApplicationLocaleSet(const std::string& locale);
+  // On the IO thread the IO copy, on any other thread the other copy; "" before it is set.
+  static std::string ApplicationLocaleGet();
+
+  // The override when it is not empty, else the application's default user agent.
+  std::string UserAgentGet() const;
+  // An empty text restores the default.
+  void UserAgentOverrideSet(std::string user_agent) {
+    user_agent_override_ = std::move(user_agent);
+  }
+
+  // The application object links itself on construction and unlinks on destruction; unlinking
+  // an object that is not the linked one does nothing.
+  void SetApplicationObject(ApplicationObjectLink* application);
+  void ClearApplicationObject(ApplicationObjectLink* application);
+  ApplicationObjectLink* application_object() const { return application_; }
+
+  void SetPageWebSettingsSource(PageWebSettingsSource* source) { web_settings_ = source; }
+
+  // For tests and diagnostics: the remembered render processes.
+  const std::map<int, content::PageContents*>& process_contents() const {
+    return process_contents_;
+  }
+  const std::set<int>& subframe_processes() const { return subframe_processes_; }
+
+  // content::ContentBrowserClient:
+  std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts() override;
+  void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
+                                      int child_process_id) override;
+  void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
+  void RegisterPendingSiteInstance(content::FrameHost* frame,
+                                   content::SiteInstance* site_instance) override;
+  base::FilePath GetLoggingFileName(const base::CommandLine& command_line) override;
+  std::string GetUserAgent() override;
+  std::string GetApplicationLocale() override;
+  std::string GetGeolocationServiceKey() override;
+  base::FilePath GetDefaultDownloadDirectory() override;
+  content::CodeCacheSettings GetCodeCacheSettings(
+      content::BrowserContext* browser_context) override;
+
+  // content::RenderProcessHostObserver:
+  void RenderProcessReady(content::RenderProcessHost* host) override;
+  void RenderProcessExited(content::RenderProcessHost* host,
+                           const content::ChildProcessTerminationInfo& info) override;
+  void RenderProcessHostDestroyed(content::RenderProcessHost* host) override;
+
+ private:
+  // The renderer-only steps of AppendExtraCommandLineSwitches that read the client's state.
+  void AppendRendererStateSwitches(base::CommandLine* command_line, int child_process_id);
+
+  // Declared in the order the fields are made, so that they go in the reverse one.
+  std::map<int, content::PageContents*> process_contents_;
+  std::set<int> subframe_processes_;
+  // The page notification service and the platform's notification presenter join here.
+  ApplicationObjectLink* application_ = nullptr;
+  std::string user_agent_override_;
+  // The serial, Bluetooth, USB and HID delegates join here with the device choosers.
+  PageWebSettingsSource* web_settings_ = nullptr;
+  // The hosts observed, so that none is left holding a pointer to a destroyed client.
+  std::set<content::RenderProcessHost*> observed_hosts_;
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_BROWSER_EMBEDDER_BROWSER_CLIENT_H_

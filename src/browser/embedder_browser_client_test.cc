@@ -1,0 +1,369 @@
+#include "src/browser/embedder_browser_client.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/command_line.h"
+#include "engine/base/environment.h"
+#include "engine/base/path_service.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/thread.h"
+#include "engine/base/waitable_event.h"
+#include "engine/content/browser_thread.h"
+#include "engine/content/child_process_command_line.h"
+#include "engine/content/content_client.h"
+#include "engine/content/embedder_paths.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/secure_origin_allowlist.h"
+#include "engine/content/site_instance.h"
+#include "src/browser/child_process_policy.h"
+#include "src/browser/session_context.h"
+#include "src/startup/application_info.h"
+#include "src/startup/startup_switches.h"
+#include "winsys/shell/app_user_model_id.h"
+
+namespace brindlex {
+namespace {
+
+constexpr char kChildExecutable[] = "/opt/app/brindlex";
+
+class FakeApplication : public ApplicationObjectLink {
+ public:
+  base::FilePath GetApplicationPath() const override { return base::FilePath("/opt/app/app"); }
+  void RendererReady(content::RenderProcessHost* host) override { ready.push_back(host->GetID()); }
+  void RendererExited(content::RenderProcessHost* host,
+                      const content::ChildProcessTerminationInfo& info) override {
+    exited.push_back(info.exit_code);
+  }
+  std::vector<int> ready;
+  std::vector<int> exited;
+};
+
+// Records what the client asks and marks the command line with the subframe flag it got.
+class FakeWebSettings : public PageWebSettingsSource {
+ public:
+  content::PageContents* FindContentsForProcess(int process_id) override {
+    searched.push_back(process_id);
+    return main_frame_contents;
+  }
+  void AppendWebSettingsSwitches(content::PageContents* contents,
+                                 base::CommandLine* command_line,
+                                 bool subframe) override {
+    appended_for.push_back(contents);
+    command_line->AppendSwitchASCII("web-settings", subframe ? "subframe" : "main");
+  }
+  content::PageContents* main_frame_contents = nullptr;
+  std::vector<int> searched;
+  std::vector<content::PageContents*> appended_for;
+};
+
+class EmbedderBrowserClientTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    base::CommandLine::Reset();
+    std::vector<std::string> argv = {kChildExecutable,
+                                     "--scheme-list-standard=app,res",
+                                     "--scheme-list-secure=app",
+                                     "--scheme-list-csp-bypass=res",
+                                     "--scheme-list-service-worker=app",
+                                     "--scheme-list-fetch=app",
+                                     "--scheme-list-cors=app,res",
+                                     "--scheme-list-streaming=res",
+                                     "--scheme-list-code-cache=app",
+                                     "--enable-sandbox",
+                                     "--no-sandbox",
+                                     "--unrelated=yes"};
+    std::vector<const char*> raw;
+    for (const std::string& s : argv)
+      raw.push_back(s.c_str());
+    base::CommandLine::Init(static_cast<int>(raw.size()), raw.data());
+    ASSERT_TRUE(user_data_.CreateUniqueTempDir());
+    ASSERT_TRUE(base::PathService::Override(content::DIR_USER_DATA, user_data_.GetPath()));
+    content_client_.set_browser(&client_);
+    content::SetContentClient(&content_client_);
+    content::SetSecureOriginAllowlistForTesting({"http://intranet.test", "*.lan.test"});
+    winsys::ResetAppUserModelIDForTesting();
+  }
+
+  void TearDown() override {
+    content::SetContentClient(nullptr);
+    content::SetSecureOriginAllowlistForTesting({});
+    winsys::ResetAppUserModelIDForTesting();
+    base::PathService::RemoveOverrideForTesting(content::DIR_USER_DATA);
+    base::CommandLine::Reset();
+  }
+
+  base::CommandLine ChildCommandLine(std::string_view type, int id) {
+    return content::BuildChildProcessCommandLine(type, id, *base::CommandLine::ForCurrentProcess());
+  }
+
+  base::ScopedPathOverride child_exe_{content::kPathKeyChildProcessExe,
+                                      base::FilePath(kChildExecutable), /*is_absolute=*/true,
+                                      /*create=*/false};
+  base::ScopedTempDir user_data_;
+  EmbedderBrowserClient client_;
+  content::ContentClient content_client_;
+};
+
+TEST_F(EmbedderBrowserClientTest, ChildCommandLinesPerType) {
+  FakeApplication application;
+  client_.SetApplicationObject(&application);
+  ASSERT_TRUE(winsys::SetCurrentProcessExplicitAppUserModelID(u"Vendor.App"));
+  base::ScopedEnvironmentVariableOverride stack_dumps(env_vars::kRendererStackDumpsVariable, "");
+  content::RenderProcessHost live_host(nullptr);
+
+  const std::string user_data = user_data_.GetPath().value();
+  const std::string secure = "http://intranet.test,*.lan.test";
+  struct Case {
+    const char* label;
+    std::string type;
+    int id;
+    // Switch -> value; the absent ones below must be missing.
+    std::vector<std::pair<std::string, std::string>> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"renderer_of_a_live_host",
+       switches::kRendererProcess,
+       live_host.GetID(),
+       {{"user-data-dir", user_data},
+        {"treat-origins-as-secure", secure},
+        {"app-user-model-id", "Vendor.App"},
+        {"app-path", "/opt/app/app"},
+        {"in-process-stack-dump", ""}},
+       {"unrelated"}},
+      {"renderer_without_a_live_host",
+       switches::kRendererProcess,
+       live_host.GetID() + 1000,
+       {{"user-data-dir", user_data},
+        {"app-user-model-id", "Vendor.App"},
+        {"app-path", "/opt/app/app"}},
+       {"treat-origins-as-secure", "unrelated"}},
+      {"utility",
+       switches::kUtilityProcess,
+       live_host.GetID() + 1000,
+       {{"user-data-dir", user_data}, {"treat-origins-as-secure", secure}},
+       {"app-user-model-id", "app-path", "in-process-stack-dump", "unrelated"}},
+      {"gpu",
+       switches::kGpuProcess,
+       1,
+       {{"no-sandbox", ""}},
+       {"user-data-dir", "treat-origins-as-secure", "app-user-model-id", "app-path",
+        "in-process-stack-dump", "scheme-list-standard", "enable-sandbox", "unrelated"}},
+  };
+  const base::CommandLine& main_command_line = *base::CommandLine::ForCurrentProcess();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const base::CommandLine child = ChildCommandLine(c.type, c.id);
+    EXPECT_EQ(child.GetSwitchValueASCII(switches::kProcessType), c.type);
+    const bool copies = c.type != switches::kGpuProcess;
+    for (std::string_view name : kMainProcessSwitchesForChildren) {
+      EXPECT_EQ(child.HasSwitch(name), copies) << name;
+      if (copies) {
+        EXPECT_EQ(child.GetSwitchValueNative(name), main_command_line.GetSwitchValueNative(name));
+      }
+    }
+    for (const auto& [name, value] : c.present) {
+      EXPECT_TRUE(child.HasSwitch(name)) << name;
+      EXPECT_EQ(child.GetSwitchValueNative(name), value) << name;
+    }
+    for (const std::string& name : c.absent)
+      EXPECT_FALSE(child.HasSwitch(name)) << name;
+  }
+  client_.ClearApplicationObject(&application);
+}
+
+TEST_F(EmbedderBrowserClientTest, RendererSwitchesNeedTheirSources) {
+  // No application object, no user model id, no stack-dump variable, an empty allow list.
+  base::ScopedEnvironmentVariableOverride stack_dumps(env_vars::kRendererStackDumpsVariable,
+                                                      std::nullopt);
+  content::SetSecureOriginAllowlistForTesting({});
+  content::RenderProcessHost live_host(nullptr);
+  const base::CommandLine child = ChildCommandLine(switches::kRendererProcess, live_host.GetID());
+  for (const char* name : {"app-path", "app-user-model-id", "in-process-stack-dump",
+                           "treat-origins-as-secure", "web-settings"}) {
+    EXPECT_FALSE(child.HasSwitch(name)) << name;
+  }
+  EXPECT_TRUE(child.HasSwitch(switches::kStandardSchemes));
+}
+
+TEST_F(EmbedderBrowserClientTest, WebSettingsSwitchesFollowTheRegisteredFrames) {
+  FakeWebSettings web_settings;
+  client_.SetPageWebSettingsSource(&web_settings);
+  content::PageContents page(nullptr);
+  content::PageContents other_page(nullptr);
+  web_settings.main_frame_contents = &other_page;
+  content::RenderProcessHost host(nullptr);
+  content::SiteInstance site("https://a.test", &host);
+  content::FrameHost main_frame(&page, nullptr, {host.GetID(), 1});
+  content::FrameHost subframe(&page, &main_frame, {host.GetID(), 2});
+
+  // A subframe registered last: the flag is set.
+  client_.RegisterPendingSiteInstance(&subframe, &site);
+  EXPECT_EQ(client_.process_contents().at(host.GetID()), &page);
+  EXPECT_TRUE(client_.subframe_processes().contains(host.GetID()));
+  EXPECT_EQ(ChildCommandLine(switches::kRendererProcess, host.GetID())
+                .GetSwitchValueASCII("web-settings"),
+            "subframe");
+
+  // Then a main frame: the process is no longer a subframe process.
+  client_.RegisterPendingSiteInstance(&main_frame, &site);
+  EXPECT_FALSE(client_.subframe_processes().contains(host.GetID()));
+  EXPECT_EQ(ChildCommandLine(switches::kRendererProcess, host.GetID())
+                .GetSwitchValueASCII("web-settings"),
+            "main");
+  EXPECT_TRUE(web_settings.searched.empty());
+
+  // A renderer never registered: the contents whose main frame runs there.
+  const base::CommandLine unregistered = ChildCommandLine(switches::kRendererProcess, 4242);
+  EXPECT_EQ(web_settings.searched, std::vector<int>{4242});
+  EXPECT_EQ(web_settings.appended_for.back(), &other_page);
+  EXPECT_EQ(unregistered.GetSwitchValueASCII("web-settings"), "main");
+
+  // A frame outside any page: the entry is used as it is, with no search.
+  content::RenderProcessHost service_host(nullptr);
+  content::SiteInstance service_site("https://b.test", &service_host);
+  content::FrameHost service_frame(nullptr, nullptr, {service_host.GetID(), 1});
+  client_.RegisterPendingSiteInstance(&service_frame, &service_site);
+  EXPECT_FALSE(
+      ChildCommandLine(switches::kRendererProcess, service_host.GetID()).HasSwitch("web-settings"));
+  EXPECT_EQ(web_settings.searched.size(), 1u);
+  // Utility processes never get web settings.
+  EXPECT_FALSE(ChildCommandLine(switches::kUtilityProcess, host.GetID()).HasSwitch("web-settings"));
+  client_.SetPageWebSettingsSource(nullptr);
+}
+
+TEST_F(EmbedderBrowserClientTest, ChildProcessGoneForgetsTheProcess) {
+  FakeApplication application;
+  client_.SetApplicationObject(&application);
+  content::PageContents page(nullptr);
+  auto host = std::make_unique<content::RenderProcessHost>(nullptr);
+  const int id = host->GetID();
+  content::SiteInstance site("https://a.test", host.get());
+  content::FrameHost main_frame(&page, nullptr, {id, 1});
+  content::FrameHost subframe(&page, &main_frame, {id, 2});
+
+  client_.RenderProcessWillLaunch(host.get());
+  // A host that launches again is observed once.
+  client_.RenderProcessWillLaunch(host.get());
+  EXPECT_TRUE(host->HasObserver(&client_));
+  client_.RegisterPendingSiteInstance(&subframe, &site);
+  host->NotifyReady();
+  host->NotifyExited({/*exit_code=*/3, /*crashed=*/false});
+  EXPECT_EQ(application.ready, std::vector<int>{id});
+  EXPECT_EQ(application.exited, std::vector<int>{3});
+
+  host.reset();
+  EXPECT_FALSE(client_.process_contents().contains(id));
+  EXPECT_FALSE(client_.subframe_processes().contains(id));
+
+  // Without the application object, readiness and exits go nowhere.
+  client_.ClearApplicationObject(&application);
+  content::RenderProcessHost other(nullptr);
+  client_.RenderProcessWillLaunch(&other);
+  other.NotifyReady();
+  EXPECT_EQ(application.ready.size(), 1u);
+}
+
+TEST_F(EmbedderBrowserClientTest, ARunningChildMustBeTheChildExecutable) {
+  base::CommandLine foreign(base::FilePath("/tmp/other-program"));
+  foreign.AppendSwitchASCII(switches::kProcessType, switches::kRendererProcess);
+  EXPECT_DEATH(client_.AppendExtraCommandLineSwitches(&foreign, 1), "child-process executable");
+  // ASCII case does not matter.
+  base::CommandLine other_case(base::FilePath("/OPT/app/Brindlex"));
+  other_case.AppendSwitchASCII(switches::kProcessType, switches::kGpuProcess);
+  client_.AppendExtraCommandLineSwitches(&other_case, 1);
+}
+
+TEST_F(EmbedderBrowserClientTest, TheProcessWideClientIsClearedFirstAndOnlyByItsOwner) {
+  EXPECT_EQ(EmbedderBrowserClient::Get(), &client_);
+  {
+    // A replacement, as when the engine asks for the client twice: the newer one answers, and
+    // the older one going does not clear it.
+    auto replacement = std::make_unique<EmbedderBrowserClient>();
+    EXPECT_EQ(EmbedderBrowserClient::Get(), replacement.get());
+    auto older = std::make_unique<EmbedderBrowserClient>();
+    auto newest = std::make_unique<EmbedderBrowserClient>();
+    older.reset();
+    EXPECT_EQ(EmbedderBrowserClient::Get(), newest.get());
+    newest.reset();
+    EXPECT_EQ(EmbedderBrowserClient::Get(), nullptr);
+  }
+}
+
+TEST_F(EmbedderBrowserClientTest, UserAgentOverride) {
+  const std::string default_agent = ApplicationUserAgent();
+  EXPECT_EQ(client_.GetUserAgent(), default_agent);
+  client_.UserAgentOverrideSet("Custom/1.0");
+  EXPECT_EQ(client_.GetUserAgent(), "Custom/1.0");
+  client_.UserAgentOverrideSet("");
+  EXPECT_EQ(client_.GetUserAgent(), default_agent);
+}
+
+TEST_F(EmbedderBrowserClientTest, ApplicationLocaleHasAnIoCopy) {
+  EmbedderBrowserClient::ApplicationLocaleSet("");
+  EXPECT_EQ(client_.GetApplicationLocale(), "");
+  // Before the IO thread exists both copies are written at once.
+  EmbedderBrowserClient::ApplicationLocaleSet("fr");
+  EXPECT_EQ(EmbedderBrowserClient::ApplicationLocaleGet(), "fr");
+
+  base::Thread io("io");
+  ASSERT_TRUE(io.Start());
+  std::string seen_on_io;
+  {
+    content::BrowserThread::ScopedRegistration io_registration(content::BrowserThread::IO,
+                                                               io.task_runner());
+    EmbedderBrowserClient::ApplicationLocaleSet("de");
+    EXPECT_EQ(EmbedderBrowserClient::ApplicationLocaleGet(), "de");
+    base::WaitableEvent read;
+    io.task_runner()->PostTask(FROM_HERE, base::BindOnce(
+                                              [](std::string* seen, base::WaitableEvent* read) {
+                                                *seen =
+                                                    EmbedderBrowserClient::ApplicationLocaleGet();
+                                                read->Signal();
+                                              },
+                                              &seen_on_io, &read));
+    read.Wait();
+  }
+  io.Stop();
+  EXPECT_EQ(seen_on_io, "de");
+  EmbedderBrowserClient::ApplicationLocaleSet("");
+}
+
+TEST_F(EmbedderBrowserClientTest, StorageAnswers) {
+  class Context : public content::BrowserContext {
+   public:
+    explicit Context(bool in_memory) : in_memory_(in_memory) {}
+    base::FilePath GetPath() override { return base::FilePath("/data/s"); }
+    bool IsInMemory() override { return in_memory_; }
+
+   private:
+    const bool in_memory_;
+  };
+  Context persistent(false);
+  const content::CodeCacheSettings settings = client_.GetCodeCacheSettings(&persistent);
+  EXPECT_TRUE(settings.enabled);
+  EXPECT_EQ(settings.max_size_bytes, 0);
+  EXPECT_EQ(settings.path.value(), "/data/s");
+  Context in_memory(true);
+  EXPECT_FALSE(client_.GetCodeCacheSettings(&in_memory).enabled);
+
+  {
+    base::ScopedPathOverride downloads(kDefaultDownloadsPathKey, base::FilePath("/home/u/dl"),
+                                       /*is_absolute=*/true, /*create=*/false);
+    EXPECT_EQ(client_.GetDefaultDownloadDirectory().value(), "/home/u/dl");
+  }
+
+  {
+    base::ScopedEnvironmentVariableOverride key(kGeolocationServiceKeyVariable, "k-123");
+    EXPECT_EQ(client_.GetGeolocationServiceKey(), "k-123");
+  }
+  base::ScopedEnvironmentVariableOverride no_key(kGeolocationServiceKeyVariable, std::nullopt);
+  EXPECT_EQ(client_.GetGeolocationServiceKey(), "");
+}
+
+}  // namespace
+}  // namespace brindlex

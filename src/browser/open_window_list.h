@@ -1,0 +1,87 @@
+// The open windows of the main process: the list that quitting closes, and the observers that
+// hear when a window refused to close or the last one went away.
+//
+//   class NativeWindow : public OpenWindow {
+//     NativeWindow() { AddOpenWindow(this); }
+//     void CloseWindow() override {
+//       if (!page_allows_unload_)
+//         return ReportWindowCloseCancelled(this);
+//       DestroyWindow();
+//     }
+//     void DestroyWindow() override { ...; RemoveOpenWindow(this); }
+//   };
+//
+// The window objects (later work) implement OpenWindow and register themselves while they are
+// open. The list holds no ownership: a window removes itself before it is destroyed. When the
+// removal leaves the list empty, the observers hear OnAllWindowsClosed().
+//
+// Threading: UI thread only, like every window.
+#ifndef SRC_BROWSER_OPEN_WINDOW_LIST_H_
+#define SRC_BROWSER_OPEN_WINDOW_LIST_H_
+
+#include <vector>
+
+#include "engine/base/weak_ptr.h"
+
+namespace brindlex {
+
+class OpenWindow {
+ public:
+  OpenWindow(const OpenWindow&) = delete;
+  OpenWindow& operator=(const OpenWindow&) = delete;
+
+  // Asks the window to close. It may refuse (its page keeps it open); it then calls
+  // ReportWindowCloseCancelled(this). A window that closes calls RemoveOpenWindow(this).
+  virtual void CloseWindow() = 0;
+  // Closes the window at once, without asking its page; it calls RemoveOpenWindow(this).
+  virtual void DestroyWindow() = 0;
+  // True once the window has started closing (a second close request is not made then).
+  virtual bool IsWindowClosed() const = 0;
+  virtual bool IsWindowVisible() const = 0;
+  virtual void FocusWindow(bool focus) = 0;
+
+  base::WeakPtr<OpenWindow> GetOpenWindowWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+ protected:
+  OpenWindow();
+  virtual ~OpenWindow();
+
+ private:
+  base::WeakPtrFactory<OpenWindow> weak_factory_{this};
+};
+
+class OpenWindowObserver {
+ public:
+  virtual void OnWindowAdded(OpenWindow* window) {}
+  virtual void OnWindowRemoved(OpenWindow* window) {}
+  // `window` refused a close request.
+  virtual void OnWindowCloseCancelled(OpenWindow* window) {}
+  // The last open window was removed.
+  virtual void OnAllWindowsClosed() {}
+
+ protected:
+  virtual ~OpenWindowObserver() = default;
+};
+
+// Adding a window twice, or removing one that is not in the list, does nothing.
+void AddOpenWindow(OpenWindow* window);
+void RemoveOpenWindow(OpenWindow* window);
+void ReportWindowCloseCancelled(OpenWindow* window);
+
+// A copy of the list, oldest first (empty before the first window).
+std::vector<OpenWindow*> GetOpenWindows();
+bool IsOpenWindowRegistryEmpty();
+
+// Observers added while a notification runs hear it too; removed ones do not.
+void AddOpenWindowObserver(OpenWindowObserver* observer);
+void RemoveOpenWindowObserver(OpenWindowObserver* observer);
+
+// Asks every open window that is not closed yet to close / closes every open window at once.
+// Both walk weak references taken before the first call, so windows that go away meanwhile (one
+// that a close takes with it) are skipped.
+void CloseEveryWindow();
+void DestroyEveryWindow();
+
+}  // namespace brindlex
+
+#endif  // SRC_BROWSER_OPEN_WINDOW_LIST_H_

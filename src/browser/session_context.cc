@@ -1,0 +1,206 @@
+#include "src/browser/session_context.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/base/command_line.h"
+#include "engine/base/files.h"
+#include "engine/base/logging.h"
+#include "engine/base/path_service.h"
+#include "engine/base/string_number_conversions.h"
+#include "engine/base/thread_pool.h"
+#include "engine/content/storage_partition.h"
+#include "engine/prefs/json_pref_store.h"
+#include "engine/prefs/pref_registry.h"
+#include "src/browser/embedder_browser_client.h"
+#include "src/startup/application_info.h"
+#include "src/startup/runtime_path_provider.h"
+
+namespace brindlex {
+
+namespace {
+
+static_assert(kCacheOptionKey.size() == 5);
+static_assert(kPartitionsFolderName.size() == 10);
+static_assert(kSessionPreferencesFileName.size() == 11);
+static_assert(kLastSelectedDirectoryPref.size() == 25);
+static_assert(kDownloadDirectoryPref.size() == 26);
+static_assert(kSavePageTypePref.size() == 26);
+static_assert(kSpellCheckDictionariesPref.size() == 23);
+
+bool HttpCacheEnabled(const base::Value::Dict& options) {
+  if (std::optional<bool> wanted = options.FindBool(kCacheOptionKey))
+    return *wanted;
+  return !base::CommandLine::ForCurrentProcess()->HasSwitch(kDisableHttpCacheSwitch);
+}
+
+int MaxHttpCacheSize() {
+  const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+  if (!command_line.HasSwitch(kDiskCacheSizeSwitch))
+    return 0;
+  int size = 0;
+  if (!base::StringToInt(command_line.GetSwitchValueASCII(kDiskCacheSizeSwitch), &size) ||
+      size < 0) {
+    LOG(WARNING) << "--" << kDiskCacheSizeSwitch
+                 << " is not a byte count; the engine's default size is used";
+    return 0;
+  }
+  return size;
+}
+
+base::FilePath DefaultDownloadDirectory() {
+  base::FilePath path;
+  base::PathService::Get(kDefaultDownloadsPathKey, &path);
+  return path;
+}
+
+void RegisterSessionPrefs(prefs::PrefRegistry* registry) {
+  registry->RegisterStringPref(kLastSelectedDirectoryPref, "");
+  registry->RegisterStringPref(kDownloadDirectoryPref, DefaultDownloadDirectory().value());
+  registry->RegisterPref(kSavePageTypePref, base::Value(0));
+  registry->RegisterPref(kSpellCheckDictionariesPref, base::Value(base::Value::List()));
+  // The DevTools, zoom-level, media-device salt, extension and keyed-service preferences join
+  // here with the areas that own them.
+}
+
+}  // namespace
+
+// static
+SessionRegistryKey SessionRegistryKey::ForPartition(std::string_view partition, bool in_memory) {
+  return SessionRegistryKey{SessionKeyKind::kPartition, std::string(partition), in_memory};
+}
+
+// static
+SessionRegistryKey SessionRegistryKey::ForPath(const base::FilePath& path) {
+  return SessionRegistryKey{SessionKeyKind::kPath, path.value(), false};
+}
+
+SessionRegistry& SessionRegistryGet() {
+  static SessionRegistry* const registry = new SessionRegistry;
+  return *registry;
+}
+
+// static
+SessionContext* SessionContext::ForPartition(std::string_view partition,
+                                             bool in_memory,
+                                             base::Value::Dict options) {
+  return FindOrMake(SessionRegistryKey::ForPartition(partition, in_memory), std::move(options));
+}
+
+// static
+SessionContext* SessionContext::ForPath(const base::FilePath& path, base::Value::Dict options) {
+  return FindOrMake(SessionRegistryKey::ForPath(path), std::move(options));
+}
+
+// static
+SessionContext* SessionContext::FindOrMake(SessionRegistryKey key, base::Value::Dict options) {
+  SessionRegistry& registry = SessionRegistryGet();
+  if (const auto it = registry.find(key); it != registry.end())
+    return it->second;
+  auto context = std::unique_ptr<SessionContext>(new SessionContext(key, std::move(options)));
+  // Nothing that construction calls can ask for a session today; should that change, the context
+  // handed out first stays, since others may hold it already.
+  if (const auto it = registry.find(key); it != registry.end())
+    return it->second;
+  SessionContext* made = context.release();
+  registry.emplace(std::move(key), made);
+  return made;
+}
+
+// static
+void SessionContext::DestroyAll() {
+  SessionRegistry& registry = SessionRegistryGet();
+  std::vector<SessionContext*> contexts;
+  SessionContext* default_session = nullptr;
+  for (const auto& [key, context] : registry) {
+    if (key.IsDefaultSession())
+      default_session = context;
+    else
+      contexts.push_back(context);
+  }
+  if (default_session)
+    contexts.push_back(default_session);
+  for (SessionContext* context : contexts)
+    delete context;
+  // Contexts made while others were destroyed are not left behind either.
+  while (!registry.empty())
+    delete registry.begin()->second;
+}
+
+// static
+base::FilePath SessionContext::StoragePathFor(const SessionRegistryKey& key) {
+  if (key.kind == SessionKeyKind::kPath)
+    return base::FilePath(key.text);
+  base::FilePath session_data;
+  if (!base::PathService::Get(kPathKeySessionData, &session_data)) {
+    LOG(WARNING) << "the session-data folder is unknown: sessions keep their data in memory";
+    return base::FilePath();
+  }
+  if (key.in_memory || key.text.empty())
+    return session_data;
+  return session_data.Append(kPartitionsFolderName).Append(content::PartitionFolderName(key.text));
+}
+
+SessionContext::SessionContext(SessionRegistryKey key, base::Value::Dict options)
+    : key_(std::move(key)),
+      extra_prefs_(std::make_shared<prefs::InMemoryPrefStore>()),
+      storage_path_(StoragePathFor(key_)),
+      in_memory_(key_.in_memory) {
+  http_cache_enabled_ = HttpCacheEnabled(options);
+  max_http_cache_size_ = MaxHttpCacheSize();
+  if (!in_memory_ && !storage_path_.empty() && !base::CreateDirectory(storage_path_)) {
+    LOG(ERROR) << "cannot create the session folder " << storage_path_.value()
+               << "; its preferences will not be saved";
+  }
+  PrefsInit();
+  // The cookie change notifier and, for persistent sessions, the extension system's start-up
+  // join here with the areas that own them.
+}
+
+SessionContext::~SessionContext() {
+  // The engine's own shutdown first, while the session's state still exists.
+  ShutdownStoragePartitions();
+  weak_factory_.InvalidateWeakPtrs();
+  SessionRegistry& registry = SessionRegistryGet();
+  if (const auto it = registry.find(key_); it != registry.end() && it->second == this)
+    registry.erase(it);
+  prefs_.reset();
+  extra_prefs_.reset();
+}
+
+base::FilePath SessionContext::GetPath() {
+  return storage_path_;
+}
+
+bool SessionContext::IsInMemory() {
+  return in_memory_;
+}
+
+std::string SessionContext::UserAgent() const {
+  if (user_agent_override_)
+    return *user_agent_override_;
+  if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
+    return client->UserAgentGet();
+  return ApplicationUserAgent();
+}
+
+void SessionContext::PrefsInit() {
+  // An in-memory session must not touch the file of the session whose folder it borrows.
+  base::FilePath preference_file;
+  if (!in_memory_ && !storage_path_.empty())
+    preference_file = storage_path_.Append(kSessionPreferencesFileName);
+  auto user_prefs = std::make_unique<prefs::JsonPrefStore>(
+      std::move(preference_file), base::ThreadPool::CreateSequencedTaskRunner());
+  user_prefs->ReadPrefs();
+
+  prefs::PrefServiceFactory factory;
+  factory.set_command_line_prefs(extra_prefs_);
+  factory.set_user_prefs(std::move(user_prefs));
+  auto registry = std::make_unique<prefs::PrefRegistry>();
+  RegisterSessionPrefs(registry.get());
+  prefs_ = factory.Create(std::move(registry));
+  // The spell-check default (the locale's dictionary when kSpellCheckDictionariesPref is empty)
+  // joins here with the spell-check support.
+}
+
+}  // namespace brindlex

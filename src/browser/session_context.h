@@ -1,0 +1,175 @@
+// SessionContext: everything one session owns in the main process: its storage folder, its
+// preferences, its HTTP cache settings and its user agent. It is the runtime's browser context
+// (engine/content/browser_context.h): pages made for the session use it, and the script's
+// session object wraps one.
+//
+// Sessions are known by a SessionRegistryKey: a partition name with an in-memory flag, or a
+// storage path. The live-session registry hands out one context per key, made on first request
+// (SessionContext::ForPartition, SessionContext::ForPath), and keeps it until the start-up stages
+// destroy every session after the main loop (SessionContext::DestroyAll, the default session
+// last).
+//
+// Storage folders:
+//   - a path session: the given path;
+//   - the default session (empty partition name) and every in-memory session: the session-data
+//     folder (path key kPathKeySessionData, 11002), which nothing of an in-memory session reads or
+//     writes;
+//   - any other partition: <session data>/kPartitionsFolderName/<folder>, where <folder> is
+//     content::PartitionFolderName(name). A lower-case name keeps the folder it always had (its
+//     own text, with bytes other than letters, digits, '-', '_' and inner '.' escaped as %XX);
+//     an upper-case letter is escaped too, so "Work" (%57ork) and "work" are different sessions
+//     with different folders, also on file systems that ignore case.
+//
+// Preferences: a JSON file, kSessionPreferencesFileName in the storage folder, read when the
+// context is made and written atomically (temporary file beside it, flushed, renamed) on an
+// ordered worker-pool runner after each change; a missing or unusable file reads as empty (see
+// engine/prefs/json_pref_store.h). An in-memory session keeps its preferences in memory only; so
+// does a session whose folder is unknown (logged).
+//
+// Ownership: the registry does not own the contexts; DestroyAll() destroys them, and a context
+// that is destroyed leaves the registry. Threading: UI thread only; the registry is made once,
+// thread-safely. The context needs the worker pool (for its preference writes) and a current
+// default task runner (to schedule them).
+#ifndef SRC_BROWSER_SESSION_CONTEXT_H_
+#define SRC_BROWSER_SESSION_CONTEXT_H_
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/file_path.h"
+#include "engine/base/values.h"
+#include "engine/base/weak_ptr.h"
+#include "engine/content/browser_context.h"
+#include "engine/prefs/in_memory_pref_store.h"
+#include "engine/prefs/pref_service.h"
+
+namespace brindlex {
+
+// The default download folder's path key. (The session-data folder's is kPathKeySessionData of
+// src/startup/runtime_path_provider.h.)
+inline constexpr int kDefaultDownloadsPathKey = 1013;
+
+// The options dictionary's boolean that turns the HTTP cache on or off (5 characters).
+inline constexpr std::string_view kCacheOptionKey = "cache";
+// The main process's switches: no HTTP cache in any session, and the cache's size limit in bytes.
+inline constexpr std::string_view kDisableHttpCacheSwitch = "disable-http-cache";
+inline constexpr std::string_view kDiskCacheSizeSwitch = "disk-cache-size";
+
+// The folder of the named partitions' folders (10 characters), and the preference file (11).
+inline constexpr std::string_view kPartitionsFolderName = "partitions";
+inline constexpr std::string_view kSessionPreferencesFileName = "preferences";
+
+// The session's own preferences.
+// The folder a file chooser last opened (25 characters); empty by default.
+inline constexpr std::string_view kLastSelectedDirectoryPref = "selectfile.last_directory";
+// Where downloads go (26 characters); the default download folder by default.
+inline constexpr std::string_view kDownloadDirectoryPref = "download.default_directory";
+// How a page is saved (26 characters): 0, the page's HTML only, by default.
+inline constexpr std::string_view kSavePageTypePref = "savefile.default_page_type";
+// The spell-check languages (23 characters); an empty list by default.
+inline constexpr std::string_view kSpellCheckDictionariesPref = "spellcheck.dictionaries";
+
+enum class SessionKeyKind : int32_t {
+  kPartition = 0,
+  kPath = 1,
+};
+
+struct SessionRegistryKey {
+  static SessionRegistryKey ForPartition(std::string_view partition, bool in_memory);
+  static SessionRegistryKey ForPath(const base::FilePath& path);
+
+  // The persistent session with the empty partition name.
+  bool IsDefaultSession() const {
+    return kind == SessionKeyKind::kPartition && text.empty() && !in_memory;
+  }
+
+  // By kind, then text (byte-wise), then flag.
+  friend auto operator<=>(const SessionRegistryKey&, const SessionRegistryKey&) = default;
+  friend bool operator==(const SessionRegistryKey&, const SessionRegistryKey&) = default;
+
+  SessionKeyKind kind = SessionKeyKind::kPartition;
+  // The partition name, or the storage path as UTF-8.
+  std::string text;
+  // Always false for a path.
+  bool in_memory = false;
+};
+
+class SessionContext;
+
+// Key -> live context; not owning.
+using SessionRegistry = std::map<SessionRegistryKey, SessionContext*>;
+SessionRegistry& SessionRegistryGet();
+
+class SessionContext : public content::BrowserContext {
+ public:
+  // The live context of the key, made when there is none; `options` is used only when a context
+  // is made. The storage path of ForPath() is used as given: the caller checks that it is
+  // absolute.
+  static SessionContext* ForPartition(std::string_view partition,
+                                      bool in_memory,
+                                      base::Value::Dict options);
+  static SessionContext* ForPath(const base::FilePath& path, base::Value::Dict options);
+
+  // Destroys every live context, the default session last, and leaves the registry empty.
+  static void DestroyAll();
+
+  // The storage folder that a key's session uses (see the file comment); empty when the
+  // session-data folder is unknown.
+  static base::FilePath StoragePathFor(const SessionRegistryKey& key);
+
+  SessionContext(const SessionContext&) = delete;
+  SessionContext& operator=(const SessionContext&) = delete;
+  // Leaves the registry; pending preference writes are handed to the worker pool.
+  ~SessionContext() override;
+
+  // content::BrowserContext:
+  base::FilePath GetPath() override;
+  bool IsInMemory() override;
+
+  const SessionRegistryKey& key() const { return key_; }
+  const base::FilePath& storage_path() const { return storage_path_; }
+  bool in_memory() const { return in_memory_; }
+  bool http_cache_enabled() const { return http_cache_enabled_; }
+  // 0: the engine's default size.
+  int max_http_cache_size() const { return max_http_cache_size_; }
+
+  // The override when one is set (an empty one counts), else the browser client's user agent.
+  std::string UserAgent() const;
+  // Pages loaded already keep the user agent they have.
+  void SetUserAgent(std::string user_agent) { user_agent_override_ = std::move(user_agent); }
+
+  // The session's preferences, from construction to destruction.
+  prefs::PrefService* prefs() const { return prefs_.get(); }
+  // The store of values that the runtime sets for the session without writing them to its file;
+  // they win over the file's values.
+  const std::shared_ptr<prefs::InMemoryPrefStore>& extra_prefs() const { return extra_prefs_; }
+
+  base::WeakPtr<SessionContext> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+ private:
+  SessionContext(SessionRegistryKey key, base::Value::Dict options);
+
+  static SessionContext* FindOrMake(SessionRegistryKey key, base::Value::Dict options);
+
+  // (Re)makes the preference service from the preference file.
+  void PrefsInit();
+
+  const SessionRegistryKey key_;
+  std::shared_ptr<prefs::InMemoryPrefStore> extra_prefs_;
+  std::unique_ptr<prefs::PrefService> prefs_;
+  std::optional<std::string> user_agent_override_;
+  const base::FilePath storage_path_;
+  const bool in_memory_;
+  bool http_cache_enabled_ = true;
+  int max_http_cache_size_ = 0;
+  base::WeakPtrFactory<SessionContext> weak_factory_{this};
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_BROWSER_SESSION_CONTEXT_H_

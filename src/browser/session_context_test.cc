@@ -1,0 +1,313 @@
+#include "src/browser/session_context.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/command_line.h"
+#include "engine/base/files.h"
+#include "engine/base/json_reader.h"
+#include "engine/base/path_service.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/thread_pool.h"
+#include "src/browser/embedder_browser_client.h"
+#include "src/startup/runtime_path_provider.h"
+
+namespace brindlex {
+namespace {
+
+class SessionContextTest : public testing::Test {
+ protected:
+  void SetUp() override { SetUpWithSwitches({}); }
+
+  void SetUpWithSwitches(std::vector<std::string> switches) {
+    base::CommandLine::Reset();
+    std::vector<const char*> argv = {"brindlex_browser_unittests"};
+    for (const std::string& s : switches)
+      argv.push_back(s.c_str());
+    base::CommandLine::Init(static_cast<int>(argv.size()), argv.data());
+    if (!temp_dir_.IsValid()) {
+      ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
+      ASSERT_TRUE(base::PathService::Override(kPathKeySessionData, session_data()));
+      base::ThreadPoolInstance::Create("SessionContextTest");
+      base::ThreadPoolInstance::Get()->Start();
+    }
+  }
+
+  void TearDown() override {
+    SessionContext::DestroyAll();
+    // Lets the pool write what the destroyed sessions left pending.
+    base::ThreadPoolInstance::Set(nullptr);
+    base::PathService::RemoveOverrideForTesting(kPathKeySessionData);
+    base::CommandLine::Reset();
+  }
+
+  base::FilePath session_data() const { return temp_dir_.GetPath(); }
+
+  // Writes the session's pending preferences and waits until they are on disk.
+  void CommitPrefs(SessionContext* session) {
+    base::RunLoop run_loop;
+    session->prefs()->CommitPendingWrite(run_loop.QuitClosure());
+    run_loop.Run();
+  }
+
+  // Destroys every session and waits for the pool to finish their writes.
+  void DestroySessionsAndDrain() {
+    SessionContext::DestroyAll();
+    base::ThreadPoolInstance::Set(nullptr);
+    base::ThreadPoolInstance::Create("SessionContextTest");
+    base::ThreadPoolInstance::Get()->Start();
+  }
+
+  std::set<std::string> EntriesOf(const base::FilePath& dir) {
+    std::vector<base::DirectoryEntry> entries;
+    std::set<std::string> names;
+    if (base::EnumerateDirectory(dir, &entries)) {
+      for (const base::DirectoryEntry& entry : entries)
+        names.insert(entry.path.BaseName().value());
+    }
+    return names;
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  base::ScopedTempDir temp_dir_;
+};
+
+TEST_F(SessionContextTest, RegistryKeysIdentifySessions) {
+  struct Case {
+    const char* label;
+    SessionRegistryKey a;
+    SessionRegistryKey b;
+    bool same;
+  } cases[] = {
+      {"same_partition", SessionRegistryKey::ForPartition("p", false),
+       SessionRegistryKey::ForPartition("p", false), true},
+      {"other_flag", SessionRegistryKey::ForPartition("p", false),
+       SessionRegistryKey::ForPartition("p", true), false},
+      {"other_case", SessionRegistryKey::ForPartition("p", false),
+       SessionRegistryKey::ForPartition("P", false), false},
+      {"path_vs_partition_same_text",
+       SessionRegistryKey::ForPath(base::FilePath(session_data().value())),
+       SessionRegistryKey::ForPartition(session_data().value(), false), false},
+      {"same_path", SessionRegistryKey::ForPath(base::FilePath("/x/y")),
+       SessionRegistryKey::ForPath(base::FilePath("/x/y")), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.a == c.b, c.same);
+    SessionContext* first = c.a.kind == SessionKeyKind::kPath
+                                ? SessionContext::ForPath(base::FilePath(c.a.text), {})
+                                : SessionContext::ForPartition(c.a.text, c.a.in_memory, {});
+    SessionContext* second = c.b.kind == SessionKeyKind::kPath
+                                 ? SessionContext::ForPath(base::FilePath(c.b.text), {})
+                                 : SessionContext::ForPartition(c.b.text, c.b.in_memory, {});
+    EXPECT_EQ(first == second, c.same);
+    EXPECT_EQ(SessionRegistryGet().at(c.a), first);
+    EXPECT_EQ(SessionRegistryGet().at(c.b), second);
+  }
+  // A path key is never in memory.
+  EXPECT_FALSE(SessionRegistryKey::ForPath(base::FilePath("/x")).in_memory);
+}
+
+TEST_F(SessionContextTest, StoragePaths) {
+  const base::FilePath partitions = session_data().Append(kPartitionsFolderName);
+  struct Case {
+    const char* label;
+    SessionContext* session;
+    base::FilePath path;
+  } cases[] = {
+      {"default", SessionContext::ForPartition("", false, {}), session_data()},
+      {"in_memory", SessionContext::ForPartition("work", true, {}), session_data()},
+      {"named", SessionContext::ForPartition("work", false, {}), partitions.Append("work")},
+      {"upper_case", SessionContext::ForPartition("Work", false, {}), partitions.Append("%57ork")},
+      {"escaped", SessionContext::ForPartition("../a b", false, {}),
+       partitions.Append("%2E.%2Fa%20b")},
+      {"path", SessionContext::ForPath(session_data().Append("own"), {}),
+       session_data().Append("own")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.session->storage_path().value(), c.path.value());
+    EXPECT_EQ(c.session->GetPath().value(), c.path.value());
+    EXPECT_EQ(c.session->IsInMemory(), c.session->key().in_memory);
+  }
+}
+
+TEST_F(SessionContextTest, PartitionsDifferingInCaseKeepTheirPreferencesApart) {
+  SessionContext* lower = SessionContext::ForPartition("work", false, {});
+  SessionContext* upper = SessionContext::ForPartition("Work", false, {});
+  ASSERT_NE(lower, upper);
+  EXPECT_NE(lower->storage_path(), upper->storage_path());
+  lower->prefs()->SetString(kLastSelectedDirectoryPref, "/lower");
+  upper->prefs()->SetString(kLastSelectedDirectoryPref, "/upper");
+  CommitPrefs(lower);
+  CommitPrefs(upper);
+  DestroySessionsAndDrain();
+
+  EXPECT_EQ(SessionContext::ForPartition("work", false, {})
+                ->prefs()
+                ->GetString(kLastSelectedDirectoryPref),
+            "/lower");
+  EXPECT_EQ(SessionContext::ForPartition("Work", false, {})
+                ->prefs()
+                ->GetString(kLastSelectedDirectoryPref),
+            "/upper");
+}
+
+TEST_F(SessionContextTest, PreferencesAreWrittenAtomicallyAndReadBack) {
+  SessionContext* session = SessionContext::ForPartition("work", false, {});
+  EXPECT_EQ(session->prefs()->GetString(kDownloadDirectoryPref),
+            session->prefs()->GetValue(kDownloadDirectoryPref).GetString());
+  session->prefs()->SetString(kLastSelectedDirectoryPref, "/home/u/pictures");
+  session->prefs()->SetValue(kSavePageTypePref, base::Value(2));
+  CommitPrefs(session);
+
+  const base::FilePath file = session->storage_path().Append(kSessionPreferencesFileName);
+  // The file is renamed into place: nothing but it is left in the folder.
+  EXPECT_EQ(EntriesOf(session->storage_path()),
+            std::set<std::string>{std::string(kSessionPreferencesFileName)});
+  std::string text;
+  ASSERT_TRUE(base::ReadFileToString(file, &text));
+  std::optional<base::Value> parsed = base::JSONReader::Read(text);
+  ASSERT_TRUE(parsed && parsed->is_dict());
+  EXPECT_EQ(*parsed->GetDict().FindStringByDottedPath(kLastSelectedDirectoryPref),
+            "/home/u/pictures");
+
+  DestroySessionsAndDrain();
+  session = SessionContext::ForPartition("work", false, {});
+  EXPECT_EQ(session->prefs()->GetString(kLastSelectedDirectoryPref), "/home/u/pictures");
+  EXPECT_EQ(session->prefs()->GetValue(kSavePageTypePref).GetIfInt(), 2);
+}
+
+TEST_F(SessionContextTest, MissingOrCorruptPreferencesReadAsEmpty) {
+  const struct {
+    const char* label;
+    const char* contents;  // null: no file
+  } cases[] = {
+      {"missing", nullptr},
+      {"not_json", "{\"selectfile\": {\"last_directory\": "},
+      {"not_an_object", "[1, 2]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const base::FilePath folder = session_data().Append(kPartitionsFolderName).Append(c.label);
+    ASSERT_TRUE(base::CreateDirectory(folder));
+    if (c.contents) {
+      ASSERT_TRUE(base::WriteFile(folder.Append(kSessionPreferencesFileName), c.contents));
+    }
+    SessionContext* session = SessionContext::ForPartition(c.label, false, {});
+    EXPECT_EQ(session->prefs()->GetString(kLastSelectedDirectoryPref), "");
+    EXPECT_EQ(session->prefs()->GetValue(kSavePageTypePref).GetIfInt(), 0);
+    EXPECT_TRUE(session->prefs()->GetValue(kSpellCheckDictionariesPref).GetList().empty());
+  }
+}
+
+TEST_F(SessionContextTest, AnInMemorySessionNeitherReadsNorWritesTheDefaultSessionsFile) {
+  const base::FilePath default_file = session_data().Append(kSessionPreferencesFileName);
+  const std::string default_text = R"({"selectfile": {"last_directory": "/default"}})";
+  ASSERT_TRUE(base::WriteFile(default_file, default_text));
+
+  SessionContext* in_memory = SessionContext::ForPartition("", true, {});
+  EXPECT_EQ(in_memory->storage_path(), session_data());
+  EXPECT_EQ(in_memory->prefs()->GetString(kLastSelectedDirectoryPref), "");
+  in_memory->prefs()->SetString(kLastSelectedDirectoryPref, "/private");
+  CommitPrefs(in_memory);
+  SessionContext::ForPartition("other", true, {})
+      ->prefs()
+      ->SetString(kLastSelectedDirectoryPref, "/other");
+  DestroySessionsAndDrain();
+
+  std::string text;
+  ASSERT_TRUE(base::ReadFileToString(default_file, &text));
+  EXPECT_EQ(text, default_text);
+  EXPECT_EQ(EntriesOf(session_data()),
+            std::set<std::string>{std::string(kSessionPreferencesFileName)});
+  EXPECT_EQ(
+      SessionContext::ForPartition("", false, {})->prefs()->GetString(kLastSelectedDirectoryPref),
+      "/default");
+}
+
+TEST_F(SessionContextTest, TheCacheOptionOverridesTheSwitchBothWays) {
+  struct Case {
+    std::vector<std::string> switches;
+    std::optional<bool> option;
+    bool enabled;
+  } cases[] = {
+      {{}, std::nullopt, true},
+      {{"--disable-http-cache"}, std::nullopt, false},
+      {{"--disable-http-cache"}, true, true},
+      {{}, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    SetUpWithSwitches(c.switches);
+    base::Value::Dict options;
+    if (c.option)
+      options.Set(kCacheOptionKey, *c.option);
+    SessionContext* session =
+        SessionContext::ForPartition("cache" + std::to_string(n++), true, std::move(options));
+    EXPECT_EQ(session->http_cache_enabled(), c.enabled);
+  }
+}
+
+TEST_F(SessionContextTest, CacheSizeFromTheSwitch) {
+  const struct {
+    const char* value;  // null: no switch
+    int size;
+  } cases[] = {{nullptr, 0}, {"1048576", 1048576}, {"-5", 0}, {"lots", 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    SetUpWithSwitches(c.value
+                          ? std::vector<std::string>{std::string("--disk-cache-size=") + c.value}
+                          : std::vector<std::string>{});
+    EXPECT_EQ(
+        SessionContext::ForPartition("size" + std::to_string(n++), true, {})->max_http_cache_size(),
+        c.size);
+  }
+}
+
+TEST_F(SessionContextTest, UserAgentOverride) {
+  EmbedderBrowserClient client;
+  client.UserAgentOverrideSet("client agent");
+  SessionContext* session = SessionContext::ForPartition("", true, {});
+  EXPECT_EQ(session->UserAgent(), "client agent");
+  session->SetUserAgent("");
+  EXPECT_EQ(session->UserAgent(), "");
+  session->SetUserAgent("own agent");
+  EXPECT_EQ(session->UserAgent(), "own agent");
+}
+
+TEST_F(SessionContextTest, DestroyAllDestroysTheDefaultSessionLastAndEmptiesTheRegistry) {
+  // Each session notes, in its user data, when it goes.
+  struct Recorder : base::SupportsUserData::Data {
+    Recorder(std::vector<std::string>* order, std::string name)
+        : order(order), name(std::move(name)) {}
+    ~Recorder() override { order->push_back(name); }
+    std::vector<std::string>* order;
+    std::string name;
+  };
+  static const char kKey = 0;
+  std::vector<std::string> order;
+  for (const char* name : {"", "a", "z"}) {
+    SessionContext::ForPartition(name, false, {})
+        ->SetUserData(&kKey, std::make_unique<Recorder>(&order, name));
+  }
+  SessionContext::ForPath(session_data().Append("p"), {})
+      ->SetUserData(&kKey, std::make_unique<Recorder>(&order, "path"));
+  base::WeakPtr<SessionContext> weak = SessionContext::ForPartition("a", false, {})->GetWeakPtr();
+
+  SessionContext::DestroyAll();
+  EXPECT_TRUE(SessionRegistryGet().empty());
+  EXPECT_FALSE(weak);
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(order.back(), "");
+}
+
+}  // namespace
+}  // namespace brindlex

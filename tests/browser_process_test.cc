@@ -1,0 +1,149 @@
+// Black-box tests of the main process road: the built `brindlex`, given an application (a folder
+// with a package.json, an archive), comes up through the engine's start-up, runs the
+// application's main script in the main process's Node environment and ends with the code the
+// application chose.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "gtest/gtest.h"
+#include "src/browser/browser_process_services.h"
+#include "tests/process_runner.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Contains;
+using blackbox::Describe;
+using blackbox::ProcessOptions;
+using blackbox::ProcessResult;
+using blackbox::RunProcess;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kArchiveTool[] = BRINDLEX_ARCHIVE_TOOL;
+constexpr char kAppsDir[] = BRINDLEX_MAIN_PROCESS_APPS_DIR;
+
+std::string App(std::string_view name) {
+  return base::FilePath(kAppsDir).Append(name).value();
+}
+
+class BrowserProcessTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(home_.CreateUniqueTempDir()); }
+
+  // Runs `brindlex` with `arguments` on the main process road; the user's folders are the test's.
+  ProcessResult RunMainProcess(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"brindlex"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    const std::string home = home_.GetPath().value();
+    options.environment = {{"HOME", home},
+                           {"XDG_CONFIG_HOME", home + "/config"},
+                           {"XDG_CACHE_HOME", home + "/cache"},
+                           {"XDG_DATA_HOME", home + "/data"}};
+    options.working_directory = home;
+    return RunProcess(kExecutable, argv, options);
+  }
+
+  // The files that the run left in the user's configuration folder, by name.
+  std::vector<std::string> FilesNamed(std::string_view name) {
+    std::vector<std::string> found;
+    std::vector<base::FilePath> folders = {home_.GetPath()};
+    while (!folders.empty()) {
+      const base::FilePath folder = folders.back();
+      folders.pop_back();
+      std::vector<base::DirectoryEntry> entries;
+      base::EnumerateDirectory(folder, &entries);
+      for (const base::DirectoryEntry& entry : entries) {
+        if (entry.is_directory)
+          folders.push_back(entry.path);
+        else if (entry.path.BaseName().value() == name)
+          found.push_back(entry.path.value());
+      }
+    }
+    return found;
+  }
+
+  base::ScopedTempDir home_;
+};
+
+TEST_F(BrowserProcessTest, TheMainScriptRunsAndEndsWithTheApplicationsCode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exit_code;
+    // Standard output exactly.
+    std::string out;
+    // A part of standard error, when given.
+    const char* err_part;
+  } cases[] = {
+      {"an application whose work runs out",
+       {App("prints"), "one", "two"},
+       0,
+       "prints ran in the browser process\n"
+       "arguments: [\"one\",\"two\"]\n"
+       "entry hidden: true\n"
+       "a timer ran inside the main loop\n",
+       nullptr},
+      {"process.exit() while the main script loads",
+       {App("exits_at_once")},
+       3,
+       "before exit\n",
+       nullptr},
+      {"process.exit() from the main loop",
+       {App("exits_later")},
+       4,
+       "exiting from a timer\n",
+       nullptr},
+      {"a main script that throws",
+       {App("throws")},
+       1,
+       "",
+       "Error: the main script broke on purpose"},
+      {"no application", {App("missing")}, 1, "", "does not exist"},
+      {"a folder that is no application", {kAppsDir}, 1, "", "holds neither a package.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = RunMainProcess(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << Describe(result);
+    EXPECT_EQ(result.out, c.out) << Describe(result);
+    if (c.err_part) {
+      EXPECT_TRUE(Contains(result.err, c.err_part)) << Describe(result);
+    }
+  }
+}
+
+TEST_F(BrowserProcessTest, TheLocalStateIsAJsonFileInTheUserDataFolder) {
+  const ProcessResult result = RunMainProcess({App("prints")});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::vector<std::string> files = FilesNamed(kLocalStateFileName);
+  ASSERT_EQ(files.size(), 1u) << "one local state under " << home_.GetPath().value();
+  std::string text;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(files[0]), &text));
+  EXPECT_EQ(text.front(), '{') << text;
+}
+
+TEST_F(BrowserProcessTest, AnApplicationRunsFromItsArchive) {
+  const base::FilePath folder = home_.GetPath().Append("shipped");
+  ASSERT_TRUE(base::CreateDirectory(folder));
+  const base::FilePath archive = folder.Append("app.vesk");
+  const ProcessResult pack =
+      RunProcess(kArchiveTool, {"brindlex-archive", "pack", App("packed"), archive.value()});
+  ASSERT_EQ(pack.exit_code, 0) << Describe(pack);
+
+  // The archive itself, and the folder that holds it.
+  for (const base::FilePath& argument : {archive, folder}) {
+    SCOPED_TRACE(argument.value());
+    const ProcessResult result = RunMainProcess({argument.value()});
+    EXPECT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.out, "packed application from lib in browser\n") << Describe(result);
+  }
+}
+
+}  // namespace
+}  // namespace brindlex

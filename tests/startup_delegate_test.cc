@@ -1,0 +1,152 @@
+// Black-box tests of the start-up delegate: the built `brindlex` runs as a child process with
+// verbose logging on, and the tests read the order of the start-up hooks from its log lines.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/content/browser_main.h"
+#include "engine/content/child_process_main.h"
+#include "engine/content/content_main_runner.h"
+#include "gtest/gtest.h"
+#include "src/browser/browser_startup_stages.h"
+#include "src/startup/road_not_built.h"
+#include "src/startup/startup_delegate.h"
+#include "tests/process_runner.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Contains;
+using blackbox::Describe;
+using blackbox::ProcessOptions;
+using blackbox::ProcessResult;
+using blackbox::RunProcess;
+using Hooks = std::vector<std::string>;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+const std::vector<std::string> kVerboseLogging = {"--enable-logging=stderr", "--v=1"};
+
+// The hook names of the log lines, in order.
+Hooks HooksInLog(std::string_view log) {
+  Hooks hooks;
+  for (size_t at = log.find(kStartupHookLogPrefix); at != std::string_view::npos;
+       at = log.find(kStartupHookLogPrefix, at + 1)) {
+    const size_t start = at + kStartupHookLogPrefix.size();
+    const size_t end = log.find('\n', start);
+    hooks.emplace_back(log.substr(start, end == std::string_view::npos ? end : end - start));
+  }
+  return hooks;
+}
+
+class StartupDelegateTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
+
+  // Runs `brindlex` with `arguments` in the temporary folder, which also holds the folders the
+  // platform would give the user (so that nothing outside it is written).
+  ProcessResult Run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"brindlex"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.working_directory = temp_dir_.GetPath().value();
+    options.environment = {
+        {"XDG_CONFIG_HOME", temp_dir_.GetPath().Append("config").value()},
+        {"XDG_CACHE_HOME", temp_dir_.GetPath().Append("cache").value()},
+    };
+    return RunProcess(kExecutable, argv, options);
+  }
+
+  ProcessResult RunVerbose(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = kVerboseLogging;
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return Run(all);
+  }
+
+  base::ScopedTempDir temp_dir_;
+};
+
+TEST_F(StartupDelegateTest, HookOrderPerProcessType) {
+  const Hooks first = {"CreateCommonClient", "StartupBasicComplete"};
+  const Hooks child_end = {"InvokedForChildProcess", "ShouldInitializeMojoHook", "RunRoleProcess"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    Hooks role_hooks;  // between `first` and the end
+    Hooks end;
+    int exit_code;
+  } cases[] = {
+      // Given no application, the main process ends start-up with kExitCodeNoApplication.
+      {"main process",
+       {},
+       {"CreateMainProcessClient", "StartupDataFileName", "StartupPreSandbox",
+        "StartupSandboxReady"},
+       {"RunRoleProcess", "InvokedForChildProcess", "ShouldInitializeMojoHook",
+        "DelegateLateInitHook"},
+       kExitCodeNoApplication},
+      {"renderer",
+       {"--type=renderer"},
+       {"CreateRendererClient", "StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
+       child_end,
+       content::kExitCodeChildMainNotBuilt},
+      {"utility",
+       {"--type=utility"},
+       {"CreateUtilityClient", "StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
+       child_end,
+       content::kExitCodeChildMainNotBuilt},
+      {"GPU: no snapshot question",
+       {"--type=gpu-process"},
+       {"CreateGpuClientHook", "StartupPreSandbox", "StartupSandboxReady"},
+       child_end,
+       content::kExitCodeChildMainNotBuilt},
+      {"relauncher",
+       {"--type=relauncher"},
+       {"StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
+       child_end,
+       kExitCodeRoadNotBuilt},
+      {"a type that only starts like the relauncher's",
+       {"--type=relauncherX"},
+       {"StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
+       child_end,
+       content::kExitCodeUnknownProcessType},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = RunVerbose(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << Describe(result);
+    Hooks expected = first;
+    expected.insert(expected.end(), c.role_hooks.begin(), c.role_hooks.end());
+    expected.insert(expected.end(), c.end.begin(), c.end.end());
+    EXPECT_EQ(HooksInLog(result.err), expected) << Describe(result);
+  }
+}
+
+TEST_F(StartupDelegateTest, RelauncherRoadSaysItIsNotBuilt) {
+  const ProcessResult relauncher = Run({"--type=relauncher"});
+  EXPECT_EQ(relauncher.exit_code, kExitCodeRoadNotBuilt) << Describe(relauncher);
+  EXPECT_TRUE(Contains(relauncher.err, "relauncher is not part of this build"))
+      << Describe(relauncher);
+  const ProcessResult other = Run({"--type=relauncherX"});
+  EXPECT_FALSE(Contains(other.err, "relauncher is not part of this build")) << Describe(other);
+  EXPECT_TRUE(Contains(other.err, "unknown process type \"relauncherX\"")) << Describe(other);
+}
+
+TEST_F(StartupDelegateTest, HooksAreQuietWithoutVerboseLogging) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--enable-logging=stderr"}}) {
+    const ProcessResult result = Run(arguments);
+    EXPECT_EQ(result.exit_code, kExitCodeNoApplication) << Describe(result);
+    EXPECT_EQ(HooksInLog(result.err), Hooks{}) << Describe(result);
+  }
+}
+
+TEST_F(StartupDelegateTest, UnknownTypeIsShownEscaped) {
+  const ProcessResult result = Run({"--type=a\x1b[2Jb"});
+  EXPECT_EQ(result.exit_code, content::kExitCodeUnknownProcessType) << Describe(result);
+  EXPECT_TRUE(Contains(result.err, "unknown process type \"a\\x1b[2Jb\"")) << Describe(result);
+}
+
+}  // namespace
+}  // namespace brindlex
