@@ -107,6 +107,15 @@ void Channel::Write(Message message) {
     base::AutoLock hold(lock_);
     if (shut_down_)
       return;
+    if (outgoing_.empty() && !io_write_pending_ && direct_write_fd_ >= 0) {
+      // Nothing is ahead of this message: send what the socket takes now. An error is left for
+      // the I/O thread to meet again and report.
+      ssize_t sent = SendFramePart(direct_write_fd_, message, 0);
+      if (sent == static_cast<ssize_t>(FrameBytes(message)))
+        return;
+      if (sent > 0)
+        outgoing_front_bytes_sent_ = static_cast<size_t>(sent);
+    }
     outgoing_.push_back(std::move(message));
     if (flush_posted_)
       return;
@@ -182,23 +191,38 @@ void Channel::StartOnIo() {
     return;
   }
   UpdateInterest();
-  // Writes queued before the start go out now.
+  // Writes queued before the start go out now; later ones may go out on their own threads.
   FlushOnIo();
+  if (!failed_)
+    SetDirectWriteSocket(socket_.get());
 }
 
 void Channel::FlushOnIo() {
   {
     base::AutoLock hold(lock_);
     flush_posted_ = false;
+    if (write_queue_.empty() && !outgoing_.empty())
+      front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
     while (!outgoing_.empty()) {
       write_queue_.push_back(std::move(outgoing_.front()));
       outgoing_.pop_front();
     }
+    io_write_pending_ = !write_queue_.empty();
   }
   if (!started_ || failed_)
     return;
   if (WriteQueued())
     UpdateInterest();
+}
+
+void Channel::PublishWriteQueueState() {
+  base::AutoLock hold(lock_);
+  io_write_pending_ = !write_queue_.empty();
+}
+
+void Channel::SetDirectWriteSocket(int fd) {
+  base::AutoLock hold(lock_);
+  direct_write_fd_ = fd;
 }
 
 void Channel::SetReadingPausedOnIo(bool paused) {
@@ -215,6 +239,9 @@ void Channel::ShutDownOnIo() {
   // Take what was written before ShutDown() along.
   {
     base::AutoLock hold(lock_);
+    direct_write_fd_ = -1;
+    if (write_queue_.empty() && !outgoing_.empty())
+      front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
     while (!outgoing_.empty()) {
       write_queue_.push_back(std::move(outgoing_.front()));
       outgoing_.pop_front();
@@ -232,6 +259,9 @@ void Channel::PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data) {
   delegate_.reset();
   {
     base::AutoLock hold(lock_);
+    direct_write_fd_ = -1;
+    if (write_queue_.empty() && !outgoing_.empty())
+      front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
     while (!outgoing_.empty()) {
       write_queue_.push_back(std::move(outgoing_.front()));
       outgoing_.pop_front();
@@ -239,11 +269,15 @@ void Channel::PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data) {
   }
   if (started_ && !failed_)
     WriteQueued();
-  *lost_data = !write_queue_.empty() || read_size_ > 0 || !incoming_handles_.empty();
+  *lost_data = !write_queue_.empty() || read_size_ > 0 || large_frame_filled_ > 0 ||
+               !incoming_handles_.empty();
   controller_.Stop();
   write_queue_.clear();
   incoming_handles_.clear();
   read_size_ = 0;
+  large_frame_.clear();
+  large_frame_filled_ = 0;
+  PublishWriteQueueState();
   *pipe = MessagePipeHandle(std::move(socket_));
 }
 
@@ -273,6 +307,8 @@ bool Channel::WriteQueued() {
       front_bytes_sent_ = 0;
     }
   }
+  // Only now may writing threads send on their own again: everything queued is out.
+  PublishWriteQueueState();
   return true;
 }
 
@@ -297,55 +333,113 @@ void Channel::ReadAvailable() {
     if (reading_paused_ || pause_requested_.load(std::memory_order_acquire) || failed_ ||
         !delegate_)
       return;
-    size_t wanted = kMinReadBufferBytes;
+    if (!large_frame_.empty()) {
+      if (!ReadIntoLargeFrame())
+        return;
+      continue;
+    }
     if (read_size_ >= kFramePrefixBytes) {
       FramePrefix prefix;
       std::memcpy(&prefix, read_buffer_.data(), sizeof(prefix));
-      wanted = std::max(wanted, kFramePrefixBytes + prefix.message_bytes);
-    }
-    if (read_buffer_.size() < wanted)
-      read_buffer_.resize(wanted);
-    if (read_size_ == read_buffer_.size())
-      read_buffer_.resize(read_buffer_.size() * 2);
-
-    iovec iov{read_buffer_.data() + read_size_, read_buffer_.size() - read_size_};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxDescriptorsPerRead)];
-    msghdr header{};
-    header.msg_iov = &iov;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof(control);
-    ssize_t received =
-        HANDLE_EINTR(recvmsg(socket_.get(), &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC));
-    if (received < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK)
-        return;
-      Fail(errno == ECONNRESET ? Error::kPeerClosed : Error::kReadFailed);
-      return;
-    }
-    for (cmsghdr* cmsg = CMSG_FIRSTHDR(&header); cmsg; cmsg = CMSG_NXTHDR(&header, cmsg)) {
-      if (cmsg->cmsg_level != SOL_SOCKET || cmsg->cmsg_type != SCM_RIGHTS)
+      if (kFramePrefixBytes + size_t{prefix.message_bytes} > kMinReadBufferBytes) {
+        if (!StartLargeFrame())
+          return;
         continue;
-      size_t count = (cmsg->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      const unsigned char* data = CMSG_DATA(cmsg);
-      for (size_t i = 0; i < count; ++i) {
-        int fd;
-        std::memcpy(&fd, data + i * sizeof(int), sizeof(fd));
-        incoming_handles_.emplace_back(fd);
       }
     }
-    if (header.msg_flags & MSG_CTRUNC || incoming_handles_.size() > kMaxQueuedDescriptors) {
-      Fail(Error::kBadFrame);
+    if (read_buffer_.size() < kMinReadBufferBytes)
+      read_buffer_.resize(kMinReadBufferBytes);
+    ssize_t received = Receive(read_buffer_.data() + read_size_, read_buffer_.size() - read_size_);
+    if (received <= 0)
       return;
-    }
-    if (received == 0) {
-      Fail(Error::kPeerClosed);
-      return;
-    }
     read_size_ += static_cast<size_t>(received);
     if (!DispatchCompleteFrames())
       return;
   }
+}
+
+ssize_t Channel::Receive(uint8_t* data, size_t size) {
+  iovec iov{data, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxDescriptorsPerRead)];
+  msghdr header{};
+  header.msg_iov = &iov;
+  header.msg_iovlen = 1;
+  header.msg_control = control;
+  header.msg_controllen = sizeof(control);
+  ssize_t received = HANDLE_EINTR(recvmsg(socket_.get(), &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC));
+  if (received < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+      return 0;
+    Fail(errno == ECONNRESET ? Error::kPeerClosed : Error::kReadFailed);
+    return -1;
+  }
+  for (cmsghdr* cmsg = CMSG_FIRSTHDR(&header); cmsg; cmsg = CMSG_NXTHDR(&header, cmsg)) {
+    if (cmsg->cmsg_level != SOL_SOCKET || cmsg->cmsg_type != SCM_RIGHTS)
+      continue;
+    size_t count = (cmsg->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    const unsigned char* fds = CMSG_DATA(cmsg);
+    for (size_t i = 0; i < count; ++i) {
+      int fd;
+      std::memcpy(&fd, fds + i * sizeof(int), sizeof(fd));
+      incoming_handles_.emplace_back(fd);
+    }
+  }
+  if (header.msg_flags & MSG_CTRUNC || incoming_handles_.size() > kMaxQueuedDescriptors) {
+    Fail(Error::kBadFrame);
+    return -1;
+  }
+  if (received == 0) {
+    Fail(Error::kPeerClosed);
+    return -1;
+  }
+  return received;
+}
+
+bool Channel::StartLargeFrame() {
+  FramePrefix prefix;
+  std::memcpy(&prefix, read_buffer_.data(), sizeof(prefix));
+  if (prefix.message_bytes % kAlignment != 0 || prefix.message_bytes > kMaxMessageBytes ||
+      prefix.handle_count > kMaxHandlesPerMessage) {
+    Fail(Error::kBadFrame);
+    return false;
+  }
+  // Everything in the buffer belongs to this frame: it is not complete yet.
+  size_t already = read_size_ - kFramePrefixBytes;
+  large_frame_.resize(prefix.message_bytes);
+  std::memcpy(large_frame_.data(), read_buffer_.data() + kFramePrefixBytes, already);
+  large_frame_filled_ = already;
+  large_frame_handles_ = prefix.handle_count;
+  read_size_ = 0;
+  // The large buffer of an earlier frame is not kept.
+  if (read_buffer_.size() > 4 * kMinReadBufferBytes) {
+    read_buffer_.resize(kMinReadBufferBytes);
+    read_buffer_.shrink_to_fit();
+  }
+  return true;
+}
+
+bool Channel::ReadIntoLargeFrame() {
+  ssize_t received =
+      Receive(large_frame_.data() + large_frame_filled_, large_frame_.size() - large_frame_filled_);
+  if (received <= 0)
+    return false;
+  large_frame_filled_ += static_cast<size_t>(received);
+  if (large_frame_filled_ < large_frame_.size())
+    return true;
+  if (incoming_handles_.size() < large_frame_handles_) {
+    Fail(Error::kBadFrame);
+    return false;
+  }
+  std::vector<PlatformHandle> handles;
+  handles.reserve(large_frame_handles_);
+  for (uint32_t i = 0; i < large_frame_handles_; ++i) {
+    handles.push_back(std::move(incoming_handles_.front()));
+    incoming_handles_.pop_front();
+  }
+  std::vector<uint8_t> bytes = std::exchange(large_frame_, {});
+  large_frame_filled_ = 0;
+  delegate_->OnChannelMessage(Message(std::move(bytes), std::move(handles)));
+  return delegate_ != nullptr;
 }
 
 bool Channel::DispatchCompleteFrames() {
@@ -392,6 +486,7 @@ void Channel::Fail(Error error) {
   if (failed_)
     return;
   failed_ = true;
+  SetDirectWriteSocket(-1);
   controller_.Stop();
   write_queue_.clear();
   if (lingering_self_) {
@@ -404,12 +499,16 @@ void Channel::Fail(Error error) {
 }
 
 void Channel::CloseSocket() {
+  // No writing thread may be using the descriptor when it closes (its number could be reused).
+  SetDirectWriteSocket(-1);
   controller_.Stop();
   socket_.Reset();
   write_queue_.clear();
   incoming_handles_.clear();
   read_buffer_.clear();
   read_size_ = 0;
+  large_frame_.clear();
+  large_frame_filled_ = 0;
 }
 
 }  // namespace ipc

@@ -7,6 +7,13 @@
 // kMaxHandlesPerMessage, whose byte count is not a positive multiple of 8, or that arrives
 // without its descriptors is refused and ends the channel with kBadFrame.
 //
+// Writing: a message written while nothing waits to be sent goes into the socket at once, on the
+// writing thread (under the channel's lock, without blocking); what the socket cannot take, and
+// everything written while earlier messages wait, goes out from the I/O thread in order. That
+// spares a call and its answer a thread hop each way.
+//
+// Reading: a frame larger than the read buffer is read straight into its message's own bytes.
+//
 // Threading: Start(), Write(), SetReadingPaused() and ShutDown() may be called from any thread;
 // the delegate is called, and destroyed, on the I/O thread.
 #ifndef ENGINE_IPC_CHANNEL_H_
@@ -17,6 +24,8 @@
 #include <deque>
 #include <memory>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "engine/base/lock.h"
 #include "engine/base/task_runner.h"
@@ -83,7 +92,18 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   void UpdateInterest();
   // False when the channel failed (the delegate was told).
   bool WriteQueued();
+  // Tells writing threads whether the I/O thread still has bytes to send.
+  void PublishWriteQueueState();
+  // The socket as writing threads may use it; -1 stops them.
+  void SetDirectWriteSocket(int fd);
   void ReadAvailable();
+  // A frame too large for the read buffer: its message's bytes are read into directly. False
+  // when the channel failed.
+  bool StartLargeFrame();
+  bool ReadIntoLargeFrame();
+  // Reads into `data` with the descriptors that come along: the byte count, 0 when nothing is
+  // there now, -1 when the channel failed.
+  ssize_t Receive(uint8_t* data, size_t size);
   bool DispatchCompleteFrames();
   void Fail(Error error);
   void CloseSocket();
@@ -97,6 +117,13 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   // Shared with writing threads.
   base::Lock lock_;
   std::deque<Message> outgoing_;
+  // Bytes of outgoing_.front()'s frame that a writing thread already sent (the rest follows from
+  // the I/O thread).
+  size_t outgoing_front_bytes_sent_ = 0;
+  // The I/O thread has queued bytes not yet sent: writing threads must queue behind them.
+  bool io_write_pending_ = false;
+  // The socket while the channel runs (-1 before it starts and once it fails or closes).
+  int direct_write_fd_ = -1;
   bool flush_posted_ = false;
   bool shut_down_ = false;
   // Set by SetReadingPaused() on the caller's thread, so that no read starts after it returns.
@@ -116,6 +143,10 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   size_t front_bytes_sent_ = 0;
   std::vector<uint8_t> read_buffer_;
   size_t read_size_ = 0;
+  // The large frame being read: its message's bytes, how many have arrived, its descriptors.
+  std::vector<uint8_t> large_frame_;
+  size_t large_frame_filled_ = 0;
+  uint32_t large_frame_handles_ = 0;
   std::deque<PlatformHandle> incoming_handles_;
 };
 

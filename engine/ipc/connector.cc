@@ -1,6 +1,7 @@
 #include "engine/ipc/connector.h"
 
 #include <map>
+#include <set>
 #include <utility>
 
 #include "engine/base/lock.h"
@@ -8,6 +9,7 @@
 #include "engine/base/waitable_event.h"
 #include "engine/ipc/control_messages.h"
 #include "engine/ipc/ipc_support.h"
+#include "engine/ipc/record_reader.h"
 
 namespace ipc {
 
@@ -24,6 +26,9 @@ struct Connector::SyncState {
   base::Lock lock;
   std::map<uint64_t, Waiter*> waiters;
   bool disconnected = false;
+  // Associated interfaces whose peer end closed: their calls can no longer be answered. Seen
+  // here on the I/O thread, since the waiting thread, blocked, cannot learn of it.
+  std::set<uint32_t> closed_interfaces;
 
   // On the I/O thread. True when `message` was the answer a waiter wanted.
   bool HandOver(Message& message) {
@@ -46,6 +51,26 @@ struct Connector::SyncState {
     for (auto& [id, waiter] : waiters)
       waiter->done.Signal();
   }
+
+  // On the I/O thread: wakes the calls waiting on an associated interface whose peer closed.
+  // The message still goes on to the connector's sequence, which marks the end closed.
+  void NoteIfEndpointClosed(Message& message) {
+    if (message.interface_id() != kControlInterfaceId ||
+        message.name() != internal::kEndpointClosedMessageId)
+      return;
+    uint32_t interface_id = RecordReader::ForPayload(&message).GetUint32(8);
+    base::AutoLock hold(lock);
+    closed_interfaces.insert(interface_id);
+    for (auto& [id, waiter] : waiters) {
+      if (waiter->interface_id == interface_id)
+        waiter->done.Signal();
+    }
+  }
+
+  // Under `lock`: a call on `interface_id` can still be answered.
+  bool CanWait(uint32_t interface_id) const {
+    return !disconnected && !closed_interfaces.contains(interface_id);
+  }
 };
 
 // Hands what the channel reads to the connector's sequence.
@@ -61,6 +86,7 @@ class Connector::IoSink : public Channel::Delegate {
   void OnChannelMessage(Message message) override {
     if (sync_state_->HandOver(message))
       return;
+    sync_state_->NoteIfEndpointClosed(message);
     task_runner_->PostTask(
         FROM_HERE, base::BindOnce(&Connector::OnIncomingMessage, connector_, std::move(message)));
   }
@@ -124,7 +150,7 @@ bool Connector::SendSyncAndWait(Message* request, Message* response) {
   uint64_t request_id = request->request_id();
   {
     base::AutoLock hold(sync_state_->lock);
-    if (sync_state_->disconnected)
+    if (!sync_state_->CanWait(waiter.interface_id))
       return false;
     sync_state_->waiters[request_id] = &waiter;
   }

@@ -154,11 +154,22 @@ size_t MessageBuilder::AppendRecord(uint32_t size) {
 size_t MessageBuilder::AppendArray(size_t element_size, size_t count, const void* data) {
   CHECK_LE(count, (kMaxMessageBytes - kArrayHeaderSize) / (element_size ? element_size : 1));
   size_t payload = element_size * count;
-  size_t offset = Allocate(kArrayHeaderSize + payload);
-  WriteAt<uint32_t>(offset, static_cast<uint32_t>(kArrayHeaderSize + payload));
-  WriteAt<uint32_t>(offset + 4, static_cast<uint32_t>(count));
-  if (data && payload)
-    std::memcpy(bytes_.data() + offset + kArrayHeaderSize, data, payload);
+  if (!data || !payload) {
+    size_t offset = Allocate(kArrayHeaderSize + payload);
+    WriteAt<uint32_t>(offset, static_cast<uint32_t>(kArrayHeaderSize + payload));
+    WriteAt<uint32_t>(offset + 4, static_cast<uint32_t>(count));
+    return offset;
+  }
+  // Appended as copies, without zeroing the bytes first: values can be megabytes.
+  size_t offset = bytes_.size();
+  CHECK_LE(kArrayHeaderSize + payload, kMaxMessageBytes - offset) << "message too large ";
+  const uint32_t header[2] = {static_cast<uint32_t>(kArrayHeaderSize + payload),
+                              static_cast<uint32_t>(count)};
+  const auto* header_bytes = reinterpret_cast<const uint8_t*>(header);
+  const auto* data_bytes = static_cast<const uint8_t*>(data);
+  bytes_.insert(bytes_.end(), header_bytes, header_bytes + sizeof(header));
+  bytes_.insert(bytes_.end(), data_bytes, data_bytes + payload);
+  bytes_.resize(offset + AlignUp(kArrayHeaderSize + payload), 0);
   return offset;
 }
 

@@ -79,8 +79,31 @@ void MessagePortDescriptor::Reset() {
 }
 
 void MessagePortDescriptor::WriteTo(RecordWriter& record, uint32_t field) {
-  CHECK(!entangled_) << "an entangled port cannot be sent ";
   RecordWriter descriptor = record.SetRecord(field, kRecordSize);
+  WriteFields(descriptor);
+}
+
+bool MessagePortDescriptor::ReadFrom(const RecordReader& record,
+                                     uint32_t field,
+                                     MessagePortDescriptor* out) {
+  RecordReader descriptor;
+  return record.ReadRecord(field, &descriptor) && ReadFields(descriptor, out);
+}
+
+void MessagePortDescriptor::WriteToListElement(ListWriter& list, size_t index) {
+  RecordWriter descriptor = list.SetRecord(index, kRecordSize);
+  WriteFields(descriptor);
+}
+
+bool MessagePortDescriptor::ReadFromListElement(const ListReader& list,
+                                                size_t index,
+                                                MessagePortDescriptor* out) {
+  RecordReader descriptor;
+  return list.ReadRecord(index, &descriptor) && ReadFields(descriptor, out);
+}
+
+void MessagePortDescriptor::WriteFields(RecordWriter& descriptor) {
+  CHECK(!entangled_) << "an entangled port cannot be sent ";
   descriptor.SetHandle(8, pipe_.TakePlatformHandle());
   descriptor.SetUint64(16, id_.low);
   descriptor.SetUint64(24, id_.high);
@@ -88,11 +111,8 @@ void MessagePortDescriptor::WriteTo(RecordWriter& record, uint32_t field) {
   Reset();
 }
 
-bool MessagePortDescriptor::ReadFrom(const RecordReader& record,
-                                     uint32_t field,
-                                     MessagePortDescriptor* out) {
-  RecordReader descriptor;
-  if (!record.ReadRecord(field, &descriptor) || descriptor.num_bytes() < kRecordSize)
+bool MessagePortDescriptor::ReadFields(const RecordReader& descriptor, MessagePortDescriptor* out) {
+  if (descriptor.num_bytes() < kRecordSize)
     return false;
   PlatformHandle pipe = descriptor.TakeHandle(8);
   PortId id{descriptor.GetUint64(16), descriptor.GetUint64(24)};

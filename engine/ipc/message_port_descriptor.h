@@ -60,8 +60,14 @@ class MessagePortDescriptor {
   void WriteTo(RecordWriter& record, uint32_t field);
   // Reads it back, taking the pipe out of the message. False when it cannot be read.
   static bool ReadFrom(const RecordReader& record, uint32_t field, MessagePortDescriptor* out);
+  // The same for element `index` of a list of descriptors (the ports a message transfers).
+  void WriteToListElement(ListWriter& list, size_t index);
+  static bool ReadFromListElement(const ListReader& list, size_t index, MessagePortDescriptor* out);
 
  private:
+  void WriteFields(RecordWriter& descriptor);
+  static bool ReadFields(const RecordReader& descriptor, MessagePortDescriptor* out);
+
   MessagePipeHandle pipe_;
   PortId id_;
   uint64_t sequence_number_ = 0;

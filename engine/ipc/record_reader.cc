@@ -71,12 +71,19 @@ bool ReadText16At(const Message& message, size_t field_offset, std::u16string* t
   return true;
 }
 
-bool ReadBytesAt(const Message& message, size_t field_offset, std::vector<uint8_t>* bytes) {
+bool ReadBytesViewAt(const Message& message, size_t field_offset, std::span<const uint8_t>* bytes) {
   size_t at, count;
   if (!Follow(message, field_offset, &at) || !ArrayAt(message, at, 1, &count))
     return false;
-  const uint8_t* begin = message.bytes() + at + kArrayHeaderSize;
-  bytes->assign(begin, begin + count);
+  *bytes = std::span<const uint8_t>(message.bytes() + at + kArrayHeaderSize, count);
+  return true;
+}
+
+bool ReadBytesAt(const Message& message, size_t field_offset, std::vector<uint8_t>* bytes) {
+  std::span<const uint8_t> view;
+  if (!ReadBytesViewAt(message, field_offset, &view))
+    return false;
+  bytes->assign(view.begin(), view.end());
   return true;
 }
 
@@ -106,6 +113,10 @@ bool RecordReader::ReadText16(uint32_t field, std::u16string* text) const {
 
 bool RecordReader::ReadBytes(uint32_t field, std::vector<uint8_t>* bytes) const {
   return Inside(field, 8) && ReadBytesAt(*message_, offset_ + field, bytes);
+}
+
+bool RecordReader::ReadBytesView(uint32_t field, std::span<const uint8_t>* bytes) const {
+  return Inside(field, 8) && ReadBytesViewAt(*message_, offset_ + field, bytes);
 }
 
 bool RecordReader::ReadRecord(uint32_t field, RecordReader* record) const {

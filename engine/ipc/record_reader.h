@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class RecordReader {
   bool ReadText(uint32_t field, std::string* text) const;
   bool ReadText16(uint32_t field, std::u16string* text) const;
   bool ReadBytes(uint32_t field, std::vector<uint8_t>* bytes) const;
+  // The same bytes without a copy: a view into the message, valid while the message lives.
+  bool ReadBytesView(uint32_t field, std::span<const uint8_t>* bytes) const;
   bool ReadRecord(uint32_t field, RecordReader* record) const;
   bool ReadList(uint32_t field, ListReader* list) const;
 

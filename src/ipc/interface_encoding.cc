@@ -1,0 +1,355 @@
+#include "src/ipc/interface_encoding.h"
+
+#include <cstring>
+#include <span>
+#include <utility>
+
+namespace brindlex {
+namespace {
+
+using ipc::FieldKind;
+using ipc::FieldLayout;
+using ipc::ListReader;
+using ipc::ListWriter;
+using ipc::RecordLayout;
+using ipc::RecordReader;
+using ipc::RecordWriter;
+
+constexpr FieldLayout kCloneableMessageFields[] = {
+    {.offset = 8, .kind = FieldKind::kBytes},
+    {.offset = 16, .kind = FieldKind::kNumber},
+    {.offset = 24, .kind = FieldKind::kNumber},
+};
+constexpr FieldLayout kTransferableMessageFields[] = {
+    {.offset = 8, .kind = FieldKind::kRecord, .record = &kCloneableMessageLayout},
+    {.offset = 16,
+     .kind = FieldKind::kList,
+     .record = &ipc::kMessagePortDescriptorLayout,
+     .element = FieldKind::kRecord},
+};
+// Both rectangles: four 32-bit numbers.
+constexpr FieldLayout kRectangleFields[] = {
+    {.offset = 8, .kind = FieldKind::kNumber},
+    {.offset = 12, .kind = FieldKind::kNumber},
+    {.offset = 16, .kind = FieldKind::kNumber},
+    {.offset = 20, .kind = FieldKind::kNumber},
+};
+constexpr FieldLayout kDraggableRegionFields[] = {
+    {.offset = 8, .kind = FieldKind::kBool},
+    {.offset = 16, .kind = FieldKind::kRecord, .record = &kIntegerRectangleLayout},
+};
+constexpr FieldLayout kUtilityScriptParamsFields[] = {
+    {.offset = 8, .kind = FieldKind::kText16},
+    {.offset = 16, .kind = FieldKind::kList, .element = FieldKind::kText},
+    {.offset = 24, .kind = FieldKind::kList, .element = FieldKind::kText},
+    {.offset = 32, .kind = FieldKind::kRecord, .record = &ipc::kMessagePortDescriptorLayout},
+    {.offset = 40, .kind = FieldKind::kInterfaceEndpoint},
+    {.offset = 48, .kind = FieldKind::kInterfaceEndpoint},
+};
+constexpr FieldLayout kChannelMessageFields[] = {
+    {.offset = 8, .kind = FieldKind::kBool},
+    {.offset = 16, .kind = FieldKind::kText},
+    {.offset = 24, .kind = FieldKind::kRecord, .record = &kCloneableMessageLayout},
+};
+constexpr FieldLayout kPortMessageFields[] = {
+    {.offset = 8, .kind = FieldKind::kText},
+    {.offset = 16, .kind = FieldKind::kRecord, .record = &kTransferableMessageLayout},
+};
+constexpr FieldLayout kValueAnswerFields[] = {
+    {.offset = 8, .kind = FieldKind::kRecord, .record = &kCloneableMessageLayout},
+};
+constexpr FieldLayout kBooleanAnswerFields[] = {{.offset = 8, .kind = FieldKind::kBool}};
+constexpr FieldLayout kNumberRecordFields[] = {{.offset = 8, .kind = FieldKind::kNumber}};
+
+// The sender's agent cluster id travels as two 64-bit numbers, its bytes in order.
+void WriteAgentClusterId(RecordWriter& record, const AgentClusterId& id) {
+  uint64_t halves[2];
+  std::memcpy(halves, id.data(), sizeof(halves));
+  record.SetUint64(16, halves[0]);
+  record.SetUint64(24, halves[1]);
+}
+
+AgentClusterId ReadAgentClusterId(const RecordReader& record) {
+  const uint64_t halves[2] = {record.GetUint64(16), record.GetUint64(24)};
+  AgentClusterId id;
+  std::memcpy(id.data(), halves, sizeof(halves));
+  return id;
+}
+
+// The record that `field` points to, which must be at least `size` bytes (a shorter one is a
+// sender's mistake that validation refuses; the readers here stay safe without it).
+bool ReadSizedRecord(const RecordReader& record,
+                     uint32_t field,
+                     uint32_t size,
+                     RecordReader* nested) {
+  return record.ReadRecord(field, nested) && nested->num_bytes() >= size;
+}
+
+bool ReadCloneMessageRecord(const RecordReader& clone, StructuredCloneMessage* message) {
+  std::span<const uint8_t> bytes;
+  if (clone.num_bytes() < kCloneableMessageSize || !clone.ReadBytesView(8, &bytes))
+    return false;
+  message->CopyEncodedMessage(bytes);
+  message->sender_agent_cluster_id = ReadAgentClusterId(clone);
+  return true;
+}
+
+void WriteCloneMessageRecord(RecordWriter clone, const StructuredCloneMessage& message) {
+  clone.SetBytes(8, message.encoded_message);
+  WriteAgentClusterId(clone, message.sender_agent_cluster_id);
+}
+
+}  // namespace
+
+constinit const RecordLayout kEmptyRecordLayout{.size = kEmptyRecordSize};
+constinit const RecordLayout kCloneableMessageLayout{.size = kCloneableMessageSize,
+                                                     .fields = kCloneableMessageFields};
+constinit const RecordLayout kTransferableMessageLayout{.size = kTransferableMessageSize,
+                                                        .fields = kTransferableMessageFields};
+constinit const RecordLayout kFloatRectangleLayout{.size = kRectangleSize,
+                                                   .fields = kRectangleFields};
+constinit const RecordLayout kIntegerRectangleLayout{.size = kRectangleSize,
+                                                     .fields = kRectangleFields};
+constinit const RecordLayout kDraggableRegionLayout{.size = kDraggableRegionSize,
+                                                    .fields = kDraggableRegionFields};
+constinit const RecordLayout kUtilityScriptParamsLayout{.size = kUtilityScriptParamsSize,
+                                                        .fields = kUtilityScriptParamsFields};
+constinit const RecordLayout kChannelMessageLayout{.size = kChannelMessageSize,
+                                                   .fields = kChannelMessageFields};
+constinit const RecordLayout kPortMessageLayout{.size = kPortMessageSize,
+                                                .fields = kPortMessageFields};
+constinit const RecordLayout kValueAnswerLayout{.size = kSingleFieldRecordSize,
+                                                .fields = kValueAnswerFields};
+constinit const RecordLayout kBooleanAnswerLayout{.size = kSingleFieldRecordSize,
+                                                  .fields = kBooleanAnswerFields};
+constinit const RecordLayout kNumberRecordLayout{.size = kSingleFieldRecordSize,
+                                                 .fields = kNumberRecordFields};
+
+void WriteCloneMessage(RecordWriter& record,
+                       uint32_t field,
+                       const StructuredCloneMessage& message) {
+  WriteCloneMessageRecord(record.SetRecord(field, kCloneableMessageSize), message);
+}
+
+bool ReadCloneMessage(const RecordReader& record, uint32_t field, StructuredCloneMessage* message) {
+  RecordReader clone;
+  return record.ReadRecord(field, &clone) && ReadCloneMessageRecord(clone, message);
+}
+
+void WriteTransferableMessage(RecordWriter& record, uint32_t field, TransferableMessage message) {
+  RecordWriter transferable = record.SetRecord(field, kTransferableMessageSize);
+  WriteCloneMessage(transferable, 8, message.message);
+  ListWriter ports = transferable.SetList(16, message.ports.size());
+  for (size_t i = 0; i < message.ports.size(); ++i)
+    message.ports[i].WriteToListElement(ports, i);
+}
+
+bool ReadTransferableMessage(const RecordReader& record,
+                             uint32_t field,
+                             TransferableMessage* message) {
+  RecordReader transferable;
+  ListReader ports;
+  if (!ReadSizedRecord(record, field, kTransferableMessageSize, &transferable) ||
+      !ReadCloneMessage(transferable, 8, &message->message) || !transferable.ReadList(16, &ports))
+    return false;
+  message->ports.resize(ports.size());
+  for (size_t i = 0; i < ports.size(); ++i) {
+    if (!ipc::MessagePortDescriptor::ReadFromListElement(ports, i, &message->ports[i]))
+      return false;
+  }
+  return true;
+}
+
+void WriteFloatRectangle(RecordWriter& record, uint32_t field, const gfx::RectF& rect) {
+  RecordWriter fields = record.SetRecord(field, kRectangleSize);
+  fields.SetFloat(8, rect.x());
+  fields.SetFloat(12, rect.y());
+  fields.SetFloat(16, rect.width());
+  fields.SetFloat(20, rect.height());
+}
+
+bool ReadFloatRectangle(const RecordReader& record, uint32_t field, gfx::RectF* rect) {
+  RecordReader fields;
+  if (!ReadSizedRecord(record, field, kRectangleSize, &fields))
+    return false;
+  float width = fields.GetFloat(16);
+  float height = fields.GetFloat(20);
+  if (width < 0 || height < 0)
+    return false;
+  *rect = gfx::RectF(fields.GetFloat(8), fields.GetFloat(12), width, height);
+  return true;
+}
+
+void WriteIntegerRectangle(RecordWriter& record, uint32_t field, const gfx::Rect& rect) {
+  RecordWriter fields = record.SetRecord(field, kRectangleSize);
+  fields.SetInt32(8, rect.x());
+  fields.SetInt32(12, rect.y());
+  fields.SetInt32(16, rect.width());
+  fields.SetInt32(20, rect.height());
+}
+
+bool ReadIntegerRectangle(const RecordReader& record, uint32_t field, gfx::Rect* rect) {
+  RecordReader fields;
+  if (!ReadSizedRecord(record, field, kRectangleSize, &fields))
+    return false;
+  int32_t width = fields.GetInt32(16);
+  int32_t height = fields.GetInt32(20);
+  if (width < 0 || height < 0)
+    return false;
+  *rect = gfx::Rect(fields.GetInt32(8), fields.GetInt32(12), width, height);
+  return true;
+}
+
+void WriteTextList(RecordWriter& record, uint32_t field, const std::vector<std::string>& list) {
+  ListWriter elements = record.SetList(field, list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    elements.SetText(i, list[i]);
+}
+
+bool ReadTextList(const RecordReader& record, uint32_t field, std::vector<std::string>* list) {
+  ListReader elements;
+  if (!record.ReadList(field, &elements))
+    return false;
+  list->resize(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (!elements.ReadText(i, &(*list)[i]))
+      return false;
+  }
+  return true;
+}
+
+void WriteText16List(RecordWriter& record,
+                     uint32_t field,
+                     const std::vector<std::u16string>& list) {
+  ListWriter elements = record.SetList(field, list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    elements.SetText16(i, list[i]);
+}
+
+bool ReadText16List(const RecordReader& record, uint32_t field, std::vector<std::u16string>* list) {
+  ListReader elements;
+  if (!record.ReadList(field, &elements))
+    return false;
+  list->resize(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (!elements.ReadText16(i, &(*list)[i]))
+      return false;
+  }
+  return true;
+}
+
+void WriteDraggableRegions(RecordWriter& record,
+                           uint32_t field,
+                           const std::vector<DraggableRegion>& regions) {
+  ListWriter elements = record.SetList(field, regions.size());
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const DraggableRegion& region = regions[i];
+    RecordWriter fields = elements.SetRecord(i, kDraggableRegionSize);
+    fields.SetBool(8, region.draggable);
+    WriteIntegerRectangle(fields, 16, gfx::Rect(region.x, region.y, region.width, region.height));
+  }
+}
+
+bool ReadDraggableRegions(const RecordReader& record,
+                          uint32_t field,
+                          std::vector<DraggableRegion>* regions) {
+  ListReader elements;
+  if (!record.ReadList(field, &elements))
+    return false;
+  regions->resize(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    RecordReader fields;
+    gfx::Rect bounds;
+    if (!elements.ReadRecord(i, &fields) || fields.num_bytes() < kDraggableRegionSize ||
+        !ReadIntegerRectangle(fields, 16, &bounds))
+      return false;
+    (*regions)[i] = {.draggable = fields.GetBool(8),
+                     .x = bounds.x(),
+                     .y = bounds.y(),
+                     .width = bounds.width(),
+                     .height = bounds.height()};
+  }
+  return true;
+}
+
+void WriteUtilityScriptParams(RecordWriter& record, uint32_t field, UtilityScriptParams params) {
+  RecordWriter fields = record.SetRecord(field, kUtilityScriptParamsSize);
+  fields.SetText16(8, params.script_path);
+  WriteTextList(fields, 16, params.script_arguments);
+  WriteTextList(fields, 24, params.runtime_option_arguments);
+  params.parent_port.WriteTo(fields, 32);
+  fields.SetInterfaceEndpoint(40, std::move(params.url_loader_factory.pipe),
+                              params.url_loader_factory.version);
+  fields.SetInterfaceEndpoint(48, std::move(params.network_context.pipe),
+                              params.network_context.version);
+}
+
+bool ReadUtilityScriptParams(const RecordReader& record,
+                             uint32_t field,
+                             UtilityScriptParams* params) {
+  RecordReader fields;
+  return ReadSizedRecord(record, field, kUtilityScriptParamsSize, &fields) &&
+         fields.ReadText16(8, &params->script_path) &&
+         ReadTextList(fields, 16, &params->script_arguments) &&
+         ReadTextList(fields, 24, &params->runtime_option_arguments) &&
+         ipc::MessagePortDescriptor::ReadFrom(fields, 32, &params->parent_port) &&
+         fields.TakeInterfaceEndpoint(40, &params->url_loader_factory.pipe,
+                                      &params->url_loader_factory.version) &&
+         fields.TakeInterfaceEndpoint(48, &params->network_context.pipe,
+                                      &params->network_context.version);
+}
+
+void WriteChannelMessage(RecordWriter& record,
+                         bool internal,
+                         const std::string& channel,
+                         const StructuredCloneMessage& arguments) {
+  record.SetBool(8, internal);
+  record.SetText(16, channel);
+  WriteCloneMessage(record, 24, arguments);
+}
+
+bool ReadChannelMessage(const RecordReader& record, ChannelMessageParams* params) {
+  params->internal = record.GetBool(8);
+  return record.ReadText(16, &params->channel) && ReadCloneMessage(record, 24, &params->arguments);
+}
+
+void WritePortMessage(RecordWriter& record,
+                      const std::string& channel,
+                      TransferableMessage message) {
+  record.SetText(8, channel);
+  WriteTransferableMessage(record, 16, std::move(message));
+}
+
+bool ReadPortMessage(const RecordReader& record,
+                     std::string* channel,
+                     TransferableMessage* message) {
+  return record.ReadText(8, channel) && ReadTransferableMessage(record, 16, message);
+}
+
+void WriteValueAnswer(RecordWriter& record, StructuredCloneMessage result) {
+  WriteCloneMessage(record, 8, result);
+}
+
+bool ReadValueAnswer(const RecordReader& record, StructuredCloneMessage* result) {
+  return ReadCloneMessage(record, 8, result);
+}
+
+void WriteBooleanAnswer(RecordWriter& record, bool success) {
+  record.SetBool(8, success);
+}
+
+bool ReadBooleanAnswer(const RecordReader& record, bool* success) {
+  *success = record.GetBool(8);
+  return true;
+}
+
+void WriteNumberRecord(RecordWriter& record, double value) {
+  record.SetDouble(8, value);
+}
+
+bool ReadNumberRecord(const RecordReader& record, double* value) {
+  *value = record.GetDouble(8);
+  return true;
+}
+
+}  // namespace brindlex
