@@ -44,13 +44,14 @@ endfunction()
 
 # brindlex_folder_library(NAME [DEPS ...] [TEST_DEPS ...] [OWN_TEST_MAIN] [TEST_SOURCES ...]):
 # the one library of a folder from its *.cc files, and the folder's unit-test binary from its
-# *_test.cc files. Fuzzers (*_fuzzer.cc), benchmarks (*_benchmark.cc), files of another platform
-# (*_win.cc) and files under test/ or testing/ are left out of the library.
+# *_test.cc files. Fuzzers (*_fuzzer.cc), benchmarks (*_benchmark.cc), mains (*_main.cc) and
+# files under test/ or testing/ are left out of the library. The runtime's Windows files
+# (*_win.cc) are built: this build's Windows is the winsys stand-in.
 function(brindlex_folder_library name)
   cmake_parse_arguments(ARG "OWN_TEST_MAIN" "" "DEPS;TEST_DEPS;TEST_SOURCES;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc")
-  list(FILTER sources EXCLUDE REGEX "(_test|_fuzzer|_benchmark|_win|_main)\\.cc$")
+  list(FILTER sources EXCLUDE REGEX "(_test|_fuzzer|_benchmark|_main)\\.cc$")
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
   endforeach()

@@ -7,6 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/v8/converter.h"
 #include "src/common/process_role.h"
+#include "src/startup/crash_keys.h"
 #include "src/startup/node_internal_exports.h"
 
 namespace brindlex {
@@ -72,7 +73,8 @@ bool IsNodeContext(v8::Local<v8::Context> context) {
 
 void NodeFatalErrorHandler(const char* location, const char* message) {
   LOG(ERROR) << kFatalErrorLeadIn << (location ? location : "") << " " << (message ? message : "");
-  // The crash keys of the location and message are set here once crash keys are built.
+  SetDynamicCrashKey(std::string(kFatalErrorLocationKey), location ? location : "");
+  SetDynamicCrashKey(std::string(kFatalErrorMessageKey), message ? message : "");
   std::abort();
 }
 
