@@ -1,8 +1,9 @@
 // The engine's main functions of its child process types, which the content main runner runs
 // when the start-up delegate leaves the type to the engine (content_main_runner.h).
 //
-// They are not part of this build yet: each writes "brindlex: the <type> main is not built yet"
-// to standard error (and the log) and answers kExitCodeChildMainNotBuilt.
+// They are not part of this build yet (the gpu main runs the gpu client's start hook first): each
+// writes "brindlex: the <type> main is not built yet" to standard error (and the log) and answers
+// kExitCodeChildMainNotBuilt.
 //
 // Threading: primary thread, once per process; each returns the process's exit code.
 #ifndef ENGINE_CONTENT_CHILD_PROCESS_MAIN_H_

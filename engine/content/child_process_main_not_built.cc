@@ -3,6 +3,8 @@
 
 #include "engine/base/logging.h"
 #include "engine/content/child_process_main.h"
+#include "engine/content/content_client.h"
+#include "engine/content/content_gpu_client.h"
 #include "engine/content/content_switches.h"
 
 namespace content {
@@ -36,6 +38,9 @@ int RendererMain(MainFunctionParams /*params*/) {
 }
 
 int GpuMain(MainFunctionParams /*params*/) {
+  // The embedder's start hook runs even though the service itself is not built.
+  if (ContentClient* client = GetContentClient(); client && client->gpu())
+    client->gpu()->GpuProcessStarting();
   return ReportChildMainNotBuilt(switches::kGpuProcess);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/base/command_line.h"
 #include "engine/base/file_path.h"
 #include "engine/content/browser_main_parts.h"
+#include "engine/content/page_view_delegate.h"
 
 namespace content {
 
@@ -79,6 +80,11 @@ class ContentBrowserClient {
   virtual CodeCacheSettings GetCodeCacheSettings(BrowserContext* browser_context) {
     return CodeCacheSettings();
   }
+
+  // Pages.
+
+  // The delegate of a new page view, owned by the engine; null keeps the engine's defaults.
+  virtual std::unique_ptr<PageViewDelegate> CreatePageViewDelegate() { return nullptr; }
 };
 
 }  // namespace content

@@ -10,6 +10,9 @@ namespace content {
 class ContentGpuClient {
  public:
   virtual ~ContentGpuClient() = default;
+
+  // The gpu process's main has begun, before the gpu service runs.
+  virtual void GpuProcessStarting() {}
 };
 
 }  // namespace content

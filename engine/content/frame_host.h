@@ -24,11 +24,10 @@ struct GlobalFrameId {
 
 class FrameHost {
  public:
-  FrameHost(PageContents* page_contents, FrameHost* parent, GlobalFrameId id)
-      : page_contents_(page_contents), parent_(parent), id_(id) {}
+  FrameHost(PageContents* page_contents, FrameHost* parent, GlobalFrameId id);
   FrameHost(const FrameHost&) = delete;
   FrameHost& operator=(const FrameHost&) = delete;
-  ~FrameHost() = default;
+  ~FrameHost();
 
   PageContents* GetPageContents() const { return page_contents_; }
   FrameHost* GetParent() const { return parent_; }
@@ -39,6 +38,10 @@ class FrameHost {
   FrameHost* const parent_;
   const GlobalFrameId id_;
 };
+
+// The live frame with global id `id`, or null once it is gone. Of two live frames made with one
+// id, the later one answers (and neither once it is gone).
+FrameHost* FrameFromGlobalId(GlobalFrameId id);
 
 }  // namespace content
 

@@ -12,9 +12,12 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/site_instance.h"
+#include "engine/content/web_ui_controller_factory.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
+#include "src/browser/page_view_helper.h"
 #include "src/browser/session_context.h"
+#include "src/browser/web_ui_factory.h"
 #include "src/common/process_switches.h"
 #include "src/startup/application_info.h"
 #include "src/startup/logging_setup.h"
@@ -49,8 +52,11 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
   void ApplicationLocaleChosen(const std::string& locale) override {
     EmbedderBrowserClient::ApplicationLocaleSet(locale);
   }
+  void RegisterWebUiFactory() override {
+    content::RegisterWebUiControllerFactory(WebUiFactoryGet());
+  }
   void DestroySessions() override { SessionContext::DestroyAll(); }
-  // The media capture dispatcher, the extension clients, the web-UI factory, remote debugging,
+  // The media capture dispatcher, the extension clients, remote debugging,
   // the download managers and the script's utility processes join here with their areas.
 };
 
@@ -202,6 +208,10 @@ content::CodeCacheSettings EmbedderBrowserClient::GetCodeCacheSettings(
   settings.max_size_bytes = 0;
   settings.path = browser_context->GetPath();
   return settings;
+}
+
+std::unique_ptr<content::PageViewDelegate> EmbedderBrowserClient::CreatePageViewDelegate() {
+  return PageViewHelperCreate();
 }
 
 // content::RenderProcessHostObserver:

@@ -126,6 +126,7 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   base::FilePath GetDefaultDownloadDirectory() override;
   content::CodeCacheSettings GetCodeCacheSettings(
       content::BrowserContext* browser_context) override;
+  std::unique_ptr<content::PageViewDelegate> CreatePageViewDelegate() override;
 
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;

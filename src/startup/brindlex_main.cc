@@ -5,11 +5,11 @@
 // not built yet get the engine's plain client of their kind.
 #include <memory>
 
-#include "engine/content/content_gpu_client.h"
 #include "engine/content/content_renderer_client.h"
 #include "engine/content/content_utility_client.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/feature_setup.h"
+#include "src/browser/gpu_client.h"
 #include "src/startup/process_entry.h"
 #include "src/startup/startup_client_factories.h"
 
@@ -21,7 +21,7 @@ brindlex::StartupClientFactories ClientFactories() {
     return std::make_unique<brindlex::EmbedderBrowserClient>();
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;
-  factories.gpu_client = [] { return std::make_unique<content::ContentGpuClient>(); };
+  factories.gpu_client = [] { return std::make_unique<brindlex::GpuClient>(); };
   factories.full_renderer_client = [] {
     return std::make_unique<content::ContentRendererClient>();
   };

@@ -12,6 +12,7 @@
 #include "engine/base/run_loop.h"
 #include "src/startup/application_packaging.h"
 #include "src/startup/builtin_modules.h"
+#include "src/startup/fault_error_box.h"
 #include "src/startup/fuses.h"
 #include "src/startup/node_environment.h"
 #include "src/startup/node_options.h"
@@ -133,7 +134,9 @@ void NodeIntegration::NodeIntegrationInit(v8::Local<v8::Context> context) {
     std::fflush(stderr);
     std::exit(result->exit_code());
   }
-  // The process's error mode is a Windows setting; this platform shows no fault dialogs to keep.
+  // The main process always shows the user that it crashed; other roles only when asked.
+  if (kind_ == NodeIntegrationKind::kMain || FaultDialogsRequested())
+    AllowFaultErrorBox();
   g_node_initialized = true;
 }
 

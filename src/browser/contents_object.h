@@ -1,0 +1,58 @@
+// ContentsObject: the script-side object of one page contents, as far as the browser process
+// core reaches it: the four things the page's frames report through ContentsUtilityIpc (the first
+// non-empty layout, draggable regions, a temporary zoom level, the question of the zoom level).
+// The script-visible contents object implements it; so do tests.
+//
+// A page has at most one contents object. It attaches itself to its page contents with
+// ContentsObjectAttach() (as the page's user data, so the entry goes with the page) and detaches
+// before it is destroyed; ContentsObjectFromPage() finds it.
+//
+// Ownership: the page contents does not own its contents object (its script wrapper does).
+// Threading: UI thread.
+#ifndef SRC_BROWSER_CONTENTS_OBJECT_H_
+#define SRC_BROWSER_CONTENTS_OBJECT_H_
+
+#include <vector>
+
+#include "engine/base/callback.h"
+#include "src/ipc/interface_records.h"
+
+namespace content {
+class FrameHost;
+class PageContents;
+}  // namespace content
+
+namespace brindlex {
+
+class ContentsObject {
+ public:
+  using ZoomLevelReply = base::OnceCallback<void(double level)>;
+
+  virtual ~ContentsObject() = default;
+
+  // The page's first non-empty layout, reported by `frame` (null when that frame is gone by the
+  // time the report is handled). Only the main frame's first report emits the event.
+  virtual void EmitFirstLayout(content::FrameHost* frame) = 0;
+  // The regions go to the window that shows the page; without one they are dropped.
+  virtual void UpdateDraggableRegions(std::vector<DraggableRegion> regions) = 0;
+  // Through the page's zoom controller.
+  virtual void SetTemporaryZoom(double level) = 0;
+  // Answers `reply` at once with the page's current zoom level.
+  virtual void GetZoomLevel(ZoomLevelReply reply) = 0;
+
+  // True while the object is being torn down: it is found no longer.
+  virtual bool IsBeingDestroyed() const { return false; }
+};
+
+// The contents object attached to `page_contents`; null when there is none, or when it is being
+// torn down, or for a null page.
+ContentsObject* ContentsObjectFromPage(content::PageContents* page_contents);
+
+// Attaches `contents_object` to `page_contents`, replacing one attached before.
+void ContentsObjectAttach(content::PageContents* page_contents, ContentsObject* contents_object);
+// Detaches `contents_object`; does nothing when another one (or none) is attached.
+void ContentsObjectDetach(content::PageContents* page_contents, ContentsObject* contents_object);
+
+}  // namespace brindlex
+
+#endif  // SRC_BROWSER_CONTENTS_OBJECT_H_

@@ -1,0 +1,46 @@
+// The page controllers of the runtime's two internal web-UI pages (web_ui_factory.h): the DevTools
+// front-end pages and the accessibility inspection page.
+//
+// The browser services fill them in (the DevTools front end's data source; the accessibility
+// page's data source and request handlers, registered on construction). Until then each holds
+// what the web-UI factory hands it.
+//
+// Ownership: the engine owns a controller with its page's web UI; the browser context and the
+// web UI outlive it. Threading: UI thread.
+#ifndef SRC_BROWSER_INTERNAL_PAGE_CONTROLLERS_H_
+#define SRC_BROWSER_INTERNAL_PAGE_CONTROLLERS_H_
+
+#include "engine/content/web_ui_controller_factory.h"
+
+namespace content {
+class BrowserContext;
+}  // namespace content
+
+namespace brindlex {
+
+class DevToolsPageController : public content::WebUiController {
+ public:
+  DevToolsPageController(content::BrowserContext* browser_context, content::WebUi* web_ui)
+      : browser_context_(browser_context), web_ui_(web_ui) {}
+
+  content::BrowserContext* browser_context() const { return browser_context_; }
+  content::WebUi* web_ui() const { return web_ui_; }
+
+ private:
+  content::BrowserContext* const browser_context_;
+  content::WebUi* const web_ui_;
+};
+
+class AccessibilityPageController : public content::WebUiController {
+ public:
+  explicit AccessibilityPageController(content::WebUi* web_ui) : web_ui_(web_ui) {}
+
+  content::WebUi* web_ui() const { return web_ui_; }
+
+ private:
+  content::WebUi* const web_ui_;
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_BROWSER_INTERNAL_PAGE_CONTROLLERS_H_
