@@ -1,6 +1,13 @@
 // IPC benchmark: calls into a child process through the IPC system, each set against a bare
 // socket pair doing the same between the same two processes, measured in the same run.
 //
+// Both processes' main threads run the descriptor-watching pump (MessagePumpEpoll), as the
+// runtime's threads that bind interfaces can: their pipes are then read, and calls dispatched,
+// on those threads without a hop through the IPC thread. One-way values are passed to the proxy
+// and handed to the receiver as views, so that the IPC side moves each value once through the
+// socket and copies it once into its message, as the bare side moves it once through the socket
+// (it is not copied at all outside the kernel).
+//
 //   out/<dir>/bench/ipc/ipc_benchmark [--benchmark_filter=...]
 //
 // Printed after the usual table: for each IPC measurement its time per iteration divided by the
@@ -24,6 +31,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/ipc/ipc_support.h"
+#include "engine/ipc/message_pump_epoll.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/child_process.h"
@@ -100,7 +108,7 @@ int RunBareServer(int fd) {
 
 int RunIpcServer(ipc::MessagePipeHandle pipe) {
   ipc::ScopedIpcSupport ipc_support;
-  base::SingleThreadTaskExecutor executor;
+  base::SingleThreadTaskExecutor executor(ipc::MessagePumpEpoll::Create());
   base::RunLoop run_loop;
   ipc::test::EchoServiceImpl impl;
   ipc::Receiver<ipc::test::EchoService> receiver(
@@ -270,7 +278,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
   ipc::ScopedIpcSupport ipc_support;
-  base::SingleThreadTaskExecutor executor;
+  base::SingleThreadTaskExecutor executor(ipc::MessagePumpEpoll::Create());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

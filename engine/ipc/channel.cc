@@ -1,6 +1,7 @@
 #include "engine/ipc/channel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -84,15 +85,19 @@ size_t FrameBytes(const Message& message) {
 std::shared_ptr<Channel> Channel::Create(
     MessagePipeHandle pipe,
     std::unique_ptr<Delegate> delegate,
-    std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner) {
-  return std::shared_ptr<Channel>(
-      new Channel(std::move(pipe), std::move(delegate), std::move(io_task_runner)));
+    std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner,
+    std::shared_ptr<base::SingleThreadTaskRunner> flush_task_runner) {
+  return std::shared_ptr<Channel>(new Channel(std::move(pipe), std::move(delegate),
+                                              std::move(io_task_runner),
+                                              std::move(flush_task_runner)));
 }
 
 Channel::Channel(MessagePipeHandle pipe,
                  std::unique_ptr<Delegate> delegate,
-                 std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner)
+                 std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner,
+                 std::shared_ptr<base::SingleThreadTaskRunner> flush_task_runner)
     : io_task_runner_(std::move(io_task_runner)),
+      flush_task_runner_(std::move(flush_task_runner)),
       socket_(pipe.TakePlatformHandle()),
       delegate_(std::move(delegate)) {}
 
@@ -103,6 +108,7 @@ void Channel::Start() {
 }
 
 void Channel::Write(Message message) {
+  bool post_flush = false;
   {
     base::AutoLock hold(lock_);
     if (shut_down_)
@@ -117,11 +123,47 @@ void Channel::Write(Message message) {
         outgoing_front_bytes_sent_ = static_cast<size_t>(sent);
     }
     outgoing_.push_back(std::move(message));
-    if (flush_posted_)
-      return;
+    post_flush = !flush_posted_;
     flush_posted_ = true;
   }
-  io_task_runner_->PostTask(FROM_HERE, base::BindOnce(&Channel::FlushOnIo, shared_from_this()));
+  // On the I/O thread itself (a connector that reads on its own thread) the socket is kept fed
+  // while the caller goes on writing: waiting for the posted flush would do the building and the
+  // sending of large messages one after the other instead of side by side with the reader.
+  if (io_task_runner_->BelongsToCurrentThread() && started_ && !failed_)
+    SendQueuedQuietly();
+  if (post_flush)
+    io_task_runner_->PostTask(FROM_HERE, base::BindOnce(&Channel::FlushOnIo, shared_from_this()));
+}
+
+void Channel::SendQueuedQuietly() {
+  {
+    base::AutoLock hold(lock_);
+    MoveOutgoingToWriteQueue();
+  }
+  while (!write_queue_.empty()) {
+    Message& front = write_queue_.front();
+    ssize_t sent = SendFramePart(socket_.get(), front, front_bytes_sent_);
+    // Errors are met again, and reported, by the posted flush: the writer's caller must not see
+    // its own error handlers run inside the write.
+    if (sent < 0)
+      return;
+    front_bytes_sent_ += static_cast<size_t>(sent);
+    if (front_bytes_sent_ == FrameBytes(front)) {
+      write_queue_.pop_front();
+      front_bytes_sent_ = 0;
+    }
+  }
+  PublishWriteQueueState();
+}
+
+void Channel::MoveOutgoingToWriteQueue() {
+  if (write_queue_.empty() && !outgoing_.empty())
+    front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
+  while (!outgoing_.empty()) {
+    write_queue_.push_back(std::move(outgoing_.front()));
+    outgoing_.pop_front();
+  }
+  io_write_pending_ = !write_queue_.empty();
 }
 
 void Channel::SetReadingPaused(bool paused) {
@@ -137,6 +179,12 @@ void Channel::ShutDown() {
     if (shut_down_)
       return;
     shut_down_ = true;
+  }
+  if (io_task_runner_->BelongsToCurrentThread()) {
+    // Also from inside a delegate call: the reading code checks IsReading() after each one.
+    std::shared_ptr<Channel> self = shared_from_this();
+    ShutDownOnIo();
+    return;
   }
   // When the I/O thread is gone its pump has detached our controller: finishing here is safe.
   if (!io_task_runner_->PostTask(FROM_HERE,
@@ -174,6 +222,39 @@ MessagePipeHandle Channel::ShutDownAndPassPipe(bool* lost_data) {
   return pipe;
 }
 
+bool Channel::WaitForSyncProgress() {
+  DCHECK(io_task_runner_->BelongsToCurrentThread());
+  std::shared_ptr<Channel> self = shared_from_this();
+  // The call may come before the posted start has run.
+  StartOnIo();
+  if (IsShutDown())
+    return false;
+  FlushOnIo();
+  if (!started_ || !IsReading() || reading_paused_ ||
+      pause_requested_.load(std::memory_order_acquire))
+    return false;
+  if (HasBufferedFrame()) {
+    // A nested call: the frames read with the one being dispatched go first.
+    DispatchCompleteFrames();
+    return started_ && IsReading();
+  }
+  pollfd watched{socket_.get(), POLLIN, 0};
+  if (!write_queue_.empty())
+    watched.events |= POLLOUT;
+  if (HANDLE_EINTR(poll(&watched, 1, -1)) < 0) {
+    Fail(Error::kReadFailed);
+    return false;
+  }
+  if (watched.revents & POLLOUT) {
+    if (!WriteQueued())
+      return false;
+    UpdateInterest();
+  }
+  if (watched.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
+    ReadAvailable();
+  return started_ && IsReading();
+}
+
 bool Channel::TryWriteMessageNow(int fd, Message& message) {
   return SendFramePart(fd, message, 0) == static_cast<ssize_t>(FrameBytes(message));
 }
@@ -201,13 +282,11 @@ void Channel::FlushOnIo() {
   {
     base::AutoLock hold(lock_);
     flush_posted_ = false;
-    if (write_queue_.empty() && !outgoing_.empty())
-      front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
-    while (!outgoing_.empty()) {
-      write_queue_.push_back(std::move(outgoing_.front()));
-      outgoing_.pop_front();
-    }
-    io_write_pending_ = !write_queue_.empty();
+    // ShutDownOnIo() or PassPipeOnIo() takes what is queued; after them another thread may own
+    // the write queue.
+    if (shut_down_)
+      return;
+    MoveOutgoingToWriteQueue();
   }
   if (!started_ || failed_)
     return;
@@ -225,17 +304,34 @@ void Channel::SetDirectWriteSocket(int fd) {
   direct_write_fd_ = fd;
 }
 
+bool Channel::IsShutDown() {
+  base::AutoLock hold(lock_);
+  return shut_down_;
+}
+
 void Channel::SetReadingPausedOnIo(bool paused) {
   if (paused != pause_requested_.load(std::memory_order_acquire))
     return;  // A later request is on its way.
+  if (IsShutDown())
+    return;  // Nothing is read any more; the controller may belong to the flush thread.
   reading_paused_ = paused;
   if (started_ && !failed_)
     UpdateInterest();
 }
 
 void Channel::ShutDownOnIo() {
-  delegate_.reset();
+  if (lingering_self_ || !socket_.is_valid())
+    return;  // Already shut down (ShutDown() ran it at once, and a posted copy follows).
+  DropDelegate();
   reading_paused_ = true;
+  if (!started_) {
+    // ShutDown() ran at once, ahead of the posted start: what was written still goes out.
+    started_ = true;
+    MessagePumpEpoll* pump = MessagePumpEpoll::Current();
+    if (!pump || !SetNonBlocking(socket_.get()) ||
+        !controller_.Watch(pump, socket_.get(), FdWatchController::kNone, this))
+      failed_ = true;
+  }
   // Take what was written before ShutDown() along.
   {
     base::AutoLock hold(lock_);
@@ -249,14 +345,33 @@ void Channel::ShutDownOnIo() {
   }
   if (started_ && !failed_ && WriteQueued() && !write_queue_.empty()) {
     lingering_self_ = shared_from_this();
+    if (flush_task_runner_ && !flush_task_runner_->BelongsToCurrentThread()) {
+      // This thread may stop before the peer takes the rest: the flush thread sends it.
+      controller_.Stop();
+      if (flush_task_runner_->PostTask(
+              FROM_HERE, base::BindOnce(&Channel::LingerOnFlushThread, shared_from_this())))
+        return;
+      CloseSocket();
+      std::shared_ptr<Channel> self = std::move(lingering_self_);
+      return;
+    }
     UpdateInterest();
     return;
   }
   CloseSocket();
 }
 
+void Channel::LingerOnFlushThread() {
+  MessagePumpEpoll* pump = MessagePumpEpoll::Current();
+  if (pump && socket_.is_valid() &&
+      controller_.Watch(pump, socket_.get(), FdWatchController::kWrite, this))
+    return;
+  CloseSocket();
+  std::shared_ptr<Channel> self = std::move(lingering_self_);
+}
+
 void Channel::PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data) {
-  delegate_.reset();
+  DropDelegate();
   {
     base::AutoLock hold(lock_);
     direct_write_fd_ = -1;
@@ -269,11 +384,12 @@ void Channel::PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data) {
   }
   if (started_ && !failed_)
     WriteQueued();
-  *lost_data = !write_queue_.empty() || read_size_ > 0 || large_frame_filled_ > 0 ||
+  *lost_data = !write_queue_.empty() || read_size_ > read_offset_ || large_frame_filled_ > 0 ||
                !incoming_handles_.empty();
   controller_.Stop();
   write_queue_.clear();
   incoming_handles_.clear();
+  read_offset_ = 0;
   read_size_ = 0;
   large_frame_.clear();
   large_frame_filled_ = 0;
@@ -313,10 +429,13 @@ bool Channel::WriteQueued() {
 }
 
 void Channel::OnFdReadable(int fd) {
+  // The delegate may drop the last other reference to this channel.
+  std::shared_ptr<Channel> self = shared_from_this();
   ReadAvailable();
 }
 
 void Channel::OnFdWritable(int fd) {
+  std::shared_ptr<Channel> self = shared_from_this();
   if (!WriteQueued())
     return;
   if (lingering_self_ && write_queue_.empty()) {
@@ -330,22 +449,30 @@ void Channel::OnFdWritable(int fd) {
 
 void Channel::ReadAvailable() {
   for (int reads = 0; reads < kMaxReadsPerWakeUp; ++reads) {
-    if (reading_paused_ || pause_requested_.load(std::memory_order_acquire) || failed_ ||
-        !delegate_)
+    if (reading_paused_ || pause_requested_.load(std::memory_order_acquire) || !IsReading())
       return;
     if (!large_frame_.empty()) {
       if (!ReadIntoLargeFrame())
         return;
       continue;
     }
-    if (read_size_ >= kFramePrefixBytes) {
+    // Frames a nested read left in the buffer go first.
+    if (!DispatchCompleteFrames())
+      return;
+    if (read_size_ - read_offset_ >= kFramePrefixBytes) {
       FramePrefix prefix;
-      std::memcpy(&prefix, read_buffer_.data(), sizeof(prefix));
+      std::memcpy(&prefix, read_buffer_.data() + read_offset_, sizeof(prefix));
       if (kFramePrefixBytes + size_t{prefix.message_bytes} > kMinReadBufferBytes) {
         if (!StartLargeFrame())
           return;
         continue;
       }
+    }
+    if (read_offset_ > 0) {
+      std::memmove(read_buffer_.data(), read_buffer_.data() + read_offset_,
+                   read_size_ - read_offset_);
+      read_size_ -= read_offset_;
+      read_offset_ = 0;
     }
     if (read_buffer_.size() < kMinReadBufferBytes)
       read_buffer_.resize(kMinReadBufferBytes);
@@ -397,18 +524,20 @@ ssize_t Channel::Receive(uint8_t* data, size_t size) {
 
 bool Channel::StartLargeFrame() {
   FramePrefix prefix;
-  std::memcpy(&prefix, read_buffer_.data(), sizeof(prefix));
+  std::memcpy(&prefix, read_buffer_.data() + read_offset_, sizeof(prefix));
   if (prefix.message_bytes % kAlignment != 0 || prefix.message_bytes > kMaxMessageBytes ||
       prefix.handle_count > kMaxHandlesPerMessage) {
     Fail(Error::kBadFrame);
     return false;
   }
   // Everything in the buffer belongs to this frame: it is not complete yet.
-  size_t already = read_size_ - kFramePrefixBytes;
+  size_t already = read_size_ - read_offset_ - kFramePrefixBytes;
+  // Not zero-filled: the socket's bytes overwrite all of it.
   large_frame_.resize(prefix.message_bytes);
-  std::memcpy(large_frame_.data(), read_buffer_.data() + kFramePrefixBytes, already);
+  std::memcpy(large_frame_.data(), read_buffer_.data() + read_offset_ + kFramePrefixBytes, already);
   large_frame_filled_ = already;
   large_frame_handles_ = prefix.handle_count;
+  read_offset_ = 0;
   read_size_ = 0;
   // The large buffer of an earlier frame is not kept.
   if (read_buffer_.size() > 4 * kMinReadBufferBytes) {
@@ -436,24 +565,25 @@ bool Channel::ReadIntoLargeFrame() {
     handles.push_back(std::move(incoming_handles_.front()));
     incoming_handles_.pop_front();
   }
-  std::vector<uint8_t> bytes = std::exchange(large_frame_, {});
+  MessageBytes bytes = std::exchange(large_frame_, {});
   large_frame_filled_ = 0;
-  delegate_->OnChannelMessage(Message(std::move(bytes), std::move(handles)));
-  return delegate_ != nullptr;
+  DeliverMessage(Message(std::move(bytes), std::move(handles)));
+  return IsReading();
 }
 
 bool Channel::DispatchCompleteFrames() {
-  size_t offset = 0;
-  while (read_size_ - offset >= kFramePrefixBytes) {
+  // Members only, re-read after every delivery: a delegate call may read further frames
+  // (a nested loop, a synchronous call), or stop the channel.
+  while (read_size_ - read_offset_ >= kFramePrefixBytes) {
     FramePrefix prefix;
-    std::memcpy(&prefix, read_buffer_.data() + offset, sizeof(prefix));
+    std::memcpy(&prefix, read_buffer_.data() + read_offset_, sizeof(prefix));
     if (prefix.message_bytes == 0 || prefix.message_bytes % kAlignment != 0 ||
         prefix.message_bytes > kMaxMessageBytes || prefix.handle_count > kMaxHandlesPerMessage) {
       Fail(Error::kBadFrame);
       return false;
     }
     size_t frame_bytes = kFramePrefixBytes + prefix.message_bytes;
-    if (read_size_ - offset < frame_bytes)
+    if (read_size_ - read_offset_ < frame_bytes)
       break;
     if (incoming_handles_.size() < prefix.handle_count) {
       Fail(Error::kBadFrame);
@@ -465,21 +595,73 @@ bool Channel::DispatchCompleteFrames() {
       handles.push_back(std::move(incoming_handles_.front()));
       incoming_handles_.pop_front();
     }
-    const uint8_t* begin = read_buffer_.data() + offset + kFramePrefixBytes;
-    std::vector<uint8_t> bytes(begin, begin + prefix.message_bytes);
-    offset += frame_bytes;
-    delegate_->OnChannelMessage(Message(std::move(bytes), std::move(handles)));
-    if (!delegate_)
+    MessageBytes bytes(prefix.message_bytes);
+    std::memcpy(bytes.data(), read_buffer_.data() + read_offset_ + kFramePrefixBytes,
+                prefix.message_bytes);
+    read_offset_ += frame_bytes;
+    DeliverMessage(Message(std::move(bytes), std::move(handles)));
+    if (!IsReading())
       return false;
   }
-  if (offset > 0) {
-    std::memmove(read_buffer_.data(), read_buffer_.data() + offset, read_size_ - offset);
-    read_size_ -= offset;
-    // A large frame's buffer is not kept once it has been handed on.
-    if (read_size_ < kMinReadBufferBytes && read_buffer_.size() > 4 * kMinReadBufferBytes)
+  if (read_offset_ == read_size_) {
+    read_offset_ = 0;
+    read_size_ = 0;
+    // A large buffer is not kept once everything in it has been handed on.
+    if (read_buffer_.size() > 4 * kMinReadBufferBytes) {
       read_buffer_.resize(kMinReadBufferBytes);
+      read_buffer_.shrink_to_fit();
+    }
   }
   return true;
+}
+
+bool Channel::HasBufferedFrame() const {
+  if (read_size_ - read_offset_ < kFramePrefixBytes)
+    return false;
+  FramePrefix prefix;
+  std::memcpy(&prefix, read_buffer_.data() + read_offset_, sizeof(prefix));
+  // A prefix too large for the buffer is either refused or starts a large frame: both are work.
+  return read_size_ - read_offset_ >= kFramePrefixBytes + size_t{prefix.message_bytes} ||
+         kFramePrefixBytes + size_t{prefix.message_bytes} > kMinReadBufferBytes;
+}
+
+void Channel::DispatchBufferedOnIo() {
+  dispatch_posted_ = false;
+  ReadAvailable();
+}
+
+void Channel::DeliverMessage(Message message) {
+  // Frames read along with this one are in no socket the pump watches: a nested loop in the
+  // delegate gets them from a task (or, without one, the loop further up does).
+  if (!dispatch_posted_ && HasBufferedFrame()) {
+    dispatch_posted_ = true;
+    io_task_runner_->PostTask(FROM_HERE,
+                              base::BindOnce(&Channel::DispatchBufferedOnIo, shared_from_this()));
+  }
+  ++delegate_calls_;
+  delegate_->OnChannelMessage(std::move(message));
+  EndDelegateCall();
+}
+
+void Channel::DeliverError(Error error) {
+  ++delegate_calls_;
+  delegate_->OnChannelError(error);
+  EndDelegateCall();
+}
+
+void Channel::EndDelegateCall() {
+  if (--delegate_calls_ == 0)
+    dropped_delegate_.reset();
+}
+
+void Channel::DropDelegate() {
+  if (delegate_calls_ > 0) {
+    // Its method is still running further up the stack.
+    if (delegate_)
+      dropped_delegate_ = std::move(delegate_);
+    return;
+  }
+  delegate_.reset();
 }
 
 void Channel::Fail(Error error) {
@@ -495,7 +677,7 @@ void Channel::Fail(Error error) {
     return;
   }
   if (delegate_)
-    delegate_->OnChannelError(error);
+    DeliverError(error);
 }
 
 void Channel::CloseSocket() {
@@ -506,6 +688,7 @@ void Channel::CloseSocket() {
   write_queue_.clear();
   incoming_handles_.clear();
   read_buffer_.clear();
+  read_offset_ = 0;
   read_size_ = 0;
   large_frame_.clear();
   large_frame_filled_ = 0;

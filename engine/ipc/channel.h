@@ -12,10 +12,19 @@
 // everything written while earlier messages wait, goes out from the I/O thread in order. That
 // spares a call and its answer a thread hop each way.
 //
-// Reading: a frame larger than the read buffer is read straight into its message's own bytes.
+// Reading: a frame larger than the read buffer is read straight into its message's own bytes,
+// which are not zero-filled first.
+//
+// The channel's "I/O thread" is whichever thread runs `io_task_runner` with a MessagePumpEpoll:
+// the process's IPC thread, or the thread a connector is bound on when that thread's pump can
+// watch descriptors (the connector then reads and dispatches without a thread hop). Since the
+// delegate may then run arbitrary code, the channel is reentrant: a delegate that runs a nested
+// loop, blocks in a synchronous call (WaitForSyncProgress()), shuts the channel down or takes
+// its pipe back gets the next frames in order, or none.
 //
 // Threading: Start(), Write(), SetReadingPaused() and ShutDown() may be called from any thread;
-// the delegate is called, and destroyed, on the I/O thread.
+// the delegate is called, and destroyed, on the I/O thread; WaitForSyncProgress() is called on
+// it.
 #ifndef ENGINE_IPC_CHANNEL_H_
 #define ENGINE_IPC_CHANNEL_H_
 
@@ -54,10 +63,14 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   };
 
   // The channel does nothing until Start().
+  // `flush_task_runner` (optional, another epoll-pumped thread that outlives this one, in practice
+  // the process's IPC thread) takes over what is still unsent at ShutDown(), so that it is not
+  // lost when `io_task_runner`'s thread stops first.
   static std::shared_ptr<Channel> Create(
       MessagePipeHandle pipe,
       std::unique_ptr<Delegate> delegate,
-      std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner);
+      std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner,
+      std::shared_ptr<base::SingleThreadTaskRunner> flush_task_runner = nullptr);
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   ~Channel() override;
@@ -68,12 +81,17 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   // While paused nothing is read: messages wait in the socket.
   void SetReadingPaused(bool paused);
   // Stops reading and destroys the delegate; what was written before is still flushed, then the
-  // socket closes.
+  // socket closes. On the I/O thread this takes effect at once.
   void ShutDown();
   // Stops the channel and hands its socket back, blocking until the I/O thread has let go of it.
   // `*lost_data` tells whether bytes read but not yet framed, or written but not yet sent, were
   // dropped: a socket can take nothing back.
   MessagePipeHandle ShutDownAndPassPipe(bool* lost_data);
+
+  // On the I/O thread, for a synchronous call that blocks it: waits until the socket can be read
+  // or written, then reads (calling the delegate) or writes. False once the channel stopped,
+  // failed or is paused, that is when waiting longer could not bring anything.
+  bool WaitForSyncProgress();
 
   // Writes one message at once, without an I/O thread; false unless the whole frame went out.
   static bool TryWriteMessageNow(int fd, Message& message);
@@ -81,13 +99,32 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
  private:
   Channel(MessagePipeHandle pipe,
           std::unique_ptr<Delegate> delegate,
-          std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner);
+          std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner,
+          std::shared_ptr<base::SingleThreadTaskRunner> flush_task_runner);
 
   // On the I/O thread:
   void StartOnIo();
   void FlushOnIo();
+  // Sends what the socket takes now, leaving errors to FlushOnIo().
+  void SendQueuedQuietly();
+  // Under lock_.
+  void MoveOutgoingToWriteQueue();
   void SetReadingPausedOnIo(bool paused);
   void ShutDownOnIo();
+  // On the flush thread: sends what ShutDownOnIo() left, then closes.
+  void LingerOnFlushThread();
+  bool IsShutDown();
+  // The channel still reads and dispatches.
+  bool IsReading() const { return delegate_ && !failed_ && socket_.is_valid(); }
+  // Calls into the delegate; a delegate dropped meanwhile is destroyed once no call into it is
+  // on the stack.
+  void DeliverMessage(Message message);
+  // Complete frames (or a large frame's start) wait in read_buffer_.
+  bool HasBufferedFrame() const;
+  void DispatchBufferedOnIo();
+  void DeliverError(Error error);
+  void DropDelegate();
+  void EndDelegateCall();
   void PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data);
   void UpdateInterest();
   // False when the channel failed (the delegate was told).
@@ -113,6 +150,7 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   void OnFdWritable(int fd) override;
 
   const std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner_;
+  const std::shared_ptr<base::SingleThreadTaskRunner> flush_task_runner_;
 
   // Shared with writing threads.
   base::Lock lock_;
@@ -132,6 +170,10 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   // I/O thread only.
   PlatformHandle socket_;
   std::unique_ptr<Delegate> delegate_;
+  // Calls into the delegate on the stack, and a delegate dropped during one of them.
+  int delegate_calls_ = 0;
+  bool dispatch_posted_ = false;
+  std::unique_ptr<Delegate> dropped_delegate_;
   FdWatchController controller_;
   bool started_ = false;
   bool failed_ = false;
@@ -141,10 +183,12 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   std::deque<Message> write_queue_;
   // Bytes of the front message's frame already sent, its 8-byte prefix included.
   size_t front_bytes_sent_ = 0;
-  std::vector<uint8_t> read_buffer_;
+  // Bytes [read_offset_, read_size_) of read_buffer_ are read but not yet handed on.
+  MessageBytes read_buffer_;
+  size_t read_offset_ = 0;
   size_t read_size_ = 0;
   // The large frame being read: its message's bytes, how many have arrived, its descriptors.
-  std::vector<uint8_t> large_frame_;
+  MessageBytes large_frame_;
   size_t large_frame_filled_ = 0;
   uint32_t large_frame_handles_ = 0;
   std::deque<PlatformHandle> incoming_handles_;

@@ -9,6 +9,7 @@
 #include "engine/base/waitable_event.h"
 #include "engine/ipc/control_messages.h"
 #include "engine/ipc/ipc_support.h"
+#include "engine/ipc/message_pump_epoll.h"
 #include "engine/ipc/record_reader.h"
 
 namespace ipc {
@@ -103,6 +104,48 @@ class Connector::IoSink : public Channel::Delegate {
   const std::shared_ptr<SyncState> sync_state_;
 };
 
+// Hands what the channel reads, on the connector's own thread, straight to the connector.
+class Connector::DirectSink : public Channel::Delegate {
+ public:
+  DirectSink(base::WeakPtr<Connector> connector, std::shared_ptr<SyncState> sync_state)
+      : connector_(std::move(connector)), sync_state_(std::move(sync_state)) {}
+
+  void OnChannelMessage(Message message) override {
+    if (sync_state_->HandOver(message))
+      return;
+    sync_state_->NoteIfEndpointClosed(message);
+    if (connector_)
+      connector_->OnIncomingMessage(std::move(message));
+  }
+
+  void OnChannelError(Channel::Error error) override {
+    sync_state_->Disconnect();
+    if (connector_)
+      connector_->OnChannelError(error);
+  }
+
+ private:
+  const base::WeakPtr<Connector> connector_;
+  const std::shared_ptr<SyncState> sync_state_;
+};
+
+namespace {
+
+// The current thread's runner when it is `task_runner` and its pump can watch descriptors: the
+// connector's pipe can then be read on it.
+std::shared_ptr<base::SingleThreadTaskRunner> OwnThreadIfItCanRead(
+    const std::shared_ptr<base::SequencedTaskRunner>& task_runner) {
+  if (!MessagePumpEpoll::Current() || !base::SingleThreadTaskRunner::HasCurrentDefault())
+    return nullptr;
+  const std::shared_ptr<base::SingleThreadTaskRunner>& current =
+      base::SingleThreadTaskRunner::GetCurrentDefault();
+  if (static_cast<base::SequencedTaskRunner*>(current.get()) != task_runner.get())
+    return nullptr;
+  return current;
+}
+
+}  // namespace
+
 Connector::Connector(MessagePipeHandle pipe, std::shared_ptr<base::SequencedTaskRunner> task_runner)
     : task_runner_(task_runner ? std::move(task_runner)
                                : base::SequencedTaskRunner::GetCurrentDefault()),
@@ -112,10 +155,18 @@ Connector::Connector(MessagePipeHandle pipe, std::shared_ptr<base::SequencedTask
     sync_state_->disconnected = true;
     return;
   }
-  channel_ = Channel::Create(
-      std::move(pipe),
-      std::make_unique<IoSink>(task_runner_, weak_factory_.GetWeakPtr(), sync_state_),
-      GetIoTaskRunner());
+  std::shared_ptr<base::SingleThreadTaskRunner> io_task_runner = GetIoTaskRunner();
+  if (std::shared_ptr<base::SingleThreadTaskRunner> own = OwnThreadIfItCanRead(task_runner_)) {
+    reads_on_own_thread_ = true;
+    channel_ = Channel::Create(
+        std::move(pipe), std::make_unique<DirectSink>(weak_factory_.GetWeakPtr(), sync_state_),
+        std::move(own), std::move(io_task_runner));
+  } else {
+    channel_ = Channel::Create(
+        std::move(pipe),
+        std::make_unique<IoSink>(task_runner_, weak_factory_.GetWeakPtr(), sync_state_),
+        std::move(io_task_runner));
+  }
   channel_->Start();
 }
 
@@ -155,13 +206,42 @@ bool Connector::SendSyncAndWait(Message* request, Message* response) {
     sync_state_->waiters[request_id] = &waiter;
   }
   channel_->Write(std::move(*request));
-  waiter.done.Wait();
+  if (reads_on_own_thread_)
+    WaitOnOwnThread(request_id, waiter.interface_id);
+  else
+    waiter.done.Wait();
   base::AutoLock hold(sync_state_->lock);
   sync_state_->waiters.erase(request_id);
   if (!waiter.answered)
     return false;
   *response = std::move(waiter.response);
   return true;
+}
+
+void Connector::WaitOnOwnThread(uint64_t request_id, uint32_t interface_id) {
+  // Nobody else reads this pipe: read it here until the answer (or the end) comes. What else
+  // arrives meanwhile is queued, not dispatched (OnIncomingMessage()); no user code runs, so the
+  // connector outlives the wait.
+  sync_waiting_ = true;
+  std::shared_ptr<Channel> channel = channel_;
+  for (;;) {
+    {
+      base::AutoLock hold(sync_state_->lock);
+      if (sync_state_->waiters.at(request_id)->answered || !sync_state_->CanWait(interface_id))
+        break;
+    }
+    if (!channel->WaitForSyncProgress())
+      break;
+  }
+  sync_waiting_ = false;
+}
+
+void Connector::PostDrain() {
+  if (drain_posted_)
+    return;
+  drain_posted_ = true;
+  task_runner_->PostTask(FROM_HERE,
+                         base::BindOnce(&Connector::DrainQueue, weak_factory_.GetWeakPtr()));
 }
 
 void Connector::PauseIncomingMethodCallProcessing() {
@@ -225,8 +305,10 @@ MessagePipeHandle Connector::PassMessagePipe() {
 void Connector::OnIncomingMessage(Message message) {
   if (!channel_ || error_)
     return;
-  if (paused_ || !queue_.empty()) {
+  if (paused_ || !queue_.empty() || sync_waiting_) {
     queue_.push_back(std::move(message));
+    if (sync_waiting_ && !paused_)
+      PostDrain();
     return;
   }
   Dispatch(&message);
@@ -235,8 +317,10 @@ void Connector::OnIncomingMessage(Message message) {
 void Connector::OnChannelError(Channel::Error error) {
   if (!channel_ || error_)
     return;
-  if (paused_ || !queue_.empty()) {
+  if (paused_ || !queue_.empty() || sync_waiting_) {
     error_pending_ = true;
+    if (sync_waiting_ && !paused_)
+      PostDrain();
     return;
   }
   CloseMessagePipe();

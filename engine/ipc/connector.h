@@ -6,11 +6,15 @@
 //   connector.set_connection_error_with_reason_handler(...);
 //   connector.Accept(&message);                 // sends
 //
-// The pipe is read and written on the IPC I/O thread (ScopedIpcSupport); incoming messages are
-// posted to the connector's sequence. While incoming processing is paused the pipe is not read,
-// so messages wait in it (those already read wait in the connector) and are delivered, in order,
-// after Resume. A closing side may give a reason (CloseWithReason); the peer's
-// connection-error-with-reason handler then gets it.
+// The pipe is read on the IPC I/O thread (ScopedIpcSupport) and incoming messages are posted to
+// the connector's sequence; but a connector made on a thread whose pump watches descriptors
+// (MessagePumpEpoll), for its own runner, has its pipe read on that thread and dispatched there
+// directly, without the hop (a synchronous call then reads its answer itself while it blocks).
+// Order, pausing, synchronous waits and error reporting are the same either way. Writes go out
+// on the writing thread when nothing waits ahead of them, otherwise from the reading thread. While
+// incoming processing is paused the pipe is not read, so messages wait in it (those already read
+// wait in the connector) and are delivered, in order, after Resume. A closing side may give a
+// reason (CloseWithReason); the peer's connection-error-with-reason handler then gets it.
 //
 // Threading: every method is called on the connector's sequence. The incoming receiver and the
 // error handlers run there too; they may destroy the connector.
@@ -87,17 +91,25 @@ class Connector : public MessageReceiver {
 
  private:
   class IoSink;
+  class DirectSink;
   struct SyncState;
 
   void OnIncomingMessage(Message message);
   void OnChannelError(Channel::Error error);
   void DrainQueue();
+  void PostDrain();
+  // Reads the pipe on this thread until request `request_id` is answered or cannot be.
+  void WaitOnOwnThread(uint64_t request_id, uint32_t interface_id);
   // False when the connector was destroyed meanwhile.
   bool Dispatch(Message* message);
   void NotifyError();
 
   const std::shared_ptr<base::SequencedTaskRunner> task_runner_;
   std::shared_ptr<SyncState> sync_state_;
+  // The pipe is read on this connector's own thread (see above).
+  bool reads_on_own_thread_ = false;
+  // A synchronous call blocks this thread reading the pipe: nothing is dispatched meanwhile.
+  bool sync_waiting_ = false;
   std::shared_ptr<Channel> channel_;
   MessageReceiver* incoming_receiver_ = nullptr;
   base::OnceClosure error_handler_;

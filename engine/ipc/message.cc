@@ -20,11 +20,23 @@ Message::PendingAssociation& Message::PendingAssociation::operator=(PendingAssoc
 Message::PendingAssociation::~PendingAssociation() = default;
 
 Message::Message() = default;
-Message::Message(std::vector<uint8_t> bytes, std::vector<PlatformHandle> handles)
+Message::Message(MessageBytes bytes, std::vector<PlatformHandle> handles)
     : bytes_(std::move(bytes)), handles_(std::move(handles)) {}
+Message::Message(const std::vector<uint8_t>& bytes, std::vector<PlatformHandle> handles)
+    : bytes_(bytes.size()), handles_(std::move(handles)) {
+  if (!bytes.empty())
+    std::memcpy(bytes_.data(), bytes.data(), bytes.size());
+}
 Message::Message(Message&&) noexcept = default;
 Message& Message::operator=(Message&&) noexcept = default;
 Message::~Message() = default;
+
+std::vector<uint8_t> Message::TakeBytes() {
+  std::vector<uint8_t> bytes(bytes_.begin(), bytes_.end());
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  return bytes;
+}
 
 uint64_t Message::request_id() const {
   if (!has_request_id())

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ipc/message_bytes.h"
 #include "engine/ipc/platform_handle.h"
 
 namespace ipc {
@@ -70,7 +71,9 @@ class Message {
   };
 
   Message();
-  Message(std::vector<uint8_t> bytes, std::vector<PlatformHandle> handles);
+  Message(MessageBytes bytes, std::vector<PlatformHandle> handles);
+  // Copies `bytes` (for tests and tools that build messages by hand).
+  Message(const std::vector<uint8_t>& bytes, std::vector<PlatformHandle> handles);
   Message(Message&&) noexcept;
   Message& operator=(Message&&) noexcept;
   Message(const Message&) = delete;
@@ -82,7 +85,8 @@ class Message {
   const uint8_t* bytes() const { return bytes_.data(); }
   uint8_t* mutable_bytes() { return bytes_.data(); }
   size_t num_bytes() const { return bytes_.size(); }
-  std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
+  // A copy of the bytes, which are cleared.
+  std::vector<uint8_t> TakeBytes();
 
   // Header fields; 0 where the bytes are too short to hold them.
   uint32_t header_num_bytes() const { return ReadU32(0); }
@@ -122,7 +126,7 @@ class Message {
   uint32_t ReadU32(size_t offset) const;
   void WriteU32(size_t offset, uint32_t value);
 
-  std::vector<uint8_t> bytes_;
+  MessageBytes bytes_;
   std::vector<PlatformHandle> handles_;
   std::vector<PendingAssociation> pending_associations_;
   std::weak_ptr<InterfaceRouter> receiving_router_;

@@ -1,5 +1,6 @@
 #include "engine/ipc/message_builder.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/ipc/endpoint_handle.h"
@@ -165,11 +166,12 @@ size_t MessageBuilder::AppendArray(size_t element_size, size_t count, const void
   CHECK_LE(kArrayHeaderSize + payload, kMaxMessageBytes - offset) << "message too large ";
   const uint32_t header[2] = {static_cast<uint32_t>(kArrayHeaderSize + payload),
                               static_cast<uint32_t>(count)};
-  const auto* header_bytes = reinterpret_cast<const uint8_t*>(header);
-  const auto* data_bytes = static_cast<const uint8_t*>(data);
-  bytes_.insert(bytes_.end(), header_bytes, header_bytes + sizeof(header));
-  bytes_.insert(bytes_.end(), data_bytes, data_bytes + payload);
-  bytes_.resize(offset + AlignUp(kArrayHeaderSize + payload), 0);
+  size_t padded = AlignUp(kArrayHeaderSize + payload);
+  bytes_.resize(offset + padded);
+  std::memcpy(bytes_.data() + offset, header, sizeof(header));
+  std::memcpy(bytes_.data() + offset + sizeof(header), data, payload);
+  std::memset(bytes_.data() + offset + kArrayHeaderSize + payload, 0,
+              padded - kArrayHeaderSize - payload);
   return offset;
 }
 

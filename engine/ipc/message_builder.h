@@ -141,7 +141,7 @@ class MessageBuilder {
   void AddPendingAssociation(size_t field_offset, EndpointHandle handle);
 
  private:
-  std::vector<uint8_t> bytes_;
+  MessageBytes bytes_;
   std::vector<PlatformHandle> handles_;
   std::vector<Message::PendingAssociation> associations_;
   size_t payload_offset_ = 0;

@@ -149,7 +149,7 @@ bool EchoServiceProxy::NoopSync() {
       &message, MakeResponseForwarder(base::BindOnce([](Message*) { return true; })));
 }
 
-void EchoServiceProxy::Blob(std::vector<uint8_t> bytes) {
+void EchoServiceProxy::Blob(std::span<const uint8_t> bytes) {
   MessageBuilder builder(kBlobId, 0, kBlobParams.size);
   builder.payload().SetBytes(8, bytes);
   Message message = std::move(builder).Finish();
@@ -163,10 +163,10 @@ bool EchoServiceStub::Accept(EchoService* impl, Message* message) {
       impl->Log(params.GetInt32(8));
       return true;
     case EchoService::kBlobId: {
-      std::vector<uint8_t> bytes;
-      if (!params.ReadBytes(8, &bytes))
+      std::span<const uint8_t> bytes;
+      if (!params.ReadBytesView(8, &bytes))
         return false;
-      impl->Blob(std::move(bytes));
+      impl->Blob(bytes);
       return true;
     }
     default:
@@ -251,7 +251,7 @@ void EchoServiceImpl::NoopSync(base::OnceClosure callback) {
   std::move(callback).Run();
 }
 
-void EchoServiceImpl::Blob(std::vector<uint8_t> bytes) {
+void EchoServiceImpl::Blob(std::span<const uint8_t> bytes) {
   blob_bytes_ += bytes.size();
   ++blob_count_;
   if (on_message_)

@@ -8,13 +8,14 @@
 //   3 ReadFile  0x10000004 answer      16: 8 handle (an open file); answer 16: 8 text (contents)
 //   4 Noop      0x10000005 answer      8; answer 8
 //   5 NoopSync  0x10000006 synchronous 8; answer 8
-//   6 Blob      0x10000007 no answer   16: 8 bytes
+//   6 Blob      0x10000007 no answer   16: 8 bytes (the receiver gets a view into the message)
 //
 // Threading: as any interface: on the sequence its remote or receiver is bound on.
 #ifndef ENGINE_IPC_TESTING_ECHO_SERVICE_H_
 #define ENGINE_IPC_TESTING_ECHO_SERVICE_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ class EchoService {
   virtual void Noop(base::OnceClosure callback) = 0;
   virtual void NoopSync(base::OnceClosure callback) = 0;
   virtual bool NoopSync();
-  virtual void Blob(std::vector<uint8_t> bytes) = 0;
+  // Takes a view, so that neither side copies a large value beyond what the encoding needs.
+  virtual void Blob(std::span<const uint8_t> bytes) = 0;
 };
 
 class EchoServiceProxy : public EchoService {
@@ -74,7 +76,7 @@ class EchoServiceProxy : public EchoService {
   void Noop(base::OnceClosure callback) override;
   void NoopSync(base::OnceClosure callback) override;
   bool NoopSync() override;
-  void Blob(std::vector<uint8_t> bytes) override;
+  void Blob(std::span<const uint8_t> bytes) override;
 
  private:
   InterfaceEndpointClient* const client_;
@@ -110,7 +112,7 @@ class EchoServiceImpl : public EchoService {
   void ReadFile(PlatformHandle file, TextCallback callback) override;
   void Noop(base::OnceClosure callback) override;
   void NoopSync(base::OnceClosure callback) override;
-  void Blob(std::vector<uint8_t> bytes) override;
+  void Blob(std::span<const uint8_t> bytes) override;
 
  private:
   std::vector<int32_t> logged_;

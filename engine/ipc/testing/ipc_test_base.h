@@ -5,6 +5,8 @@
 #define ENGINE_IPC_TESTING_IPC_TEST_BASE_H_
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
@@ -15,6 +17,10 @@ namespace ipc::test {
 
 class IpcTest : public testing::Test {
  protected:
+  IpcTest() = default;
+  // The main thread runs `pump` (a MessagePumpEpoll makes pipes bound here read on this thread).
+  explicit IpcTest(std::unique_ptr<base::MessagePump> pump) : executor_(std::move(pump)) {}
+
   // Runs the main thread's tasks until `done` holds; gives up (false) after a bound on task
   // batches, so that a fault fails the test instead of hanging it.
   bool RunUntil(const std::function<bool()>& done) {
