@@ -35,6 +35,16 @@ class TaggedRendererClient : public content::ContentRendererClient {
   const std::string tag;
 };
 
+// Renderer clients tagged "full" and "compact", so that a test sees which one a hook made.
+StartupClientFactories TaggedRendererFactories() {
+  StartupClientFactories factories;
+  factories.full_renderer_client = [] { return std::make_unique<TaggedRendererClient>("full"); };
+  factories.compact_renderer_client = [] {
+    return std::make_unique<TaggedRendererClient>("compact");
+  };
+  return factories;
+}
+
 class StartupDelegateTest : public testing::Test {
  protected:
   void SetUp() override { base::CommandLine::Reset(); }
@@ -146,12 +156,7 @@ TEST_F(StartupDelegateTest, RendererClientFollowsTheSandboxSwitches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InitCommandLine(c.arguments);
-    StartupClientFactories factories;
-    factories.full_renderer_client = [] { return std::make_unique<TaggedRendererClient>("full"); };
-    factories.compact_renderer_client = [] {
-      return std::make_unique<TaggedRendererClient>("compact");
-    };
-    StartupDelegate delegate(factories);
+    StartupDelegate delegate(TaggedRendererFactories());
     auto* client = static_cast<TaggedRendererClient*>(delegate.CreateRendererClient());
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->tag, c.tag);
@@ -174,12 +179,7 @@ TEST_F(StartupDelegateTest, NoSandboxVariableGivesRenderersTheFullClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InitCommandLine(c.arguments);
-    StartupClientFactories factories;
-    factories.full_renderer_client = [] { return std::make_unique<TaggedRendererClient>("full"); };
-    factories.compact_renderer_client = [] {
-      return std::make_unique<TaggedRendererClient>("compact");
-    };
-    StartupDelegate delegate(factories);
+    StartupDelegate delegate(TaggedRendererFactories());
     delegate.StartupBasicComplete();
     auto* client = static_cast<TaggedRendererClient*>(delegate.CreateRendererClient());
     ASSERT_NE(client, nullptr);
