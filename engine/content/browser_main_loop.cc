@@ -11,6 +11,7 @@
 #include "engine/base/task_runner.h"
 #include "engine/base/thread.h"
 #include "engine/base/thread_pool.h"
+#include "engine/ipc/message_pump_epoll.h"
 
 namespace content {
 
@@ -125,9 +126,11 @@ void BrowserMainLoop::ShutdownThreadsAndCleanUp() {
 
 int RunBrowserMainLoop(const MainFunctionParams& parameters,
                        std::unique_ptr<BrowserMainParts> parts) {
+  // The UI thread's pump also watches descriptors, so that the pipes bound on it are read and
+  // dispatched right there instead of through the I/O thread.
   std::optional<base::SingleThreadTaskExecutor> primary_thread_loop;
   if (!base::CurrentThread::IsSet())
-    primary_thread_loop.emplace();
+    primary_thread_loop.emplace(ipc::MessagePumpEpoll::Create());
 
   int result_code = 0;
   {
