@@ -3,10 +3,14 @@
 //
 // Both processes' main threads run the descriptor-watching pump (MessagePumpEpoll), as the
 // runtime's threads that bind interfaces can: their pipes are then read, and calls dispatched,
-// on those threads without a hop through the IPC thread. One-way values are passed to the proxy
-// and handed to the receiver as views, so that the IPC side moves each value once through the
-// socket and copies it once into its message, as the bare side moves it once through the socket
-// (it is not copied at all outside the kernel).
+// on those threads without a hop through the IPC thread. One-way values are handed to the
+// receiver as views. The 4 KiB values are passed to the proxy as views and copied once into
+// their messages; the 3 MiB values are passed as owned buffers that the messages adopt, as a
+// caller whose value is a buffer of its own (a serialised script value) passes it, so that the
+// IPC side moves each one once through the socket, as the bare side does (it is not copied at
+// all outside the kernel). The buffers are shared, immutable ones: each message keeps a
+// reference to the same bytes instead of a fresh buffer per message, which would measure the
+// allocator. The copied form of the 3 MiB case is measured too, for comparison.
 //
 //   out/<dir>/bench/ipc/ipc_benchmark [--benchmark_filter=...]
 //
@@ -16,6 +20,7 @@
 //   round trip of a synchronous call                        vs an 8-byte ping-pong
 //   16 one-way messages of 4 KiB, then one answered call    vs 16 writes of 4 KiB, one ack
 //   16 one-way messages of 3 MiB, then one answered call    vs 16 writes of 3 MiB, one ack
+//   the same, each value copied into its message             vs the same
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +28,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +39,7 @@
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message_pump_epoll.h"
+#include "engine/ipc/message_segment.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/child_process.h"
@@ -215,11 +223,29 @@ void BM_IpcOneWay(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBatch * state.range(0));
 }
 
+void BM_IpcOneWayOwned(benchmark::State& state) {
+  auto& remote = Peers::Get().remote();
+  auto message = std::make_shared<const std::vector<uint8_t>>(static_cast<size_t>(state.range(0)),
+                                                              uint8_t{'x'});
+  auto bytes_of = [](const std::shared_ptr<const std::vector<uint8_t>>& kept) {
+    return std::span<const uint8_t>(kept->data(), kept->size());
+  };
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i)
+      remote->Blob(ipc::MessageSegment::Adopt(message, bytes_of));
+    base::RunLoop run_loop;
+    remote->Noop(run_loop.QuitClosure());
+    run_loop.Run();
+  }
+  state.SetBytesProcessed(state.iterations() * kBatch * state.range(0));
+}
+
 BENCHMARK(BM_BarePingPong);
 BENCHMARK(BM_IpcNoopRoundTrip);
 BENCHMARK(BM_IpcSyncRoundTrip);
 BENCHMARK(BM_BareOneWay)->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(BM_IpcOneWay)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_IpcOneWayOwned)->Arg(kLarge);
 
 // Keeps each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -244,7 +270,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"no-op call round trip", "BM_IpcNoopRoundTrip", "BM_BarePingPong"},
         {"synchronous call round trip", "BM_IpcSyncRoundTrip", "BM_BarePingPong"},
         {"one-way 4 KiB messages", "BM_IpcOneWay/" + small, "BM_BareOneWay/" + small},
-        {"one-way 3 MiB messages", "BM_IpcOneWay/" + large, "BM_BareOneWay/" + large},
+        {"one-way 3 MiB messages", "BM_IpcOneWayOwned/" + large, "BM_BareOneWay/" + large},
+        {"one-way 3 MiB, copied in", "BM_IpcOneWay/" + large, "BM_BareOneWay/" + large},
     };
     std::printf("\nratio to a bare socket pair in the same run:\n");
     for (const Pair& pair : kPairs) {

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "engine/base/callback.h"
 #include "engine/base/eintr_wrapper.h"
 #include "engine/base/logging.h"
 #include "engine/base/waitable_event.h"
+#include "engine/ipc/message_builder.h"
 
 namespace ipc {
 namespace {
@@ -43,20 +45,46 @@ bool SetNonBlocking(int fd) {
   return flags >= 0 && (flags & O_NONBLOCK || fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0);
 }
 
+// The pieces of a frame: its prefix, the message's own bytes and its segments.
+constexpr size_t kMaxFramePieces = 2 + 2 * kMaxAdoptedSegments;
+
+// Fills `iov` with what is left of the frame after `already_sent` bytes; returns the count.
+int FrameRemainder(const FramePrefix& prefix,
+                   const Message& message,
+                   size_t already_sent,
+                   iovec (&iov)[kMaxFramePieces]) {
+  const std::vector<MessageSegment>& segments = message.segments();
+  CHECK_LE(segments.size(), kMaxFramePieces - 2);
+  std::span<const uint8_t> pieces[kMaxFramePieces];
+  size_t piece_count = 0;
+  pieces[piece_count++] = {reinterpret_cast<const uint8_t*>(&prefix), kFramePrefixBytes};
+  pieces[piece_count++] = message.head_bytes();
+  for (const MessageSegment& segment : segments)
+    pieces[piece_count++] = segment.bytes();
+  int iov_count = 0;
+  size_t skip = already_sent;
+  for (size_t i = 0; i < piece_count; ++i) {
+    if (skip >= pieces[i].size()) {
+      skip -= pieces[i].size();
+      continue;
+    }
+    // sendmsg() only reads through the pointers.
+    iov[iov_count++] = {const_cast<uint8_t*>(pieces[i].data()) + skip, pieces[i].size() - skip};
+    skip = 0;
+  }
+  return iov_count;
+}
+
 // Sends what is left of `message`'s frame after `already_sent` bytes; the descriptors go with
 // the first bytes. Returns the bytes sent, or -1 with errno.
 ssize_t SendFramePart(int fd, Message& message, size_t already_sent) {
+  // More segments than one sendmsg() here takes (a message made by hand): joined once, and then
+  // sent as one piece.
+  if (message.segments().size() > kMaxFramePieces - 2)
+    message.mutable_bytes();
   FramePrefix prefix = MakePrefix(message);
-  iovec iov[2];
-  int iov_count = 0;
-  if (already_sent < kFramePrefixBytes) {
-    iov[iov_count++] = {reinterpret_cast<uint8_t*>(&prefix) + already_sent,
-                        kFramePrefixBytes - already_sent};
-    iov[iov_count++] = {message.mutable_bytes(), message.num_bytes()};
-  } else {
-    size_t offset = already_sent - kFramePrefixBytes;
-    iov[iov_count++] = {message.mutable_bytes() + offset, message.num_bytes() - offset};
-  }
+  iovec iov[kMaxFramePieces];
+  int iov_count = FrameRemainder(prefix, message, already_sent, iov);
   msghdr header{};
   header.msg_iov = iov;
   header.msg_iovlen = iov_count;

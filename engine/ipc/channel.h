@@ -12,6 +12,9 @@
 // everything written while earlier messages wait, goes out from the I/O thread in order. That
 // spares a call and its answer a thread hop each way.
 //
+// Writing sends a message's own bytes and its segments (message_segment.h) with one sendmsg() per
+// frame, so adopted buffers are not copied on the way out.
+//
 // Reading: a frame larger than the read buffer is read straight into its message's own bytes,
 // which are not zero-filled first.
 //

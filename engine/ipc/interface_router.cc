@@ -100,7 +100,7 @@ bool InterfaceRouter::SendMessage(Message* message) {
     uint32_t id = AllocateId();
     link->AssociateWithRouter(side, shared_from_this(), id);
     links_[id] = link;
-    std::memcpy(message->mutable_bytes() + association.field_offset, &id, sizeof(id));
+    message->WriteU32(association.field_offset, id);
     attached.push_back(std::move(link));
   }
   pending.clear();

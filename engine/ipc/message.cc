@@ -22,16 +22,50 @@ Message::PendingAssociation::~PendingAssociation() = default;
 Message::Message() = default;
 Message::Message(MessageBytes bytes, std::vector<PlatformHandle> handles)
     : bytes_(std::move(bytes)), handles_(std::move(handles)) {}
+Message::Message(MessageBytes head,
+                 std::vector<MessageSegment> segments,
+                 std::vector<PlatformHandle> handles)
+    : bytes_(std::move(head)), handles_(std::move(handles)) {
+  for (MessageSegment& segment : segments) {
+    if (segment.empty())
+      continue;
+    segment_bytes_ += segment.size();
+    segments_.push_back(std::move(segment));
+  }
+}
 Message::Message(const std::vector<uint8_t>& bytes, std::vector<PlatformHandle> handles)
     : bytes_(bytes.size()), handles_(std::move(handles)) {
   if (!bytes.empty())
     std::memcpy(bytes_.data(), bytes.data(), bytes.size());
 }
-Message::Message(Message&&) noexcept = default;
-Message& Message::operator=(Message&&) noexcept = default;
+// By hand: a moved-from message must not keep counting the segments it gave away.
+Message::Message(Message&& other) noexcept
+    : bytes_(std::move(other.bytes_)),
+      segments_(std::move(other.segments_)),
+      segment_bytes_(std::exchange(other.segment_bytes_, 0)),
+      handles_(std::move(other.handles_)),
+      pending_associations_(std::move(other.pending_associations_)),
+      receiving_router_(std::move(other.receiving_router_)) {
+  other.bytes_.clear();
+  other.segments_.clear();
+}
+Message& Message::operator=(Message&& other) noexcept {
+  if (this != &other) {
+    bytes_ = std::move(other.bytes_);
+    segments_ = std::move(other.segments_);
+    segment_bytes_ = std::exchange(other.segment_bytes_, 0);
+    handles_ = std::move(other.handles_);
+    pending_associations_ = std::move(other.pending_associations_);
+    receiving_router_ = std::move(other.receiving_router_);
+    other.bytes_.clear();
+    other.segments_.clear();
+  }
+  return *this;
+}
 Message::~Message() = default;
 
 std::vector<uint8_t> Message::TakeBytes() {
+  JoinSegments();
   std::vector<uint8_t> bytes(bytes_.begin(), bytes_.end());
   bytes_.clear();
   bytes_.shrink_to_fit();
@@ -41,6 +75,8 @@ std::vector<uint8_t> Message::TakeBytes() {
 uint64_t Message::request_id() const {
   if (!has_request_id())
     return 0;
+  if (bytes_.size() < kMessageHeaderSizeV1)
+    JoinSegments();
   uint64_t value;
   std::memcpy(&value, bytes_.data() + 24, sizeof(value));
   return value;
@@ -56,6 +92,7 @@ void Message::set_trace_nonce(uint32_t nonce) {
 
 void Message::set_request_id(uint64_t request_id) {
   CHECK(has_request_id()) << "a request id needs a version 1 header ";
+  CHECK_GE(bytes_.size(), kMessageHeaderSizeV1);
   std::memcpy(bytes_.data() + 24, &request_id, sizeof(request_id));
 }
 
@@ -63,16 +100,34 @@ void Message::set_receiving_router(std::weak_ptr<InterfaceRouter> router) {
   receiving_router_ = std::move(router);
 }
 
+void Message::JoinSegments() const {
+  if (segments_.empty())
+    return;
+  size_t at = bytes_.size();
+  // Not zero-filled: the segments overwrite all of it.
+  bytes_.resize(at + segment_bytes_);
+  for (const MessageSegment& segment : segments_) {
+    std::memcpy(bytes_.data() + at, segment.data(), segment.size());
+    at += segment.size();
+  }
+  segments_.clear();
+  segment_bytes_ = 0;
+}
+
 uint32_t Message::ReadU32(size_t offset) const {
-  if (bytes_.size() < offset + sizeof(uint32_t))
+  if (num_bytes() < offset + sizeof(uint32_t))
     return 0;
+  if (bytes_.size() < offset + sizeof(uint32_t))
+    JoinSegments();
   uint32_t value;
   std::memcpy(&value, bytes_.data() + offset, sizeof(value));
   return value;
 }
 
 void Message::WriteU32(size_t offset, uint32_t value) {
-  CHECK_GE(bytes_.size(), offset + sizeof(uint32_t));
+  CHECK_GE(num_bytes(), offset + sizeof(uint32_t));
+  if (bytes_.size() < offset + sizeof(uint32_t))
+    JoinSegments();
   std::memcpy(bytes_.data() + offset, &value, sizeof(value));
 }
 

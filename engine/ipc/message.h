@@ -12,19 +12,28 @@
 //   parameter record at the header's end: u32 byte size, u32 version, then fields
 //   further records and arrays that the parameter record points to
 //
+// A message that is being sent may hold part of its bytes in segments (message_segment.h): owned
+// buffers that byte-array fields adopted, and what was written after them. The channel sends
+// them without joining them; every accessor of the bytes joins them first (once), so that code
+// reading or writing a message always sees one contiguous buffer. The header always lies in the
+// message's own bytes.
+//
 // The accessors never read outside the bytes: on a message too short for a header they answer
 // 0. Validation (message_validator.h) decides whether a received message may be dispatched.
 //
-// Threading: thread-compatible; a message moves between threads whole.
+// Threading: thread-compatible (joining segments on first access counts as a write); a message
+// moves between threads whole.
 #ifndef ENGINE_IPC_MESSAGE_H_
 #define ENGINE_IPC_MESSAGE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/ipc/message_bytes.h"
+#include "engine/ipc/message_segment.h"
 #include "engine/ipc/platform_handle.h"
 
 namespace ipc {
@@ -72,6 +81,10 @@ class Message {
 
   Message();
   Message(MessageBytes bytes, std::vector<PlatformHandle> handles);
+  // The frame is `head` followed by each of `segments` in order.
+  Message(MessageBytes head,
+          std::vector<MessageSegment> segments,
+          std::vector<PlatformHandle> handles);
   // Copies `bytes` (for tests and tools that build messages by hand).
   Message(const std::vector<uint8_t>& bytes, std::vector<PlatformHandle> handles);
   Message(Message&&) noexcept;
@@ -80,13 +93,24 @@ class Message {
   Message& operator=(const Message&) = delete;
   ~Message();
 
-  bool IsNull() const { return bytes_.empty(); }
+  bool IsNull() const { return num_bytes() == 0; }
 
-  const uint8_t* bytes() const { return bytes_.data(); }
-  uint8_t* mutable_bytes() { return bytes_.data(); }
-  size_t num_bytes() const { return bytes_.size(); }
+  // The whole encoding, contiguous (segments are joined into the message's own bytes first).
+  const uint8_t* bytes() const {
+    JoinSegments();
+    return bytes_.data();
+  }
+  uint8_t* mutable_bytes() {
+    JoinSegments();
+    return bytes_.data();
+  }
+  size_t num_bytes() const { return bytes_.size() + segment_bytes_; }
   // A copy of the bytes, which are cleared.
   std::vector<uint8_t> TakeBytes();
+
+  // For the transport: the message's own bytes and the segments that follow them, as they are.
+  std::span<const uint8_t> head_bytes() const { return {bytes_.data(), bytes_.size()}; }
+  const std::vector<MessageSegment>& segments() const { return segments_; }
 
   // Header fields; 0 where the bytes are too short to hold them.
   uint32_t header_num_bytes() const { return ReadU32(0); }
@@ -108,6 +132,9 @@ class Message {
   void set_interface_id(uint32_t id);
   void set_trace_nonce(uint32_t nonce);
   void set_request_id(uint64_t request_id);
+  // Overwrites the u32 at `offset` (an associated interface's id, for instance); CHECKs that it
+  // lies in the bytes.
+  void WriteU32(size_t offset, uint32_t value);
 
   // Offset of the parameter record: the end of the header.
   size_t payload_offset() const { return header_num_bytes(); }
@@ -124,9 +151,13 @@ class Message {
 
  private:
   uint32_t ReadU32(size_t offset) const;
-  void WriteU32(size_t offset, uint32_t value);
+  // Appends the segments to bytes_. Logically const: the encoding stays the same.
+  void JoinSegments() const;
 
-  MessageBytes bytes_;
+  mutable MessageBytes bytes_;
+  mutable std::vector<MessageSegment> segments_;
+  // The sum of the segments' sizes.
+  mutable size_t segment_bytes_ = 0;
   std::vector<PlatformHandle> handles_;
   std::vector<PendingAssociation> pending_associations_;
   std::weak_ptr<InterfaceRouter> receiving_router_;

@@ -41,6 +41,12 @@ void RecordWriter::SetBytes(uint32_t field, std::span<const uint8_t> bytes) {
   builder_->SetPointer(at, array);
 }
 
+void RecordWriter::AdoptBytes(uint32_t field, MessageSegment bytes) {
+  size_t at = FieldAt(field, sizeof(uint64_t));
+  size_t array = builder_->AppendAdoptedArray(std::move(bytes));
+  builder_->SetPointer(at, array);
+}
+
 RecordWriter RecordWriter::SetRecord(uint32_t field, uint32_t size) {
   size_t at = FieldAt(field, sizeof(uint64_t));
   size_t record = builder_->AppendRecord(size);
@@ -102,6 +108,11 @@ void ListWriter::SetBytes(size_t index, std::span<const uint8_t> bytes) {
   builder_->SetPointer(at, builder_->AppendArray(1, bytes.size(), bytes.data()));
 }
 
+void ListWriter::AdoptBytes(size_t index, MessageSegment bytes) {
+  size_t at = ElementAt(index);
+  builder_->SetPointer(at, builder_->AppendAdoptedArray(std::move(bytes)));
+}
+
 RecordWriter ListWriter::SetRecord(size_t index, uint32_t size) {
   size_t at = ElementAt(index);
   size_t record = builder_->AppendRecord(size);
@@ -131,16 +142,47 @@ MessageBuilder::MessageBuilder(uint32_t name, uint32_t flags, uint32_t payload_s
 }
 
 Message MessageBuilder::Finish() && {
-  Message message(std::move(bytes_), std::move(handles_));
+  std::vector<MessageSegment> segments;
+  segments.reserve(2 * adopted_.size());
+  for (AdoptedPart& part : adopted_) {
+    segments.push_back(std::move(part.adopted));
+    if (!part.after.empty())
+      segments.push_back(MessageSegment::Adopt(std::move(part.after)));
+  }
+  Message message(std::move(bytes_), std::move(segments), std::move(handles_));
   for (auto& association : associations_)
     message.pending_associations().push_back(std::move(association));
   return message;
 }
 
+size_t MessageBuilder::size() const {
+  if (adopted_.empty())
+    return bytes_.size();
+  const AdoptedPart& last = adopted_.back();
+  return last.after_offset + last.after.size();
+}
+
+uint8_t* MessageBuilder::At(size_t offset, size_t width) {
+  if (offset <= bytes_.size() && width <= bytes_.size() - offset)
+    return bytes_.data() + offset;
+  // Fields are mostly written just after their record was appended: search from the end.
+  for (auto part = adopted_.rbegin(); part != adopted_.rend(); ++part) {
+    if (offset < part->after_offset)
+      continue;
+    size_t inside = offset - part->after_offset;
+    CHECK(inside <= part->after.size() && width <= part->after.size() - inside)
+        << "write past the end of the message ";
+    return part->after.data() + inside;
+  }
+  CHECK(false) << "write into an adopted buffer at " << offset << " ";
+  return nullptr;
+}
+
 size_t MessageBuilder::Allocate(size_t size) {
-  size_t offset = bytes_.size();
+  size_t offset = this->size();
   CHECK_LE(size, kMaxMessageBytes - offset) << "message too large ";
-  bytes_.resize(offset + AlignUp(size), 0);
+  MessageBytes& tail = Tail();
+  tail.resize(tail.size() + AlignUp(size), 0);
   return offset;
 }
 
@@ -162,17 +204,38 @@ size_t MessageBuilder::AppendArray(size_t element_size, size_t count, const void
     return offset;
   }
   // Appended as copies, without zeroing the bytes first: values can be megabytes.
-  size_t offset = bytes_.size();
+  size_t offset = size();
   CHECK_LE(kArrayHeaderSize + payload, kMaxMessageBytes - offset) << "message too large ";
   const uint32_t header[2] = {static_cast<uint32_t>(kArrayHeaderSize + payload),
                               static_cast<uint32_t>(count)};
   size_t padded = AlignUp(kArrayHeaderSize + payload);
-  bytes_.resize(offset + padded);
-  std::memcpy(bytes_.data() + offset, header, sizeof(header));
-  std::memcpy(bytes_.data() + offset + sizeof(header), data, payload);
-  std::memset(bytes_.data() + offset + kArrayHeaderSize + payload, 0,
+  MessageBytes& tail = Tail();
+  size_t at = tail.size();
+  tail.resize(at + padded);
+  std::memcpy(tail.data() + at, header, sizeof(header));
+  std::memcpy(tail.data() + at + sizeof(header), data, payload);
+  std::memset(tail.data() + at + kArrayHeaderSize + payload, 0,
               padded - kArrayHeaderSize - payload);
   return offset;
+}
+
+size_t MessageBuilder::AppendAdoptedArray(MessageSegment bytes) {
+  if (bytes.size() < kMinAdoptedBytes || adopted_.size() >= kMaxAdoptedSegments)
+    return AppendArray(1, bytes.size(), bytes.data());
+  size_t payload = bytes.size();
+  size_t offset = size();
+  CHECK_LE(payload, kMaxMessageBytes - kArrayHeaderSize - offset) << "message too large ";
+  // The array's header stays in the builder's bytes; the buffer follows it as it is, and its
+  // padding starts the bytes written after it.
+  size_t header_at = Allocate(kArrayHeaderSize);
+  WriteAt<uint32_t>(header_at, static_cast<uint32_t>(kArrayHeaderSize + payload));
+  WriteAt<uint32_t>(header_at + 4, static_cast<uint32_t>(payload));
+  AdoptedPart part;
+  part.adopted = std::move(bytes);
+  part.after_offset = header_at + kArrayHeaderSize + payload;
+  part.after.resize(AlignUp(payload) - payload, 0);
+  adopted_.push_back(std::move(part));
+  return header_at;
 }
 
 void MessageBuilder::SetPointer(size_t field_offset, size_t target_offset) {

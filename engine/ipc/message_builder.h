@@ -16,6 +16,11 @@
 // the message's handles (0xffffffff: none) and 4 bytes of padding; an interface endpoint is a
 // handle index and a u32 version; an associated endpoint is a u32 interface id and a version.
 //
+// A byte array can also adopt an owned buffer (AdoptBytes()): its header goes into the message
+// and the buffer itself travels as a segment of it (message_segment.h), sent without being
+// copied. The bytes on the wire are the same as SetBytes() writes. Small buffers, and buffers
+// beyond the most segments a message may hold, are copied instead: for them a copy is cheaper.
+//
 // Write the fields of a record in record order, and each nested object completely before the
 // next field: objects are appended as they are written, and the validator on the other side
 // requires them to lie in the order it visits them.
@@ -33,6 +38,7 @@
 #include "engine/base/logging.h"
 #include "engine/ipc/message.h"
 #include "engine/ipc/message_pipe.h"
+#include "engine/ipc/message_segment.h"
 
 namespace ipc {
 
@@ -43,6 +49,10 @@ class MessageBuilder;
 inline constexpr uint32_t kInvalidHandleIndex = 0xffffffff;
 inline constexpr uint32_t kRecordHeaderSize = 8;
 inline constexpr uint32_t kArrayHeaderSize = 8;
+// Buffers smaller than this are copied rather than adopted.
+inline constexpr size_t kMinAdoptedBytes = 16 * 1024;
+// The most buffers one message adopts (each adds up to two segments: it and what follows it).
+inline constexpr size_t kMaxAdoptedSegments = 8;
 
 // Writes the fields of one record. Cheap to copy; valid while its builder lives.
 class RecordWriter {
@@ -66,6 +76,8 @@ class RecordWriter {
   void SetText(uint32_t field, std::string_view text);
   void SetText16(uint32_t field, std::u16string_view text);
   void SetBytes(uint32_t field, std::span<const uint8_t> bytes);
+  // As SetBytes(), taking the buffer over instead of copying it (see above).
+  void AdoptBytes(uint32_t field, MessageSegment bytes);
   // Appends a record of `size` bytes (a multiple of 8, at least 8) and points `field` at it.
   RecordWriter SetRecord(uint32_t field, uint32_t size);
   // Appends a list of `count` null offsets and points `field` at it; fill every element.
@@ -98,6 +110,7 @@ class ListWriter {
   void SetText(size_t index, std::string_view text);
   void SetText16(size_t index, std::u16string_view text);
   void SetBytes(size_t index, std::span<const uint8_t> bytes);
+  void AdoptBytes(size_t index, MessageSegment bytes);
   RecordWriter SetRecord(size_t index, uint32_t size);
 
  private:
@@ -129,19 +142,37 @@ class MessageBuilder {
   size_t AppendRecord(uint32_t size);
   // Appends an array of `count` elements of `element_size` bytes, copied from `data` (or zero).
   size_t AppendArray(size_t element_size, size_t count, const void* data);
+  // Appends a byte array holding `bytes`, adopted as a segment (or copied when small).
+  size_t AppendAdoptedArray(MessageSegment bytes);
   // Points the offset field at `field_offset` to `target_offset`.
   void SetPointer(size_t field_offset, size_t target_offset);
   template <typename T>
   void WriteAt(size_t offset, T value) {
-    CHECK_LE(offset + sizeof(T), bytes_.size());
-    std::memcpy(bytes_.data() + offset, &value, sizeof(T));
+    std::memcpy(At(offset, sizeof(T)), &value, sizeof(T));
   }
-  uint8_t* At(size_t offset) { return bytes_.data() + offset; }
+  // The `width` bytes at `offset`, which must lie in bytes the builder wrote itself (not in an
+  // adopted buffer).
+  uint8_t* At(size_t offset, size_t width = 1);
+  // The bytes written so far, adopted buffers included.
+  size_t size() const;
   uint32_t AddHandle(PlatformHandle handle);
   void AddPendingAssociation(size_t field_offset, EndpointHandle handle);
 
  private:
+  // An adopted buffer and what the builder writes after it, up to the next one.
+  struct AdoptedPart {
+    MessageSegment adopted;
+    // Where `after` starts in the message.
+    size_t after_offset = 0;
+    MessageBytes after;
+  };
+
+  // Where appended bytes go: after the last adopted buffer, or the head without one.
+  MessageBytes& Tail() { return adopted_.empty() ? bytes_ : adopted_.back().after; }
+
+  // The head: everything before the first adopted buffer.
   MessageBytes bytes_;
+  std::vector<AdoptedPart> adopted_;
   std::vector<PlatformHandle> handles_;
   std::vector<Message::PendingAssociation> associations_;
   size_t payload_offset_ = 0;

@@ -99,6 +99,27 @@ void WriteCloneMessageRecord(RecordWriter clone, const StructuredCloneMessage& m
   WriteAgentClusterId(clone, message.sender_agent_cluster_id);
 }
 
+// True when the message's view covers exactly the bytes it owns, so that handing those over
+// hands over the value.
+bool OwnsItsView(const StructuredCloneMessage& message) {
+  return !message.owned_encoded_message.empty() &&
+         message.encoded_message.data() == message.owned_encoded_message.data() &&
+         message.encoded_message.size() == message.owned_encoded_message.size();
+}
+
+void WriteCloneMessageRecord(RecordWriter clone, StructuredCloneMessage&& message) {
+  if (!OwnsItsView(message)) {
+    WriteCloneMessageRecord(clone, static_cast<const StructuredCloneMessage&>(message));
+    return;
+  }
+  // A malloc()ed buffer keeps its bytes where they are when the object holding it moves.
+  message.encoded_message = {};
+  clone.AdoptBytes(
+      8, ipc::MessageSegment::Adopt(std::move(message.owned_encoded_message),
+                                    [](const MessageByteBuffer& kept) { return kept.bytes(); }));
+  WriteAgentClusterId(clone, message.sender_agent_cluster_id);
+}
+
 }  // namespace
 
 constinit const RecordLayout kEmptyRecordLayout{.size = kEmptyRecordSize};
@@ -131,6 +152,10 @@ void WriteCloneMessage(RecordWriter& record,
   WriteCloneMessageRecord(record.SetRecord(field, kCloneableMessageSize), message);
 }
 
+void WriteCloneMessage(RecordWriter& record, uint32_t field, StructuredCloneMessage&& message) {
+  WriteCloneMessageRecord(record.SetRecord(field, kCloneableMessageSize), std::move(message));
+}
+
 bool ReadCloneMessage(const RecordReader& record, uint32_t field, StructuredCloneMessage* message) {
   RecordReader clone;
   return record.ReadRecord(field, &clone) && ReadCloneMessageRecord(clone, message);
@@ -138,7 +163,7 @@ bool ReadCloneMessage(const RecordReader& record, uint32_t field, StructuredClon
 
 void WriteTransferableMessage(RecordWriter& record, uint32_t field, TransferableMessage message) {
   RecordWriter transferable = record.SetRecord(field, kTransferableMessageSize);
-  WriteCloneMessage(transferable, 8, message.message);
+  WriteCloneMessage(transferable, 8, std::move(message.message));
   ListWriter ports = transferable.SetList(16, message.ports.size());
   for (size_t i = 0; i < message.ports.size(); ++i)
     message.ports[i].WriteToListElement(ports, i);
@@ -308,6 +333,15 @@ void WriteChannelMessage(RecordWriter& record,
   WriteCloneMessage(record, 24, arguments);
 }
 
+void WriteChannelMessage(RecordWriter& record,
+                         bool internal,
+                         const std::string& channel,
+                         StructuredCloneMessage&& arguments) {
+  record.SetBool(8, internal);
+  record.SetText(16, channel);
+  WriteCloneMessage(record, 24, std::move(arguments));
+}
+
 bool ReadChannelMessage(const RecordReader& record, ChannelMessageParams* params) {
   params->internal = record.GetBool(8);
   return record.ReadText(16, &params->channel) && ReadCloneMessage(record, 24, &params->arguments);
@@ -327,7 +361,7 @@ bool ReadPortMessage(const RecordReader& record,
 }
 
 void WriteValueAnswer(RecordWriter& record, StructuredCloneMessage result) {
-  WriteCloneMessage(record, 8, result);
+  WriteCloneMessage(record, 8, std::move(result));
 }
 
 bool ReadValueAnswer(const RecordReader& record, StructuredCloneMessage* result) {

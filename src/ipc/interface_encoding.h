@@ -68,10 +68,13 @@ extern const ipc::RecordLayout kValueAnswerLayout;
 extern const ipc::RecordLayout kBooleanAnswerLayout;
 extern const ipc::RecordLayout kNumberRecordLayout;
 
-// Serialised values.
+// Serialised values. The form that takes the value by value moves the bytes the message owns
+// into the IPC message instead of copying them (a large value then goes out without a copy);
+// the bytes on the wire are the same.
 void WriteCloneMessage(ipc::RecordWriter& record,
                        uint32_t field,
                        const StructuredCloneMessage& message);
+void WriteCloneMessage(ipc::RecordWriter& record, uint32_t field, StructuredCloneMessage&& message);
 // The value's bytes are copied out of the IPC message: the result owns them.
 bool ReadCloneMessage(const ipc::RecordReader& record,
                       uint32_t field,
@@ -125,6 +128,11 @@ void WriteChannelMessage(ipc::RecordWriter& record,
                          bool internal,
                          const std::string& channel,
                          const StructuredCloneMessage& arguments);
+// Moves the arguments' bytes into the IPC message.
+void WriteChannelMessage(ipc::RecordWriter& record,
+                         bool internal,
+                         const std::string& channel,
+                         StructuredCloneMessage&& arguments);
 bool ReadChannelMessage(const ipc::RecordReader& record, ChannelMessageParams* params);
 
 // The port message record.

@@ -1,8 +1,11 @@
 // The reading rules of the shared records that the golden rows do not show: rectangle sizes
 // (negative fails, a float rounding error's worth reads as 0, integer edges saturate), booleans
-// that are one bit of their byte, and readers that stay inside records cut short.
+// that are one bit of their byte, readers that stay inside records cut short, and values whose
+// bytes are moved into the message encoding as copied ones.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -133,6 +136,53 @@ TEST(InterfaceEncodingTest, ReadersFailOnRecordsCutShort) {
     UtilityScriptParams read;
     EXPECT_EQ(ReadUtilityScriptParams(ipc::RecordReader::ForPayload(&cut), 8, &read),
               size == bytes.size());
+  }
+}
+
+// A value as the serialiser leaves it: the view covers the malloc()ed bytes the message owns.
+StructuredCloneMessage OwnedValue(size_t size) {
+  auto* data = static_cast<uint8_t*>(std::malloc(size));
+  for (size_t i = 0; i < size; ++i)
+    data[i] = static_cast<uint8_t>(i * 7 + 3);
+  StructuredCloneMessage value;
+  value.owned_encoded_message = MessageByteBuffer(data, size);
+  value.encoded_message = value.owned_encoded_message.bytes();
+  value.sender_agent_cluster_id.fill(0x5a);
+  return value;
+}
+
+std::vector<uint8_t> ChannelMessageBytes(bool move, StructuredCloneMessage value) {
+  ipc::MessageBuilder builder(1, 0, kChannelMessageSize);
+  ipc::RecordWriter params = builder.payload();
+  if (move)
+    WriteChannelMessage(params, true, "channel", std::move(value));
+  else
+    WriteChannelMessage(params, true, "channel", static_cast<const StructuredCloneMessage&>(value));
+  ipc::Message message = std::move(builder).Finish();
+  return std::vector<uint8_t>(message.bytes(), message.bytes() + message.num_bytes());
+}
+
+TEST(InterfaceEncodingTest, MovedValuesEncodeAsCopiedOnes) {
+  for (size_t size : {size_t{0}, size_t{5}, ipc::kMinAdoptedBytes + 3, size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> copied = ChannelMessageBytes(false, OwnedValue(size));
+    EXPECT_EQ(ChannelMessageBytes(true, OwnedValue(size)), copied);
+    // A view of bytes owned elsewhere is copied even when the value is moved.
+    StructuredCloneMessage borrowed = OwnedValue(size);
+    MessageByteBuffer elsewhere = std::move(borrowed.owned_encoded_message);
+    EXPECT_EQ(ChannelMessageBytes(true, std::move(borrowed)), copied);
+
+    ipc::MessageBuilder builder(1, 0, kChannelMessageSize);
+    ipc::RecordWriter params = builder.payload();
+    WriteChannelMessage(params, true, "channel", OwnedValue(size));
+    ipc::Message message = std::move(builder).Finish();
+    EXPECT_EQ(message.segments().empty(), size < ipc::kMinAdoptedBytes);
+    ChannelMessageParams read;
+    ASSERT_TRUE(ReadChannelMessage(ipc::RecordReader::ForPayload(&message), &read));
+    EXPECT_TRUE(read.internal);
+    EXPECT_EQ(read.channel, "channel");
+    EXPECT_EQ(read.arguments.encoded_message.size(), size);
+    EXPECT_EQ(read.arguments.sender_agent_cluster_id, OwnedValue(0).sender_agent_cluster_id);
   }
 }
 

@@ -55,7 +55,7 @@ void MainToRendererIpcProxy::DeliverMessage(bool internal,
                                             StructuredCloneMessage arguments) {
   ipc::MessageBuilder builder(kDeliverMessageId, 0, kChannelMessageSize);
   ipc::RecordWriter params = builder.payload();
-  WriteChannelMessage(params, internal, channel, arguments);
+  WriteChannelMessage(params, internal, channel, std::move(arguments));
   SendOneWay(client_, std::move(builder));
 }
 

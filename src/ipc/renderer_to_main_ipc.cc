@@ -59,10 +59,10 @@ ipc::MessageBuilder ChannelMessage(uint32_t id,
                                    uint32_t flags,
                                    bool internal,
                                    const std::string& channel,
-                                   const StructuredCloneMessage& arguments) {
+                                   StructuredCloneMessage arguments) {
   ipc::MessageBuilder builder(id, flags, kChannelMessageSize);
   ipc::RecordWriter params = builder.payload();
-  WriteChannelMessage(params, internal, channel, arguments);
+  WriteChannelMessage(params, internal, channel, std::move(arguments));
   return builder;
 }
 
@@ -87,17 +87,17 @@ bool RendererToMainIpc::SendMessageSync(bool internal,
 void RendererToMainIpcProxy::SendMessage(bool internal,
                                          const std::string& channel,
                                          StructuredCloneMessage arguments) {
-  SendOneWay(client_, ChannelMessage(kSendMessageId, 0, internal, channel, arguments));
+  SendOneWay(client_, ChannelMessage(kSendMessageId, 0, internal, channel, std::move(arguments)));
 }
 
 void RendererToMainIpcProxy::InvokeMessage(bool internal,
                                            const std::string& channel,
                                            StructuredCloneMessage arguments,
                                            InvokeMessageCallback callback) {
-  SendCall(
-      client_,
-      ChannelMessage(kInvokeMessageId, ipc::kMessageExpectsResponse, internal, channel, arguments),
-      &ReadValueAnswer, std::move(callback));
+  SendCall(client_,
+           ChannelMessage(kInvokeMessageId, ipc::kMessageExpectsResponse, internal, channel,
+                          std::move(arguments)),
+           &ReadValueAnswer, std::move(callback));
 }
 
 void RendererToMainIpcProxy::PostPortMessage(const std::string& channel,
@@ -114,7 +114,7 @@ void RendererToMainIpcProxy::SendMessageSync(bool internal,
                                              SendMessageSyncCallback callback) {
   SendCall(client_,
            ChannelMessage(kSendMessageSyncId, ipc::kMessageExpectsResponse, internal, channel,
-                          arguments),
+                          std::move(arguments)),
            &ReadValueAnswer, std::move(callback));
 }
 
@@ -125,7 +125,7 @@ bool RendererToMainIpcProxy::SendMessageSync(bool internal,
   return SendSyncCall(
       client_,
       ChannelMessage(kSendMessageSyncId, ipc::kMessageExpectsResponse | ipc::kMessageIsSync,
-                     internal, channel, arguments),
+                     internal, channel, std::move(arguments)),
       &ReadValueAnswer, result);
 }
 
@@ -134,7 +134,7 @@ void RendererToMainIpcProxy::SendToEmbedder(const std::string& channel,
   ipc::MessageBuilder builder(kSendToEmbedderId, 0, kSendToEmbedderParams.size);
   ipc::RecordWriter params = builder.payload();
   params.SetText(8, channel);
-  WriteCloneMessage(params, 16, arguments);
+  WriteCloneMessage(params, 16, std::move(arguments));
   SendOneWay(client_, std::move(builder));
 }
 

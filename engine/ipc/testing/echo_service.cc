@@ -93,6 +93,10 @@ bool EchoService::NoopSync() {
   return false;
 }
 
+void EchoService::Blob(MessageSegment bytes) {
+  Blob(bytes.bytes());
+}
+
 void EchoServiceProxy::Log(int32_t value) {
   MessageBuilder builder(kLogId, 0, kLogParams.size);
   builder.payload().SetInt32(8, value);
@@ -152,6 +156,13 @@ bool EchoServiceProxy::NoopSync() {
 void EchoServiceProxy::Blob(std::span<const uint8_t> bytes) {
   MessageBuilder builder(kBlobId, 0, kBlobParams.size);
   builder.payload().SetBytes(8, bytes);
+  Message message = std::move(builder).Finish();
+  client_->SendMessage(&message);
+}
+
+void EchoServiceProxy::Blob(MessageSegment bytes) {
+  MessageBuilder builder(kBlobId, 0, kBlobParams.size);
+  builder.payload().AdoptBytes(8, std::move(bytes));
   Message message = std::move(builder).Finish();
   client_->SendMessage(&message);
 }

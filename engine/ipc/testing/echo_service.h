@@ -10,6 +10,9 @@
 //   5 NoopSync  0x10000006 synchronous 8; answer 8
 //   6 Blob      0x10000007 no answer   16: 8 bytes (the receiver gets a view into the message)
 //
+// Blob has two sending forms: a view, copied into the message, and an owned buffer, which the
+// message adopts (a caller that has its value in a buffer of its own moves it in).
+//
 // Threading: as any interface: on the sequence its remote or receiver is bound on.
 #ifndef ENGINE_IPC_TESTING_ECHO_SERVICE_H_
 #define ENGINE_IPC_TESTING_ECHO_SERVICE_H_
@@ -22,6 +25,7 @@
 #include "engine/base/callback.h"
 #include "engine/ipc/interface_endpoint_client.h"
 #include "engine/ipc/message.h"
+#include "engine/ipc/message_segment.h"
 #include "engine/ipc/message_validator.h"
 #include "engine/ipc/platform_handle.h"
 #include "engine/ipc/responder.h"
@@ -62,6 +66,9 @@ class EchoService {
   virtual bool NoopSync();
   // Takes a view, so that neither side copies a large value beyond what the encoding needs.
   virtual void Blob(std::span<const uint8_t> bytes) = 0;
+  // Moves the buffer into the message; the receiving side still gets a view. Implementations
+  // that are not proxies get the view of `bytes`.
+  virtual void Blob(MessageSegment bytes);
 };
 
 class EchoServiceProxy : public EchoService {
@@ -77,6 +84,7 @@ class EchoServiceProxy : public EchoService {
   void NoopSync(base::OnceClosure callback) override;
   bool NoopSync() override;
   void Blob(std::span<const uint8_t> bytes) override;
+  void Blob(MessageSegment bytes) override;
 
  private:
   InterfaceEndpointClient* const client_;
@@ -104,6 +112,7 @@ class EchoServiceImpl : public EchoService {
   std::vector<TextCallback>& held_answers() { return held_answers_; }
 
   // EchoService:
+  using EchoService::Blob;
   using EchoService::EchoSync;
   using EchoService::NoopSync;
   void Log(int32_t value) override;
