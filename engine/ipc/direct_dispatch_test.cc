@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/testing/run_and_wait.h"
 #include "engine/base/thread.h"
-#include "engine/base/waitable_event.h"
 #include "engine/ipc/connector.h"
 #include "engine/ipc/message_builder.h"
 #include "engine/ipc/message_pump_epoll.h"
@@ -51,15 +51,7 @@ class PlainThreadService {
     });
   }
   void RunAndWait(std::function<void()> task) {
-    base::WaitableEvent done;
-    thread_.task_runner()->PostTask(FROM_HERE,
-                                    base::BindOnce(
-                                        [](std::function<void()>* task, base::WaitableEvent* done) {
-                                          (*task)();
-                                          done->Signal();
-                                        },
-                                        &task, &done));
-    done.Wait();
+    base::test::RunAndWait(*thread_.task_runner(), std::move(task));
   }
   std::vector<int32_t> logged() {
     std::vector<int32_t> logged;

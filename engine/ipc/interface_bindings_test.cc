@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/testing/run_and_wait.h"
 #include "engine/base/thread.h"
-#include "engine/base/waitable_event.h"
 #include "engine/ipc/binder_registry.h"
 #include "engine/ipc/connector.h"
 #include "engine/ipc/message_builder.h"
@@ -48,15 +48,7 @@ class ServiceThread {
 
   // Runs `task` on the service thread and waits for it.
   void RunAndWait(std::function<void()> task) {
-    base::WaitableEvent done;
-    thread_.task_runner()->PostTask(FROM_HERE,
-                                    base::BindOnce(
-                                        [](std::function<void()>* task, base::WaitableEvent* done) {
-                                          (*task)();
-                                          done->Signal();
-                                        },
-                                        &task, &done));
-    done.Wait();
+    base::test::RunAndWait(*thread_.task_runner(), std::move(task));
   }
 
   EchoServiceImpl* impl() { return impl_.get(); }

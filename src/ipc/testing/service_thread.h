@@ -14,8 +14,8 @@
 
 #include "engine/base/callback.h"
 #include "engine/base/task_runner.h"
+#include "engine/base/testing/run_and_wait.h"
 #include "engine/base/thread.h"
-#include "engine/base/waitable_event.h"
 
 namespace brindlex::test {
 
@@ -26,15 +26,7 @@ class ServiceThread {
 
   // Runs `task` on the service thread and waits until it has run.
   void RunAndWait(std::function<void()> task) {
-    base::WaitableEvent done;
-    thread_.task_runner()->PostTask(FROM_HERE,
-                                    base::BindOnce(
-                                        [](std::function<void()>* task, base::WaitableEvent* done) {
-                                          (*task)();
-                                          done->Signal();
-                                        },
-                                        &task, &done));
-    done.Wait();
+    base::test::RunAndWait(*thread_.task_runner(), std::move(task));
   }
 
   const std::shared_ptr<base::SingleThreadTaskRunner>& task_runner() const {
