@@ -30,14 +30,9 @@ static_assert(kGeolocationServiceKeyVariable.size() == 14);
 
 std::atomic<EmbedderBrowserClient*> g_client{nullptr};
 
-// The two copies of the application locale. The IO copy is written on the IO thread once that
-// thread runs (directly before it exists); the UI copy only on the UI thread.
+// The IO thread's copy of the application locale, written on the IO thread once that thread runs
+// (directly before it exists). The UI thread reads the process-wide one (application_info.h).
 std::string& IoLocale() {
-  static std::string* const locale = new std::string;
-  return *locale;
-}
-
-std::string& UiLocale() {
   static std::string* const locale = new std::string;
   return *locale;
 }
@@ -86,8 +81,6 @@ void EmbedderBrowserClient::ApplicationLocaleSet(const std::string& locale) {
       content::BrowserThread::GetTaskRunnerForThread(content::BrowserThread::IO);
   if (!io || !io->PostTask(FROM_HERE, base::BindOnce(&ApplicationLocaleStoreForIo, locale)))
     ApplicationLocaleStoreForIo(locale);
-  UiLocale() = locale;
-  // The process-wide copy that the layers below the browser read (the text direction).
   ::brindlex::ApplicationLocaleSet(locale);
 }
 
@@ -95,7 +88,7 @@ void EmbedderBrowserClient::ApplicationLocaleSet(const std::string& locale) {
 std::string EmbedderBrowserClient::ApplicationLocaleGet() {
   if (content::BrowserThread::CurrentlyOn(content::BrowserThread::IO))
     return IoLocale();
-  return UiLocale();
+  return ::brindlex::ApplicationLocaleGet();
 }
 
 std::string EmbedderBrowserClient::UserAgentGet() const {

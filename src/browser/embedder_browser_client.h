@@ -12,7 +12,8 @@
 //
 // Process-wide: the client pointer (EmbedderBrowserClient::Get(), set by construction and
 // cleared first thing by destruction), and the application locale, kept twice: one copy read on
-// the IO thread, one everywhere else (ApplicationLocaleSet).
+// the IO thread, and the process-wide one of application_info.h everywhere else
+// (ApplicationLocaleSet).
 //
 // Ownership: the start-up delegate makes and owns the client (through the main-process client
 // factory) and destroys it when the process ends; the application object and the web-settings

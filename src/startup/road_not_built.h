@@ -1,13 +1,12 @@
 // The roads of process entry that this build does not contain yet.
 //
 // Such a road never ends in silent success: it writes one line naming the road to standard error
-// and ends the process with kExitCodeRoadNotBuilt, which scripts (tools/run_example.sh) recognise.
+// and ends the process with kExitCodeRoadNotBuilt.
 //
 // Threading: primary thread.
 #ifndef SRC_STARTUP_ROAD_NOT_BUILT_H_
 #define SRC_STARTUP_ROAD_NOT_BUILT_H_
 
-#include <string>
 #include <string_view>
 
 namespace brindlex {
@@ -15,17 +14,8 @@ namespace brindlex {
 // sysexits' EX_SOFTWARE: the program cannot do what it was asked, through no fault of the input.
 inline constexpr int kExitCodeRoadNotBuilt = 70;
 
-inline constexpr std::string_view kContentMainNotBuiltLine =
-    "brindlex: the web engine start-up (content main) is not part of this build yet; "
-    "process type: ";
 inline constexpr std::string_view kCrashHandlerNotBuiltLine =
     "brindlex: the crash handler is not part of this build yet";
-// Stands for the empty process type in kContentMainNotBuiltLine.
-inline constexpr std::string_view kMainProcessTypeName = "main";
-
-// kContentMainNotBuiltLine completed with the process type ("main" when empty). Bytes that are
-// not printable ASCII are written as \xNN, so that a crafted type cannot add a line of its own.
-std::string ContentMainNotBuiltLine(std::string_view process_type);
 
 // Writes `line` and a line end to standard error; answers kExitCodeRoadNotBuilt.
 int ReportRoadNotBuilt(std::string_view line);
