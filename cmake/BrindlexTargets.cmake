@@ -1,6 +1,24 @@
 # Helpers that give every target of ours the same warnings, sanitizer flags and test wiring.
 
-set(BRINDLEX_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+set(BRINDLEX_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# GCC 12 reports -Wrestrict inside libstdc++'s own string code when optimising (std::string
+# operator+ and insert of short literals, GCC bug 105329): a false positive in a system header
+# that no change on our side can avoid.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND BRINDLEX_WARNINGS -Wno-restrict)
+endif()
+
+# Warnings fail the build for developers and CI (tools/build.sh turns this on); a user's own
+# build type with another compiler is not stopped by a warning.
+option(BRINDLEX_WERROR "Treat compiler warnings as errors" OFF)
+set(CMAKE_COMPILE_WARNING_AS_ERROR ${BRINDLEX_WERROR})
+
+# libnode's engine is built without run-time type information. A class of ours that derives from
+# one of its interfaces (serializer delegates, output streams, tracing agents, object wraps) must
+# be too, or its vtable would name type information that does not exist; the whole runtime is
+# built that way so that no file has to remember it.
+set(BRINDLEX_CXX_FLAGS -fno-rtti)
 
 if(BRINDLEX_SANITIZE)
   set(BRINDLEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
@@ -12,7 +30,8 @@ if(BRINDLEX_SANITIZE)
 endif()
 
 function(brindlex_target_defaults target)
-  target_compile_options(${target} PRIVATE ${BRINDLEX_WARNINGS})
+  target_compile_options(${target} PRIVATE ${BRINDLEX_WARNINGS}
+    $<$<COMPILE_LANGUAGE:CXX>:${BRINDLEX_CXX_FLAGS}>)
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
 
@@ -64,5 +83,35 @@ function(brindlex_folder_library name)
       brindlex_test(${name}_unittests SOURCES ${tests} ${ARG_TEST_SOURCES}
         DEPS ${name} ${ARG_TEST_DEPS})
     endif()
+  endif()
+endfunction()
+
+# brindlex_fuzz_target(NAME ENTRY <file> CORPUS <folder> REPLAY_DEPS ...
+#                      [FUZZER_SOURCES ...] [FUZZER_DEPS ...]):
+# a fuzz entry point (LLVMFuzzerTestOneInput in ENTRY) and its seed corpus (a folder of fuzz/).
+# Every build with tests gets NAME_replay, which runs each seed through the entry point under
+# CTest, so CI replays the corpus whatever the compiler. With clang the libFuzzer binary NAME is
+# built too, from ENTRY and FUZZER_SOURCES: the sources it exercises are compiled again with the
+# coverage instrumentation the fuzzer steers by, so it does not need the rest of their folders to
+# build with clang; FUZZER_DEPS are what those sources link.
+option(BRINDLEX_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
+if(BRINDLEX_FUZZERS AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "BRINDLEX_FUZZERS needs clang for libFuzzer: configure with "
+                      "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+endif()
+function(brindlex_fuzz_target name)
+  cmake_parse_arguments(ARG "" "ENTRY;CORPUS" "REPLAY_DEPS;FUZZER_SOURCES;FUZZER_DEPS" ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name} ${ARG_ENTRY} ${ARG_FUZZER_SOURCES})
+    brindlex_target_defaults(${name})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_FUZZER_DEPS})
+  endif()
+  if(BRINDLEX_BUILD_TESTS)
+    add_executable(${name}_replay ${ARG_ENTRY} "${CMAKE_SOURCE_DIR}/engine/base/fuzzer_replay_main.cc")
+    brindlex_target_defaults(${name}_replay)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_REPLAY_DEPS})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay "${CMAKE_SOURCE_DIR}/fuzz/${ARG_CORPUS}")
   endif()
 endfunction()

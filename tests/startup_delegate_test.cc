@@ -11,9 +11,9 @@
 #include "engine/content/child_process_main.h"
 #include "engine/content/content_main_runner.h"
 #include "gtest/gtest.h"
+#include "src/app/startup_delegate.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/startup/road_not_built.h"
-#include "src/startup/startup_delegate.h"
 #include "tests/process_runner.h"
 
 namespace brindlex {

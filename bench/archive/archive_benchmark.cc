@@ -19,9 +19,9 @@
 #include "engine/base/logging.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/string_number_conversions.h"
-#include "src/startup/archive_path.h"
-#include "src/startup/archive_reader.h"
-#include "src/startup/archive_writer.h"
+#include "src/archive/archive_path.h"
+#include "src/archive/archive_reader.h"
+#include "src/archive/archive_writer.h"
 
 namespace {
 

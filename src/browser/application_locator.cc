@@ -7,8 +7,8 @@
 #include "engine/base/json_reader.h"
 #include "engine/base/path_service.h"
 #include "engine/base/values.h"
-#include "src/startup/archive_format.h"
-#include "src/startup/archive_path.h"
+#include "src/archive/archive_format.h"
+#include "src/archive/archive_path.h"
 #include "src/startup/fuses.h"
 #include "src/startup/node_environment.h"
 

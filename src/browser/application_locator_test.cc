@@ -6,7 +6,7 @@
 
 #include "engine/base/files.h"
 #include "engine/base/scoped_temp_dir.h"
-#include "src/startup/archive_writer.h"
+#include "src/archive/archive_writer.h"
 
 namespace brindlex {
 namespace {

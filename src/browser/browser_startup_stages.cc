@@ -21,12 +21,12 @@
 #include "src/browser/browser_process_services.h"
 #include "src/browser/feature_setup.h"
 #include "src/browser/lifecycle_controller.h"
-#include "src/browser/script_engine_environment.h"
 #include "src/startup/application_info.h"
 #include "src/startup/environment_process_bindings.h"
 #include "src/startup/logging_setup.h"
 #include "src/startup/node_environment.h"
 #include "src/startup/node_integration.h"
+#include "src/startup/script_engine_environment.h"
 
 namespace brindlex {
 

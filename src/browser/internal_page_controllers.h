@@ -18,10 +18,21 @@ class BrowserContext;
 
 namespace brindlex {
 
-class DevToolsPageController : public content::WebUiController {
+// The runtime is built without run-time type information, so the services that fill a
+// controller in (and tests) tell the two apart by their page.
+enum class InternalPage { kDevTools, kAccessibility };
+
+class InternalPageController : public content::WebUiController {
+ public:
+  virtual InternalPage page() const = 0;
+};
+
+class DevToolsPageController final : public InternalPageController {
  public:
   DevToolsPageController(content::BrowserContext* browser_context, content::WebUi* web_ui)
       : browser_context_(browser_context), web_ui_(web_ui) {}
+
+  InternalPage page() const override { return InternalPage::kDevTools; }
 
   content::BrowserContext* browser_context() const { return browser_context_; }
   content::WebUi* web_ui() const { return web_ui_; }
@@ -31,9 +42,11 @@ class DevToolsPageController : public content::WebUiController {
   content::WebUi* const web_ui_;
 };
 
-class AccessibilityPageController : public content::WebUiController {
+class AccessibilityPageController final : public InternalPageController {
  public:
   explicit AccessibilityPageController(content::WebUi* web_ui) : web_ui_(web_ui) {}
+
+  InternalPage page() const override { return InternalPage::kAccessibility; }
 
   content::WebUi* web_ui() const { return web_ui_; }
 

@@ -16,8 +16,8 @@
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/v8/testing/v8_test_environment.h"
+#include "src/bindings/testing/script_engine_test.h"
 #include "src/browser/open_window_list.h"
-#include "src/startup/testing/script_engine_test.h"
 
 namespace brindlex {
 namespace {

@@ -43,8 +43,14 @@ TEST(WebUiFactoryTest, ClaimsTheTwoHostsWhateverTheSchemeAndPath) {
               claimed ? static_cast<content::WebUiTypeId>(factory) : content::kNoWebUi);
     std::unique_ptr<content::WebUiController> controller =
         factory->WebUiControllerForUrl(&web_ui, c.url);
-    auto* devtools = dynamic_cast<DevToolsPageController*>(controller.get());
-    auto* accessibility = dynamic_cast<AccessibilityPageController*>(controller.get());
+    // Every controller of this factory is one of the runtime's internal pages.
+    auto* internal = static_cast<InternalPageController*>(controller.get());
+    auto* devtools = internal && internal->page() == InternalPage::kDevTools
+                         ? static_cast<DevToolsPageController*>(internal)
+                         : nullptr;
+    auto* accessibility = internal && internal->page() == InternalPage::kAccessibility
+                              ? static_cast<AccessibilityPageController*>(internal)
+                              : nullptr;
     EXPECT_EQ(devtools != nullptr, c.controller == Controller::kDevTools);
     EXPECT_EQ(accessibility != nullptr, c.controller == Controller::kAccessibility);
     if (devtools) {

@@ -20,8 +20,8 @@ class ApplicationInfoTest : public testing::Test {
 
 TEST_F(ApplicationInfoTest, NameFallsBackToThePlatformsName) {
   // The platform's name of this executable: its file name.
-  EXPECT_EQ(ApplicationNameGet(), "startup_unittests");
-  EXPECT_EQ(ApplicationDisplayName(), "startup_unittests");
+  EXPECT_EQ(ApplicationNameGet(), "brindlex_startup_unittests");
+  EXPECT_EQ(ApplicationDisplayName(), "brindlex_startup_unittests");
   EXPECT_EQ(ApplicationVersion(), RuntimeVersion());
 
   ApplicationNameOverride() = "Notes";
@@ -32,7 +32,7 @@ TEST_F(ApplicationInfoTest, NameFallsBackToThePlatformsName) {
 
   ApplicationNameOverride() = "";
   ApplicationVersionOverride() = "";
-  EXPECT_EQ(ApplicationNameGet(), "startup_unittests");
+  EXPECT_EQ(ApplicationNameGet(), "brindlex_startup_unittests");
   EXPECT_EQ(ApplicationVersion(), RuntimeVersion());
 }
 

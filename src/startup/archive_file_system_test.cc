@@ -6,7 +6,7 @@
 
 #include "engine/base/file_path.h"
 #include "engine/base/scoped_temp_dir.h"
-#include "src/startup/archive_writer.h"
+#include "src/archive/archive_writer.h"
 #include "src/startup/builtin_scripts.h"
 #include "src/startup/testing/node_environment_test.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/startup/testing/script_engine_test.h"
+#include "src/bindings/testing/script_engine_test.h"
 
 namespace brindlex {
 namespace {

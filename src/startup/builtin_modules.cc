@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "engine/base/logging.h"
+#include "src/archive/archive_bindings.h"
 #include "src/bindings/event_emitter.h"
 #include "src/common/process_role.h"
-#include "src/startup/archive_bindings.h"
 #include "src/startup/build_features_module.h"
 #include "src/startup/script_utility_module.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/string_util.h"
-#include "src/startup/css_color_parser.h"
+#include "engine/content/css_color_parser.h"
 
 namespace brindlex {
 namespace {
@@ -47,7 +47,7 @@ std::string MoveAlphaLast(std::string_view text) {
 
 uint32_t ParseHexColor(std::string_view text) {
   uint32_t color = 0;
-  if (!ParseCssColor(MoveAlphaLast(text), &color))
+  if (!content::ParseCssColor(MoveAlphaLast(text), &color))
     return kInvalidColorText;
   return color;
 }

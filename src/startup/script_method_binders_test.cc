@@ -7,7 +7,7 @@
 
 #include "engine/v8/arguments.h"
 #include "engine/v8/try_catch.h"
-#include "src/startup/testing/script_engine_test.h"
+#include "src/bindings/testing/script_engine_test.h"
 
 namespace brindlex {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/base/time.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
-#include "src/startup/testing/script_engine_test.h"
+#include "src/bindings/testing/script_engine_test.h"
 
 namespace brindlex {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "engine/base/files.h"
 #include "engine/base/string_number_conversions.h"
-#include "src/startup/archive_file_entry.h"
-#include "src/startup/archive_format.h"
-#include "src/startup/archive_reader.h"
-#include "src/startup/archive_writer.h"
+#include "src/archive/archive_file_entry.h"
+#include "src/archive/archive_format.h"
+#include "src/archive/archive_reader.h"
+#include "src/archive/archive_writer.h"
 #include "tools/archive/archive_packer_platform.h"
 
 namespace brindlex::archive_tool {

@@ -7,8 +7,8 @@
 #include "engine/base/files.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "gtest/gtest.h"
-#include "src/startup/archive_format.h"
-#include "src/startup/archive_reader.h"
+#include "src/archive/archive_format.h"
+#include "src/archive/archive_reader.h"
 
 namespace brindlex::archive_tool {
 namespace {

@@ -38,12 +38,12 @@
 #include "engine/v8/per_isolate_data.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "engine/v8/try_catch.h"
+#include "src/archive/archive_bindings.h"
 #include "src/bindings/event_emitter.h"
-#include "src/startup/archive_bindings.h"
+#include "src/bindings/testing/script_engine_test.h"
 #include "src/startup/builtin_modules.h"
 #include "src/startup/node_environment.h"
 #include "src/startup/node_integration.h"
-#include "src/startup/testing/script_engine_test.h"
 
 namespace brindlex::testing {
 

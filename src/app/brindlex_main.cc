@@ -1,0 +1,39 @@
+// The `brindlex` executable: every process of an application starts here.
+//
+// This is where every folder of the runtime meets, so this is where the start-up delegate gets
+// the factories of the roles' clients (startup_client_factories.h). The roles whose clients are
+// not built yet get the engine's plain client of their kind.
+#include <memory>
+
+#include "engine/content/content_renderer_client.h"
+#include "engine/content/content_utility_client.h"
+#include "src/app/process_entry.h"
+#include "src/app/startup_client_factories.h"
+#include "src/browser/embedder_browser_client.h"
+#include "src/browser/feature_setup.h"
+#include "src/browser/gpu_client.h"
+
+namespace {
+
+brindlex::StartupClientFactories ClientFactories() {
+  brindlex::StartupClientFactories factories;
+  factories.main_process_client = [] {
+    return std::make_unique<brindlex::EmbedderBrowserClient>();
+  };
+  factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;
+  factories.gpu_client = [] { return std::make_unique<brindlex::GpuClient>(); };
+  factories.full_renderer_client = [] {
+    return std::make_unique<content::ContentRendererClient>();
+  };
+  factories.compact_renderer_client = [] {
+    return std::make_unique<content::ContentRendererClient>();
+  };
+  factories.utility_client = [] { return std::make_unique<content::ContentUtilityClient>(); };
+  return factories;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return brindlex::ProcessEntry(argc, argv, ClientFactories());
+}

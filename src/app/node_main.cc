@@ -1,0 +1,177 @@
+#include "src/app/node_main.h"
+
+#include <node.h>
+#include <uv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/command_line.h"
+#include "engine/base/environment.h"
+#include "engine/base/logging.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/thread_pool.h"
+#include "engine/crash/crash_kit.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/dictionary.h"
+#include "src/startup/builtin_modules.h"
+#include "src/startup/builtin_scripts.h"
+#include "src/startup/crash_keys.h"
+#include "src/startup/crash_reporter_client.h"
+#include "src/startup/environment_process_bindings.h"
+#include "src/startup/fuses.h"
+#include "src/startup/loop_task_runner.h"
+#include "src/startup/node_environment.h"
+#include "src/startup/node_internal_exports.h"
+#include "src/startup/node_options.h"
+#include "src/startup/script_engine_environment.h"
+#include "src/startup/script_method_binders.h"
+
+namespace brindlex {
+
+namespace {
+
+static_assert(kCommandLineAlreadyInitialized.size() == 32);
+
+// Node's default flags, and child processes without console windows (as on Windows, where the
+// executable is a GUI program).
+constexpr uint64_t kScriptRuntimeEnvironmentFlags =
+    node::EnvironmentFlags::kDefaultFlags | node::EnvironmentFlags::kHideConsoleWindows;
+static_assert(kScriptRuntimeEnvironmentFlags == 33);
+
+// The engine and its platform are the script engine environment's; Node initialises neither.
+constexpr uint64_t kScriptRuntimeProcessFlags =
+    node::ProcessInitializationFlags::kNoInitializeV8 |
+    node::ProcessInitializationFlags::kNoInitializeNodeV8Platform;
+static_assert(kScriptRuntimeProcessFlags == 0xc0);
+
+// Whether the script runtime's WebAssembly streaming hook belongs on the isolate: with Node's
+// fetch, which is on unless its command line turns it off.
+bool WantsStreamingHook(const node::InitializationResult& result) {
+  const std::vector<std::string>& options = result.exec_args();
+  return std::find(options.begin(), options.end(), kNoExperimentalFetchOption) == options.end();
+}
+
+// The process object's crash method, and its crash-key object with the dynamic-key methods.
+void BindCrashReporterObject(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> process;
+  CHECK(context->Global()
+            ->Get(context, v8_helpers::StringToV8(isolate, "process"))
+            .ToLocal(&process) &&
+        process->IsObject())
+      << "Node made an environment without a process object ";
+  const v8_helpers::Dictionary process_object(isolate, process.As<v8::Object>());
+  SetScriptMethodFirst(process_object, kCrashMethod, &CrashProcessForTesting);
+  const v8_helpers::Dictionary reporter = v8_helpers::Dictionary::CreateEmpty(isolate);
+  BindCrashKeyMethods(reporter);
+  ObjectSetNamedValue(process_object, kCrashReporterObjectName, reporter);
+}
+
+// Steps of the run that need Node's per-process state: the engine, the environment, the loop.
+int RunScriptRuntime(const node::InitializationResult& result, uv_loop_t* loop) {
+  CrashClientInit();
+  crash_kit::CrashKitSetUpProcess();
+  crash_kit::CrashKitStartClient(/*initial_client=*/false, kNodeCrashProcessType);
+  SetStartupCrashKeys(*base::CommandLine::ForCurrentProcess());
+  SetPlatformCrashKey();
+  // The engine of this build has no start-up snapshot to load.
+  base::ThreadPoolInstance::Create(std::string(kWorkerPoolName));
+  base::ThreadPoolInstance::Get()->Start();
+  uv_loop_configure(loop, UV_METRICS_IDLE_TIME);
+
+  int exit_code = 1;
+  {
+    ScriptEngineEnvironment engine(loop, WantsStreamingHook(result));
+    v8::Isolate* isolate = engine.isolate();
+    v8::Isolate::Scope isolate_scope(isolate);
+    v8::Locker locker(isolate);
+    v8::HandleScope handle_scope(isolate);
+
+    node::IsolateData* isolate_data =
+        node::CreateIsolateData(isolate, loop, engine.platform(), engine.array_buffer_allocator());
+    CHECK(isolate_data) << "Node cannot make its data for the isolate ";
+    node::Environment* env = node::CreateEnvironment(
+        isolate_data, engine.context(), result.args(), result.exec_args(),
+        static_cast<node::EnvironmentFlags::Flags>(kScriptRuntimeEnvironmentFlags));
+    CHECK(env) << "Node cannot make the script runtime's environment ";
+    node::SetIsolateUpForNode(isolate);
+
+    // process.exit() and fatal exceptions end the run here, not the process from inside Node:
+    // the teardown below still runs, and the code is the run's exit code.
+    std::optional<int> exit_requested;
+    node::SetProcessExitHandler(env, [&exit_requested](node::Environment* env, int code) {
+      exit_requested = code;
+      node::Stop(env);
+    });
+    BindCrashReporterObject(isolate, engine.context());
+    {
+      v8::HandleScope load_scope(isolate);
+      LoadEnvironmentWithPreload(env, kNodeMainScriptId);
+      const v8::Maybe<int> spun = node::SpinEventLoop(env);
+      exit_code = exit_requested.value_or(spun.FromMaybe(1));
+    }
+
+    node::ResetStdio();
+    node::Stop(env, node::StopFlags::kDoNotTerminateIsolate);
+    node::FreeEnvironment(env);
+    node::FreeIsolateData(isolate_data);
+  }
+  return exit_code;
+}
+
+}  // namespace
+
+int NodeMain(int argc, char** argv) {
+  if (!base::CommandLine::Init(argc, argv)) {
+    LOG(ERROR) << kCommandLineAlreadyInitialized;
+    return 1;
+  }
+  const std::unique_ptr<base::Environment> environment = base::Environment::Create();
+  if (!FuseAllowsNodeOptions())
+    environment->UnSetVar(kNodeOptionsVariable);
+
+  uv_loop_t* loop = uv_default_loop();
+  auto task_runner = std::make_shared<LoopTaskRunner>(loop);
+  std::optional<base::CurrentDefaultTaskRunnerScope> default_task_runner(
+      std::in_place, std::static_pointer_cast<base::SingleThreadTaskRunner>(task_runner));
+
+  RegisterBuiltinModules();
+  RegisterNodePathProvider();
+
+  argv = uv_setup_args(argc, argv);
+  std::vector<std::string> arguments(argv, argv + argc);
+  if (const std::optional<std::string_view> forbidden = FindForbiddenNodeOption(arguments)) {
+    LOG(ERROR) << kForbiddenOptionLeadIn << *forbidden << kForbiddenOptionClosing;
+    default_task_runner.reset();
+    task_runner->Shutdown();
+    return kExitCodeForbiddenNodeOption;
+  }
+
+  std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
+      arguments, static_cast<node::ProcessInitializationFlags::Flags>(kScriptRuntimeProcessFlags));
+  for (const std::string& error : result->errors())
+    std::fprintf(stderr, "%s: %s\n", arguments[0].c_str(), error.c_str());
+
+  const bool early_return = result->early_return();
+  const int exit_code = early_return ? result->exit_code() : RunScriptRuntime(*result, loop);
+
+  result.reset();
+  arguments.clear();
+  default_task_runner.reset();
+  task_runner->Shutdown();
+  task_runner.reset();
+  if (!early_return) {
+    base::ThreadPoolInstance::Get()->Shutdown();
+    base::ThreadPoolInstance::Set(nullptr);
+    node::TearDownOncePerProcess();
+  }
+  return exit_code;
+}
+
+}  // namespace brindlex

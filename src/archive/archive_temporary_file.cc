@@ -1,0 +1,100 @@
+#include "src/archive/archive_temporary_file.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/base/file.h"
+#include "engine/base/files.h"
+#include "engine/base/lock.h"
+#include "engine/base/logging.h"
+
+namespace brindlex {
+
+namespace {
+
+constexpr std::string_view kTemporaryDirectoryPrefix = "brindlex-temp-";
+
+// The folder once created, published for the exit hook, which must not take a lock: another
+// thread may hold it when the process ends. Never freed: the hook may run after static
+// destructors of other translation units.
+std::atomic<const base::FilePath*> g_temporary_directory{nullptr};
+// A child forked without exec inherits the hook; only the process that made the folder removes
+// it. engine/base has no process-id call yet, hence getpid() here.
+pid_t g_temporary_directory_owner = 0;
+
+base::Lock& TemporaryDirectoryLock() {
+  static base::Lock* lock = new base::Lock();
+  return *lock;
+}
+
+void RemoveTemporaryDirectoryAtExit() {
+  const base::FilePath* directory = g_temporary_directory.load(std::memory_order_acquire);
+  if (directory && getpid() == g_temporary_directory_owner)
+    base::DeletePathRecursively(*directory);
+}
+
+}  // namespace
+
+base::FilePath GetArchiveTemporaryDirectory() {
+  if (const base::FilePath* directory = g_temporary_directory.load(std::memory_order_acquire))
+    return *directory;
+  base::AutoLock lock(TemporaryDirectoryLock());
+  if (const base::FilePath* directory = g_temporary_directory.load(std::memory_order_relaxed))
+    return *directory;
+  base::FilePath created;
+  if (!base::CreateNewTempDirectory(kTemporaryDirectoryPrefix, &created)) {
+    LOG(ERROR) << "cannot create the archive temporary folder: "
+               << base::File::ErrorToString(base::File::GetLastFileError());
+    return base::FilePath();
+  }
+  g_temporary_directory_owner = getpid();
+  // std::atexit rather than the AtExitManager: not every road of the process makes a manager,
+  // and the folder must go however the process ends normally.
+  std::atexit(&RemoveTemporaryDirectoryAtExit);
+  g_temporary_directory.store(new base::FilePath(created), std::memory_order_release);
+  return created;
+}
+
+ArchiveTemporaryFile::ArchiveTemporaryFile() = default;
+
+ArchiveTemporaryFile::~ArchiveTemporaryFile() {
+  if (!path_.empty())
+    base::DeleteFile(path_);
+}
+
+bool ArchiveTemporaryFile::ArchiveTemporaryFileCreate(std::string_view extension) {
+  if (!path_.empty())
+    return true;
+  const base::FilePath directory = GetArchiveTemporaryDirectory();
+  base::FilePath created;
+  if (directory.empty() || !base::CreateTemporaryFileInDir(directory, &created))
+    return false;
+  if (extension.empty()) {
+    path_ = created;
+    return true;
+  }
+  const base::FilePath renamed(created.value() + std::string(extension));
+  if (!base::Move(created, renamed)) {
+    base::DeleteFile(created);
+    return false;
+  }
+  path_ = renamed;
+  return true;
+}
+
+bool ArchiveTemporaryFile::ArchiveTemporaryFileWrite(std::string_view contents) {
+  if (path_.empty() || contents.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    return false;
+  base::File file(path_, base::File::FLAG_OPEN | base::File::FLAG_WRITE);
+  if (!file.IsValid() || !file.SetLength(0))
+    return false;
+  if (contents.empty())
+    return true;
+  return file.Write(0, contents.data(), static_cast<int>(contents.size())) ==
+         static_cast<int>(contents.size());
+}
+
+}  // namespace brindlex
