@@ -405,7 +405,11 @@ TEST_F(InterfaceValidationTest, MalformedAnswerIsRefusedAndItsCallbackNeverRuns)
     RawRecord call = peer.TakeRecords()[0];
     ASSERT_TRUE(peer.Send(
         MakeRawMessage(call.name, ipc::kMessageIsResponse, call.request_id, ParseHex(c.payload))));
-    ASSERT_TRUE(RunUntil([&] { return !recorder.reports().empty() && peer.disconnected(); }));
+    // The remote closes the pipe when it refuses the answer; it learns that it is disconnected
+    // in a task of its own, which may run after the peer has seen the close.
+    ASSERT_TRUE(RunUntil([&] {
+      return !recorder.reports().empty() && peer.disconnected() && !remote.is_connected();
+    }));
     const ipc::ValidationReport& report = recorder.reports()[0];
     EXPECT_EQ(report.error, c.error) << ipc::ValidationErrorToString(report.error);
     EXPECT_EQ(report.interface_name, RendererToMainIpc::Name_);
@@ -413,7 +417,6 @@ TEST_F(InterfaceValidationTest, MalformedAnswerIsRefusedAndItsCallbackNeverRuns)
     EXPECT_TRUE(report.is_response);
     EXPECT_EQ(report.field_position, c.field_position);
     EXPECT_FALSE(answered);
-    EXPECT_FALSE(remote.is_connected());
   }
 }
 
