@@ -1,0 +1,16 @@
+// Test hooks of the theme: change a colour, and forget the changes.
+//
+// Threading: UI thread.
+#ifndef ENGINE_UI_TESTING_NATIVE_THEME_TEST_API_H_
+#define ENGINE_UI_TESTING_NATIVE_THEME_TEST_API_H_
+
+#include <cstdint>
+
+namespace ui::testing {
+
+void SetThemeColorForTesting(int color_id, uint32_t argb);
+void ResetThemeColorsForTesting();
+
+}  // namespace ui::testing
+
+#endif  // ENGINE_UI_TESTING_NATIVE_THEME_TEST_API_H_
