@@ -1,10 +1,15 @@
 // Accelerators: a key with its modifiers (shift, control, alt, command) and whether it fires on
 // press or release, and the targets that handle them.
 //
+// The shifted character is the character that the shortcut's text named when that character is
+// typed with Shift ("?" in "Ctrl+?"): menus show it instead of the key's own character. It takes
+// no part in comparisons.
+//
 // Threading: plain values; targets are called on the UI thread.
 #ifndef ENGINE_UI_ACCELERATOR_H_
 #define ENGINE_UI_ACCELERATOR_H_
 
+#include <optional>
 #include <tuple>
 
 #include "engine/base/time.h"
@@ -41,6 +46,8 @@ class Accelerator {
   KeyState key_state() const { return key_state_; }
   base::TimeTicks time_stamp() const { return time_stamp_; }
   bool IsAltDown() const { return modifiers_ & EF_ALT_DOWN; }
+  const std::optional<char16_t>& shifted_char() const { return shifted_char_; }
+  void set_shifted_char(std::optional<char16_t> shifted_char) { shifted_char_ = shifted_char; }
 
   // The time stamp takes no part in comparisons.
   bool operator==(const Accelerator& other) const {
@@ -57,6 +64,7 @@ class Accelerator {
   int modifiers_ = 0;
   KeyState key_state_ = KeyState::kPressed;
   base::TimeTicks time_stamp_;
+  std::optional<char16_t> shifted_char_;
 };
 
 class AcceleratorTarget {

@@ -1,5 +1,5 @@
 // Geometry of the UI toolkit: integer points, sizes, insets and rectangles (Point, Size, Insets,
-// Rect) and float rectangles in fractional pixels (RectF).
+// Rect) and float points and rectangles in fractional pixels (PointF, RectF).
 //
 // Both keep the toolkit's size rules, so that every producer of a rectangle (a window, a message
 // read from another process) gets the same shape from the same four numbers:
@@ -164,6 +164,21 @@ class Rect {
   int32_t y_ = 0;
   int32_t width_ = 0;
   int32_t height_ = 0;
+};
+
+class PointF {
+ public:
+  constexpr PointF() = default;
+  constexpr PointF(float x, float y) : x_(x), y_(y) {}
+
+  constexpr float x() const { return x_; }
+  constexpr float y() const { return y_; }
+
+  constexpr bool operator==(const PointF&) const = default;
+
+ private:
+  float x_ = 0;
+  float y_ = 0;
 };
 
 // Below this a float width or height is taken for a rounding error.

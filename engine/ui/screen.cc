@@ -63,6 +63,10 @@ int64_t IntersectionArea(const gfx::Rect& a, const gfx::Rect& b) {
 
 }  // namespace
 
+std::string ColorSpace::ToString() const {
+  return "{primaries:" + primaries + ", transfer:" + transfer + "}";
+}
+
 gfx::Rect Display::GetPixelBounds() const {
   return gfx::Rect(bounds_.x(), bounds_.y(),
                    ClampedFloor(static_cast<double>(bounds_.width()) * device_scale_factor_),

@@ -15,12 +15,36 @@
 #define ENGINE_UI_SCREEN_H_
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/geometry.h"
 
 namespace display {
 
+inline constexpr int64_t kInvalidDisplayId = -1;
+
+// Whether a display has a touch screen or an accelerometer.
+enum class SupportState : int32_t { kUnknown = 0, kAvailable = 1, kUnavailable = 2 };
+
+// The clockwise rotation of a display's contents.
+enum class Rotation : int32_t { kRotate0 = 0, kRotate90 = 1, kRotate180 = 2, kRotate270 = 3 };
+
+// The colour space a display's contents are composed in, by the names of its primaries and
+// transfer function ("srgb", "display-p3"; "srgb", "linear", "pq").
+struct ColorSpace {
+  std::string primaries = "srgb";
+  std::string transfer = "srgb";
+
+  // "{primaries:srgb, transfer:srgb}".
+  std::string ToString() const;
+
+  bool operator==(const ColorSpace&) const = default;
+};
+
+// Besides its geometry, a display carries what the system says about the device behind it; the
+// model's answers are the defaults below unless a test sets others.
 class Display {
  public:
   Display() = default;
@@ -35,6 +59,36 @@ class Display {
   // The bounds in physical pixels.
   gfx::Rect GetPixelBounds() const;
 
+  Rotation rotation() const { return rotation_; }
+  void set_rotation(Rotation rotation) { rotation_ = rotation; }
+  // 0, 90, 180 or 270.
+  int32_t RotationAsDegree() const { return static_cast<int32_t>(rotation_) * 90; }
+  SupportState touch_support() const { return touch_support_; }
+  void set_touch_support(SupportState state) { touch_support_ = state; }
+  SupportState accelerometer_support() const { return accelerometer_support_; }
+  void set_accelerometer_support(SupportState state) { accelerometer_support_ = state; }
+  const gfx::Size& maximum_cursor_size() const { return maximum_cursor_size_; }
+  void set_maximum_cursor_size(const gfx::Size& size) { maximum_cursor_size_ = size; }
+  int32_t color_depth() const { return color_depth_; }
+  int32_t depth_per_component() const { return depth_per_component_; }
+  void set_color_depths(int32_t color_depth, int32_t depth_per_component) {
+    color_depth_ = color_depth;
+    depth_per_component_ = depth_per_component;
+  }
+  bool is_monochrome() const { return is_monochrome_; }
+  void set_is_monochrome(bool monochrome) { is_monochrome_ = monochrome; }
+  bool detected() const { return detected_; }
+  void set_detected(bool detected) { detected_ = detected; }
+  float display_frequency() const { return display_frequency_; }
+  void set_display_frequency(float frequency) { display_frequency_ = frequency; }
+  const std::string& label() const { return label_; }
+  void set_label(std::string label) { label_ = std::move(label); }
+  const ColorSpace& color_space() const { return color_space_; }
+  void set_color_space(ColorSpace color_space) { color_space_ = std::move(color_space); }
+  // False for kInvalidDisplayId; otherwise whether the screen is built into the device.
+  bool IsInternal() const { return id_ != kInvalidDisplayId && built_in_; }
+  void set_built_in(bool built_in) { built_in_ = built_in; }
+
   bool operator==(const Display&) const = default;
 
  private:
@@ -42,6 +96,18 @@ class Display {
   gfx::Rect bounds_;
   gfx::Rect work_area_;
   float device_scale_factor_ = 1.0f;
+  Rotation rotation_ = Rotation::kRotate0;
+  SupportState touch_support_ = SupportState::kUnavailable;
+  SupportState accelerometer_support_ = SupportState::kUnavailable;
+  gfx::Size maximum_cursor_size_{64, 64};
+  int32_t color_depth_ = 24;
+  int32_t depth_per_component_ = 8;
+  bool is_monochrome_ = false;
+  bool detected_ = true;
+  float display_frequency_ = 60.0f;
+  std::string label_;
+  ColorSpace color_space_;
+  bool built_in_ = false;
 };
 
 class DisplayObserver {
