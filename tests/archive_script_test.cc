@@ -1,5 +1,5 @@
 // Black-box tests of the archive-aware file system: the built `brindlex`, on the plain script
-// runtime road, runs an application packed at test time with `brindlex-archive` from the apps of
+// runtime role, runs an application packed at test time with `brindlex-archive` from the apps of
 // tests/apps/archive, and answers file-system calls on paths inside the archive as Node answers
 // them for the same tree on disk.
 #include <map>
@@ -13,8 +13,9 @@
 #include "engine/base/files.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/string_split.h"
+#include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
-#include "src/startup/startup_switches.h"
+#include "src/common/process_switches.h"
 #include "tests/process_runner.h"
 
 namespace brindlex {
@@ -61,7 +62,7 @@ class ArchiveScriptTest : public testing::Test {
                                 kUnpackedContents));
   }
 
-  // Runs `brindlex` on the plain script runtime road with `arguments`, its temporary files in a
+  // Runs `brindlex` on the plain script runtime role with `arguments`, its temporary files in a
   // folder of the test.
   ProcessResult RunScriptRuntime(const std::vector<std::string>& arguments,
                                  std::optional<std::string> standard_input = std::nullopt) {

@@ -1,4 +1,4 @@
-// Black-box tests of the main process road: the built `brindlex`, given an application (a folder
+// Black-box tests of the main process role: the built `brindlex`, given an application (a folder
 // with a package.json, an archive), comes up through the engine's start-up, runs the
 // application's main script in the main process's Node environment and ends with the code the
 // application chose.
@@ -35,7 +35,7 @@ class BrowserProcessTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(home_.CreateUniqueTempDir()); }
 
-  // Runs `brindlex` with `arguments` on the main process road; the user's folders are the test's.
+  // Runs `brindlex` with `arguments` on the main process role; the user's folders are the test's.
   ProcessResult RunMainProcess(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"brindlex"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
+#include "src/common/process_switches.h"
 #include "src/startup/build_features.h"
 #include "src/startup/crash_key_names.h"
 #include "src/startup/process_binding_names.h"
-#include "src/startup/startup_switches.h"
 #include "tests/process_runner.h"
 
 namespace brindlex {

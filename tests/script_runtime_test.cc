@@ -9,9 +9,10 @@
 #include "engine/base/file_path.h"
 #include "engine/base/files.h"
 #include "engine/base/scoped_temp_dir.h"
+#include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
+#include "src/common/process_switches.h"
 #include "src/startup/node_options.h"
-#include "src/startup/startup_switches.h"
 #include "tests/process_runner.h"
 
 namespace brindlex {
@@ -37,7 +38,7 @@ class ScriptRuntimeTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
 
-  // Runs `executable` as "brindlex" on the script runtime road, in tests/scripts.
+  // Runs `executable` as "brindlex" on the script runtime role, in tests/scripts.
   ProcessResult RunScriptRuntime(const std::vector<std::string>& arguments,
                                  Environment environment = {},
                                  std::optional<std::string> standard_input = std::nullopt,

@@ -13,7 +13,7 @@
 #include "gtest/gtest.h"
 #include "src/app/startup_delegate.h"
 #include "src/browser/browser_startup_stages.h"
-#include "src/startup/road_not_built.h"
+#include "src/startup/role_not_built.h"
 #include "tests/process_runner.h"
 
 namespace brindlex {
@@ -105,7 +105,7 @@ TEST_F(StartupDelegateTest, HookOrderPerProcessType) {
        {"--type=relauncher"},
        {"StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
        child_end,
-       kExitCodeRoadNotBuilt},
+       kExitCodeRoleNotBuilt},
       {"a type that only starts like the relauncher's",
        {"--type=relauncherX"},
        {"StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
@@ -123,9 +123,9 @@ TEST_F(StartupDelegateTest, HookOrderPerProcessType) {
   }
 }
 
-TEST_F(StartupDelegateTest, RelauncherRoadSaysItIsNotBuilt) {
+TEST_F(StartupDelegateTest, RelauncherRoleSaysItIsNotBuilt) {
   const ProcessResult relauncher = Run({"--type=relauncher"});
-  EXPECT_EQ(relauncher.exit_code, kExitCodeRoadNotBuilt) << Describe(relauncher);
+  EXPECT_EQ(relauncher.exit_code, kExitCodeRoleNotBuilt) << Describe(relauncher);
   EXPECT_TRUE(Contains(relauncher.err, "relauncher is not part of this build"))
       << Describe(relauncher);
   const ProcessResult other = Run({"--type=relauncherX"});

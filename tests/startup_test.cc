@@ -14,14 +14,14 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/content/browser_main.h"
 #include "engine/content/child_process_main.h"
+#include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
 #include "src/app/process_entry.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/common/process_switches.h"
 #include "src/startup/fuse_block_layout.h"
 #include "src/startup/logging_setup.h"
-#include "src/startup/road_not_built.h"
-#include "src/startup/startup_switches.h"
+#include "src/startup/role_not_built.h"
 #include "tests/process_runner.h"
 
 namespace brindlex {
@@ -48,14 +48,14 @@ size_t CountOf(std::string_view text, std::string_view part) {
   return count;
 }
 
-// How the content road ends when it is given no application (the main process) and while the
+// How the content role ends when it is given no application (the main process) and while the
 // child mains are not built: one line on standard error, which an error-level log line repeats.
 const std::string kMainProcessLine = "brindlex: no application to run";
 using content::kChildMainNotBuiltEnd;
 
-// The exit code of the content road for a process type (empty for the main process).
-int ContentRoadExitCode(std::string_view type) {
-  return type.empty() ? kExitCodeNoApplication : kExitCodeRoadNotBuilt;
+// The exit code of the content role for a process type (empty for the main process).
+int ContentRoleExitCode(std::string_view type) {
+  return type.empty() ? kExitCodeNoApplication : kExitCodeRoleNotBuilt;
 }
 
 // `err` is the main process's one line, and nothing else.
@@ -63,22 +63,22 @@ bool IsOnlyTheMainProcessLine(std::string_view err) {
   return err.starts_with(kMainProcessLine) && CountOf(err, "\n") == 1 && err.ends_with('\n');
 }
 
-// The content road's line for a process type (empty for the main process).
-std::string ContentRoadLine(std::string_view type) {
+// The content role's line for a process type (empty for the main process).
+std::string ContentRoleLine(std::string_view type) {
   if (type.empty())
     return kMainProcessLine;
   return "brindlex: the " + std::string(type) + std::string(kChildMainNotBuiltEnd);
 }
 
-// The content road ran to its end in the main process or a child process.
-bool ReachedContentRoadEnd(std::string_view err) {
+// The content role ran to its end in the main process or a child process.
+bool ReachedContentRoleEnd(std::string_view err) {
   return Contains(err, kMainProcessLine) || Contains(err, kChildMainNotBuiltEnd);
 }
 
 // What an error-level log line looks like (after the line prefix).
 constexpr std::string_view kErrorLogMarker = ":ERROR:";
 
-// Arguments that the script runtime answers with kScriptRuntimeAnswer, and that the content road
+// Arguments that the script runtime answers with kScriptRuntimeAnswer, and that the content role
 // takes for plain arguments.
 const std::vector<std::string> kScriptRuntimeProbe = {"-e",
                                                       "process.stdout.write('script runtime')"};
@@ -86,15 +86,15 @@ constexpr std::string_view kScriptRuntimeAnswer = "script runtime";
 
 class StartupTest : public testing::Test {
  protected:
-  // The script runtime ran the probe, or the content road ran instead.
+  // The script runtime ran the probe, or the content role ran instead.
   static void ExpectScriptRuntime(const ProcessResult& result, bool script_runtime) {
     if (script_runtime) {
       EXPECT_EQ(result.exit_code, 0) << Describe(result);
       EXPECT_EQ(result.out, kScriptRuntimeAnswer) << Describe(result);
       return;
     }
-    EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
-    EXPECT_TRUE(ReachedContentRoadEnd(result.err)) << Describe(result);
+    EXPECT_EQ(result.exit_code, ContentRoleExitCode("")) << Describe(result);
+    EXPECT_TRUE(ReachedContentRoleEnd(result.err)) << Describe(result);
     EXPECT_FALSE(Contains(result.out, kScriptRuntimeAnswer)) << Describe(result);
   }
 
@@ -169,26 +169,26 @@ TEST_F(StartupTest, UrlArgumentCheck) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = RunArgv(c.argv);
     if (c.passes) {
-      EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
-      EXPECT_TRUE(ReachedContentRoadEnd(result.err)) << Describe(result);
+      EXPECT_EQ(result.exit_code, ContentRoleExitCode("")) << Describe(result);
+      EXPECT_TRUE(ReachedContentRoleEnd(result.err)) << Describe(result);
     } else {
       EXPECT_EQ(result.exit_code, kBadCommandLineStatus) << Describe(result);
-      EXPECT_FALSE(ReachedContentRoadEnd(result.err)) << Describe(result);
+      EXPECT_FALSE(ReachedContentRoleEnd(result.err)) << Describe(result);
       EXPECT_TRUE(Contains(result.err, "refusing the command line")) << Describe(result);
     }
   }
 }
 
-TEST_F(StartupTest, ContentRoadNamesTheProcessType) {
+TEST_F(StartupTest, ContentRoleNamesTheProcessType) {
   const ProcessResult main_process = Run({});
-  EXPECT_EQ(main_process.exit_code, ContentRoadExitCode(""));
+  EXPECT_EQ(main_process.exit_code, ContentRoleExitCode(""));
   EXPECT_TRUE(IsOnlyTheMainProcessLine(main_process.err))
       << "exactly one line when not logging: " << Describe(main_process);
   EXPECT_TRUE(main_process.out.empty());
 
   const ProcessResult renderer = Run({"--type=renderer"});
-  EXPECT_EQ(renderer.exit_code, ContentRoadExitCode(switches::kRendererProcess));
-  EXPECT_EQ(renderer.err, ContentRoadLine(switches::kRendererProcess) + "\n");
+  EXPECT_EQ(renderer.exit_code, ContentRoleExitCode(content::switches::kRendererProcess));
+  EXPECT_EQ(renderer.err, ContentRoleLine(content::switches::kRendererProcess) + "\n");
 }
 
 TEST_F(StartupTest, RunAsNodeVariableWithTheBuildsFuses) {
@@ -209,8 +209,8 @@ TEST_F(StartupTest, RunAsNodeVariableWithTheBuildsFuses) {
   }
 }
 
-TEST_F(StartupTest, ScriptRuntimeRoadSkipsTheUrlCheck) {
-  // The plain script runtime takes its own arguments; the check belongs to the content road.
+TEST_F(StartupTest, ScriptRuntimeRoleSkipsTheUrlCheck) {
+  // The plain script runtime takes its own arguments; the check belongs to the content role.
   const ProcessResult result =
       Run({"-e", "console.log(process.argv.slice(1).join())", "xy:z", "more"},
           {{std::string(env_vars::kRunAsNode), ""}});
@@ -254,7 +254,7 @@ TEST_F(StartupTest, FuseZeroOffIgnoresTheVariableEvenWithoutAConsole) {
       {},
       {{std::string(env_vars::kRunAsNode), "1"}, {std::string(env_vars::kNoAttachConsole), "1"}},
       copy);
-  EXPECT_EQ(result.exit_code, ContentRoadExitCode(""));
+  EXPECT_EQ(result.exit_code, ContentRoleExitCode(""));
   EXPECT_TRUE(result.err.empty()) << Describe(result);
 }
 
@@ -340,8 +340,8 @@ TEST_F(StartupTest, LoggingDestinations) {
     const ProcessResult result = Run(c.arguments, c.environment);
     // The plain line is always there; a log line on standard error repeats its text.
     const bool child = !c.arguments.empty() && c.arguments[0] == "--type=renderer";
-    EXPECT_EQ(result.exit_code, ContentRoadExitCode(child ? "renderer" : "")) << Describe(result);
-    EXPECT_EQ(CountOf(result.err, ContentRoadLine(child ? "renderer" : "")),
+    EXPECT_EQ(result.exit_code, ContentRoleExitCode(child ? "renderer" : "")) << Describe(result);
+    EXPECT_EQ(CountOf(result.err, ContentRoleLine(child ? "renderer" : "")),
               c.log_line_on_stderr ? 2u : 1u)
         << Describe(result);
     EXPECT_EQ(Contains(result.err, kErrorLogMarker), c.log_line_on_stderr) << Describe(result);
@@ -373,7 +373,7 @@ TEST_F(StartupTest, OldLogFileIsReplacedByTheMainProcessAndKeptByChildren) {
     ASSERT_TRUE(base::WriteFile(named, "text of an earlier run\n"));
     const ProcessResult result = Run(c.arguments);
     EXPECT_EQ(result.exit_code,
-              c.old_text_kept ? ContentRoadExitCode("utility") : ContentRoadExitCode(""))
+              c.old_text_kept ? ContentRoleExitCode("utility") : ContentRoleExitCode(""))
         << Describe(result);
     const std::string text = ReadFile(named);
     EXPECT_EQ(Contains(text, "earlier run"), c.old_text_kept) << text;
@@ -384,7 +384,7 @@ TEST_F(StartupTest, OldLogFileIsReplacedByTheMainProcessAndKeptByChildren) {
 TEST_F(StartupTest, UnopenableLogFileIsReportedAndStartUpContinues) {
   const ProcessResult result =
       Run({"--enable-logging", "--log-file=" + TempPath("missing-dir").Append("x.log").value()});
-  EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
+  EXPECT_EQ(result.exit_code, ContentRoleExitCode("")) << Describe(result);
   EXPECT_TRUE(Contains(result.err, kLoggingInitFailedMessage)) << Describe(result);
   EXPECT_TRUE(Contains(result.err, kMainProcessLine)) << Describe(result);
 }
@@ -403,7 +403,7 @@ TEST_F(StartupTest, NoAttachConsoleVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = Run({"--enable-logging"}, c.environment);
-    EXPECT_EQ(result.exit_code, ContentRoadExitCode("")) << Describe(result);
+    EXPECT_EQ(result.exit_code, ContentRoleExitCode("")) << Describe(result);
     EXPECT_TRUE(result.out.empty());
     EXPECT_EQ(!result.err.empty(), c.output_visible) << Describe(result);
   }
@@ -441,7 +441,7 @@ TEST_F(CrashHandlerTest, RunsWithAndWithoutAWatcher) {
   const int client = StartClient();
   ASSERT_GT(client, 0);
   const std::string type = "--type=" + std::string(switches::kCrashHandlerProcess);
-  const std::string data = "--" + std::string(switches::kInitialClientData) + "=";
+  const std::string data = "--" + std::string(content::switches::kInitialClientData) + "=";
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -459,9 +459,9 @@ TEST_F(CrashHandlerTest, RunsWithAndWithoutAWatcher) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = Run(c.arguments);
-    EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+    EXPECT_EQ(result.exit_code, kExitCodeRoleNotBuilt) << Describe(result);
     EXPECT_TRUE(Contains(result.err, kCrashHandlerNotBuiltLine)) << Describe(result);
-    EXPECT_FALSE(ReachedContentRoadEnd(result.err)) << Describe(result);
+    EXPECT_FALSE(ReachedContentRoleEnd(result.err)) << Describe(result);
     if (c.warning) {
       EXPECT_TRUE(Contains(result.err, c.warning)) << Describe(result);
     } else {
@@ -475,7 +475,7 @@ TEST_F(CrashHandlerTest, RunsWithAndWithoutAWatcher) {
 TEST_F(CrashHandlerTest, SkipsTheUrlCheck) {
   const ProcessResult result =
       Run({"--type=" + std::string(switches::kCrashHandlerProcess), "xy:z", "more"});
-  EXPECT_EQ(result.exit_code, kExitCodeRoadNotBuilt) << Describe(result);
+  EXPECT_EQ(result.exit_code, kExitCodeRoleNotBuilt) << Describe(result);
   EXPECT_TRUE(Contains(result.err, kCrashHandlerNotBuiltLine)) << Describe(result);
 }
 

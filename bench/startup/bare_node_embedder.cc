@@ -1,5 +1,5 @@
 // The smallest embedder of libnode that does what `brindlex -e <code>` does on the script runtime
-// road: Node's per-process set-up with the engine and its platform left to the embedder, one
+// role: Node's per-process set-up with the engine and its platform left to the embedder, one
 // environment, the code of -e run by Node's own embedding entry, the loop spun to the end. The
 // baseline of the start-up benchmark: what the runtime adds is the difference.
 //

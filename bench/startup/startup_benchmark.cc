@@ -1,7 +1,7 @@
 // Start-up benchmark of the plain script runtime and of the main process.
 //
 // Runs, alternately and the given number of times each (default 20):
-//   BRINDLEX_RUN_AS_NODE=1 brindlex -e 0        the runtime's road
+//   BRINDLEX_RUN_AS_NODE=1 brindlex -e 0        the runtime's role
 //   bare_node_embedder -e 0                     the same libnode, embedded with nothing else
 //   node -e 0                                   the machine's own Node.js, for reference
 //   brindlex APP                                the main process, the application in a folder

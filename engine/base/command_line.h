@@ -65,7 +65,7 @@ class CommandLine {
   // nothing, when it was already set up. Primary thread, before other threads start.
   static bool Init(int argc, const char* const* argv);
   // Drops the process-wide command line so that Init() can run again. For tests and for entry
-  // roads that initialise afresh; nothing may hold the old pointer.
+  // roles that initialise afresh; nothing may hold the old pointer.
   static void Reset();
   static bool InitializedForCurrentProcess();
   // The process-wide command line; CHECKs that Init() ran. Owned by this class.

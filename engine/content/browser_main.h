@@ -14,11 +14,10 @@
 #include <string_view>
 
 #include "engine/content/main_function_params.h"
+#include "engine/content/result_codes.h"
 
 namespace content {
 
-// sysexits' EX_SOFTWARE: the program cannot do what it was asked, through no fault of the input.
-inline constexpr int kExitCodeNoBrowserMainParts = 70;
 inline constexpr std::string_view kNoBrowserClientMessage =
     "brindlex: the browser main has no browser client to ask for its main parts";
 inline constexpr std::string_view kNoBrowserMainPartsMessage =

@@ -12,11 +12,10 @@
 #include <string_view>
 
 #include "engine/content/main_function_params.h"
+#include "engine/content/result_codes.h"
 
 namespace content {
 
-// sysexits' EX_SOFTWARE: the program cannot do what it was asked, through no fault of the input.
-inline constexpr int kExitCodeChildMainNotBuilt = 70;
 // How the line of a child main that is not built ends.
 inline constexpr std::string_view kChildMainNotBuiltEnd = " main is not built yet";
 

@@ -27,15 +27,13 @@
 
 #include "engine/content/content_main_delegate.h"
 #include "engine/content/main_function_params.h"
+#include "engine/content/result_codes.h"
 #include "engine/content/sandbox_interface_info.h"
 
 namespace content {
 
 // The thread on which the main process's pipes are read and written.
 inline constexpr char kIpcThreadName[] = "Mojo IPC";
-
-// The exit code of a process whose type has no main function.
-inline constexpr int kExitCodeUnknownProcessType = 1;
 
 struct ContentMainParams {
   explicit ContentMainParams(ContentMainDelegate* delegate) : delegate(delegate) {}

@@ -1,8 +1,7 @@
 // The switches and process types of the engine's content layer.
 //
-// Switch names are given without their "--" prefix. The runtime reads the same names through its
-// own headers (src/common/process_switches.h, src/startup/startup_switches.h); both spell them
-// identically.
+// Switch names are given without their "--" prefix. They are defined here only: the runtime
+// reads them from this header, and keeps its own switches in src/common.
 #ifndef ENGINE_CONTENT_CONTENT_SWITCHES_H_
 #define ENGINE_CONTENT_CONTENT_SWITCHES_H_
 
@@ -29,13 +28,19 @@ inline constexpr char kAllowFileAccessFromFiles[] = "allow-file-access-from-file
 // The locale of the user interface ("en-US").
 inline constexpr char kLang[] = "lang";
 
-// Logging: switches logging on (its value names the destination), names the log file, and sets
-// the verbosity of VLOG(n) lines (n up to the value are written).
+// Logging: switches logging on (its value names the destination), names the log file, sets the
+// lowest severity written, and sets the verbosity of VLOG(n) lines (n up to the value are
+// written).
 inline constexpr char kEnableLogging[] = "enable-logging";
 inline constexpr char kLogFile[] = "log-file";
+inline constexpr char kLogLevel[] = "log-level";
 inline constexpr char kVerbosity[] = "v";
 // The value of kEnableLogging that asks for a log file.
 inline constexpr char kLogToFileWord[] = "file";
+
+// The profile folder; the crash handler is given it too, with the client's start-up data.
+inline constexpr char kUserDataDir[] = "user-data-dir";
+inline constexpr char kInitialClientData[] = "initial-client-data";
 
 }  // namespace content::switches
 

@@ -1,4 +1,4 @@
-// NodeMain: the main function of the plain script runtime, the road on which the executable
+// NodeMain: the main function of the plain script runtime, the role on which the executable
 // behaves like a Node.js executable (fuse 0 on and BRINDLEX_RUN_AS_NODE set).
 //
 // It runs the script named on its command line (or -e, the REPL, standard input, ...) with

@@ -16,6 +16,7 @@
 #include "engine/base/file_path.h"
 #include "engine/base/logging.h"
 #include "engine/content/content_main_runner.h"
+#include "engine/content/content_switches.h"
 #include "engine/content/sandbox_interface_info.h"
 #include "src/app/node_main.h"
 #include "src/app/startup_delegate.h"
@@ -27,7 +28,6 @@
 #include "src/startup/fuses.h"
 #include "src/startup/process_handle.h"
 #include "src/startup/route_stdio.h"
-#include "src/startup/startup_switches.h"
 
 namespace brindlex {
 
@@ -101,10 +101,10 @@ int RunScriptRuntimeRoad(ArgumentCopies& arguments) {
 // Creates the watcher on the client named by the initial-client switch, started when it could be
 // initialised; nothing when the client cannot be watched (the handler runs without it).
 std::unique_ptr<ExitCodeWatcher> WatchCrashClient(const base::CommandLine& command_line) {
-  const std::optional<InitialClientData> client_data =
-      ParseInitialClientData(command_line.GetSwitchValueASCII(switches::kInitialClientData));
+  const std::optional<InitialClientData> client_data = ParseInitialClientData(
+      command_line.GetSwitchValueASCII(content::switches::kInitialClientData));
   if (!client_data) {
-    LOG(WARNING) << "crash handler: no usable --" << switches::kInitialClientData
+    LOG(WARNING) << "crash handler: no usable --" << content::switches::kInitialClientData
                  << "; running without an exit-code watcher";
     return nullptr;
   }
@@ -122,9 +122,11 @@ std::unique_ptr<ExitCodeWatcher> WatchCrashClient(const base::CommandLine& comma
 
 int RunCrashHandlerRoad(const base::CommandLine& command_line) {
   std::unique_ptr<ExitCodeWatcher> watcher = WatchCrashClient(command_line);
-  const base::FilePath user_data_dir = command_line.GetSwitchValuePath(switches::kUserDataDir);
+  const base::FilePath user_data_dir =
+      command_line.GetSwitchValuePath(content::switches::kUserDataDir);
   const int exit_code =
-      CrashHandlerMain(command_line, user_data_dir, switches::kProcessType, switches::kUserDataDir);
+      CrashHandlerMain(command_line, user_data_dir, content::switches::kProcessType,
+                       content::switches::kUserDataDir);
   if (watcher && exit_code != 0)
     watcher->StopWatching();
   watcher.reset();

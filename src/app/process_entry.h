@@ -1,28 +1,25 @@
 // Process entry: the one executable plays every role of an application, and ProcessEntry()
-// chooses the role's road from the environment and the command line.
+// chooses the process's role from the environment and the command line.
 //
-// The roads, in the order they are tried:
+// The roles, in the order they are tried:
 //   1. the plain script runtime (NodeMain), when fuse 0 is on and the run-as-node environment
 //      variable exists;
 //   2. the crash handler, when the process type is the crash-reporting kit's handler type;
-//   3. the content road otherwise: the URL-argument check, the process argument store, then the
+//   3. the content role otherwise: the URL-argument check, the process argument store, then the
 //      engine's content main runner with the runtime's start-up delegate (startup_delegate.h),
 //      which lives on ProcessEntry()'s stack until the runner returns and makes the roles'
 //      clients with `client_factories`.
 // docs/command-line.md lists the switches, variables and exit codes.
 //
 // Threading: primary thread, once per process, before any other runtime thread exists (the
-// crash-handler road's exit-code watcher excepted).
+// crash-handler role's exit-code watcher excepted).
 #ifndef SRC_APP_PROCESS_ENTRY_H_
 #define SRC_APP_PROCESS_ENTRY_H_
 
 #include "src/app/startup_client_factories.h"
+#include "src/common/exit_codes.h"
 
 namespace brindlex {
-
-// The exit code when the command line cannot be taken apart or fails the URL-argument check; the
-// process reports it as 255.
-inline constexpr int kExitCodeBadCommandLine = -1;
 
 // main()'s entry: takes the process's arguments and answers its exit code. Everything it builds
 // is released before it returns. Without factories the roles run without the runtime's clients.

@@ -10,11 +10,12 @@
 #include "engine/base/command_line.h"
 #include "engine/base/environment.h"
 #include "engine/base/logging.h"
+#include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
+#include "src/common/process_switches.h"
 #include "src/startup/command_line_arguments.h"
-#include "src/startup/road_not_built.h"
+#include "src/startup/role_not_built.h"
 #include "src/startup/route_stdio.h"
-#include "src/startup/startup_switches.h"
 
 namespace brindlex {
 namespace {
@@ -114,8 +115,8 @@ class ProcessEntryTest : public testing::Test {
                                                              std::nullopt};
 };
 
-TEST_F(ProcessEntryTest, ContentRoadStoresTheArguments) {
-  EXPECT_EQ(Enter({"brindlex", "--type=renderer", "f\xc3\xbc.txt"}), kExitCodeRoadNotBuilt);
+TEST_F(ProcessEntryTest, ContentRoleStoresTheArguments) {
+  EXPECT_EQ(Enter({"brindlex", "--type=renderer", "f\xc3\xbc.txt"}), kExitCodeRoleNotBuilt);
   EXPECT_EQ(GetCommandLineArguments(),
             (std::vector<std::string>{"brindlex", "--type=renderer", "f\xc3\xbc.txt"}));
   EXPECT_TRUE(WasStdioRoutedToConsole());
@@ -127,12 +128,12 @@ TEST_F(ProcessEntryTest, RefusedCommandLineStoresNothingAndStartsNothing) {
 }
 
 TEST_F(ProcessEntryTest, OtherRoadsLeaveTheStoreEmpty) {
-  EXPECT_EQ(Enter({"brindlex", "--type=crash-handler"}), kExitCodeRoadNotBuilt);
+  EXPECT_EQ(Enter({"brindlex", "--type=crash-handler"}), kExitCodeRoleNotBuilt);
   EXPECT_TRUE(GetCommandLineArguments().empty());
 }
 
 // The script runtime sets up the script engine, which a process does once: it runs in a child,
-// which ends with 0 when the road behaved.
+// which ends with 0 when the role behaved.
 void EnterScriptRuntimeAndExit(ProcessEntryTest* test) {
   base::ScopedEnvironmentVariableOverride run_as_node(env_vars::kRunAsNode, "");
   const int exit_code = test->Enter({"brindlex", "-e", "process.exitCode = 7", "xy:z", "more"});
@@ -144,7 +145,7 @@ void EnterScriptRuntimeAndExit(ProcessEntryTest* test) {
   _exit(as_expected ? 0 : 1);
 }
 
-TEST_F(ProcessEntryTest, ScriptRuntimeRoadRunsNodeMain) {
+TEST_F(ProcessEntryTest, ScriptRuntimeRoleRunsNodeMain) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(EnterScriptRuntimeAndExit(this), testing::ExitedWithCode(0), "");
 }

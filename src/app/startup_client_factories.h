@@ -41,7 +41,7 @@ struct StartupClientFactories {
 
   // Not clients, but of the same layers: the main process's feature-list set-up from the
   // command line (null: the process keeps the engine's empty feature list), and the relauncher
-  // process's main (null: the relauncher road reports that it is not built).
+  // process's main (null: the relauncher role reports that it is not built).
   std::function<void()> build_feature_list;
   std::function<int(const content::MainFunctionParams&)> relauncher_main;
 };

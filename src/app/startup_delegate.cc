@@ -22,9 +22,8 @@
 #include "src/startup/fuses.h"
 #include "src/startup/logging_setup.h"
 #include "src/startup/resource_bundle_loading.h"
-#include "src/startup/road_not_built.h"
+#include "src/startup/role_not_built.h"
 #include "src/startup/runtime_path_provider.h"
-#include "src/startup/startup_switches.h"
 
 namespace brindlex {
 
@@ -33,14 +32,7 @@ namespace {
 static_assert(kMainProcessSnapshotFileName.size() == 31);
 static_assert(std::string_view(switches::kRelauncherProcess).size() == 10);
 
-// The engine's names and the runtime's must agree.
-static_assert(std::string_view(content::switches::kProcessType) == switches::kProcessType);
-static_assert(std::string_view(content::switches::kRendererProcess) == switches::kRendererProcess);
-static_assert(std::string_view(content::switches::kUtilityProcess) == switches::kUtilityProcess);
-static_assert(std::string_view(content::switches::kGpuProcess) == switches::kGpuProcess);
-static_assert(content::switches::kEnableLogging == switches::kEnableLogging);
-static_assert(content::switches::kLogFile == switches::kLogFile);
-static_assert(content::switches::kLogToFileWord == kLogFileWord);
+// The engine's log folder is the runtime's.
 static_assert(content::DIR_LOGS == kPathKeyDefaultLogDirectory);
 
 constexpr std::string_view kRelauncherNotBuiltLine =
@@ -58,14 +50,15 @@ std::unique_ptr<Client> MakeClient(const std::function<std::unique_ptr<Client>()
 // The process types whose pages or plug-ins need the runtime's resources before the sandbox
 // closes.
 bool LoadsResourcesBeforeSandbox(std::string_view process_type) {
-  return process_type == switches::kRendererProcess || process_type == switches::kUtilityProcess ||
+  return process_type == content::switches::kRendererProcess ||
+         process_type == content::switches::kUtilityProcess ||
          process_type == content::switches::kPluginProcess;
 }
 
 // The user-data-directory switch moves path key 1001 (and what derives from it) before anything
 // asks for it; the path may be relative and is created when missing.
 void ApplyUserDataDirectorySwitch(const base::CommandLine& command_line) {
-  const base::FilePath user_data = command_line.GetSwitchValuePath(switches::kUserDataDir);
+  const base::FilePath user_data = command_line.GetSwitchValuePath(content::switches::kUserDataDir);
   if (user_data.empty())
     return;
   if (!base::PathService::OverrideAndCreateIfNeeded(content::DIR_USER_DATA, user_data,
@@ -213,7 +206,7 @@ std::variant<int, content::MainFunctionParams> StartupDelegate::RunRoleProcess(
   if (process_type != switches::kRelauncherProcess)
     return params;
   if (!factories_.relauncher_main)
-    return ReportRoadNotBuilt(kRelauncherNotBuiltLine);
+    return ReportRoleNotBuilt(kRelauncherNotBuiltLine);
   return factories_.relauncher_main(params);
 }
 

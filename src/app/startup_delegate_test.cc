@@ -22,7 +22,7 @@
 #include "src/common/scheme_list_switches.h"
 #include "src/startup/fuse_block_layout.h"
 #include "src/startup/fuses.h"
-#include "src/startup/road_not_built.h"
+#include "src/startup/role_not_built.h"
 #include "src/startup/runtime_path_provider.h"
 
 namespace brindlex {
@@ -107,7 +107,7 @@ TEST_F(StartupDelegateTest, RelauncherThatIsNotBuiltSaysSo) {
       "relauncher", content::MainFunctionParams(*base::CommandLine::ForCurrentProcess()));
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(std::holds_alternative<int>(outcome));
-  EXPECT_EQ(std::get<int>(outcome), kExitCodeRoadNotBuilt);
+  EXPECT_EQ(std::get<int>(outcome), kExitCodeRoleNotBuilt);
   EXPECT_NE(err.find("relauncher"), std::string::npos) << err;
 }
 

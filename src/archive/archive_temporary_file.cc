@@ -51,7 +51,7 @@ base::FilePath GetArchiveTemporaryDirectory() {
     return base::FilePath();
   }
   g_temporary_directory_owner = getpid();
-  // std::atexit rather than the AtExitManager: not every road of the process makes a manager,
+  // std::atexit rather than the AtExitManager: not every role of the process makes a manager,
   // and the folder must go however the process ends normally.
   std::atexit(&RemoveTemporaryDirectoryAtExit);
   g_temporary_directory.store(new base::FilePath(created), std::memory_order_release);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/content_switches.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "src/bindings/testing/process_role_for_testing.h"
@@ -90,7 +91,7 @@ TEST_F(CallScriptMethodTest, AnswersFalseWhenNoValueCameBack) {
 TEST_F(CallScriptMethodTest, OtherProcessesRunTheMicrotasksWhenTheCallReturns) {
   EXPECT_EXIT(
       {
-        BecomeProcessOfType(switches::kRendererProcess, isolate());
+        BecomeProcessOfType(content::switches::kRendererProcess, isolate());
         v8::Local<v8::Object> target = RunScript(kRecordingTarget).As<v8::Object>();
         CallWithTwoArguments(target, "emit");
         EXPECT_EQ(Order(), "listener ready 5,microtask");

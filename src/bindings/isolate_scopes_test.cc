@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/content/content_switches.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "src/bindings/testing/process_role_for_testing.h"
 #include "src/common/process_role.h"
@@ -121,9 +122,9 @@ TEST_P(OtherRoleScopesTest, OpenEngineMicrotaskScopesAndNoLock) {
 
 INSTANTIATE_TEST_SUITE_P(Roles,
                          OtherRoleScopesTest,
-                         ::testing::Values(switches::kRendererProcess,
-                                           switches::kUtilityProcess,
-                                           switches::kGpuProcess));
+                         ::testing::Values(content::switches::kRendererProcess,
+                                           content::switches::kUtilityProcess,
+                                           content::switches::kGpuProcess));
 
 }  // namespace
 }  // namespace brindlex

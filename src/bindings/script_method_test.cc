@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/content/content_switches.h"
 #include "engine/v8/dictionary.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "engine/v8/wrappable.h"
@@ -210,8 +211,8 @@ void ScriptMethodTest::CheckCheckpointsInOtherRole(const char* process_type) {
 }
 
 TEST_F(ScriptMethodTest, RendererModuleFunctionsRunInAMicrotaskScope) {
-  EXPECT_EXIT(CheckCheckpointsInOtherRole(switches::kRendererProcess), ::testing::ExitedWithCode(0),
-              "");
+  EXPECT_EXIT(CheckCheckpointsInOtherRole(content::switches::kRendererProcess),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/thread.h"
 #include "engine/content/browser_thread.h"
+#include "engine/content/content_switches.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "src/bindings/testing/process_role_for_testing.h"
@@ -118,7 +119,7 @@ TEST_F(ScriptPromiseTest, MainProcessRunsQueuedMicrotasksBeforeSettling) {
 TEST_F(ScriptPromiseTest, OtherProcessesRunMicrotasksWhenTheSettlementScopeCloses) {
   EXPECT_EXIT(
       {
-        BecomeProcessOfType(switches::kRendererProcess, isolate());
+        BecomeProcessOfType(content::switches::kRendererProcess, isolate());
         ScriptPromise promise(isolate());
         SetGlobal("p", promise.GetHandle());
         RunScript(

@@ -8,6 +8,7 @@
 #include "engine/base/callback.h"
 #include "engine/base/thread.h"
 #include "engine/content/browser_thread.h"
+#include "engine/content/content_switches.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "src/bindings/testing/process_role_for_testing.h"
 #include "src/common/process_switches.h"
@@ -121,11 +122,12 @@ void SharedScriptFunctionTest::CheckOtherRole(const char* process_type) {
 }
 
 TEST_F(SharedScriptFunctionTest, RendererDisposesOnTheIsolatesThread) {
-  EXPECT_EXIT(CheckOtherRole(switches::kRendererProcess), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(CheckOtherRole(content::switches::kRendererProcess), ::testing::ExitedWithCode(0),
+              "");
 }
 
 TEST_F(SharedScriptFunctionTest, UtilityProcessDisposesOnTheIsolatesThread) {
-  EXPECT_EXIT(CheckOtherRole(switches::kUtilityProcess), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(CheckOtherRole(content::switches::kUtilityProcess), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/base/values.h"
 #include "engine/content/browser_main_loop.h"
 #include "engine/content/browser_thread.h"
+#include "engine/content/content_switches.h"
 #include "engine/v8/converter.h"
 #include "src/browser/application_locator.h"
 #include "src/browser/browser_process_services.h"
@@ -246,8 +247,8 @@ int BrowserStartupStages::StartupBeforeThreads() {
   const std::string platform_locale = PlatformLocale();
   process_services_->SystemLocaleStore(platform_locale);
   // The resource bundle of the localised texts joins here; its locale is the one asked for.
-  const std::string locale =
-      ApplicationLocaleFor(command_line.GetSwitchValueASCII(kLanguageSwitch), platform_locale);
+  const std::string locale = ApplicationLocaleFor(
+      command_line.GetSwitchValueASCII(content::switches::kLang), platform_locale);
   delegate_->ApplicationLocaleChosen(locale);
   process_services_->ApplicationLocaleStore(locale);
   ApplicationLocaleSet(locale);

@@ -54,6 +54,8 @@
 
 #include "engine/base/callback.h"
 #include "engine/content/browser_main_parts.h"
+#include "engine/content/content_switches.h"
+#include "src/common/exit_codes.h"
 
 namespace base {
 class FieldTrialList;
@@ -68,8 +70,6 @@ class NodeEnvironment;
 class NodeIntegration;
 class ScriptEngineEnvironment;
 
-// The language switch: the locale whose resources are loaded.
-inline constexpr std::string_view kLanguageSwitch = "lang";
 // Remote debugging over a pipe, or on a port of the loopback address; with both, the pipe wins.
 inline constexpr std::string_view kRemoteDebuggingPipeSwitch = "remote-debugging-pipe";
 inline constexpr std::string_view kRemoteDebuggingPortSwitch = "remote-debugging-port";
@@ -84,9 +84,6 @@ std::string PlatformLocale();
 // platform's. Text that is no plain tag (ASCII letters, digits and inner dashes) does not count.
 std::string ApplicationLocaleFor(std::string_view requested, std::string_view platform_locale);
 
-// The exit code when start-up cannot run an application (none found, or Node refused to make the
-// main process's environment); the reason is on standard error.
-inline constexpr int kExitCodeNoApplication = 1;
 // What the line on standard error that gives the reason starts with (after "brindlex: ").
 inline constexpr std::string_view kStartupFailurePrefix = "no application to run: ";
 

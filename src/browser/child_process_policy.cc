@@ -8,11 +8,12 @@
 #include "engine/base/path_service.h"
 #include "engine/base/string_util.h"
 #include "engine/content/child_process_command_line.h"
+#include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/secure_origin_allowlist.h"
 #include "engine/crash/crash_kit.h"
+#include "src/common/process_switches.h"
 #include "src/startup/node_environment.h"
-#include "src/startup/startup_switches.h"
 
 namespace brindlex {
 
@@ -55,7 +56,7 @@ void AppendUserDataDirSwitch(std::string_view process_type, base::CommandLine* c
     return;
   base::FilePath user_data;
   if (base::PathService::Get(content::DIR_USER_DATA, &user_data))
-    command_line->AppendSwitchPath(switches::kUserDataDir, user_data);
+    command_line->AppendSwitchPath(content::switches::kUserDataDir, user_data);
 }
 
 void CopyMainProcessSwitches(const base::CommandLine& main_command_line,

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "engine/base/command_line.h"
+#include "engine/content/content_switches.h"
 #include "src/common/child_process_switches.h"
 #include "src/common/process_switches.h"
 #include "src/common/scheme_list_switches.h"
@@ -33,7 +34,7 @@ inline constexpr std::array<std::string_view, 9> kMainProcessSwitchesForChildren
     switches::kStreamingSchemes,     switches::kCodeCacheSchemes, switches::kEnableSandbox,
 };
 
-inline constexpr std::string_view kNoUserDataProcessType = switches::kGpuProcess;
+inline constexpr std::string_view kNoUserDataProcessType = content::switches::kGpuProcess;
 
 // The crash keys that hold the two paths of the program check (256 bytes each).
 inline constexpr char kChildProcessExeCrashKey[] = "child_process_exe";

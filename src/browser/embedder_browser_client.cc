@@ -9,6 +9,7 @@
 #include "engine/base/path_service.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/browser_thread.h"
+#include "engine/content/content_switches.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/site_instance.h"
@@ -115,11 +116,12 @@ std::unique_ptr<content::BrowserMainParts> EmbedderBrowserClient::CreateBrowserM
 void EmbedderBrowserClient::AppendExtraCommandLineSwitches(base::CommandLine* command_line,
                                                            int child_process_id) {
   CheckChildProcessProgram(*command_line);
-  const std::string process_type = command_line->GetSwitchValueASCII(switches::kProcessType);
+  const std::string process_type =
+      command_line->GetSwitchValueASCII(content::switches::kProcessType);
   AppendUserDataDirSwitch(process_type, command_line);
 
-  const bool renderer = process_type == switches::kRendererProcess;
-  const bool utility = process_type == switches::kUtilityProcess;
+  const bool renderer = process_type == content::switches::kRendererProcess;
+  const bool utility = process_type == content::switches::kUtilityProcess;
   if (!renderer && !utility)
     return;
   CopyMainProcessSwitches(*base::CommandLine::ForCurrentProcess(), command_line);

@@ -15,6 +15,7 @@
 #include "engine/content/browser_thread.h"
 #include "engine/content/child_process_command_line.h"
 #include "engine/content/content_client.h"
+#include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
@@ -22,8 +23,8 @@
 #include "engine/content/site_instance.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/session_context.h"
+#include "src/common/process_switches.h"
 #include "src/startup/application_info.h"
-#include "src/startup/startup_switches.h"
 #include "winsys/shell/app_user_model_id.h"
 
 namespace brindlex {
@@ -127,7 +128,7 @@ TEST_F(EmbedderBrowserClientTest, ChildCommandLinesPerType) {
     std::vector<std::string> absent;
   } cases[] = {
       {"renderer_of_a_live_host",
-       switches::kRendererProcess,
+       content::switches::kRendererProcess,
        live_host.GetID(),
        {{"user-data-dir", user_data},
         {"treat-origins-as-secure", secure},
@@ -136,19 +137,19 @@ TEST_F(EmbedderBrowserClientTest, ChildCommandLinesPerType) {
         {"in-process-stack-dump", ""}},
        {"unrelated"}},
       {"renderer_without_a_live_host",
-       switches::kRendererProcess,
+       content::switches::kRendererProcess,
        live_host.GetID() + 1000,
        {{"user-data-dir", user_data},
         {"app-user-model-id", "Vendor.App"},
         {"app-path", "/opt/app/app"}},
        {"treat-origins-as-secure", "unrelated"}},
       {"utility",
-       switches::kUtilityProcess,
+       content::switches::kUtilityProcess,
        live_host.GetID() + 1000,
        {{"user-data-dir", user_data}, {"treat-origins-as-secure", secure}},
        {"app-user-model-id", "app-path", "in-process-stack-dump", "unrelated"}},
       {"gpu",
-       switches::kGpuProcess,
+       content::switches::kGpuProcess,
        1,
        {{"no-sandbox", ""}},
        {"user-data-dir", "treat-origins-as-secure", "app-user-model-id", "app-path",
@@ -158,8 +159,8 @@ TEST_F(EmbedderBrowserClientTest, ChildCommandLinesPerType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const base::CommandLine child = ChildCommandLine(c.type, c.id);
-    EXPECT_EQ(child.GetSwitchValueASCII(switches::kProcessType), c.type);
-    const bool copies = c.type != switches::kGpuProcess;
+    EXPECT_EQ(child.GetSwitchValueASCII(content::switches::kProcessType), c.type);
+    const bool copies = c.type != content::switches::kGpuProcess;
     for (std::string_view name : kMainProcessSwitchesForChildren) {
       EXPECT_EQ(child.HasSwitch(name), copies) << name;
       if (copies) {
@@ -182,7 +183,8 @@ TEST_F(EmbedderBrowserClientTest, RendererSwitchesNeedTheirSources) {
                                                       std::nullopt);
   content::SetSecureOriginAllowlistForTesting({});
   content::RenderProcessHost live_host(nullptr);
-  const base::CommandLine child = ChildCommandLine(switches::kRendererProcess, live_host.GetID());
+  const base::CommandLine child =
+      ChildCommandLine(content::switches::kRendererProcess, live_host.GetID());
   for (const char* name : {"app-path", "app-user-model-id", "in-process-stack-dump",
                            "treat-origins-as-secure", "web-settings"}) {
     EXPECT_FALSE(child.HasSwitch(name)) << name;
@@ -205,20 +207,21 @@ TEST_F(EmbedderBrowserClientTest, WebSettingsSwitchesFollowTheRegisteredFrames) 
   client_.RegisterPendingSiteInstance(&subframe, &site);
   EXPECT_EQ(client_.process_contents().at(host.GetID()), &page);
   EXPECT_TRUE(client_.subframe_processes().contains(host.GetID()));
-  EXPECT_EQ(ChildCommandLine(switches::kRendererProcess, host.GetID())
+  EXPECT_EQ(ChildCommandLine(content::switches::kRendererProcess, host.GetID())
                 .GetSwitchValueASCII("web-settings"),
             "subframe");
 
   // Then a main frame: the process is no longer a subframe process.
   client_.RegisterPendingSiteInstance(&main_frame, &site);
   EXPECT_FALSE(client_.subframe_processes().contains(host.GetID()));
-  EXPECT_EQ(ChildCommandLine(switches::kRendererProcess, host.GetID())
+  EXPECT_EQ(ChildCommandLine(content::switches::kRendererProcess, host.GetID())
                 .GetSwitchValueASCII("web-settings"),
             "main");
   EXPECT_TRUE(web_settings.searched.empty());
 
   // A renderer never registered: the contents whose main frame runs there.
-  const base::CommandLine unregistered = ChildCommandLine(switches::kRendererProcess, 4242);
+  const base::CommandLine unregistered =
+      ChildCommandLine(content::switches::kRendererProcess, 4242);
   EXPECT_EQ(web_settings.searched, std::vector<int>{4242});
   EXPECT_EQ(web_settings.appended_for.back(), &other_page);
   EXPECT_EQ(unregistered.GetSwitchValueASCII("web-settings"), "main");
@@ -228,11 +231,12 @@ TEST_F(EmbedderBrowserClientTest, WebSettingsSwitchesFollowTheRegisteredFrames) 
   content::SiteInstance service_site("https://b.test", &service_host);
   content::FrameHost service_frame(nullptr, nullptr, {service_host.GetID(), 1});
   client_.RegisterPendingSiteInstance(&service_frame, &service_site);
-  EXPECT_FALSE(
-      ChildCommandLine(switches::kRendererProcess, service_host.GetID()).HasSwitch("web-settings"));
+  EXPECT_FALSE(ChildCommandLine(content::switches::kRendererProcess, service_host.GetID())
+                   .HasSwitch("web-settings"));
   EXPECT_EQ(web_settings.searched.size(), 1u);
   // Utility processes never get web settings.
-  EXPECT_FALSE(ChildCommandLine(switches::kUtilityProcess, host.GetID()).HasSwitch("web-settings"));
+  EXPECT_FALSE(
+      ChildCommandLine(content::switches::kUtilityProcess, host.GetID()).HasSwitch("web-settings"));
   client_.SetPageWebSettingsSource(nullptr);
 }
 
@@ -270,11 +274,11 @@ TEST_F(EmbedderBrowserClientTest, ChildProcessGoneForgetsTheProcess) {
 
 TEST_F(EmbedderBrowserClientTest, ARunningChildMustBeTheChildExecutable) {
   base::CommandLine foreign(base::FilePath("/tmp/other-program"));
-  foreign.AppendSwitchASCII(switches::kProcessType, switches::kRendererProcess);
+  foreign.AppendSwitchASCII(content::switches::kProcessType, content::switches::kRendererProcess);
   EXPECT_DEATH(client_.AppendExtraCommandLineSwitches(&foreign, 1), "child-process executable");
   // ASCII case does not matter.
   base::CommandLine other_case(base::FilePath("/OPT/app/Brindlex"));
-  other_case.AppendSwitchASCII(switches::kProcessType, switches::kGpuProcess);
+  other_case.AppendSwitchASCII(content::switches::kProcessType, content::switches::kGpuProcess);
   client_.AppendExtraCommandLineSwitches(&other_case, 1);
 }
 

@@ -11,6 +11,7 @@
 #define SRC_COMMON_PROCESS_ROLE_H_
 
 #include <string>
+#include "engine/content/content_switches.h"
 
 namespace brindlex {
 
@@ -19,9 +20,9 @@ std::string GetProcessTypeText();
 
 // No process type.
 bool IsMainProcess();
-// The process type is exactly switches::kRendererProcess (same bytes, same case).
+// The process type is exactly content::switches::kRendererProcess (same bytes, same case).
 bool IsRendererProcess();
-// The process type is exactly switches::kUtilityProcess.
+// The process type is exactly content::switches::kUtilityProcess.
 bool IsUtilityProcess();
 
 }  // namespace brindlex

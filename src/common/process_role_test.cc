@@ -1,4 +1,5 @@
 #include "src/common/process_role.h"
+#include "engine/content/content_switches.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ TEST_P(ProcessRoleTest, AnswersFromTheProcessTypeSwitch) {
       ::testing::ExitedWithCode(0), "");
 }
 
-const std::string kType = std::string("--") + switches::kProcessType + "=";
+const std::string kType = std::string("--") + content::switches::kProcessType + "=";
 
 INSTANTIATE_TEST_SUITE_P(
     Roles,
@@ -85,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoleCase{{}, "", true, false, false},
         RoleCase{{"--type="}, "", true, false, false},
         RoleCase{{"--type"}, "", true, false, false},
-        RoleCase{{kType + switches::kRendererProcess}, "renderer", false, true, false},
-        RoleCase{{kType + switches::kUtilityProcess}, "utility", false, false, true},
+        RoleCase{{kType + content::switches::kRendererProcess}, "renderer", false, true, false},
+        RoleCase{{kType + content::switches::kUtilityProcess}, "utility", false, false, true},
         // Exact comparison: no prefixes, no case folding.
         RoleCase{{"--type=rendererx"}, "rendererx", false, false, false},
         RoleCase{{"--type=render"}, "render", false, false, false},
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A value that is not ASCII reads as empty: such a process is the main process.
         RoleCase{{"--type=r\xC3\xA9nderer"}, "", true, false, false},
         // Roles that are none of the three.
-        RoleCase{{kType + switches::kGpuProcess}, "gpu-process", false, false, false},
+        RoleCase{{kType + content::switches::kGpuProcess}, "gpu-process", false, false, false},
         RoleCase{{kType + switches::kCrashHandlerProcess}, "crash-handler", false, false, false},
         RoleCase{{kType + switches::kRelauncherProcess}, "relauncher", false, false, false},
         // After "--" nothing is a switch.

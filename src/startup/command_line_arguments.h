@@ -6,8 +6,8 @@
 // byte as they sat in main()'s argument vector: no decoding or re-encoding, so text that is not
 // valid UTF-8 survives too.
 //
-// Lifecycle: ProcessEntry() fills the store once, on the content road, after the argument check
-// and before the engine starts; on the plain script runtime road and the crash-handler road it
+// Lifecycle: ProcessEntry() fills the store once, on the content role, after the argument check
+// and before the engine starts; on the plain script runtime role and the crash-handler role it
 // stays empty. It lives until the process ends.
 //
 // Threading: written on the primary thread before any other runtime thread exists, read-only

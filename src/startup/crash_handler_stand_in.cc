@@ -2,7 +2,7 @@
 
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/string_util.h"
-#include "src/startup/road_not_built.h"
+#include "src/startup/role_not_built.h"
 
 namespace brindlex {
 
@@ -20,7 +20,7 @@ int CrashHandlerMain(const base::CommandLine& command_line,
                      const base::FilePath& user_data_dir,
                      std::string_view process_type_switch,
                      std::string_view user_data_dir_switch) {
-  return ReportRoadNotBuilt(kCrashHandlerNotBuiltLine);
+  return ReportRoleNotBuilt(kCrashHandlerNotBuiltLine);
 }
 
 }  // namespace brindlex

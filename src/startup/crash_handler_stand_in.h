@@ -1,9 +1,9 @@
-// The crash-reporting kit's side of the crash-handler road: its initial-client data and its
+// The crash-reporting kit's side of the crash-handler role: its initial-client data and its
 // handler main.
 //
 // The handler process is started by a client process with the client's id in the initial-client
 // switch (a decimal process id on this platform). The handler main is not part of this build yet:
-// the stand-in says so and answers kExitCodeRoadNotBuilt.
+// the stand-in says so and answers kExitCodeRoleNotBuilt.
 //
 // Threading: primary thread.
 #ifndef SRC_STARTUP_CRASH_HANDLER_STAND_IN_H_

@@ -6,13 +6,13 @@
 
 #include "engine/base/environment.h"
 #include "engine/base/string_printf.h"
+#include "engine/content/content_switches.h"
 #include "engine/crash/crash_kit.h"
 #include "src/common/process_switches.h"
 #include "src/startup/crash_reporter_client.h"
 #include "src/startup/fuses.h"
 #include "src/startup/script_method_binders.h"
 #include "src/startup/script_runtime_utilities.h"
-#include "src/startup/startup_switches.h"
 
 namespace brindlex {
 
@@ -62,7 +62,7 @@ void SetStartupCrashKeys(const base::CommandLine& command_line) {
     ProcessTypeKey().Set(kNodeCrashProcessType);
     return;
   }
-  const std::string type = command_line.GetSwitchValueASCII(switches::kProcessType);
+  const std::string type = command_line.GetSwitchValueASCII(content::switches::kProcessType);
   ProcessTypeKey().Set(type.empty() ? kBrowserCrashProcessType : std::string_view(type));
 }
 

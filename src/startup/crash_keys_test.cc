@@ -11,13 +11,14 @@
 #include "engine/base/path_service.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/content_switches.h"
 #include "engine/crash/crash_kit.h"
 #include "engine/crash/testing/crash_kit_test_api.h"
+#include "src/common/process_switches.h"
 #include "src/startup/crash_reporter_client.h"
 #include "src/startup/fuse_block_layout.h"
 #include "src/startup/fuses.h"
 #include "src/startup/runtime_version.h"
-#include "src/startup/startup_switches.h"
 #include "src/startup/testing/node_environment_test.h"
 
 namespace brindlex {

@@ -1,4 +1,5 @@
 #include "src/startup/crash_reporter_client.h"
+#include "engine/content/content_switches.h"
 
 #include <memory>
 #include <mutex>
@@ -137,8 +138,9 @@ void CrashClientAnnotations(std::map<std::string, std::string>* annotations) {
 }
 
 bool CrashClientReportsProcessType(std::string_view process_type) {
-  return process_type == switches::kRendererProcess || process_type == switches::kGpuProcess ||
-         process_type == switches::kUtilityProcess || process_type == kPluginProcessType ||
+  return process_type == content::switches::kRendererProcess ||
+         process_type == content::switches::kGpuProcess ||
+         process_type == content::switches::kUtilityProcess || process_type == kPluginProcessType ||
          process_type == kPluginBrokerProcessType || process_type == kNodeCrashProcessType;
 }
 

@@ -39,7 +39,7 @@ inline constexpr size_t kFuseBlockSize = kFuseBytesOffset + kFuseCount;
 
 // Short names for tools and documentation, in fuse order.
 inline constexpr std::array<std::string_view, kFuseCount> kFuseNames = {
-    "run-as-node",        // 0: the plain script runtime road
+    "run-as-node",        // 0: the plain script runtime role
     "encrypted-storage",  // 1: the network service's data-protection key and encrypted stores
     "node-options",       // 2: Node.js's options environment variable
     "node-cli-options",   // 3: the Node.js command-line options of the gated table

@@ -31,7 +31,7 @@ constexpr std::array<char, kFuseSentinel.size()> SentinelBytes() {
 extern const FuseBlock kFuseBlock;
 
 // The build's defaults. A packager turns capabilities off (or on) in a copy with tools/fuses.
-//   0 on:  the plain script runtime road stays available, as developers expect of a fresh build.
+//   0 on:  the plain script runtime role stays available, as developers expect of a fresh build.
 //   1 off: encrypting stored data needs the platform's data-protection key and changes the
 //          on-disk format of existing sessions; an application opts in when it is packaged.
 //   2 on:  Node.js's options variable works as it does for a plain Node.js, for development.

@@ -61,7 +61,7 @@ TEST_F(FusesTest, UnknownFuseIsOff) {
 }
 
 TEST_F(FusesTest, BuildDefaultsComeFromTheExecutableBlock) {
-  // The plain script runtime road must be reachable in a fresh build; the black-box tests flip
+  // The plain script runtime role must be reachable in a fresh build; the black-box tests flip
   // the block of a copied executable for the other values.
   EXPECT_TRUE(FuseAllowsRunAsNode());
   EXPECT_FALSE(FuseCheck4());

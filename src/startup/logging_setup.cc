@@ -9,8 +9,8 @@
 #include "engine/base/environment.h"
 #include "engine/base/path_service.h"
 #include "engine/base/string_number_conversions.h"
+#include "engine/content/content_switches.h"
 #include "src/common/process_switches.h"
-#include "src/startup/startup_switches.h"
 
 namespace brindlex {
 
@@ -28,7 +28,7 @@ std::optional<std::string> GetEnvironmentVariable(std::string_view name) {
 
 // The log-file switch's value, or the log-file variable's when the switch is absent or empty.
 std::string NamedLogFile(const base::CommandLine& command_line) {
-  std::string value = command_line.GetSwitchValueNative(switches::kLogFile);
+  std::string value = command_line.GetSwitchValueNative(content::switches::kLogFile);
   if (value.empty())
     value = GetEnvironmentVariable(env_vars::kLogFile).value_or(std::string());
   return value;
@@ -49,8 +49,8 @@ void ReportLoggingInitFailure(int error) {
 
 LoggingDestination ChooseLogDestination(const base::CommandLine& command_line, bool early) {
   std::string word;
-  if (command_line.HasSwitch(switches::kEnableLogging)) {
-    word = command_line.GetSwitchValueNative(switches::kEnableLogging);
+  if (command_line.HasSwitch(content::switches::kEnableLogging)) {
+    word = command_line.GetSwitchValueNative(content::switches::kEnableLogging);
   } else if (std::optional<std::string> value = GetEnvironmentVariable(env_vars::kEnableLogging)) {
     word = std::move(*value);
   } else {
@@ -60,7 +60,7 @@ LoggingDestination ChooseLogDestination(const base::CommandLine& command_line, b
     return base::logging::LOG_TO_FILE;
   constexpr LoggingDestination kDebugLogAndStderr =
       base::logging::LOG_TO_SYSTEM_DEBUG_LOG | base::logging::LOG_TO_STDERR;
-  if (word == kLogFileWord)
+  if (word == content::switches::kLogToFileWord)
     return early ? kDebugLogAndStderr : base::logging::LOG_TO_FILE;
   return kDebugLogAndStderr;
 }
@@ -81,7 +81,8 @@ base::FilePath ResolveLogFilePath(const base::CommandLine& command_line) {
 
 base::logging::LoggingSettings ComputeLoggingSettings(const base::CommandLine& command_line,
                                                       bool early) {
-  const bool is_child_process = !command_line.GetSwitchValueASCII(switches::kProcessType).empty();
+  const bool is_child_process =
+      !command_line.GetSwitchValueASCII(content::switches::kProcessType).empty();
   base::logging::LoggingSettings settings;
   settings.logging_dest = ChooseLogDestination(command_line, early);
   if (settings.logging_dest & base::logging::LOG_TO_FILE) {
@@ -112,9 +113,10 @@ void LoggingInit(const base::CommandLine& command_line, bool early) {
   const base::logging::LoggingSettings settings = ComputeLoggingSettings(command_line, early);
   // A negative minimum level means verbose logging is on already; a level switch must not
   // silence it.
-  if (command_line.HasSwitch(switches::kLogLevel) && base::logging::GetMinLogLevel() >= 0) {
+  if (command_line.HasSwitch(content::switches::kLogLevel) &&
+      base::logging::GetMinLogLevel() >= 0) {
     if (std::optional<int> level =
-            ParseLogLevel(command_line.GetSwitchValueASCII(switches::kLogLevel))) {
+            ParseLogLevel(command_line.GetSwitchValueASCII(content::switches::kLogLevel))) {
       base::logging::SetMinLogLevel(*level);
     }
   }

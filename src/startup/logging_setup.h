@@ -20,8 +20,6 @@
 
 namespace brindlex {
 
-// The value of the logging switch that asks for a log file.
-inline constexpr std::string_view kLogFileWord = "file";
 // The log file's name in the engine's log directory when no file is named.
 inline constexpr std::string_view kDefaultLogFileName = "brindlex_debug.log";
 inline constexpr std::string_view kLoggingInitFailedMessage = "Failed to init logging";

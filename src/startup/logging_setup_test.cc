@@ -10,8 +10,9 @@
 #include "engine/base/logging.h"
 #include "engine/base/path_service.h"
 #include "engine/base/scoped_temp_dir.h"
+#include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
-#include "src/startup/startup_switches.h"
+#include "src/common/process_switches.h"
 
 namespace brindlex {
 namespace {

@@ -1,5 +1,5 @@
 // LoopTaskRunner: lets engine code post work onto the script runtime's event loop, on the plain
-// script runtime's road, where that loop is the thread's only loop.
+// script runtime's role, where that loop is the thread's only loop.
 //
 // Each task becomes a one-shot timer of the loop: it runs when the timer fires (a zero delay: on
 // the loop's next turn, after the callback that posted it returns), and, like any timer, keeps the

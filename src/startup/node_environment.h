@@ -33,14 +33,16 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/content/content_switches.h"
 #include "src/startup/node_integration.h"
 
 namespace brindlex {
 
-// The process type texts that scripts read from process.type.
+// The process type texts that scripts read from process.type. A renderer and a utility process
+// are named by their process-type switch.
 inline constexpr std::string_view kBrowserProcessTypeText = "browser";
-inline constexpr std::string_view kRendererProcessTypeText = "renderer";
-inline constexpr std::string_view kUtilityProcessTypeText = "utility";
+inline constexpr std::string_view kRendererProcessTypeText = content::switches::kRendererProcess;
+inline constexpr std::string_view kUtilityProcessTypeText = content::switches::kUtilityProcess;
 inline constexpr std::string_view kWorkerProcessTypeText = "worker";
 
 // Keys and names that the environment's scripts see.
@@ -67,10 +69,16 @@ inline constexpr int kIsolateDataContextSlot = 3;
 // Environment flags as the runtime computes them, in Node's numbering: default flags, no ESM
 // loader registration, hidden console windows, no global module search paths; renderers and
 // workers also without browser globals and without an inspector of their own; with fuse 3 off
-// also without the debug signal handler.
-inline constexpr uint64_t kNodeEnvironmentFlags = 169;
-inline constexpr uint64_t kPageNodeEnvironmentFlags = 937;
-inline constexpr uint64_t kNoDebugSignalHandlerFlag = 1024;
+// also without the debug signal handler (the next bit in Node's numbering, which Node 18 does not
+// have yet).
+inline constexpr uint64_t kNodeEnvironmentFlags =
+    node::EnvironmentFlags::kDefaultFlags | node::EnvironmentFlags::kNoRegisterESMLoader |
+    node::EnvironmentFlags::kHideConsoleWindows | node::EnvironmentFlags::kNoGlobalSearchPaths;
+inline constexpr uint64_t kPageNodeEnvironmentFlags = kNodeEnvironmentFlags |
+                                                      node::EnvironmentFlags::kNoBrowserGlobals |
+                                                      node::EnvironmentFlags::kNoCreateInspector;
+inline constexpr uint64_t kNoDebugSignalHandlerFlag = node::EnvironmentFlags::kNoCreateInspector
+                                                      << 1;
 
 // The flags of an environment of `kind`, given fuse 3.
 uint64_t NodeEnvironmentFlagsFor(NodeIntegrationKind kind, bool fuse_check3);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "src/common/exit_codes.h"
 
 namespace brindlex {
 
@@ -28,7 +29,6 @@ inline constexpr std::string_view kNodeOptionsVariable = "NODE_OPTIONS";
 inline constexpr std::array<std::string_view, 5> kForbiddenNodeOptions = {
     "--enable-fips", "--force-fips", "--openssl-config", "--use-bundled-ca", "--use-openssl-ca",
 };
-inline constexpr int kExitCodeForbiddenNodeOption = 9;
 inline constexpr std::string_view kForbiddenOptionLeadIn = "Refusing Node option ";
 inline constexpr std::string_view kForbiddenOptionClosing = " because Brindlex forbids it.";
 

@@ -112,7 +112,7 @@ TEST_F(ScriptRuntimeUtilitiesTest, WarningsReachTheProcessObject) {
   EXPECT_EQ(RunScriptToString("warnings.length"), "2");
 }
 
-// The trash road from a script thread: the move runs on the pool, the answer comes back here.
+// The trash role from a script thread: the move runs on the pool, the answer comes back here.
 class MoveToTrashAsyncTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,7 +2,7 @@
 // tests of another role than the test process's own (main) run in a death-test child:
 //
 //   EXPECT_EXIT({
-//     BecomeProcessOfType(switches::kRendererProcess, isolate());
+//     BecomeProcessOfType(content::switches::kRendererProcess, isolate());
 //     ...EXPECT_* on the renderer behaviour...
 //     v8_helpers::testing::ExitWithTestResult();
 //   }, ::testing::ExitedWithCode(0), "");
@@ -18,6 +18,7 @@
 
 #include "engine/base/command_line.h"
 #include "engine/base/logging.h"
+#include "engine/content/content_switches.h"
 #include "src/common/process_switches.h"
 
 namespace brindlex {
@@ -25,7 +26,8 @@ namespace brindlex {
 // Gives this process the command line of a child of `process_type`, and gives `isolate` the
 // scoped microtask policy under which child processes run their isolates.
 inline void BecomeProcessOfType(const char* process_type, v8::Isolate* isolate) {
-  const std::string type_switch = std::string("--") + switches::kProcessType + "=" + process_type;
+  const std::string type_switch =
+      std::string("--") + content::switches::kProcessType + "=" + process_type;
   const char* argv[] = {"brindlex", type_switch.c_str()};
   base::CommandLine::Reset();
   CHECK(base::CommandLine::Init(2, argv));

@@ -1,13 +1,13 @@
-#include "src/startup/road_not_built.h"
+#include "src/startup/role_not_built.h"
 
 #include <cstdio>
 
 namespace brindlex {
 
-int ReportRoadNotBuilt(std::string_view line) {
+int ReportRoleNotBuilt(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stderr);
-  return kExitCodeRoadNotBuilt;
+  return kExitCodeRoleNotBuilt;
 }
 
 }  // namespace brindlex

@@ -1,0 +1,18 @@
+// The exit codes that the engine itself ends a process with.
+#ifndef ENGINE_CONTENT_RESULT_CODES_H_
+#define ENGINE_CONTENT_RESULT_CODES_H_
+
+namespace content {
+
+// A process whose type has no main function.
+inline constexpr int kExitCodeUnknownProcessType = 1;
+
+// sysexits' EX_SOFTWARE: the program cannot do what it was asked, through no fault of the input.
+// The main process ends with it when the embedder gives no browser main parts, a child process
+// when its type's main is not part of this build.
+inline constexpr int kExitCodeNoBrowserMainParts = 70;
+inline constexpr int kExitCodeChildMainNotBuilt = 70;
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_RESULT_CODES_H_
