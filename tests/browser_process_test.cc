@@ -12,6 +12,9 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "gtest/gtest.h"
 #include "src/browser/browser_process_services.h"
+#include "src/common/process_switches.h"
+#include "src/startup/application_packaging.h"
+#include "src/startup/node_options.h"
 #include "tests/process_runner.h"
 
 namespace brindlex {
@@ -22,6 +25,7 @@ using blackbox::Describe;
 using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
 using blackbox::RunProcess;
+using Environment = std::map<std::string, std::optional<std::string>>;
 
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kArchiveTool[] = BRINDLEX_ARCHIVE_TOOL;
@@ -36,7 +40,8 @@ class BrowserProcessTest : public testing::Test {
   void SetUp() override { ASSERT_TRUE(home_.CreateUniqueTempDir()); }
 
   // Runs `brindlex` with `arguments` on the main process role; the user's folders are the test's.
-  ProcessResult RunMainProcess(const std::vector<std::string>& arguments) {
+  ProcessResult RunMainProcess(const std::vector<std::string>& arguments,
+                               const Environment& environment = {}) {
     std::vector<std::string> argv = {"brindlex"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ProcessOptions options;
@@ -45,6 +50,8 @@ class BrowserProcessTest : public testing::Test {
                            {"XDG_CONFIG_HOME", home + "/config"},
                            {"XDG_CACHE_HOME", home + "/cache"},
                            {"XDG_DATA_HOME", home + "/data"}};
+    for (const auto& [name, value] : environment)
+      options.environment[name] = value;
     options.working_directory = home;
     return RunProcess(kExecutable, argv, options);
   }
@@ -142,6 +149,59 @@ TEST_F(BrowserProcessTest, AnApplicationRunsFromItsArchive) {
     const ProcessResult result = RunMainProcess({argument.value()});
     EXPECT_EQ(result.exit_code, 0) << Describe(result);
     EXPECT_EQ(result.out, "packed application from lib in browser\n") << Describe(result);
+  }
+}
+
+TEST_F(BrowserProcessTest, TheOptionsVariableIsCleanedAsNodeReadsIt) {
+  const std::string require = "--require=" + App("node_options/preload.js");
+  struct Case {
+    const char* name;
+    std::string value;
+    bool packaged;
+    // What the application sees of the variable, and whether its --require ran.
+    std::string variable;
+    bool preloaded;
+    // A part of standard error, when given.
+    std::string_view err_part;
+  } cases[] = {
+      {"a development run keeps --require", require, false, require, true, {}},
+      {"a quoted denied option is denied", "\"--enable-fips\"", false, "", false,
+       kDeniedOptionLeadIn},
+      {"Node's underscore spelling is denied", "--force_fips", false, "", false,
+       kDeniedOptionLeadIn},
+      {"a packaged application keeps its allowed options",
+       "--no-deprecation --trace-warnings",
+       true,
+       "--no-deprecation --trace-warnings",
+       false,
+       {}},
+      {"a quoted --require is no value of the allowed option before it",
+       "--no-deprecation \"" + require + "\"", true, "--no-deprecation", false,
+       kPackagedOptionMessage},
+      {"a quoted --inspect is no value of the allowed option before it",
+       "--trace-warnings \"--inspect=127.0.0.1:0\"", true, "--trace-warnings", false,
+       kPackagedOptionMessage},
+      {"a word that is not an option", "./x.js --no-deprecation", false, "--no-deprecation", false,
+       kNotAnOptionLeadIn},
+      {"an unterminated quote drops the variable", "--no-deprecation \"" + require, false, "",
+       false, kUnreadableNodeOptionsMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Logging on, so that the removals' error lines reach standard error.
+    Environment environment = {{std::string(kNodeOptionsVariable), c.value},
+                               {std::string(env_vars::kEnableLogging), "1"}};
+    if (c.packaged)
+      environment[std::string(kTreatAsPackagedVariable)] = "1";
+    const ProcessResult result = RunMainProcess({App("node_options")}, environment);
+    EXPECT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.out, std::string("{\"preloaded\":") + (c.preloaded ? "true" : "false") +
+                              ",\"variable\":\"" + c.variable + "\"}\n")
+        << Describe(result);
+    EXPECT_FALSE(Contains(result.err, "Debugger listening")) << Describe(result);
+    if (!c.err_part.empty()) {
+      EXPECT_TRUE(Contains(result.err, c.err_part)) << Describe(result);
+    }
   }
 }
 

@@ -214,16 +214,29 @@ TEST_F(ScriptRuntimeTest, NodesOwnEarlyAnswers) {
 TEST_F(ScriptRuntimeTest, ForbiddenOptionsEndTheProcessWithCodeNine) {
   struct Case {
     std::vector<std::string> arguments;
+    // Node's options variable, when set.
+    std::optional<std::string> variable;
     const char* refused;  // null: the option is not refused
   } cases[] = {
-      {{"--force-fips", Script("hello.js")}, "--force-fips"},
-      {{"--openssl-config=/etc/ssl/other.cnf", Script("hello.js")}, "--openssl-config"},
-      {{Script("hello.js"), "--use-openssl-ca"}, "--use-openssl-ca"},
-      {{Script("argv.js"), "--use-openssl-cax"}, nullptr},
+      {{"--force-fips", Script("hello.js")}, std::nullopt, "--force-fips"},
+      {{"--openssl-config=/etc/ssl/other.cnf", Script("hello.js")},
+       std::nullopt,
+       "--openssl-config"},
+      {{Script("hello.js"), "--use-openssl-ca"}, std::nullopt, "--use-openssl-ca"},
+      {{Script("argv.js"), "--use-openssl-cax"}, std::nullopt, nullptr},
+      {{"--force_fips", Script("hello.js")}, std::nullopt, "--force_fips"},
+      // The variable is held to the same table as the command line.
+      {{Script("hello.js")}, "--force-fips", "--force-fips"},
+      {{Script("hello.js")}, "--trace-warnings \"--enable-fips\"", "--enable-fips"},
+      {{Script("hello.js")}, "--openssl_config=/etc/ssl/other.cnf", "--openssl_config"},
+      {{Script("hello.js")}, "--trace-warnings --conditions=--force-fips", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
-    const ProcessResult result = RunScriptRuntime(c.arguments);
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back() + " " + c.variable.value_or(""));
+    Environment environment;
+    if (c.variable)
+      environment[std::string(kNodeOptionsVariable)] = *c.variable;
+    const ProcessResult result = RunScriptRuntime(c.arguments, environment);
     if (!c.refused) {
       EXPECT_EQ(result.exit_code, 0) << Describe(result);
       continue;

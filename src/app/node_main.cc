@@ -125,6 +125,18 @@ int RunScriptRuntime(const node::InitializationResult& result, uv_loop_t* loop) 
   return exit_code;
 }
 
+// The first option that this road refuses, on the command line or in Node's options variable
+// (which Node reads itself here): the same table for both, so neither is a way around the other.
+std::optional<std::string> FindForbiddenOption(base::Environment& environment,
+                                               const std::vector<std::string>& arguments) {
+  if (const std::optional<std::string_view> on_command_line = FindForbiddenNodeOption(arguments))
+    return std::string(*on_command_line);
+  std::string variable;
+  if (!environment.GetVar(kNodeOptionsVariable, &variable))
+    return std::nullopt;
+  return FindForbiddenNodeOptionInVariable(variable);
+}
+
 }  // namespace
 
 int NodeMain(int argc, char** argv) {
@@ -146,7 +158,7 @@ int NodeMain(int argc, char** argv) {
 
   argv = uv_setup_args(argc, argv);
   std::vector<std::string> arguments(argv, argv + argc);
-  if (const std::optional<std::string_view> forbidden = FindForbiddenNodeOption(arguments)) {
+  if (const std::optional<std::string> forbidden = FindForbiddenOption(*environment, arguments)) {
     LOG(ERROR) << kForbiddenOptionLeadIn << *forbidden << kForbiddenOptionClosing;
     default_task_runner.reset();
     task_runner->Shutdown();

@@ -1,8 +1,6 @@
 #include "src/startup/node_options.h"
 
 #include "engine/base/logging.h"
-#include "engine/base/string_split.h"
-#include "engine/base/string_util.h"
 
 namespace brindlex {
 
@@ -20,17 +18,37 @@ static_assert(std::is_sorted(kDeniedVariableOptions.begin(), kDeniedVariableOpti
 static_assert(std::is_sorted(kPackagedApplicationVariableOptions.begin(),
                              kPackagedApplicationVariableOptions.end()));
 
-constexpr char kPieceSeparator = ' ';
+constexpr char kWordSeparator = ' ';
+constexpr char kQuote = '"';
+constexpr char kEscape = '\\';
 
-// Pieces [begin, end) of one option: an option written without "=" takes its value from the
-// next piece when that does not start with a dash ("--openssl-config /etc/x.cnf").
-size_t OptionPiecesEnd(const std::vector<std::string>& pieces, size_t begin) {
-  const std::string_view piece = pieces[begin];
-  if (piece.starts_with('-') && piece.find('=') == std::string_view::npos &&
-      begin + 1 < pieces.size() && !pieces[begin + 1].starts_with('-')) {
-    return begin + 2;
+bool IsOptionWord(std::string_view word) {
+  return word.starts_with('-');
+}
+
+// An option written without "=" takes its value from the next word when that is not an option
+// itself (Node refuses a value that starts with a dash).
+bool TakesNextWordAsValue(const std::vector<std::string>& words, size_t at) {
+  return words[at].find('=') == std::string::npos && at + 1 < words.size() &&
+         !IsOptionWord(words[at + 1]);
+}
+
+// Logs why the word at the start of an option is refused, or answers false when it is kept.
+bool RefuseOption(std::string_view word, bool packaged_application) {
+  if (!IsOptionWord(word)) {
+    LOG(ERROR) << kNotAnOptionLeadIn << word << kNotAnOptionClosing;
+    return true;
   }
-  return begin + 1;
+  const std::string_view name = NodeOptionName(word);
+  if (packaged_application && !IsOptionIn(kPackagedApplicationVariableOptions, name)) {
+    LOG(ERROR) << kPackagedOptionMessage << " " << kPackagedOptionHint;
+    return true;
+  }
+  if (IsOptionIn(kDeniedVariableOptions, NodeCanonicalOptionName(name))) {
+    LOG(ERROR) << kDeniedOptionLeadIn << name << kDeniedOptionClosing;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -39,42 +57,93 @@ std::string_view NodeOptionName(std::string_view argument) {
   return argument.substr(0, argument.find('='));
 }
 
+std::string NodeCanonicalOptionName(std::string_view name) {
+  std::string canonical(name);
+  for (size_t i = 2; i < canonical.size(); ++i) {
+    if (canonical[i] == '_')
+      canonical[i] = '-';
+  }
+  return canonical;
+}
+
+bool SplitNodeOptionsVariable(std::string_view value, std::vector<std::string>* words) {
+  words->clear();
+  bool in_quotes = false;
+  bool starts_word = true;
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == kEscape && in_quotes) {
+      if (++i == value.size())
+        return false;
+      c = value[i];
+    } else if (c == kWordSeparator && !in_quotes) {
+      starts_word = true;
+      continue;
+    } else if (c == kQuote) {
+      in_quotes = !in_quotes;
+      continue;
+    }
+    if (starts_word)
+      words->emplace_back();
+    starts_word = false;
+    words->back().push_back(c);
+  }
+  return !in_quotes;
+}
+
+std::string JoinNodeOptionsWords(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (word.empty())
+      continue;
+    if (!joined.empty())
+      joined.push_back(kWordSeparator);
+    if (word.find_first_of({kWordSeparator, kQuote}) == std::string::npos) {
+      joined.append(word);
+      continue;
+    }
+    joined.push_back(kQuote);
+    for (const char c : word) {
+      if (c == kQuote || c == kEscape)
+        joined.push_back(kEscape);
+      joined.push_back(c);
+    }
+    joined.push_back(kQuote);
+  }
+  return joined;
+}
+
 std::optional<std::string_view> FindForbiddenNodeOption(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     const std::string_view name = NodeOptionName(argument);
-    if (IsOptionIn(kForbiddenNodeOptions, name))
+    if (IsOptionIn(kForbiddenNodeOptions, NodeCanonicalOptionName(name)))
       return name;
   }
   return std::nullopt;
 }
 
+std::optional<std::string> FindForbiddenNodeOptionInVariable(std::string_view value) {
+  std::vector<std::string> words;
+  SplitNodeOptionsVariable(value, &words);
+  if (const std::optional<std::string_view> name = FindForbiddenNodeOption(words))
+    return std::string(*name);
+  return std::nullopt;
+}
+
 std::string SanitizeNodeOptionsValue(std::string_view value, bool packaged_application) {
-  const std::vector<std::string> pieces =
-      base::SplitString(value, std::string_view(&kPieceSeparator, 1), base::TRIM_WHITESPACE,
-                        base::SPLIT_WANT_NONEMPTY);
-  std::vector<std::string_view> kept;
-  for (size_t begin = 0; begin < pieces.size();) {
-    const size_t end = OptionPiecesEnd(pieces, begin);
-    const std::string_view name = NodeOptionName(pieces[begin]);
-    bool refused = false;
-    if (packaged_application && !IsOptionIn(kPackagedApplicationVariableOptions, name)) {
-      LOG(ERROR) << kPackagedOptionMessage << " " << kPackagedOptionHint;
-      refused = true;
-    } else if (IsOptionIn(kDeniedVariableOptions, name)) {
-      LOG(ERROR) << kDeniedOptionLeadIn << name << kDeniedOptionClosing;
-      refused = true;
-    }
-    for (size_t i = begin; i < end && !refused; ++i)
-      kept.push_back(pieces[i]);
-    begin = end;
+  std::vector<std::string> words;
+  if (!SplitNodeOptionsVariable(value, &words)) {
+    LOG(ERROR) << kUnreadableNodeOptionsMessage;
+    return std::string();
   }
-  std::string sanitized;
-  for (const std::string_view piece : kept) {
-    if (!sanitized.empty())
-      sanitized.push_back(kPieceSeparator);
-    sanitized.append(piece);
+  std::vector<std::string> kept;
+  for (size_t at = 0; at < words.size();) {
+    const size_t end = IsOptionWord(words[at]) && TakesNextWordAsValue(words, at) ? at + 2 : at + 1;
+    if (!RefuseOption(words[at], packaged_application))
+      kept.insert(kept.end(), words.begin() + at, words.begin() + end);
+    at = end;
   }
-  return sanitized;
+  return JoinNodeOptionsWords(kept);
 }
 
 }  // namespace brindlex

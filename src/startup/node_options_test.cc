@@ -30,10 +30,65 @@ TEST(NodeOptionsTest, ForbiddenOptionsAreFoundByTheirName) {
       {"the program path", {"--force-fips", "app.js"}, "--force-fips"},
       {"case matters", {"brindlex", "--FORCE-FIPS"}, std::nullopt},
       {"the first of two", {"brindlex", "--use-openssl-ca", "--force-fips"}, "--use-openssl-ca"},
+      {"Node's underscore spelling", {"brindlex", "--force_fips"}, "--force_fips"},
+      {"an underscore spelling with a value",
+       {"brindlex", "--openssl_config=/etc/x.cnf"},
+       "--openssl_config"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FindForbiddenNodeOption(c.arguments), c.refused);
+  }
+}
+
+TEST(NodeOptionsTest, TheVariableSplitsAsNodeSplitsIt) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> words;
+    bool parses;
+  } cases[] = {
+      {"--a --b=c", {"--a", "--b=c"}, true},
+      {"  --a   --b  ", {"--a", "--b"}, true},
+      {"\"--require=./x.js\"", {"--require=./x.js"}, true},
+      {"--title=\"a b\" --c", {"--title=a b", "--c"}, true},
+      {"--a\"\"--b", {"--a--b"}, true},
+      {"\"\" --a \"\"", {"--a"}, true},
+      {"\"a \\\" b\"", {"a \" b"}, true},
+      {"--title=a\\ b", {"--title=a\\", "b"}, true},
+      {"--a\t--b", {"--a\t--b"}, true},
+      {"--a \"--b", {"--a", "--b"}, false},
+      {"--a \"--b\\", {"--a", "--b"}, false},
+      {"", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<std::string> words;
+    EXPECT_EQ(SplitNodeOptionsVariable(c.value, &words), c.parses);
+    EXPECT_EQ(words, c.words);
+    if (!c.parses)
+      continue;
+    std::vector<std::string> again;
+    EXPECT_TRUE(SplitNodeOptionsVariable(JoinNodeOptionsWords(words), &again));
+    EXPECT_EQ(again, words) << JoinNodeOptionsWords(words);
+  }
+}
+
+TEST(NodeOptionsTest, ForbiddenOptionsAreFoundInTheVariable) {
+  struct Case {
+    const char* value;
+    std::optional<std::string> refused;
+  } cases[] = {
+      {"--trace-warnings --no-deprecation", std::nullopt},
+      {"--force-fips", "--force-fips"},
+      {"\"--force-fips\"", "--force-fips"},
+      {"--trace-warnings \"--openssl-config=/x.cnf\"", "--openssl-config"},
+      {"--use_openssl_ca", "--use_openssl_ca"},
+      {"--title=--force-fips", std::nullopt},
+      {"--a \"--enable-fips", "--enable-fips"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(FindForbiddenNodeOptionInVariable(c.value), c.refused);
   }
 }
 
@@ -72,10 +127,15 @@ TEST_F(SanitizeNodeOptionsTest, DevelopmentRunsLoseOnlyTheDeniedOptions) {
       {"--openssl-config=/etc/x.cnf --trace-warnings", "--trace-warnings", 1},
       {"--secure-heap=64 --force-fips --no-deprecation", "--no-deprecation", 2},
       {"--openssl-config /etc/x.cnf --trace-warnings", "--trace-warnings", 1},
-      {"  --trace-warnings\t   --no-deprecation  ", "--trace-warnings --no-deprecation", 0},
+      {"  --trace-warnings   --no-deprecation  ", "--trace-warnings --no-deprecation", 0},
       {"--require ./hook.js", "--require ./hook.js", 0},
       {"", "", 0},
       {"--use-openssl-ca", "", 1},
+      // Quoting is undone before the rules look, so it hides nothing from them.
+      {"\"--enable-fips\"", "", 1},
+      {"--no-deprecation \"--openssl-config=/x.cnf\"", "--no-deprecation", 1},
+      {"--use_openssl_ca --trace-warnings", "--trace-warnings", 1},
+      {"--title=\"a b\"", "\"--title=a b\"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -86,6 +146,33 @@ TEST_F(SanitizeNodeOptionsTest, DevelopmentRunsLoseOnlyTheDeniedOptions) {
       EXPECT_EQ(line.find(kDeniedOptionLeadIn), 0u) << line;
       EXPECT_NE(line.find(kDeniedOptionClosing), std::string::npos) << line;
     }
+  }
+}
+
+TEST_F(SanitizeNodeOptionsTest, WordsThatAreNotOptionsWhereOneIsExpectedAreDropped) {
+  struct Case {
+    const char* value;
+    const char* kept;
+  } cases[] = {
+      {"./x.js --trace-warnings", "--trace-warnings"},
+      {"--title=a x", "--title=a"},
+      {"--require ./hook.js ./other.js", "--require ./hook.js"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    logged().clear();
+    EXPECT_EQ(SanitizeNodeOptionsValue(c.value, /*packaged_application=*/false), c.kept);
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logged()[0].find(kNotAnOptionLeadIn), 0u) << logged()[0];
+  }
+}
+
+TEST_F(SanitizeNodeOptionsTest, AValueWhoseQuotingDoesNotParseIsDroppedWhole) {
+  for (const char* value : {"--trace-warnings \"--no-deprecation", "\"--a \\"}) {
+    SCOPED_TRACE(value);
+    logged().clear();
+    EXPECT_EQ(SanitizeNodeOptionsValue(value, /*packaged_application=*/false), "");
+    EXPECT_EQ(logged(), std::vector<std::string>{std::string(kUnreadableNodeOptionsMessage)});
   }
 }
 
@@ -102,6 +189,16 @@ TEST_F(SanitizeNodeOptionsTest, PackagedApplicationsKeepOnlyTheAllowedSet) {
             "--max-http-header-size 16384")
       << "an allowed option keeps the value given as the next piece";
   EXPECT_TRUE(logged().empty());
+
+  // A quoted option is an option: it is not the value of the allowed one before it.
+  for (const char* value :
+       {"--no-deprecation \"--require=./x.js\"", "--trace-warnings \"--inspect=127.0.0.1:9333\""}) {
+    SCOPED_TRACE(value);
+    logged().clear();
+    const std::string kept = SanitizeNodeOptionsValue(value, /*packaged_application=*/true);
+    EXPECT_TRUE(kept == "--no-deprecation" || kept == "--trace-warnings") << kept;
+    EXPECT_EQ(logged().size(), 1u);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+// Whether Node's options variable reached the main process, and what of it Node was given.
+console.log(JSON.stringify({
+  preloaded: globalThis.preloaded === true,
+  variable: process.env.NODE_OPTIONS ?? null,
+}));
