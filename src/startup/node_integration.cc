@@ -106,7 +106,7 @@ void NodeIntegration::StopEmbedThread() {
   closed_.store(true);
   // The semaphore ends a wait for the next poll, the wake-up handle a poll in progress.
   uv_sem_post(&embed_semaphore_);
-  uv_async_send(wakeup_handle_);
+  WakePoll();
   CHECK_EQ(uv_thread_join(&embed_thread_), 0);
   uv_sem_destroy(&embed_semaphore_);
   weak_factory_.InvalidateWeakPtrs();
@@ -241,6 +241,10 @@ void NodeIntegration::WakeEmbedThreadIfLoopChanged() {
   if (!due_sooner && !LoopHasUnregisteredChanges())
     return;
   embed_thread_woken_ = true;
+  WakePoll();
+}
+
+void NodeIntegration::WakePoll() {
   uv_async_send(wakeup_handle_);
 }
 

@@ -125,6 +125,10 @@ class NodeIntegration {
   // On the owner, between passes: true when the loop holds changes that the poll in progress
   // cannot see (I/O watchers that the loop registers with its backend only during a pass).
   virtual bool LoopHasUnregisteredChanges() const { return false; }
+  // Ends a poll in progress on the embed thread (any thread). Default: sends the wake-up handle,
+  // which reaches every poll that waits on the loop's own backend; a poll that waits elsewhere
+  // says how it is reached.
+  virtual void WakePoll();
 
   // Ends the embed thread and waits for it. A platform subclass calls this first in its
   // destructor, before it releases what PollEvents() uses; later calls do nothing.

@@ -1,0 +1,30 @@
+// Waiting for kernel objects.
+//
+// What "signalled" means per object: an event while its flag is set (an auto-reset event clears
+// it for the one waiter it releases); a process once it has ended (the handle needs the
+// kSynchronize right). Completion ports are not waited for this way (GetQueuedCompletionStatus).
+//
+// Answers: kWaitObject0 when the object is or becomes signalled within `timeout_ms` (kInfinite:
+// no limit); kWaitTimeout when the time ran out; kWaitFailed for a handle that names nothing or
+// an object that cannot be waited for (kErrorInvalidHandle), or a process handle without
+// kSynchronize (kErrorAccessDenied). The current process's pseudo handle never becomes signalled
+// while the caller runs: a wait for it times out, and an infinite one fails
+// (kErrorInvalidParameter) instead of hanging.
+//
+// Threading: any thread; the call blocks the calling thread.
+#ifndef WINSYS_KERNEL_WAIT_H_
+#define WINSYS_KERNEL_WAIT_H_
+
+#include "winsys/kernel/handle.h"
+
+namespace winsys {
+
+inline constexpr DWORD kWaitObject0 = 0;
+inline constexpr DWORD kWaitTimeout = 0x102;
+inline constexpr DWORD kWaitFailed = 0xFFFFFFFF;
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms);
+
+}  // namespace winsys
+
+#endif  // WINSYS_KERNEL_WAIT_H_
