@@ -8,7 +8,19 @@
 #ifndef WINSYS_PROCESS_PACKAGE_IDENTITY_H_
 #define WINSYS_PROCESS_PACKAGE_IDENTITY_H_
 
+#include <cstdint>
+
 namespace winsys {
+
+// GetCurrentPackageFullName's answers: 0 with the name and its length (NUL included) in
+// `*length` code units; kAppModelErrorNoPackage when the process has no package;
+// kErrorInsufficientBufferResult with the needed length when `*length` is too small.
+inline constexpr int32_t kAppModelErrorNoPackage = 15700;
+inline constexpr int32_t kErrorInsufficientBufferResult = 122;
+// The model's package, when a test gave the process one: kModelPackageFullName unless the test
+// named another (winsys/testing/process_testing.h).
+inline constexpr char16_t kModelPackageFullName[] = u"Brindlex.Application_1.0.0.0_x64__brindlex";
+int32_t GetCurrentPackageFullName(uint32_t* length, char16_t* name);
 
 bool HasPackageIdentity();
 
