@@ -331,7 +331,9 @@ constexpr FileSystemCase kWriteCases[] = {
 
 class ArchiveFileSystemTest : public ArchiveScriptTest {
  protected:
-  void Check(std::span<const FileSystemCase> cases) {
+  void Check(std::span<const FileSystemCase> cases) { CheckOn(archive_, cases); }
+
+  void CheckOn(const base::FilePath& archive, std::span<const FileSystemCase> cases) {
     std::string input;
     for (const FileSystemCase& test : cases) {
       input += test.where == Where::kBoth ? "both\t" : "archive\t";
@@ -339,7 +341,7 @@ class ArchiveFileSystemTest : public ArchiveScriptTest {
       input += '\n';
     }
     const ProcessResult result =
-        RunScriptRuntime({base::FilePath(kFixturesDir).Append("probe.js").value(), archive_.value(),
+        RunScriptRuntime({base::FilePath(kFixturesDir).Append("probe.js").value(), archive.value(),
                           tree_.value(), scratch_.value()},
                          input);
     ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -364,6 +366,62 @@ TEST_F(ArchiveFileSystemTest, ReadsAnswerAsForTheSameTreeOnDisk) {
 
 TEST_F(ArchiveFileSystemTest, WritesInsideTheArchiveAreRefused) {
   Check(kWriteCases);
+}
+
+// An archive file with `index` as its index and `contents` after the header, as the packer
+// would lay it out but with whatever index a crafted archive carries.
+std::string ArchiveBytes(std::string_view index, std::string_view contents) {
+  auto little_endian = [](uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    return bytes;
+  };
+  std::string text(index);
+  text.append((4 - text.size() % 4) % 4, '\0');
+  const std::string payload = little_endian(static_cast<uint32_t>(index.size())) + text;
+  const std::string frame = little_endian(static_cast<uint32_t>(payload.size())) + payload;
+  return little_endian(4) + little_endian(static_cast<uint32_t>(frame.size())) + frame +
+         std::string(contents);
+}
+
+constexpr char kFolderEntry[] = "module.exports = 'a/b';\n";
+constexpr char kRootEntry[] = "module.exports = 'b';\n";
+
+// Links that the packer never writes: every way of reading one must agree on where it leads.
+constexpr FileSystemCase kCraftedLinkCases[] = {
+    // An empty component starts again at the root: "a//b" is the root's "b".
+    {Where::kArchiveOnly, "fs.readFileSync(A + '/entry', 'utf8')",
+     R"({"value":"module.exports = 'b';\n"})"},
+    {Where::kArchiveOnly, "require(A + '/entry')", R"({"value":"b"})"},
+    {Where::kArchiveOnly, "fs.realpathSync(A + '/entry')", R"({"value":"$A/b"})"},
+    {Where::kArchiveOnly, "fs.realpathSync.native(A + '/entry')", R"({"value":"$A/b"})"},
+    {Where::kArchiveOnly, "fs.readlinkSync(A + '/entry')", R"({"value":"$A/b"})"},
+    {Where::kArchiveOnly, "fs.statSync(A + '/entry').size", R"({"value":22})"},
+    {Where::kArchiveOnly, "fs.realpathSync(A + '/through/b')", R"({"value":"$A/a/b"})"},
+    {Where::kArchiveOnly, "require(A + '/through/b')", R"({"value":"a/b"})"},
+    // A link that leaves the archive: Node's error, as for a path that leads nowhere.
+    {Where::kArchiveOnly, "fs.readlinkSync(A + '/escape')",
+     R"({"error":{"code":"ENOENT","errno":-2,"syscall":"readlink","path":"$A/escape"}})"},
+    {Where::kArchiveOnly, "fs.existsSync(A + '/escape')", R"({"value":false})"},
+    // Two links that lead to each other.
+    {Where::kArchiveOnly, "fs.existsSync(A + '/cycle')", R"({"value":false})"},
+    {Where::kArchiveOnly, "fs.statSync(A + '/cycle')",
+     R"({"error":{"code":"ELOOP","errno":-40,"syscall":"stat","path":"$A/cycle"}})"},
+    {Where::kArchiveOnly, "fs.realpathSync.native(A + '/cycle/x')",
+     R"({"error":{"code":"ELOOP","errno":-40,"syscall":"realpath","path":"$A/cycle/x"}})"},
+};
+
+TEST_F(ArchiveFileSystemTest, CraftedLinksResolveOneWayForEveryReader) {
+  const std::string contents = std::string(kFolderEntry) + kRootEntry;
+  const std::string index = R"({"files": {"a": {"files": {"b": {"size": 24, "offset": "0"}}},)"
+                            R"( "b": {"size": 22, "offset": "24"}, "entry": {"link": "a//b"},)"
+                            R"( "through": {"link": "a"}, "escape": {"link": "a/../../x"},)"
+                            R"( "cycle": {"link": "other"}, "other": {"link": "cycle"}}})";
+  static_assert(sizeof(kFolderEntry) - 1 == 24 && sizeof(kRootEntry) - 1 == 22);
+  const base::FilePath crafted = temp_dir_.GetPath().Append("crafted.vesk");
+  ASSERT_TRUE(base::WriteFile(crafted, ArchiveBytes(index, contents)));
+  CheckOn(crafted, kCraftedLinkCases);
 }
 
 }  // namespace

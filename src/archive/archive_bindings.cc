@@ -142,6 +142,25 @@ void Stat(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(result.GetHandle());
 }
 
+void Resolve(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ArchiveReader* reader;
+  base::FilePath inner_path;
+  if (!ReaderAndInnerPath(info, &reader, &inner_path))
+    return;
+  ArchiveResolvedPath resolved;
+  ArchiveLookUpFailure failure = ArchiveLookUpFailure::kNotFound;
+  if (!reader->ArchiveResolve(inner_path, &resolved, &failure)) {
+    info.GetReturnValue().Set(static_cast<int32_t>(failure));
+    return;
+  }
+  auto result = v8_helpers::Dictionary::CreateEmpty(info.GetIsolate());
+  result.Set(kArchiveSizeKey, resolved.stats.size);
+  SetNumber(result, kArchiveOffsetKey, resolved.stats.offset);
+  result.Set(kStatTypeKey, static_cast<int32_t>(resolved.stats.type));
+  result.Set(kResolvedLocationKey, resolved.location);
+  info.GetReturnValue().Set(result.GetHandle());
+}
+
 void ReadDirectory(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ArchiveReader* reader;
   base::FilePath inner_path;
@@ -226,6 +245,7 @@ void InitializeArchiveModule(v8::Local<v8::Object> exports,
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveRealPathName, &RealPath);
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveCopyFileOutName, &CopyFileOut);
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveDescriptorName, &GetDescriptor);
+  NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveResolveName, &Resolve);
 
   exports->Set(context, class_name, constructor->GetFunction(context).ToLocalChecked()).Check();
   NODE_SET_METHOD(exports, kArchiveSplitPathName, &SplitPath);

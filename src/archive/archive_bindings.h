@@ -19,6 +19,10 @@
 //   realpath(innerPath)      a link's target (one level), else the path itself
 //   copyFileOut(innerPath)   a real path with the entry's bytes: the unpacked file beside the
 //                            archive, or a temporary copy made once and removed at exit
+//   resolve(innerPath)       { size, offset, type, location } of what the path leads to, every
+//                            link followed (type 1 or 2), with location its own inner path; on
+//                            failure a number, why: 1 not found, 2 not a directory, 3 too many
+//                            links, 4 an unreadable file record (ArchiveLookUpFailure)
 //   getDescriptorForPositionalRead()
 //                            the archive file's descriptor, -1 without a reader; shared by
 //                            every user, so it is read with positional reads only and never
@@ -48,11 +52,13 @@ inline constexpr char kArchiveReadDirectoryName[] = "readdir";
 inline constexpr char kArchiveRealPathName[] = "realpath";
 inline constexpr char kArchiveCopyFileOutName[] = "copyFileOut";
 inline constexpr char kArchiveDescriptorName[] = "getDescriptorForPositionalRead";
+inline constexpr char kArchiveResolveName[] = "resolve";
 inline constexpr char kArchiveSplitPathName[] = "splitPath";
 
 // Keys of the results.
 // The stat result's entry type (file, folder, link) is read under this key.
 inline constexpr std::string_view kStatTypeKey = "type";
+inline constexpr std::string_view kResolvedLocationKey = "location";
 inline constexpr std::string_view kSplitInsideKey = "inside";
 inline constexpr std::string_view kSplitArchivePathKey = "archPath";
 inline constexpr std::string_view kSplitInnerPathKey = "filePath";

@@ -76,7 +76,7 @@ TEST_F(ArchiveBindingsTest, ExportsTheClassAndTheSplitFunction) {
   EXPECT_EQ(RunScriptToString("Archive.name"), "Archive");
   EXPECT_EQ(RunScriptToString("Object.getOwnPropertyNames(Archive.prototype).join()"),
             "getFileInfo,stat,readdir,realpath,copyFileOut,getDescriptorForPositionalRead,"
-            "constructor");
+            "resolve,constructor");
   EXPECT_EQ(RunScriptToString("new Archive(A) instanceof Archive"), "true");
 }
 
@@ -148,6 +148,15 @@ TEST_F(ArchiveBindingsTest, MethodsAnswerLookUpsOrFalse) {
       {"copyFileOut('native/addon.node')", R"("ROOT/app.vesk.unpacked/native/addon.node")"},
       {"copyFileOut('lib')", "false"},
       {"copyFileOut(null)", "false"},
+      {"resolve('current/util.js').location", R"("lib/util.js")"},
+      {"resolve('current/util.js').offset === archive.getFileInfo('lib/util.js').offset",
+       "true"},
+      {"resolve('current')", R"({"size":0,"offset":0,"type":2,"location":"lib"})"},
+      {"resolve('')", R"({"size":0,"offset":0,"type":2,"location":""})"},
+      {"resolve('missing.js')", "1"},
+      {"resolve('main.js/x')", "2"},
+      {"resolve('loop')", "3"},
+      {"resolve(7)", "false"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.call);

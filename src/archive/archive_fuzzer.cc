@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the archive reader as an archive file: the header parse, then every
 // look-up on a bounded walk of whatever index parsed, on hostile fixed paths, and a few copies
 // out. Besides crashes and out-of-bounds reads it checks the reader's promises: every packed
-// entry it reports lies inside the file and reads back in full, and a copied-out entry has the
-// same bytes.
+// entry it reports lies inside the file and reads back in full, a copied-out entry has the same
+// bytes, and every look-up agrees with the one resolution of a path.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -92,6 +92,22 @@ void ExerciseLookUps(ArchiveReader& reader,
         CHECK(reader.ArchiveReadPackedEntry(entry, &expected));
         CHECK(copied == expected);
       }
+    }
+  }
+  // One resolution: the entry's own location names the same node, with no link left on the way,
+  // and the file record found through links is that node's.
+  brindlex::ArchiveResolvedPath resolved;
+  if (reader.ArchiveResolve(inner_path, &resolved, nullptr)) {
+    CHECK(resolved.stats.type != brindlex::ArchiveEntryType::kLink);
+    CHECK(StaysInside(resolved.location)) << resolved.location;
+    ArchiveStats at_location;
+    CHECK(reader.ArchiveStat(base::FilePath(resolved.location), &at_location));
+    CHECK(at_location.type == resolved.stats.type);
+    if (resolved.stats.type == brindlex::ArchiveEntryType::kFile) {
+      ArchiveFileEntry through_links;
+      CHECK(reader.ArchiveEntryInfo(inner_path, &through_links));
+      CHECK_EQ(through_links.offset, resolved.stats.offset);
+      CHECK_EQ(at_location.offset, resolved.stats.offset);
     }
   }
   // A link's target never leads outside the archive (other nodes answer the path as asked).

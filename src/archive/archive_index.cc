@@ -44,22 +44,27 @@ bool IsAbsoluteLinkTarget(std::string_view target) {
   return target.size() >= 2 && base::IsAsciiAlpha(target[0]) && target[1] == ':';
 }
 
-// The lexical half of the walking rules, for text handed out without a walk: true unless a ".."
-// climbs above the root.
-bool StaysInsideArchive(std::string_view path) {
-  size_t depth = 0;
-  return ForEachComponent(path, [&depth](std::string_view component) {
+// The lexical half of the walking rules, for text handed out without a walk: the names `path`
+// leads to from the root with empty components, "." and ".." applied, joined by "/". False when a
+// ".." climbs above the root.
+bool LexicalLocation(std::string_view path, std::string* location) {
+  std::vector<std::string_view> names;
+  const bool inside = ForEachComponent(path, [&names](std::string_view component) {
     if (component.empty()) {
-      depth = 0;
+      names.clear();
     } else if (component == base::FilePath::kParentDirectory) {
-      if (depth == 0)
+      if (names.empty())
         return false;
-      --depth;
+      names.pop_back();
     } else if (component != base::FilePath::kCurrentDirectory) {
-      ++depth;
+      names.push_back(component);
     }
     return true;
   });
+  if (!inside)
+    return false;
+  *location = base::JoinString(names, "/");
+  return true;
 }
 
 bool IsReachableName(std::string_view name) {
@@ -94,6 +99,9 @@ class IndexWalk {
   IndexWalk(const Dict& root, uint32_t header_size, uint64_t file_length)
       : root_(root), header_size_(header_size), file_length_(file_length) {}
 
+  // Why the last failed step of this walk failed.
+  ArchiveLookUpFailure failure() const { return failure_; }
+
   std::optional<Location> NodeFromPath(std::string_view path) {
     std::vector<Location> trail;
     trail.push_back(Location{&root_, {}});
@@ -106,15 +114,17 @@ class IndexWalk {
         return true;
       if (name == base::FilePath::kParentDirectory) {
         if (trail.size() == 1)
-          return false;
+          return Fail(ArchiveLookUpFailure::kNotFound);
         trail.pop_back();
         return true;
       }
       std::vector<std::string_view> folder_names;
       const Dict* children = ChildrenOf(trail.back(), &folder_names);
-      const Dict* child = children ? children->FindDict(name) : nullptr;
-      if (!child)
+      if (!children)
         return false;
+      const Dict* child = children->FindDict(name);
+      if (!child)
+        return Fail(ArchiveLookUpFailure::kNotFound);
       folder_names.push_back(name);
       trail.push_back(Location{child, std::move(folder_names)});
       return true;
@@ -126,26 +136,37 @@ class IndexWalk {
 
   // The children of a directory node; of a link node, those of its target (chains followed).
   // `folder_names` receives the location of the folder the children really belong to.
+  // Null when the node has no children; failure() then tells why.
   const Dict* ChildrenOf(const Location& directory, std::vector<std::string_view>* folder_names) {
     if (const std::string* target = directory.node->FindString(kArchiveLinkKey)) {
       std::optional<Location> resolved = FollowLink(*target);
       return resolved ? ChildrenOf(*resolved, folder_names) : nullptr;
     }
     *folder_names = directory.names;
-    return directory.node->FindDict(kArchiveFilesKey);
+    const Dict* children = directory.node->FindDict(kArchiveFilesKey);
+    if (!children)
+      Fail(ArchiveLookUpFailure::kNotADirectory);
+    return children;
+  }
+
+  // The node `path` leads to with a link at its end followed too (chains included).
+  std::optional<Location> FollowedNodeFromPath(std::string_view path) {
+    std::optional<Location> found = NodeFromPath(path);
+    while (found) {
+      const std::string* target = found->node->FindString(kArchiveLinkKey);
+      if (!target)
+        break;
+      found = FollowLink(*target);
+    }
+    return found;
   }
 
   bool FindEntry(std::string_view path, ArchiveFileEntry* entry, Location* location) {
-    std::optional<Location> found = NodeFromPath(path);
+    std::optional<Location> found = FollowedNodeFromPath(path);
     if (!found)
       return false;
-    if (const std::string* target = found->node->FindString(kArchiveLinkKey)) {
-      if (!TakeLinkFollow() || IsAbsoluteLinkTarget(*target))
-        return false;
-      return FindEntry(*target, entry, location);
-    }
     if (!FillEntry(*found->node, entry))
-      return false;
+      return Fail(ArchiveLookUpFailure::kUnreadableRecord);
     *location = std::move(*found);
     return true;
   }
@@ -184,16 +205,28 @@ class IndexWalk {
   }
 
  private:
-  bool TakeLinkFollow() {
-    if (links_left_ == 0)
-      return false;
+  // Always false, so that a failing step can return it.
+  bool Fail(ArchiveLookUpFailure failure) {
+    failure_ = failure;
+    return false;
+  }
+
+  // Draws one link and its target's length from the walk's budget.
+  bool TakeLinkFollow(std::string_view target) {
+    if (links_left_ == 0 || target.size() > target_bytes_left_)
+      return Fail(ArchiveLookUpFailure::kTooManyLinks);
     --links_left_;
+    target_bytes_left_ -= target.size();
     return true;
   }
 
   std::optional<Location> FollowLink(std::string_view target) {
-    if (!TakeLinkFollow() || IsAbsoluteLinkTarget(target))
+    if (!TakeLinkFollow(target))
       return std::nullopt;
+    if (IsAbsoluteLinkTarget(target)) {
+      Fail(ArchiveLookUpFailure::kNotFound);
+      return std::nullopt;
+    }
     return NodeFromPath(target);
   }
 
@@ -201,16 +234,27 @@ class IndexWalk {
   const uint32_t header_size_;
   const uint64_t file_length_;
   int links_left_ = kArchiveMaxLinkFollows;
+  size_t target_bytes_left_ = kArchiveMaxLinkTargetBytes;
+  ArchiveLookUpFailure failure_ = ArchiveLookUpFailure::kNotFound;
 };
 
-std::string JoinNames(const std::vector<std::string_view>& names) {
-  std::string joined;
-  for (std::string_view name : names) {
-    if (!joined.empty())
-      joined.push_back('/');
-    joined.append(name);
+// A node and each of its descendants, for the checks of IsWellFormed(); the JSON reader's depth
+// limit bounds the stack.
+bool IsWellFormedNode(const Dict& node) {
+  if (const base::Value* link = node.Find(kArchiveLinkKey)) {
+    if (!link->is_string() || link->GetString().find('\0') != std::string::npos)
+      return false;
   }
-  return joined;
+  const Dict* children = node.FindDict(kArchiveFilesKey);
+  if (!children)
+    return true;
+  for (const auto [name, child] : *children) {
+    if (name.find('\0') != std::string::npos)
+      return false;
+    if (child.is_dict() && !IsWellFormedNode(child.GetDict()))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -232,7 +276,33 @@ bool ArchiveIndex::FindEntry(std::string_view inner_path,
     return false;
   *entry = std::move(found);
   if (canonical_path)
-    *canonical_path = JoinNames(location.names);
+    *canonical_path = base::JoinString(location.names, "/");
+  return true;
+}
+
+bool ArchiveIndex::IsWellFormed(const base::Value::Dict& root) {
+  return IsWellFormedNode(root);
+}
+
+bool ArchiveIndex::Resolve(std::string_view inner_path,
+                           ArchiveResolvedPath* resolved,
+                           ArchiveLookUpFailure* failure) const {
+  IndexWalk walk(root_, header_size_, file_length_);
+  const std::optional<IndexWalk::Location> location = walk.FollowedNodeFromPath(inner_path);
+  ArchiveResolvedPath result;
+  bool found = location.has_value();
+  if (found && location->node->contains(kArchiveFilesKey)) {
+    result.stats.type = ArchiveEntryType::kDirectory;
+  } else if (found) {
+    found = walk.FillEntry(*location->node, &result.stats);
+  }
+  if (!found) {
+    if (failure)
+      *failure = location ? ArchiveLookUpFailure::kUnreadableRecord : walk.failure();
+    return false;
+  }
+  result.location = base::JoinString(location->names, "/");
+  *resolved = std::move(result);
   return true;
 }
 
@@ -279,12 +349,8 @@ bool ArchiveIndex::RealPath(std::string_view inner_path, std::string* real_path)
   const std::optional<IndexWalk::Location> location = walk.NodeFromPath(inner_path);
   if (!location)
     return false;
-  if (const std::string* target = location->node->FindString(kArchiveLinkKey)) {
-    if (IsAbsoluteLinkTarget(*target) || !StaysInsideArchive(*target))
-      return false;
-    *real_path = *target;
-    return true;
-  }
+  if (const std::string* target = location->node->FindString(kArchiveLinkKey))
+    return !IsAbsoluteLinkTarget(*target) && LexicalLocation(*target, real_path);
   *real_path = std::string(inner_path);
   return true;
 }

@@ -8,7 +8,8 @@
 //   so no path reaches outside the archive;
 // - a link node stands for its target, a path relative to the archive root; a target that is
 //   absolute (starts with a separator or a drive letter) fails, and so does every look-up that
-//   needs more than kArchiveMaxLinkFollows links, which is how a cycle of links ends;
+//   needs more than kArchiveMaxLinkFollows links or walks more than kArchiveMaxLinkTargetBytes of
+//   link targets, which is how a cycle of links ends, however long its targets are;
 // - a file record must have a non-negative "size" below 2^31 and, unless it is unpacked, an
 //   offset text of decimal digits (one optional leading "+") whose bytes lie inside the archive
 //   file; anything else fails the look-up of that node only.
@@ -30,6 +31,30 @@ namespace brindlex {
 
 // The same bound the kernel puts on symbolic links in one path resolution.
 inline constexpr int kArchiveMaxLinkFollows = 40;
+// What one look-up may walk of link targets in all: as many links as above, each as long as the
+// longest path the system takes.
+inline constexpr size_t kArchiveMaxLinkTargetBytes = kArchiveMaxLinkFollows * 4096;
+
+// Why a look-up failed, as the system would tell a walk through a folder tree.
+enum class ArchiveLookUpFailure : int32_t {
+  // A name is missing, ".." climbs above the root, or a link target is absolute.
+  kNotFound = 1,
+  // A name is looked up inside a file.
+  kNotADirectory = 2,
+  // The look-up ran out of link follows or of link target bytes.
+  kTooManyLinks = 3,
+  // The path names a file whose record cannot be read.
+  kUnreadableRecord = 4,
+};
+
+// Where a path really leads, links (also a link at its end) followed.
+struct ArchiveResolvedPath {
+  // The node's type (never kLink) and, for a file, its record.
+  ArchiveStats stats;
+  // The node's own location: its names from the root joined by "/", every link resolved; "" for
+  // the root.
+  std::string location;
+};
 
 class ArchiveIndex {
  public:
@@ -41,6 +66,18 @@ class ArchiveIndex {
   ArchiveIndex(const ArchiveIndex&) = delete;
   ArchiveIndex& operator=(const ArchiveIndex&) = delete;
   ~ArchiveIndex();
+
+  // False when `root` holds what no archive the packer writes holds and the walking rules cannot
+  // answer safely: a link whose value is not a text, or a NUL in a link target or a child's name.
+  // Readers refuse such an index as a whole.
+  static bool IsWellFormed(const base::Value::Dict& root);
+
+  // The one resolution of an inner path that every look-up of the script side builds on: the
+  // node it leads to with every link followed, and that node's own location. On failure
+  // `resolved` does not change and `failure` (may be null) tells why.
+  bool Resolve(std::string_view inner_path,
+               ArchiveResolvedPath* resolved,
+               ArchiveLookUpFailure* failure) const;
 
   // The file record at `inner_path`, links followed (also a link at the end of the path).
   // `canonical_path` (may be null) receives the record's own location: its names from the root
@@ -59,8 +96,9 @@ class ArchiveIndex {
   // out, so that a caller joining a listed name to the directory's path never leaves it.
   bool ListDirectory(std::string_view inner_path, std::vector<std::string>* names) const;
 
-  // For a link node, its target text (one level, not resolved further; refused when it is
-  // absolute or climbs above the root); for any other node, `inner_path` itself.
+  // For a link node, its target (one level, links in it not resolved), written as the walk reads
+  // it: empty components, "." and ".." applied, names joined by "/" (refused when it is absolute
+  // or climbs above the root); for any other node, `inner_path` itself.
   bool RealPath(std::string_view inner_path, std::string* real_path) const;
 
   uint32_t header_size() const { return header_size_; }

@@ -247,7 +247,8 @@ TEST(ArchiveIndexTest, RealPathGivesOneLevelOfLink) {
   const RealPathCase cases[] = {
       {"to-file", "dir/b.js"},
       {"chain", "to-dir"},
-      {"inner-dots", "dir/sub/../b.js"},
+      // Written as the walk reads it.
+      {"inner-dots", "dir/b.js"},
       {"dir\\b.js", "dir\\b.js"},
       {"to-dir/b.js", "to-dir/b.js"},
       {"absolute", nullptr},
@@ -279,6 +280,108 @@ TEST(ArchiveIndexTest, LinkChainsResolveUpToTheBudget) {
       index.FindEntry("l" + base::NumberToString(kArchiveMaxLinkFollows - 1), &entry, nullptr));
   EXPECT_FALSE(
       index.FindEntry("l" + base::NumberToString(kArchiveMaxLinkFollows), &entry, nullptr));
+}
+
+// Every look-up of the script side resolves through here: stat, realpath, readlink, following a
+// link and the module loader must agree on where a path leads.
+TEST(ArchiveIndexTest, ResolveGivesEachEntrysOwnLocation) {
+  const ArchiveIndex index = MakeIndex(kIndex);
+  struct ResolveCase {
+    const char* path;
+    // Null: the look-up fails with `failure`.
+    const char* location;
+    ArchiveEntryType type = ArchiveEntryType::kFile;
+    ArchiveLookUpFailure failure = ArchiveLookUpFailure::kNotFound;
+  };
+  const ResolveCase cases[] = {
+      {"", "", ArchiveEntryType::kDirectory},
+      {"a.txt", "a.txt"},
+      {"dir", "dir", ArchiveEntryType::kDirectory},
+      {"to-dir", "dir", ArchiveEntryType::kDirectory},
+      {"to-dir/sub", "dir/sub", ArchiveEntryType::kDirectory},
+      {"chain/sub/c.txt", "dir/sub/c.txt"},
+      {"inner-dots", "dir/b.js"},
+      {"dir//a.txt", "a.txt"},
+      {"to-native", "dir/native.node"},
+      {"missing", nullptr},
+      {"a.txt/x", nullptr, ArchiveEntryType::kFile, ArchiveLookUpFailure::kNotADirectory},
+      {"to-file/x", nullptr, ArchiveEntryType::kFile, ArchiveLookUpFailure::kNotADirectory},
+      {"loop-a", nullptr, ArchiveEntryType::kFile, ArchiveLookUpFailure::kTooManyLinks},
+      {"self/x", nullptr, ArchiveEntryType::kFile, ArchiveLookUpFailure::kTooManyLinks},
+      {"escape", nullptr},
+      {"absolute", nullptr},
+  };
+  for (const ResolveCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    ArchiveResolvedPath resolved;
+    resolved.location = "untouched";
+    ArchiveLookUpFailure failure = ArchiveLookUpFailure::kUnreadableRecord;
+    const bool found = index.Resolve(c.path, &resolved, &failure);
+    ASSERT_EQ(found, c.location != nullptr);
+    if (!found) {
+      EXPECT_EQ(failure, c.failure);
+      EXPECT_EQ(resolved.location, "untouched");
+      continue;
+    }
+    EXPECT_EQ(resolved.location, c.location);
+    EXPECT_EQ(resolved.stats.type, c.type);
+  }
+
+  // A link that leads to a damaged file record.
+  const ArchiveIndex damaged =
+      MakeIndex(R"({"files": {"bad": {"size": -1}, "to-bad": {"link": "bad"}}})");
+  ArchiveResolvedPath resolved;
+  ArchiveLookUpFailure failure = ArchiveLookUpFailure::kNotFound;
+  EXPECT_FALSE(damaged.Resolve("to-bad", &resolved, &failure));
+  EXPECT_EQ(failure, ArchiveLookUpFailure::kUnreadableRecord);
+}
+
+// Two links that cycle through long targets end on the bytes they walk, long before the link
+// count would end them.
+TEST(ArchiveIndexTest, LongLinkTargetsDrawFromOneBudget) {
+  std::string padding;
+  for (size_t i = 0; i < kArchiveMaxLinkTargetBytes / 4; i += 2)
+    padding += "./";
+  const std::string json = R"({"files": {"a": {"link": ")" + padding + R"(b"}, "b": {"link": ")" +
+                           padding + R"(a"}, "c": {"link": ")" + padding +
+                           R"(t"}, "t": {"size": 0, "offset": "0"}}})";
+  const ArchiveIndex index = MakeIndex(json);
+  ArchiveResolvedPath resolved;
+  ArchiveLookUpFailure failure = ArchiveLookUpFailure::kNotFound;
+  EXPECT_FALSE(index.Resolve("a", &resolved, &failure));
+  EXPECT_EQ(failure, ArchiveLookUpFailure::kTooManyLinks);
+  ArchiveFileEntry entry;
+  EXPECT_FALSE(index.FindEntry("a", &entry, nullptr));
+  // One long target alone still resolves.
+  EXPECT_TRUE(index.Resolve("c", &resolved, &failure));
+  EXPECT_EQ(resolved.location, "t");
+}
+
+TEST(ArchiveIndexTest, IndexesTheWalkCannotAnswerSafelyAreRefused) {
+  struct WellFormedCase {
+    const char* json;
+    bool well_formed;
+  };
+  const WellFormedCase cases[] = {
+      {kIndex, true},
+      {R"({"files": {}})", true},
+      // A link whose value is no text: the walk would take the node for what it is not.
+      {R"({"link": {}})", false},
+      {R"({"files": {"a": {"link": 5}}})", false},
+      {R"({"files": {"d": {"files": {"a": {"link": null}}}}})", false},
+      // A NUL would cut the target or the name short where the system reads it.
+      {R"({"files": {"a": {"link": "..\u0000"}}})", false},
+      {R"({"files": {"a\u0000b": {"size": 0, "offset": "0"}}})", false},
+      // Children that are not nodes are ignored, as before.
+      {R"({"files": {"a": 5}})", true},
+  };
+  for (const WellFormedCase& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::optional<base::Value::Dict> root =
+        base::JSONReader::ReadDict(c.json, base::JSON_PARSE_ENGINE_EXTENSIONS);
+    ASSERT_TRUE(root.has_value());
+    EXPECT_EQ(ArchiveIndex::IsWellFormed(*root), c.well_formed);
+  }
 }
 
 }  // namespace

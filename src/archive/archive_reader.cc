@@ -100,7 +100,7 @@ bool ArchiveReader::ArchiveParseHeader() {
 
   std::optional<base::Value> root =
       base::JSONReader::Read(index_text, base::JSON_PARSE_ENGINE_EXTENSIONS, kArchiveIndexMaxDepth);
-  if (!root || !root->is_dict()) {
+  if (!root || !root->is_dict() || !ArchiveIndex::IsWellFormed(root->GetDict())) {
     LOG(ERROR) << kArchiveIndexInvalid;
     return false;
   }
@@ -136,6 +136,16 @@ bool ArchiveReader::ArchiveRealPath(const base::FilePath& inner_path,
     return false;
   *real_path = base::FilePath::FromUTF8Unsafe(found);
   return true;
+}
+
+bool ArchiveReader::ArchiveResolve(const base::FilePath& inner_path,
+                                   ArchiveResolvedPath* resolved,
+                                   ArchiveLookUpFailure* failure) const {
+  if (index_)
+    return index_->Resolve(inner_path.AsUTF8Unsafe(), resolved, failure);
+  if (failure)
+    *failure = ArchiveLookUpFailure::kNotFound;
+  return false;
 }
 
 bool ArchiveReader::ArchiveCopyFileOut(const base::FilePath& inner_path, base::FilePath* out_path) {

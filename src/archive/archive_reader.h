@@ -65,7 +65,8 @@ class ArchiveReader {
   virtual ~ArchiveReader();
 
   // Loads the index. A second call is a fatal check failure. A missing file fails silently;
-  // every other failure is logged. Every look-up fails until this succeeded.
+  // every other failure is logged. An index that ArchiveIndex::IsWellFormed() refuses fails
+  // like one that is no JSON object. Every look-up fails until this succeeded.
   bool ArchiveParseHeader();
 
   // Look-ups by inner path (relative to the archive root, UTF-8); the walking rules are those of
@@ -76,6 +77,10 @@ class ArchiveReader {
   bool ArchiveListDirectory(const base::FilePath& inner_path,
                             std::vector<base::FilePath>* names) const;
   bool ArchiveRealPath(const base::FilePath& inner_path, base::FilePath* real_path) const;
+  // See ArchiveIndex::Resolve(); `failure` (may be null) is kNotFound before a parse.
+  bool ArchiveResolve(const base::FilePath& inner_path,
+                      ArchiveResolvedPath* resolved,
+                      ArchiveLookUpFailure* failure) const;
 
   // A real file-system path holding the entry's contents. For an unpacked entry, its place in
   // the sibling folder (joined with the entry's own location inside the archive, links resolved;

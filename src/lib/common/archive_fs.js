@@ -72,8 +72,6 @@ const original = {
 const kFile = 1;
 const kDirectory = 2;
 const kLink = 3;
-// The archive reader's own bound on links in one look-up.
-const kMaxLinkFollows = 40;
 // Only a path with this in it can run through an archive; the others skip the native split.
 const kArchiveExtensionPattern = /\.vesk/i;
 const kWriteFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
@@ -150,30 +148,27 @@ function fail(errno, syscall, errorPath, dest) {
   return uvException(context);
 }
 
-// Why `inner` names nothing: ENOTDIR when the nearest part of it that exists is a file (or a link
-// to one), as the system says of a path through a file; ENOENT otherwise.
-function missingErrno(archive, inner) {
-  const names = namesOf(inner);
-  for (let count = names.length - 1; count > 0; count--) {
-    const prefix = names.slice(0, count).join('/');
-    if (archive.stat(prefix)) return archive.getFileInfo(prefix) ? UV_ENOTDIR : UV_ENOENT;
-  }
-  return UV_ENOENT;
+// Why a look-up failed, by the archive module's failure numbers.
+const kFailureErrno = [UV_ENOENT, UV_ENOENT, UV_ENOTDIR, UV_ELOOP, UV_EIO];
+
+function failureErrno(failure) {
+  return kFailureErrno[failure] ?? UV_ENOENT;
 }
 
-// The stat record of what `inner` names with links at its end followed: { type, size, offset,
-// inner } (the target's own inner path), or an errno.
+// The stat record of what `inner` names with every link followed: { type, size, offset, inner }
+// (the entry's own place in the archive, as the archive's one walk finds it), or an errno.
 function follow(archive, inner) {
-  let current = inner;
-  for (let follows = 0; follows <= kMaxLinkFollows; follows++) {
-    const record = archive.stat(current);
-    if (!record) return missingErrno(archive, current);
-    if (record.type !== kLink) return { ...record, inner: current };
-    const target = archive.realpath(current);
-    if (target === false) return UV_ENOENT;
-    current = target;
-  }
-  return UV_ELOOP;
+  const resolved = archive.resolve(inner);
+  if (typeof resolved !== 'object' || resolved === null) return failureErrno(resolved);
+  return { type: resolved.type, size: resolved.size, offset: resolved.offset,
+           inner: resolved.location };
+}
+
+// Why `inner` names nothing, when a look-up of it failed: ENOTDIR through a file, ELOOP, EIO for
+// a record the archive cannot read, ENOENT otherwise.
+function missingErrno(archive, inner) {
+  const record = follow(archive, inner);
+  return typeof record === 'number' ? record : UV_ENOENT;
 }
 
 function followOrThrow(located, syscall) {
@@ -196,37 +191,20 @@ function fileEntry(located, syscall, directorySyscall) {
   throw fail(UV_EIO, syscall, located.given);
 }
 
-// The entry's inner path with every link on the way replaced by its target: the entry's own
-// place in the archive. Errors name `errorPath(innerSoFar)`.
+// The entry's own place in the archive, every link on the way followed. Errors name
+// `errorPath(failed)`, with `failed` the shortest part of the path that names nothing (the whole
+// path when each part names something but a link at its end leads nowhere).
 function resolveLinks(located, syscall, errorPath) {
-  const { archive } = located;
-  let pending = namesOf(located.inner);
-  let resolved = [];
-  let follows = 0;
-  while (pending.length > 0) {
-    const name = pending.shift();
-    if (name === '..') {
-      if (resolved.length === 0) throw fail(UV_ENOENT, syscall, errorPath(''));
-      resolved.pop();
-      continue;
-    }
-    const candidate = joinInner(...resolved, name);
-    const record = archive.stat(candidate);
-    if (!record) throw fail(missingErrno(archive, candidate), syscall, errorPath(candidate));
-    if (record.type === kLink) {
-      const target = archive.realpath(candidate);
-      if (++follows > kMaxLinkFollows || target === false) {
-        throw fail(target === false ? UV_ENOENT : UV_ELOOP, syscall, errorPath(candidate));
-      }
-      resolved = [];
-      pending = [...namesOf(target), ...pending];
-    } else if (record.type === kFile && pending.length > 0) {
-      throw fail(UV_ENOTDIR, syscall, errorPath(joinInner(candidate, ...pending)));
-    } else {
-      resolved.push(name);
+  const record = follow(located.archive, located.inner);
+  if (typeof record !== 'number') return record.inner;
+  const names = namesOf(located.inner);
+  for (let count = 1; count <= names.length; count++) {
+    const prefix = names.slice(0, count).join('/');
+    if (!located.archive.stat(prefix)) {
+      throw fail(missingErrno(located.archive, prefix), syscall, errorPath(prefix));
     }
   }
-  return resolved.join('/');
+  throw fail(record, syscall, errorPath(located.inner));
 }
 
 // A real file with the entry's bytes: the unpacked file beside the archive, or a copy made once.
@@ -466,8 +444,10 @@ function readlinkAnswer(located, options) {
     throw fail(missingErrno(located.archive, located.inner), 'readlink', located.given);
   }
   if (record.type !== kLink) throw fail(UV_EINVAL, 'readlink', located.given);
-  // Link targets are kept relative to the archive root: answer where that is.
+  // Link targets are kept relative to the archive root: answer where that is. The archive
+  // refuses a target that leaves it, as the walk does.
   const target = located.archive.realpath(located.inner);
+  if (typeof target !== 'string') throw fail(UV_ENOENT, 'readlink', located.given);
   return encodeName(path.join(located.archivePath, target), options.encoding);
 }
 
