@@ -66,10 +66,19 @@ endfunction()
 # *_test.cc files. Fuzzers (*_fuzzer.cc), benchmarks (*_benchmark.cc), mains (*_main.cc) and
 # files under test/ or testing/ are left out of the library. The runtime's Windows files
 # (*_win.cc) are built: this build's Windows is the winsys stand-in.
+# In a folder whose tests do not all run script, the ones that do are named *_script_test.cc: they
+# form a second binary, NAME_script_unittests, on the script engine's test main (see
+# engine/v8/testing/v8_test_environment.h), so the others keep a process without the engine.
 function(brindlex_folder_library name)
   cmake_parse_arguments(ARG "OWN_TEST_MAIN" "" "DEPS;TEST_DEPS;TEST_SOURCES;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc")
+  file(GLOB script_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_script_test.cc")
+  if(script_tests)
+    list(REMOVE_ITEM tests ${script_tests})
+    brindlex_test(${name}_script_unittests SOURCES ${script_tests}
+      DEPS ${name} ${ARG_TEST_DEPS} engine_v8_test_main OWN_MAIN)
+  endif()
   list(FILTER sources EXCLUDE REGEX "(_test|_fuzzer|_benchmark|_main)\\.cc$")
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")

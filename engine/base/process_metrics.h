@@ -35,6 +35,8 @@ class ProcessMetrics {
  public:
   // Null when the process's /proc folder cannot be opened.
   static std::unique_ptr<ProcessMetrics> CreateCurrentProcessMetrics();
+  // The metrics of process `pid`; null when it is gone or its /proc folder cannot be opened.
+  static std::unique_ptr<ProcessMetrics> CreateProcessMetrics(int pid);
 
   ProcessMetrics(const ProcessMetrics&) = delete;
   ProcessMetrics& operator=(const ProcessMetrics&) = delete;

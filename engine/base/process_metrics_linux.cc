@@ -134,6 +134,16 @@ std::unique_ptr<ProcessMetrics> ProcessMetrics::CreateCurrentProcessMetrics() {
   return std::unique_ptr<ProcessMetrics>(new ProcessMetrics(fd));
 }
 
+std::unique_ptr<ProcessMetrics> ProcessMetrics::CreateProcessMetrics(int pid) {
+  if (pid <= 0)
+    return nullptr;
+  const std::string folder = "/proc/" + std::to_string(pid);
+  const int fd = HANDLE_EINTR(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd < 0)
+    return nullptr;
+  return std::unique_ptr<ProcessMetrics>(new ProcessMetrics(fd));
+}
+
 ProcessMetrics::ProcessMetrics(int proc_dir_fd) : proc_dir_fd_(proc_dir_fd) {}
 
 ProcessMetrics::~ProcessMetrics() {

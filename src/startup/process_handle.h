@@ -25,6 +25,10 @@ class ProcessHandle {
   // watched (errno tells why).
   static ProcessHandle Open(pid_t pid);
 
+  // A second handle on the same process with the same rights, owned by the caller; invalid when
+  // this one is (or the system has no descriptor left).
+  ProcessHandle Duplicate() const;
+
   bool IsValid() const { return fd_ >= 0; }
   pid_t pid() const { return pid_; }
   // The pidfd, owned by this object; -1 when invalid.

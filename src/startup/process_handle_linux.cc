@@ -1,5 +1,6 @@
 #include "src/startup/process_handle.h"
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +34,15 @@ ProcessHandle ProcessHandle::Open(pid_t pid) {
   if (fd < 0)
     return ProcessHandle();
   return ProcessHandle(pid, fd);
+}
+
+ProcessHandle ProcessHandle::Duplicate() const {
+  if (!IsValid())
+    return ProcessHandle();
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0)
+    return ProcessHandle();
+  return ProcessHandle(pid_, fd);
 }
 
 void ProcessHandle::Close() {
