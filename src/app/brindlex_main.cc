@@ -7,6 +7,7 @@
 
 #include "engine/content/content_renderer_client.h"
 #include "engine/content/content_utility_client.h"
+#include "src/api/application_module.h"
 #include "src/app/process_entry.h"
 #include "src/app/startup_client_factories.h"
 #include "src/browser/embedder_browser_client.h"
@@ -35,5 +36,7 @@ brindlex::StartupClientFactories ClientFactories() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brindlex::RegisterApplicationModule();
+  // TODO: install the platform layer's relauncher (SetRelaunchLauncher) once it is built.
   return brindlex::ProcessEntry(argc, argv, ClientFactories());
 }

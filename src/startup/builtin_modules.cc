@@ -1,6 +1,10 @@
 #include "src/startup/builtin_modules.h"
 
+#include <functional>
+#include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "engine/base/logging.h"
 #include "src/archive/archive_bindings.h"
@@ -15,7 +19,7 @@ namespace {
 
 // The main process's modules. Every entry without an initialiser is a module of later work.
 constexpr BuiltinModuleDefinition kMainProcessModules[] = {
-    {"brindlex_application", nullptr},
+    {kApplicationModuleName, nullptr},
     {"brindlex_auto_updater", nullptr},
     {"brindlex_browser_view", nullptr},
     {"brindlex_tracing", nullptr},
@@ -77,9 +81,33 @@ constexpr BuiltinModuleDefinition kUtilityModules[] = {
     {"brindlex_utility_parent_port", nullptr},
 };
 
+// What ProvideBuiltinModule() gave, by table entry name.
+std::map<std::string, node::addon_context_register_func, std::less<>>& ProvidedInitializers() {
+  static auto* provided = new std::map<std::string, node::addon_context_register_func, std::less<>>;
+  return *provided;
+}
+
+bool IsTableEntry(std::string_view name) {
+  for (auto table : {MainProcessBuiltinModules(), CommonBuiltinModules(), RendererBuiltinModules(),
+                     UtilityBuiltinModules()}) {
+    for (const BuiltinModuleDefinition& module : table) {
+      if (module.name == name && !module.initialize)
+        return true;
+    }
+  }
+  return false;
+}
+
 void AppendModules(std::span<const BuiltinModuleDefinition> modules,
                    std::vector<BuiltinModuleDefinition>* out) {
-  out->insert(out->end(), modules.begin(), modules.end());
+  for (BuiltinModuleDefinition module : modules) {
+    if (!module.initialize) {
+      auto provided = ProvidedInitializers().find(std::string_view(module.name));
+      if (provided != ProvidedInitializers().end())
+        module.initialize = provided->second;
+    }
+    out->push_back(module);
+  }
 }
 
 }  // namespace
@@ -120,6 +148,12 @@ void RegisterBuiltinModules() {
         LinkBuiltinModule(module.name, module.initialize);
     }
   });
+}
+
+void ProvideBuiltinModule(const char* name, node::addon_context_register_func initialize) {
+  CHECK(name && initialize);
+  CHECK(IsTableEntry(name)) << "no module of the tables waits for " << name << " ";
+  ProvidedInitializers()[name] = initialize;
 }
 
 void LinkBuiltinModule(const char* name, node::addon_context_register_func initialize) {

@@ -44,6 +44,14 @@ std::vector<BuiltinModuleDefinition> BuiltinModulesForThisProcess();
 // later calls do nothing.
 void RegisterBuiltinModules();
 
+// The application module of the main process; its initialiser belongs to a folder above this one,
+// which provides it (ProvideBuiltinModule) before the registration.
+inline constexpr char kApplicationModuleName[] = "brindlex_application";
+
+// Gives the table entry `name` (which must exist and have no initialiser yet) its initialiser,
+// for modules whose code sits above this folder. Before RegisterBuiltinModules(); primary thread.
+void ProvideBuiltinModule(const char* name, node::addon_context_register_func initialize);
+
 // Links one module into Node's list; `name` and `initialize` stay valid for the process's life.
 // For modules outside the tables (tests); the same timing rule applies.
 void LinkBuiltinModule(const char* name, node::addon_context_register_func initialize);

@@ -1,0 +1,133 @@
+#include "src/api/application_module.h"
+
+#include "engine/base/callback.h"
+#include "engine/base/file_path.h"
+#include "engine/base/logging.h"
+#include "engine/v8/converter.h"
+#include "src/api/application_object.h"
+#include "src/bindings/event_emitter.h"
+#include "src/bindings/file_path_converter.h"
+#include "src/bindings/object_template_builder.h"
+#include "src/bindings/script_method.h"
+#include "src/bindings/wrapped_native_object.h"
+#include "src/browser/lifecycle_controller.h"
+#include "src/startup/application_packaging.h"
+#include "src/startup/builtin_modules.h"
+
+namespace brindlex {
+
+namespace {
+
+// A path argument as the application-path writer takes it: null and an empty text are the empty
+// path (see FilePathFromValue).
+struct LoosePath {
+  base::FilePath path;
+};
+
+}  // namespace
+
+}  // namespace brindlex
+
+namespace v8_helpers {
+
+template <>
+struct Converter<brindlex::LoosePath> {
+  static constexpr std::string_view kExpected = "a path string, or null";
+  static bool FromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, brindlex::LoosePath* out) {
+    return brindlex::FilePathFromValue(isolate, value, &out->path);
+  }
+};
+
+}  // namespace v8_helpers
+
+namespace brindlex {
+
+namespace {
+
+constexpr v8_helpers::InvokeOptions kPlainFunction{false, nullptr};
+
+template <typename Functor>
+v8::Local<v8::FunctionTemplate> ControllerMethod(v8::Isolate* isolate,
+                                                 Functor function,
+                                                 LifecycleController* controller) {
+  return CreateTemplateMethod(isolate, base::BindRepeating(function, controller), kPlainFunction);
+}
+
+void SetAppPathLoosely(ApplicationObject* application, LoosePath path) {
+  application->SetAppPath(path.path);
+}
+
+void BuildApplicationPrototype(v8::Isolate* isolate,
+                               v8::Local<v8::FunctionTemplate> class_template) {
+  LifecycleController* controller = LifecycleControllerGet();
+  CHECK(controller) << "the application object needs the lifecycle controller ";
+  auto method = [&](auto function) { return ControllerMethod(isolate, function, controller); };
+  ScriptObjectTemplateBuilder builder(isolate, class_template->PrototypeTemplate(),
+                                      kApplicationTypeName);
+  builder.SetValue("quit", method(&LifecycleController::LifecycleQuit))
+      .SetValue("exit", method(&LifecycleController::LifecycleExitWithArguments))
+      .SetValue("focus", method(&LifecycleController::LifecycleFocusFirstVisibleWindow))
+      .SetValue("getVersion", method(&LifecycleController::LifecycleGetVersion))
+      .SetValue("setVersion", method(&LifecycleController::LifecycleSetVersion))
+      .SetValue("getName", method(&LifecycleController::LifecycleGetName))
+      .SetValue("setName", method(&LifecycleController::LifecycleSetName))
+      .SetValue("isReady", method(&LifecycleController::is_ready))
+      .SetValue("whenReady", method(+[](LifecycleController* lifecycle, v8::Isolate* isolate) {
+                  return v8::Local<v8::Value>(lifecycle->LifecycleWhenReady(isolate));
+                }))
+      // TODO: the recent-document, user-model-id, protocol-client, protocol-handler and badge
+      // setter methods, with the Windows platform layer.
+      .SetValue("getBadgeCount", method(&LifecycleController::badge_count))
+      // TODO: the login-item, emoji-panel, about-panel, user-task and jump-list methods.
+      .SetAccessor("isPackaged",
+                   CreateTemplateMethod(isolate, &IsPackagedApplication, kPlainFunction))
+      .SetMethod("setAppPath", &SetAppPathLoosely)
+      .SetMethod("getAppPath", &ApplicationObject::GetAppPath)
+      .SetMethod("setPath", &ApplicationObject::SetPath)
+      .SetMethod("getPath", &ApplicationObject::GetPath)
+      .SetMethod("setAppLogsPath", &ApplicationObject::SetAppLogsPath)
+      .SetMethod("setDesktopEntryName", &ApplicationObject::SetDesktopEntryName)
+      .SetMethod("getLocale", &ApplicationObject::GetLocale)
+      // TODO: getPreferredSystemLanguages, with the Windows platform layer.
+      .SetMethod("getSystemLocale", &ApplicationObject::GetSystemLocale)
+      .SetMethod("getLocaleCountryCode", &ApplicationObject::GetLocaleCountryCode)
+      .SetMethod("hasSingleInstanceLock", &ApplicationObject::HasSingleInstanceLock)
+      .SetMethod("requestSingleInstanceLock", &ApplicationObject::RequestSingleInstanceLock)
+      .SetMethod("releaseSingleInstanceLock", &ApplicationObject::ReleaseSingleInstanceLock)
+      .SetMethod("relaunch", &ApplicationObject::Relaunch)
+      .SetMethod("isAccessibilitySupportEnabled", &ApplicationObject::IsAccessibilitySupportEnabled)
+      .SetMethod("setAccessibilitySupportEnabled",
+                 &ApplicationObject::SetAccessibilitySupportEnabled)
+      // TODO: the GPU switches and queries, file icons and process metrics; the read-only flag
+      // of the engine.
+      .SetProperty("userAgentFallback", &ApplicationObject::GetUserAgentFallback,
+                   &ApplicationObject::SetUserAgentFallback)
+      // TODO: the host-resolver configuration.
+      .SetMethod("enableSandbox", &ApplicationObject::EnableSandbox);
+  // TODO: the proxy setter and resolver.
+}
+
+}  // namespace
+
+v8::Local<v8::FunctionTemplate> ApplicationClassTemplate(v8::Isolate* isolate) {
+  return GetOrCreateClassTemplate(isolate, &ApplicationObject::kWrapperInfo,
+                                  /*constructor=*/nullptr, &BuildApplicationPrototype,
+                                  GetEmitterObjectTemplate(isolate));
+}
+
+void InitializeApplicationModule(v8::Local<v8::Object> exports,
+                                 v8::Local<v8::Value> module,
+                                 v8::Local<v8::Context> context,
+                                 void* priv) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> wrapper = GetApplicationObject()->GetOrCreateWrapper(isolate);
+  if (wrapper.IsEmpty())
+    return;
+  exports->Set(context, v8_helpers::StringToV8(isolate, kApplicationExportsKey), wrapper).Check();
+}
+
+void RegisterApplicationModule() {
+  ProvideBuiltinModule(kApplicationModuleName, &InitializeApplicationModule);
+}
+
+}  // namespace brindlex

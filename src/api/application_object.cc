@@ -1,0 +1,452 @@
+#include "src/api/application_object.h"
+
+#include <mutex>
+#include <utility>
+
+#include "engine/base/base_paths.h"
+#include "engine/base/command_line.h"
+#include "engine/base/environment.h"
+#include "engine/base/files.h"
+#include "engine/base/logging.h"
+#include "engine/base/path_service.h"
+#include "engine/base/string_util.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/accessibility_state.h"
+#include "engine/content/content_switches.h"
+#include "engine/content/embedder_paths.h"
+#include "src/api/application_module.h"
+#include "src/api/application_paths.h"
+#include "src/api/relaunch_launcher.h"
+#include "src/bindings/event_emission.h"
+#include "src/bindings/file_path_converter.h"
+#include "src/bindings/script_error_thrower.h"
+#include "src/bindings/script_event.h"
+#include "src/bindings/structured_clone.h"
+#include "src/bindings/value_converter.h"
+#include "src/bindings/wrapper_helpers.h"
+#include "src/browser/browser_process_services.h"
+#include "src/browser/browser_startup_stages.h"
+#include "src/common/child_process_switches.h"
+#include "src/startup/common_client.h"
+#include "src/startup/runtime_path_provider.h"
+
+namespace brindlex {
+
+namespace {
+
+// The region of a language tag ("de-CH" → "CH"); empty when it has none of two letters.
+std::string RegionOf(std::string_view tag) {
+  const size_t dash = tag.find('-');
+  if (dash == std::string_view::npos)
+    return std::string();
+  std::string_view region = tag.substr(dash + 1);
+  region = region.substr(0, region.find('-'));
+  if (region.size() != 2 || !base::IsAsciiAlpha(region[0]) || !base::IsAsciiAlpha(region[1]))
+    return std::string();
+  return base::ToUpperASCII(region);
+}
+
+bool OverridePath(int key, const base::FilePath& path) {
+  return base::PathService::OverrideAndCreateIfNeeded(key, path, /*is_absolute=*/true,
+                                                      /*create=*/false);
+}
+
+// The relaunch options' argument vector, or an empty one when the options name neither key.
+std::vector<std::string> RelaunchArgvFromOptions(v8::Isolate* isolate,
+                                                 v8::Local<v8::Value> options) {
+  if (options.IsEmpty() || !options->IsObject())
+    return {};
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object = options.As<v8::Object>();
+  auto read = [&](std::string_view key) -> v8::Local<v8::Value> {
+    v8::Local<v8::Value> value;
+    if (!object->Get(context, v8_helpers::StringToV8(isolate, key)).ToLocal(&value))
+      return v8::Local<v8::Value>();
+    return value;
+  };
+  base::FilePath exec_path;
+  bool has_exec_path = false;
+  if (v8::Local<v8::Value> value = read(kRelaunchExecPathKey);
+      !value.IsEmpty() && !value->IsUndefined()) {
+    has_exec_path = FilePathFromValue(isolate, value, &exec_path);
+  }
+  std::vector<std::string> args;
+  bool has_args = false;
+  if (v8::Local<v8::Value> value = read(kRelaunchArgsKey);
+      !value.IsEmpty() && !value->IsUndefined()) {
+    has_args = FilePathListFromValue(isolate, value, &args);
+  }
+  if (!has_exec_path && !has_args)
+    return {};
+  if (exec_path.empty())
+    base::PathService::Get(base::FILE_EXE, &exec_path);
+  std::vector<std::string> argv = {exec_path.value()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
+
+ApplicationObject::ApplicationObject() {
+  if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
+    client->SetApplicationObject(this);
+  lifecycle_ = LifecycleControllerGet();
+  if (lifecycle_)
+    lifecycle_->AddObserver(this);
+  // TODO: the main process's entry of the process-metric table, with the metrics.
+}
+
+ApplicationObject::~ApplicationObject() {
+  *alive_ = false;
+  if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
+    client->ClearApplicationObject(this);
+  if (lifecycle_ && LifecycleControllerGet() == lifecycle_)
+    lifecycle_->RemoveObserver(this);
+  lock_.reset();
+  if (isolate_)
+    v8_helpers::PerIsolateData::From(isolate_)->RemoveDisposeObserver(this);
+}
+
+v8::Local<v8::Object> ApplicationObject::GetOrCreateWrapper(v8::Isolate* isolate) {
+  if (isolate_ == isolate && !wrapper_.IsEmpty())
+    return wrapper_.Get(isolate);
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Object> wrapper;
+  if (!ApplicationClassTemplate(isolate)
+           ->InstanceTemplate()
+           ->NewInstance(isolate->GetCurrentContext())
+           .ToLocal(&wrapper)) {
+    return v8::Local<v8::Object>();
+  }
+  wrapper->SetAlignedPointerInInternalField(0, this);
+  if (isolate_ && isolate_ != isolate)
+    v8_helpers::PerIsolateData::From(isolate_)->RemoveDisposeObserver(this);
+  if (isolate_ != isolate)
+    v8_helpers::PerIsolateData::From(isolate)->AddDisposeObserver(this);
+  isolate_ = isolate;
+  wrapper_.Reset(isolate, wrapper);
+  return scope.Escape(wrapper);
+}
+
+// static
+ApplicationObject* ApplicationObject::FromWrapper(v8::Isolate* isolate,
+                                                  v8::Local<v8::Value> value) {
+  if (value.IsEmpty() || !value->IsObject() ||
+      !ApplicationClassTemplate(isolate)->HasInstance(value)) {
+    return nullptr;
+  }
+  return static_cast<ApplicationObject*>(NativePointerFromWrapper(isolate, value));
+}
+
+void ApplicationObject::OnDisposingIsolate(v8::Isolate* isolate) {
+  if (isolate != isolate_)
+    return;
+  wrapper_.Reset();
+  isolate_ = nullptr;
+}
+
+bool ApplicationObject::EmitApplicationEvent(std::string_view event_name,
+                                             std::vector<v8::Local<v8::Value>> arguments) {
+  if (!isolate_ || wrapper_.IsEmpty())
+    return false;
+  v8::Isolate* isolate = isolate_;
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Object> wrapper = wrapper_.Get(isolate);
+  v8::Local<v8::Context> context;
+  if (!wrapper->GetCreationContext().ToLocal(&context))
+    return false;
+  v8::Context::Scope context_scope(context);
+  ScriptEvent event = CreateScriptEvent(isolate);
+  if (event.IsEmpty())
+    return false;
+  EmitEventWithArguments(isolate, wrapper, event_name, event.wrapper, std::move(arguments));
+  return event.native->default_prevented();
+}
+
+// Paths.
+
+void ApplicationObject::SetPath(v8::Isolate* isolate,
+                                const std::string& name,
+                                const base::FilePath& path) {
+  if (!path.IsAbsolute())
+    return ScriptErrorThrower(isolate).ThrowError(kPathNotAbsoluteError);
+  const std::optional<int> key = NamedPathKey(name);
+  if (!key || !OverridePath(*key, path))
+    ScriptErrorThrower(isolate).ThrowError(kSetPathError);
+}
+
+base::FilePath ApplicationObject::GetPath(v8::Isolate* isolate, const std::string& name) {
+  const std::optional<int> key = NamedPathKey(name);
+  base::FilePath path;
+  if (!key || !base::PathService::Get(*key, &path)) {
+    ScriptErrorThrower(isolate).ThrowError(std::string(kGetPathErrorPrefix) + name +
+                                           std::string(kGetPathErrorSuffix));
+    return base::FilePath();
+  }
+  return path;
+}
+
+void ApplicationObject::SetAppLogsPath(v8::Isolate* isolate, v8_helpers::Arguments* arguments) {
+  base::FilePath path;
+  bool has_path = false;
+  if (v8::Local<v8::Value> value = arguments->PeekNext(); !value.IsEmpty()) {
+    arguments->Skip();
+    has_path = FilePathFromValue(isolate, value, &path) && !value->IsNull();
+  }
+  if (has_path) {
+    if (!path.IsAbsolute())
+      return ScriptErrorThrower(isolate).ThrowError(kPathNotAbsoluteError);
+    OverridePath(kPathKeyLogs, path);
+    return;
+  }
+  base::FilePath user_data;
+  if (base::PathService::Get(content::DIR_USER_DATA, &user_data))
+    OverridePath(kPathKeyLogs, user_data.Append(kLogsFolderName));
+}
+
+// Locale.
+
+std::string ApplicationObject::GetLocale() {
+  BrowserProcessServices* services = BrowserProcessServices::Get();
+  return services ? services->ApplicationLocaleGetRef() : std::string();
+}
+
+std::string ApplicationObject::GetSystemLocale(v8::Isolate* isolate) {
+  BrowserProcessServices* services = BrowserProcessServices::Get();
+  if (!lifecycle_ || !lifecycle_->is_ready() || !services) {
+    ScriptErrorThrower(isolate).ThrowError(kSystemLocaleBeforeReadyError);
+    return std::string();
+  }
+  return services->system_locale();
+}
+
+std::string ApplicationObject::GetLocaleCountryCode() {
+  // The user's own locale first, then the one the whole system is set to.
+  std::string country = RegionOf(PlatformLocale());
+  if (country.empty()) {
+    std::string system_locale;
+    if (base::Environment::Create()->GetVar("LANG", &system_locale))
+      country = RegionOf(ApplicationLocaleFor(system_locale, std::string()));
+  }
+  return country;
+}
+
+// Single-instance lock.
+
+bool ApplicationObject::RequestSingleInstanceLock(v8_helpers::Arguments* arguments) {
+  if (lock_)
+    return true;
+  v8::Isolate* isolate = arguments->isolate();
+  StructuredCloneMessage message;
+  if (v8::Local<v8::Value> data = arguments->PeekNext(); !data.IsEmpty()) {
+    arguments->Skip();
+    // A value that cannot be cloned throws, and nobody is contacted with half of it.
+    if (!SerializeScriptValue(isolate, data, &message))
+      return false;
+  }
+  base::FilePath user_data;
+  if (!base::PathService::Get(content::DIR_USER_DATA, &user_data)) {
+    LOG(WARNING) << "the single-instance lock needs a user-data folder";
+    return false;
+  }
+  base::CreateDirectory(user_data);
+  const std::string program_name = lifecycle_ ? lifecycle_->LifecycleGetName() : std::string();
+  const bool sandboxed = ChooseCompactRendererClient(*base::CommandLine::ForCurrentProcess());
+  std::weak_ptr<bool> alive = alive_;
+  auto deliver = [](ApplicationObject* self, std::weak_ptr<bool> alive,
+                    const std::vector<std::string>& argv, const base::FilePath& cwd,
+                    std::span<const uint8_t> data) {
+    return !alive.expired() && self->DeliverSecondInstance(argv, cwd, data);
+  };
+  lock_ = std::make_unique<content::SingleInstanceLock>(
+      program_name, user_data,
+      std::vector<uint8_t>(message.encoded_message.begin(), message.encoded_message.end()),
+      sandboxed, base::BindRepeating(deliver, this, alive));
+  if (lock_->NotifyOtherProcessOrCreate() != content::SingleInstanceLock::NotifyResult::kLockTaken) {
+    lock_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool ApplicationObject::DeliverSecondInstance(const std::vector<std::string>& argv,
+                                              const base::FilePath& cwd,
+                                              std::span<const uint8_t> data) {
+  if (!lifecycle_ || lifecycle_->is_shut_down())
+    return false;
+  std::vector<uint8_t> copy(data.begin(), data.end());
+  if (lifecycle_->is_ready()) {
+    OnSecondInstance(argv, cwd, copy);
+  } else {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(
+                       [](std::weak_ptr<bool> alive, ApplicationObject* self,
+                          std::vector<std::string> argv, base::FilePath cwd,
+                          std::vector<uint8_t> data) {
+                         if (!alive.expired())
+                           self->OnSecondInstance(argv, cwd, data);
+                       },
+                       std::weak_ptr<bool>(alive_), this, argv, cwd, std::move(copy)));
+  }
+  return true;
+}
+
+void ApplicationObject::OnSecondInstance(const std::vector<std::string>& argv,
+                                         const base::FilePath& cwd,
+                                         const std::vector<uint8_t>& data) {
+  if (!isolate_ || wrapper_.IsEmpty())
+    return;
+  v8::Isolate* isolate = isolate_;
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context;
+  if (!wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context))
+    return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> value = v8::Undefined(isolate);
+  if (!data.empty()) {
+    StructuredCloneMessage message;
+    message.CopyEncodedMessage(data);
+    value = DeserializeScriptValue(isolate, message);
+  }
+  auto or_undefined = [isolate](v8::Local<v8::Value> value) -> v8::Local<v8::Value> {
+    if (value.IsEmpty())
+      return v8::Undefined(isolate);
+    return value;
+  };
+  EmitApplicationEvent(kSecondInstanceEvent, {or_undefined(FilePathListToValue(isolate, argv)),
+                                              or_undefined(FilePathToValue(isolate, cwd)),
+                                              or_undefined(value)});
+}
+
+// Relaunch, accessibility, sandbox, user agent.
+
+bool ApplicationObject::Relaunch(v8_helpers::Arguments* arguments) {
+  std::vector<std::string> argv;
+  if (v8::Local<v8::Value> options = arguments->PeekNext(); !options.IsEmpty()) {
+    arguments->Skip();
+    argv = RelaunchArgvFromOptions(arguments->isolate(), options);
+  }
+  if (argv.empty())
+    argv = base::CommandLine::ForCurrentProcess()->argv();
+  return RelaunchApplication(argv);
+}
+
+bool ApplicationObject::IsAccessibilitySupportEnabled() {
+  return content::AccessibilityStateGet()->IsAccessibleBrowser();
+}
+
+void ApplicationObject::SetAccessibilitySupportEnabled(v8::Isolate* isolate, bool enabled) {
+  if (!lifecycle_ || !lifecycle_->is_ready())
+    return ScriptErrorThrower(isolate).ThrowError(kAccessibilityBeforeReadyError);
+  if (enabled)
+    content::AccessibilityStateGet()->OnScreenReaderDetected();
+  else
+    content::AccessibilityStateGet()->DisableAccessibility();
+  lifecycle_->LifecycleNotifyEvent();
+}
+
+void ApplicationObject::EnableSandbox(v8::Isolate* isolate) {
+  if (lifecycle_ && lifecycle_->is_ready())
+    return ScriptErrorThrower(isolate).ThrowError(kSandboxAfterReadyError);
+  base::CommandLine* command_line = base::CommandLine::ForCurrentProcess();
+  if (command_line->HasSwitch(content::switches::kNoSandbox)) {
+    std::vector<std::string> argv;
+    for (std::string& argument : command_line->argv()) {
+      if (argument != kNoSandboxArgument)
+        argv.push_back(std::move(argument));
+    }
+    *command_line = base::CommandLine(argv);
+  }
+  command_line->AppendSwitch(switches::kEnableSandbox);
+}
+
+std::string ApplicationObject::GetUserAgentFallback() {
+  EmbedderBrowserClient* client = EmbedderBrowserClient::Get();
+  return client ? client->UserAgentGet() : std::string();
+}
+
+void ApplicationObject::SetUserAgentFallback(const std::string& user_agent) {
+  if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
+    client->UserAgentOverrideSet(user_agent);
+}
+
+// ApplicationObjectLink:
+
+void ApplicationObject::RendererReady(content::RenderProcessHost* host) {
+  // TODO: record the renderer in the process-metric table.
+}
+
+void ApplicationObject::RendererExited(content::RenderProcessHost* host,
+                                       const content::ChildProcessTerminationInfo& info) {
+  // TODO: drop the renderer from the process-metric table.
+}
+
+// LifecycleObserver:
+
+void ApplicationObject::OnBeforeQuit(bool* prevent_default) {
+  if (EmitApplicationEvent(kBeforeQuitEvent))
+    *prevent_default = true;
+}
+
+void ApplicationObject::OnWillQuit(bool* prevent_default) {
+  if (EmitApplicationEvent(kWillQuitEvent))
+    *prevent_default = true;
+}
+
+void ApplicationObject::OnAllWindowsClosed() {
+  EmitApplicationEvent(kWindowAllClosedEvent);
+}
+
+void ApplicationObject::OnQuit() {
+  if (isolate_) {
+    v8::HandleScope handle_scope(isolate_);
+    BrowserStartupStages* stages = BrowserStartupStages::StartupStagesGet();
+    const int exit_code = stages ? stages->StartupExitCode() : 0;
+    EmitApplicationEvent(kQuitEvent, {v8::Integer::New(isolate_, exit_code)});
+  }
+  lock_.reset();
+}
+
+void ApplicationObject::OnWillFinishLaunching() {
+  EmitApplicationEvent(kWillFinishLaunchingEvent);
+}
+
+void ApplicationObject::OnFinishLaunching(base::Value::Dict launch_info) {
+  if (!isolate_)
+    return;
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context;
+  if (wrapper_.IsEmpty() || !wrapper_.Get(isolate_)->GetCreationContext().ToLocal(&context))
+    return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> info = NativeValueToScript(isolate_, base::Value(std::move(launch_info)));
+  if (info.IsEmpty())
+    info = v8::Undefined(isolate_);
+  EmitApplicationEvent(kReadyEvent, {info});
+}
+
+void ApplicationObject::OnAccessibilitySupportChanged() {
+  if (!isolate_)
+    return;
+  v8::HandleScope handle_scope(isolate_);
+  EmitApplicationEvent(kAccessibilityChangedEvent,
+                       {v8::Boolean::New(isolate_, IsAccessibilitySupportEnabled())});
+}
+
+void ApplicationObject::OnPreMainMessageLoopRun() {
+  // TODO: observe the engine's child-process notifications (child-process-gone) once the engine
+  // reports them.
+}
+
+void ApplicationObject::OnPreCreateThreads() {
+  // TODO: observe the engine's GPU data source, and hand it the GPU switches asked for before.
+}
+
+ApplicationObject* GetApplicationObject() {
+  static ApplicationObject* object = nullptr;
+  static std::once_flag made;
+  std::call_once(made, [] { object = new ApplicationObject; });
+  return object;
+}
+
+}  // namespace brindlex

@@ -1,0 +1,208 @@
+// ApplicationObject: the native side of the main script's application object (`app` of the
+// application module, kApplicationModuleName). One per main process, made on first use and never
+// destroyed.
+//
+// It listens to the browser process and turns what it hears into events on its script wrapper,
+// reading back whether a listener called preventDefault():
+//
+//   source                                    event                      arguments after the event
+//   lifecycle: before quitting (preventable)  kBeforeQuitEvent           -
+//   lifecycle: will quit (preventable)        kWillQuitEvent             -
+//   lifecycle: last window closed             kWindowAllClosedEvent      -
+//   lifecycle: shut down                      kQuitEvent                 exit code
+//   lifecycle: will finish launching          kWillFinishLaunchingEvent  -
+//   lifecycle: finished launching             kReadyEvent                launch information
+//   lifecycle: accessibility support changed  kAccessibilityChangedEvent enabled
+//   a later instance started (lock holder)    kSecondInstanceEvent       argv, cwd, data
+//
+// After kQuitEvent a held single-instance lock is released. Without a wrapper (no script asked
+// for the object yet) nothing is emitted and nothing counts as prevented.
+//
+// It also holds the application-wide state of its methods: the application path, the
+// single-instance lock. The script interface (application_module.cc) binds each method either to
+// the lifecycle controller or to this object.
+//
+// Ownership: GetApplicationObject()'s object lives in static storage for the process's life; tests
+// make their own. The wrapper is held strongly (the object never dies with it) and let go when the
+// isolate goes away. Threading: UI thread (the main process's script thread).
+#ifndef SRC_API_APPLICATION_OBJECT_H_
+#define SRC_API_APPLICATION_OBJECT_H_
+
+#include <v8.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/values.h"
+#include "engine/content/single_instance_lock.h"
+#include "engine/v8/arguments.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/per_isolate_data.h"
+#include "engine/v8/wrapper_info.h"
+#include "src/browser/embedder_browser_client.h"
+#include "src/browser/lifecycle_controller.h"
+
+namespace brindlex {
+
+// The class name of the wrapper, which errors of its methods name.
+inline constexpr char kApplicationTypeName[] = "App";
+
+inline constexpr std::string_view kBeforeQuitEvent = "before-quit";
+inline constexpr std::string_view kWillQuitEvent = "will-quit";
+inline constexpr std::string_view kWindowAllClosedEvent = "window-all-closed";
+inline constexpr std::string_view kQuitEvent = "quit";
+inline constexpr std::string_view kWillFinishLaunchingEvent = "will-finish-launching";
+inline constexpr std::string_view kReadyEvent = "ready";
+inline constexpr std::string_view kAccessibilityChangedEvent = "accessibility-support-changed";
+inline constexpr std::string_view kSecondInstanceEvent = "second-instance";
+static_assert(kBeforeQuitEvent.size() == 11 && kWillQuitEvent.size() == 9 &&
+              kWindowAllClosedEvent.size() == 17 && kQuitEvent.size() == 4 &&
+              kWillFinishLaunchingEvent.size() == 21 && kReadyEvent.size() == 5 &&
+              kAccessibilityChangedEvent.size() == 29 && kSecondInstanceEvent.size() == 15);
+
+// Error texts of the methods.
+inline constexpr std::string_view kPathNotAbsoluteError = "Path must be absolute";
+inline constexpr std::string_view kSetPathError = "Failed to set path";
+inline constexpr std::string_view kGetPathErrorPrefix = "Failed to get '";
+inline constexpr std::string_view kGetPathErrorSuffix = "' path";
+inline constexpr std::string_view kSystemLocaleBeforeReadyError =
+    "getSystemLocale() cannot be called before the app is ready.";
+inline constexpr std::string_view kAccessibilityBeforeReadyError =
+    "setAccessibilitySupportEnabled() cannot be called before the app is ready.";
+inline constexpr std::string_view kSandboxAfterReadyError =
+    "enableSandbox() can only be called before the app is ready";
+static_assert(kPathNotAbsoluteError.size() == 21 && kSetPathError.size() == 18 &&
+              kGetPathErrorSuffix.size() == 6 && kSystemLocaleBeforeReadyError.size() == 59 &&
+              kAccessibilityBeforeReadyError.size() == 74 && kSandboxAfterReadyError.size() == 58);
+
+// The relaunch options' keys: the program to start instead of this one, and its arguments.
+inline constexpr std::string_view kRelaunchExecPathKey = "execPath";
+inline constexpr std::string_view kRelaunchArgsKey = "args";
+static_assert(kRelaunchExecPathKey.size() == 8 && kRelaunchArgsKey.size() == 4);
+
+// The argument that the sandbox-disabling switch is written as.
+inline constexpr std::string_view kNoSandboxArgument = "--no-sandbox";
+static_assert(kNoSandboxArgument.size() == 12);
+
+class ApplicationObject : public ApplicationObjectLink,
+                          public LifecycleObserver,
+                          private v8_helpers::PerIsolateData::DisposeObserver {
+ public:
+  static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kApplicationTypeName};
+
+  // Links itself into the browser client and the lifecycle controller that exist now.
+  ApplicationObject();
+  ApplicationObject(const ApplicationObject&) = delete;
+  ApplicationObject& operator=(const ApplicationObject&) = delete;
+  ~ApplicationObject() override;
+
+  // The script wrapper, made on the first call in `isolate` (its current context).
+  v8::Local<v8::Object> GetOrCreateWrapper(v8::Isolate* isolate);
+  // The object of `value` when it is a wrapper of an application object, else null.
+  static ApplicationObject* FromWrapper(v8::Isolate* isolate, v8::Local<v8::Value> value);
+
+  // Emits `event_name` with a fresh event object first, then `arguments`; true when a listener
+  // prevented the default.
+  bool EmitApplicationEvent(std::string_view event_name,
+                            std::vector<v8::Local<v8::Value>> arguments = {});
+
+  // Paths.
+  void SetAppPath(const base::FilePath& path) { application_path_ = path; }
+  base::FilePath GetAppPath() { return application_path_; }
+  void SetPath(v8::Isolate* isolate, const std::string& name, const base::FilePath& path);
+  base::FilePath GetPath(v8::Isolate* isolate, const std::string& name);
+  // (optional path)
+  void SetAppLogsPath(v8::Isolate* isolate, v8_helpers::Arguments* arguments);
+  // Accepts a text and does nothing: this platform has no desktop-entry name.
+  void SetDesktopEntryName(const std::string& name) {}
+
+  // Locale.
+  std::string GetLocale();
+  std::string GetSystemLocale(v8::Isolate* isolate);
+  std::string GetLocaleCountryCode();
+
+  // Single-instance lock. (optional additional data)
+  bool HasSingleInstanceLock() { return static_cast<bool>(lock_); }
+  bool RequestSingleInstanceLock(v8_helpers::Arguments* arguments);
+  void ReleaseSingleInstanceLock() { lock_.reset(); }
+
+  // (optional relaunch options)
+  bool Relaunch(v8_helpers::Arguments* arguments);
+
+  bool IsAccessibilitySupportEnabled();
+  void SetAccessibilitySupportEnabled(v8::Isolate* isolate, bool enabled);
+  void EnableSandbox(v8::Isolate* isolate);
+
+  std::string GetUserAgentFallback();
+  void SetUserAgentFallback(const std::string& user_agent);
+
+  // ApplicationObjectLink:
+  base::FilePath GetApplicationPath() const override { return application_path_; }
+  void RendererReady(content::RenderProcessHost* host) override;
+  void RendererExited(content::RenderProcessHost* host,
+                      const content::ChildProcessTerminationInfo& info) override;
+
+  // LifecycleObserver:
+  void OnBeforeQuit(bool* prevent_default) override;
+  void OnWillQuit(bool* prevent_default) override;
+  void OnAllWindowsClosed() override;
+  void OnQuit() override;
+  void OnWillFinishLaunching() override;
+  void OnFinishLaunching(base::Value::Dict launch_info) override;
+  void OnAccessibilitySupportChanged() override;
+  void OnPreMainMessageLoopRun() override;
+  void OnPreCreateThreads() override;
+
+  // The lock holder's delivery of a later instance: runs the handler now when the application is
+  // ready, else from a task posted to this thread; answers false while shutting down.
+  bool DeliverSecondInstance(const std::vector<std::string>& argv,
+                             const base::FilePath& cwd,
+                             std::span<const uint8_t> data);
+
+ private:
+  // Emits kSecondInstanceEvent with the data turned back into a script value.
+  void OnSecondInstance(const std::vector<std::string>& argv,
+                        const base::FilePath& cwd,
+                        const std::vector<uint8_t>& data);
+
+  // PerIsolateData::DisposeObserver:
+  void OnDisposingIsolate(v8::Isolate* isolate) override;
+
+  LifecycleController* lifecycle_ = nullptr;
+  std::unique_ptr<content::SingleInstanceLock> lock_;
+  base::FilePath application_path_;
+  v8::Isolate* isolate_ = nullptr;
+  v8::Global<v8::Object> wrapper_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The process's object, made on the first call (thread-safe).
+ApplicationObject* GetApplicationObject();
+
+}  // namespace brindlex
+
+namespace v8_helpers {
+
+// Receivers of the application object's methods: a wrapper of an application object, nothing
+// else.
+template <>
+struct Converter<brindlex::ApplicationObject*> {
+  static constexpr std::string_view kExpected = "the application object";
+  static bool FromV8(v8::Isolate* isolate,
+                     v8::Local<v8::Value> value,
+                     brindlex::ApplicationObject** out) {
+    brindlex::ApplicationObject* object = brindlex::ApplicationObject::FromWrapper(isolate, value);
+    if (!object)
+      return false;
+    *out = object;
+    return true;
+  }
+};
+
+}  // namespace v8_helpers
+
+#endif  // SRC_API_APPLICATION_OBJECT_H_

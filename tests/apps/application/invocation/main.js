@@ -1,0 +1,50 @@
+// Calls the application object's methods the wrong ways and prints what each call gave.
+const { app } = process._linkedBinding('brindlex_application');
+
+function attempt(label, call) {
+  try {
+    const result = call();
+    console.log(`${label}: ${JSON.stringify(result)}`);
+  } catch (error) {
+    console.log(`${label}: ${error.constructor.name}: ${error.message}`);
+  }
+}
+
+attempt('an object method on another receiver', () => app.getPath.call({}, 'home'));
+attempt('a controller method on another receiver', () => app.isReady.call({}));
+attempt('construction', () => new app.getAppPath());
+attempt('no argument', () => app.getPath());
+attempt('a number for a text', () => app.getPath(5));
+attempt('one argument of two', () => app.setPath('home'));
+attempt('the empty operation without a text', () => app.setDesktopEntryName());
+attempt('the empty operation', () => app.setDesktopEntryName('anything'));
+attempt('the application path of null', () => (app.setAppPath(null), app.getAppPath()));
+attempt('the application path of ""', () => (app.setAppPath(''), app.getAppPath()));
+attempt('the application path of undefined', () => app.setAppPath(undefined));
+attempt('the application path unchanged', () => (app.setAppPath('/a/../b//c'), app.getAppPath()));
+attempt('the log folder of a number', () => app.setAppLogsPath(5));
+attempt('the log folder of a relative path', () => app.setAppLogsPath('logs'));
+attempt('a relative path', () => app.setPath('home', 'relative'));
+attempt('an unknown name', () => app.setPath('nowhere', '/tmp'));
+attempt('an uncloneable lock value', () => app.requestSingleInstanceLock({ f() {} }));
+attempt('the lock after that', () => app.hasSingleInstanceLock());
+attempt('the system locale before ready', () => app.getSystemLocale());
+attempt('accessibility before ready', () => app.setAccessibilitySupportEnabled(true));
+attempt('the sandbox before ready', () => app.enableSandbox());
+attempt('a user agent fallback', () => {
+  const original = app.userAgentFallback;
+  app.userAgentFallback = 'Agent/1';
+  const changed = app.userAgentFallback;
+  app.userAgentFallback = '';
+  return [changed, app.userAgentFallback === original];
+});
+
+app.on('accessibility-support-changed', (event, enabled) =>
+  console.log(`accessibility-support-changed ${enabled}`));
+app.whenReady().then(() => {
+  attempt('the sandbox after ready', () => app.enableSandbox());
+  attempt('accessibility after ready', () => app.setAccessibilitySupportEnabled(true));
+  attempt('accessibility read', () => app.isAccessibilitySupportEnabled());
+  attempt('the system locale after ready', () => app.getSystemLocale());
+  attempt('the country', () => app.getLocaleCountryCode());
+});
