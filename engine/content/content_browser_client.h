@@ -10,15 +10,20 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/callback.h"
 #include "engine/base/command_line.h"
 #include "engine/base/file_path.h"
 #include "engine/content/browser_main_parts.h"
+#include "engine/content/client_certificate_delegate.h"
 #include "engine/content/page_view_delegate.h"
+#include "engine/net/client_cert_identity.h"
+#include "engine/net/x509_certificate.h"
 
 namespace content {
 
 class BrowserContext;
 class FrameHost;
+class PageContents;
 class RenderProcessHost;
 class SiteInstance;
 
@@ -28,6 +33,13 @@ struct CodeCacheSettings {
   // 0: the engine's own limit.
   int64_t max_size_bytes = 0;
   base::FilePath path;
+};
+
+// What becomes of a request whose server certificate has an error.
+enum class CertificateRequestResult : int {
+  kContinue = 0,
+  kCancel = 1,
+  kDeny = 2,
 };
 
 class ContentBrowserClient {
@@ -79,6 +91,32 @@ class ContentBrowserClient {
   virtual base::FilePath GetDefaultDownloadDirectory() { return base::FilePath(); }
   virtual CodeCacheSettings GetCodeCacheSettings(BrowserContext* browser_context) {
     return CodeCacheSettings();
+  }
+
+  // Certificates.
+
+  // The certificate of a request by `page` has the error `cert_error` (a network error code);
+  // `callback` decides, now or later, exactly once. The engine's default denies.
+  virtual void AllowCertificateError(PageContents* page,
+                                     int cert_error,
+                                     const net::X509CertificateRef& certificate,
+                                     const std::string& request_url,
+                                     bool is_main_frame_request,
+                                     bool strict_enforcement,
+                                     base::OnceCallback<void(CertificateRequestResult)> callback) {
+    std::move(callback).Run(CertificateRequestResult::kDeny);
+  }
+  // The server of a request by `page` asks for a client certificate; `identities` are those the
+  // platform offers. Answered through `delegate`; the result cancels the selection when run
+  // (empty: cannot be cancelled). The engine's default continues without a certificate.
+  virtual base::OnceClosure SelectClientCertificate(
+      BrowserContext* browser_context,
+      PageContents* page,
+      const net::SSLCertRequestInfo& request,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<ClientCertificateDelegate> delegate) {
+    delegate->ContinueWithCertificate(nullptr, nullptr);
+    return base::OnceClosure();
   }
 
   // Pages.

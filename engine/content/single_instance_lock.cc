@@ -213,9 +213,8 @@ class SingleInstanceLock::Connection : public ipc::FdWatcher {
       if (*expected_payload_ > 0)
         return;
     }
-    std::optional<SingleInstanceMessage> message =
-        ParseSingleInstancePayload(std::span<const uint8_t>(buffer_).subspan(
-            kSingleInstanceHeaderBytes));
+    std::optional<SingleInstanceMessage> message = ParseSingleInstancePayload(
+        std::span<const uint8_t>(buffer_).subspan(kSingleInstanceHeaderBytes));
     if (!message) {
       LOG(WARNING) << "single-instance lock: a malformed message was dropped";
       return lock_->CloseConnection(this);
@@ -271,7 +270,7 @@ bool SingleInstanceLock::PrepareFolder() {
   base::CreateDirectory(folder_.DirName());
   if (mkdir(folder_.value().c_str(), 0700) != 0 && errno != EEXIST) {
     LOG(WARNING) << ErrnoText() << "single-instance lock of " << program_name_ << ": cannot make "
-                  << folder_.value();
+                 << folder_.value();
     return false;
   }
   struct stat info;
@@ -282,7 +281,8 @@ bool SingleInstanceLock::PrepareFolder() {
     return false;
   }
   if ((info.st_mode & 0077) != 0 && chmod(folder_.value().c_str(), 0700) != 0) {
-    LOG(WARNING) << ErrnoText() << "single-instance lock: cannot make " << folder_.value() << " private";
+    LOG(WARNING) << ErrnoText() << "single-instance lock: cannot make " << folder_.value()
+                 << " private";
     return false;
   }
   return true;
@@ -315,7 +315,8 @@ bool SingleInstanceLock::StartListening() {
   if (!listener_.is_valid() ||
       bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
       listen(listener_.get(), static_cast<int>(kMaxSingleInstanceConnections)) != 0) {
-    LOG(WARNING) << ErrnoText() << "single-instance lock: cannot listen on " << socket_path_.value();
+    LOG(WARNING) << ErrnoText() << "single-instance lock: cannot listen on "
+                 << socket_path_.value();
     listener_.Reset();
     lock_file_.Reset();
     return false;
@@ -346,8 +347,8 @@ SingleInstanceLock::NotifyResult SingleInstanceLock::NotifyHolder() {
     socket = ipc::PlatformHandle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.is_valid())
       return NotifyResult::kFailed;
-    if (HANDLE_EINTR(connect(socket.get(), reinterpret_cast<sockaddr*>(&address),
-                             sizeof(address))) == 0) {
+    if (HANDLE_EINTR(
+            connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address))) == 0) {
       break;
     }
     // The holder may have ended meanwhile: then this process takes its place.

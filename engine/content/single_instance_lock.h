@@ -84,9 +84,8 @@ std::optional<SingleInstanceMessage> ParseSingleInstancePayload(std::span<const 
 class SingleInstanceLock : public ipc::FdWatcher {
  public:
   // Runs in the holder for each later instance; answers whether the message was accepted.
-  using NotificationCallback = base::RepeatingCallback<bool(const std::vector<std::string>&,
-                                                            const base::FilePath&,
-                                                            std::span<const uint8_t>)>;
+  using NotificationCallback = base::RepeatingCallback<
+      bool(const std::vector<std::string>&, const base::FilePath&, std::span<const uint8_t>)>;
 
   enum class NotifyResult : int {
     kLockTaken = 0,

@@ -6,8 +6,8 @@
 // The template inherits the event-emitter template and carries the methods in a fixed order;
 // each is bound either to the lifecycle controller (captured when the template is built: such a
 // method acts on the controller whatever it is called on) or to the application object (called on
-// anything else it throws the wrong-receiver TypeError naming kApplicationTypeName). docs/api/app.md
-// lists them.
+// anything else it throws the wrong-receiver TypeError naming kApplicationTypeName).
+// docs/api/app.md lists them.
 //
 // Threading: UI thread, with a context entered.
 #ifndef SRC_API_APPLICATION_MODULE_H_

@@ -14,13 +14,17 @@
 #include "engine/content/accessibility_state.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
+#include "engine/net/net_errors.h"
 #include "src/api/application_module.h"
 #include "src/api/application_paths.h"
 #include "src/api/relaunch_launcher.h"
+#include "src/bindings/certificate_converter.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/file_path_converter.h"
+#include "src/bindings/one_shot_function.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_event.h"
+#include "src/bindings/script_function.h"
 #include "src/bindings/structured_clone.h"
 #include "src/bindings/value_converter.h"
 #include "src/bindings/wrapper_helpers.h"
@@ -83,6 +87,105 @@ std::vector<std::string> RelaunchArgvFromOptions(v8::Isolate* isolate,
   std::vector<std::string> argv = {exec_path.value()};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
+}
+
+// The engine's certificate-error callback, answered once: by the script's verdict, or with deny
+// when the verdict function is let go unanswered.
+class CertificateErrorAnswer {
+ public:
+  using Callback = base::OnceCallback<void(content::CertificateRequestResult)>;
+  explicit CertificateErrorAnswer(Callback callback) : callback_(std::move(callback)) {}
+  ~CertificateErrorAnswer() { Answer(content::CertificateRequestResult::kDeny); }
+
+  void Answer(content::CertificateRequestResult result) {
+    if (callback_)
+      std::move(callback_).Run(result);
+  }
+
+ private:
+  Callback callback_;
+};
+
+// A client-certificate request shared by the default path and the script's callback. The first
+// answer wins; a request let go unanswered continues without a certificate, so the connection
+// never waits for an answer that cannot come.
+class ClientCertificateRequest {
+ public:
+  ClientCertificateRequest(net::ClientCertIdentityList identities,
+                           std::unique_ptr<content::ClientCertificateDelegate> delegate)
+      : identities_(std::move(identities)), delegate_(std::move(delegate)) {}
+  ~ClientCertificateRequest() {
+    if (!answered_)
+      delegate_->ContinueWithCertificate(nullptr, nullptr);
+  }
+
+  const net::ClientCertIdentityList& identities() const { return identities_; }
+
+  void ContinueWithoutCertificate() {
+    if (answered_)
+      return;
+    answered_ = true;
+    delegate_->ContinueWithCertificate(nullptr, nullptr);
+  }
+
+  // Acquires the identity's key and continues with its certificate (chain included) and the key.
+  static void ContinueWithIdentity(const std::shared_ptr<ClientCertificateRequest>& request,
+                                   size_t index) {
+    if (request->answered_ || index >= request->identities_.size())
+      return;
+    request->answered_ = true;
+    net::ClientCertIdentity* identity = request->identities_[index].get();
+    identity->AcquirePrivateKey(base::BindOnce(
+        [](std::shared_ptr<ClientCertificateRequest> request, net::X509CertificateRef certificate,
+           net::SSLPrivateKeyRef key) {
+          request->delegate_->ContinueWithCertificate(std::move(certificate), std::move(key));
+        },
+        request, identity->certificate()));
+  }
+
+  // The index of the identity whose certificate is `certificate`, intermediates aside.
+  std::optional<size_t> FindIdentity(const net::X509Certificate& certificate) const {
+    for (size_t i = 0; i < identities_.size(); ++i) {
+      if (identities_[i]->certificate() &&
+          identities_[i]->certificate()->der() == certificate.der())
+        return i;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  net::ClientCertIdentityList identities_;
+  std::unique_ptr<content::ClientCertificateDelegate> delegate_;
+  bool answered_ = false;
+};
+
+// The script's answer to a client-certificate request: null, undefined or nothing (or two
+// arguments) for none; else an object whose kClientCertificateDataKey holds the PEM text of one
+// of the offered certificates.
+void AnswerClientCertificate(const std::shared_ptr<ClientCertificateRequest>& request,
+                             v8_helpers::Arguments* arguments) {
+  v8::Isolate* isolate = arguments->isolate();
+  v8::Local<v8::Value> answer = arguments->PeekNext();
+  if (arguments->Length() == 2 || answer.IsEmpty() || answer->IsNullOrUndefined())
+    return request->ContinueWithoutCertificate();
+  if (!answer->IsObject())
+    return ScriptErrorThrower(isolate).ThrowError(kClientCertificateAnswerError);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> data;
+  std::string pem;
+  if (!answer.As<v8::Object>()
+           ->Get(context, v8_helpers::StringToV8(isolate, kClientCertificateDataKey))
+           .ToLocal(&data) ||
+      !v8_helpers::ConvertFromV8(isolate, data, &pem)) {
+    return;
+  }
+  const std::vector<net::X509CertificateRef> certificates =
+      net::X509Certificate::CreateListFromBytes(pem,
+                                                net::X509Certificate::kFormatSingleCertificate);
+  if (certificates.empty())
+    return;
+  if (std::optional<size_t> index = request->FindIdentity(*certificates.front()))
+    ClientCertificateRequest::ContinueWithIdentity(request, *index);
 }
 
 }  // namespace
@@ -262,7 +365,8 @@ bool ApplicationObject::RequestSingleInstanceLock(v8_helpers::Arguments* argumen
       program_name, user_data,
       std::vector<uint8_t>(message.encoded_message.begin(), message.encoded_message.end()),
       sandboxed, base::BindRepeating(deliver, this, alive));
-  if (lock_->NotifyOtherProcessOrCreate() != content::SingleInstanceLock::NotifyResult::kLockTaken) {
+  if (lock_->NotifyOtherProcessOrCreate() !=
+      content::SingleInstanceLock::NotifyResult::kLockTaken) {
     lock_.reset();
     return false;
   }
@@ -279,14 +383,14 @@ bool ApplicationObject::DeliverSecondInstance(const std::vector<std::string>& ar
     OnSecondInstance(argv, cwd, copy);
   } else {
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE, base::BindOnce(
-                       [](std::weak_ptr<bool> alive, ApplicationObject* self,
-                          std::vector<std::string> argv, base::FilePath cwd,
-                          std::vector<uint8_t> data) {
-                         if (!alive.expired())
-                           self->OnSecondInstance(argv, cwd, data);
-                       },
-                       std::weak_ptr<bool>(alive_), this, argv, cwd, std::move(copy)));
+        FROM_HERE,
+        base::BindOnce(
+            [](std::weak_ptr<bool> alive, ApplicationObject* self, std::vector<std::string> argv,
+               base::FilePath cwd, std::vector<uint8_t> data) {
+              if (!alive.expired())
+                self->OnSecondInstance(argv, cwd, data);
+            },
+            std::weak_ptr<bool>(alive_), this, argv, cwd, std::move(copy)));
   }
   return true;
 }
@@ -313,9 +417,9 @@ void ApplicationObject::OnSecondInstance(const std::vector<std::string>& argv,
       return v8::Undefined(isolate);
     return value;
   };
-  EmitApplicationEvent(kSecondInstanceEvent, {or_undefined(FilePathListToValue(isolate, argv)),
-                                              or_undefined(FilePathToValue(isolate, cwd)),
-                                              or_undefined(value)});
+  EmitApplicationEvent(kSecondInstanceEvent,
+                       {or_undefined(FilePathListToValue(isolate, argv)),
+                        or_undefined(FilePathToValue(isolate, cwd)), or_undefined(value)});
 }
 
 // Relaunch, accessibility, sandbox, user agent.
@@ -379,6 +483,81 @@ void ApplicationObject::RendererReady(content::RenderProcessHost* host) {
 void ApplicationObject::RendererExited(content::RenderProcessHost* host,
                                        const content::ChildProcessTerminationInfo& info) {
   // TODO: drop the renderer from the process-metric table.
+}
+
+void ApplicationObject::AllowCertificateError(
+    content::PageContents* page,
+    int cert_error,
+    const net::X509CertificateRef& certificate,
+    const std::string& request_url,
+    bool is_main_frame_request,
+    bool strict_enforcement,
+    base::OnceCallback<void(content::CertificateRequestResult)> callback) {
+  auto answer = std::make_shared<CertificateErrorAnswer>(std::move(callback));
+  bool prevented = false;
+  if (isolate_ && !wrapper_.IsEmpty()) {
+    v8::Isolate* isolate = isolate_;
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context;
+    if (wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context)) {
+      v8::Context::Scope context_scope(context);
+      v8::Local<v8::Function> verdict = VerdictCallbackToFunction(
+          isolate, base::BindOnce(
+                       [](std::shared_ptr<CertificateErrorAnswer> answer, int32_t verdict) {
+                         answer->Answer(verdict == kTrueVerdict
+                                            ? content::CertificateRequestResult::kContinue
+                                            : content::CertificateRequestResult::kDeny);
+                       },
+                       answer));
+      v8::Local<v8::Value> certificate_value = CertificateToScript(isolate, certificate);
+      // TODO: the page's contents object once the script contents object exists.
+      prevented = EmitApplicationEvent(
+          kCertificateErrorEvent,
+          {v8::Null(isolate), v8_helpers::StringToV8(isolate, request_url),
+           v8_helpers::StringToV8(isolate, net::ErrorToString(cert_error)),
+           certificate_value.IsEmpty() ? v8::Local<v8::Value>(v8::Null(isolate))
+                                       : certificate_value,
+           verdict, v8::Boolean::New(isolate, is_main_frame_request)});
+    }
+  }
+  if (!prevented)
+    answer->Answer(content::CertificateRequestResult::kDeny);
+}
+
+void ApplicationObject::SelectClientCertificate(
+    content::PageContents* page,
+    const net::SSLCertRequestInfo& request_info,
+    net::ClientCertIdentityList identities,
+    std::unique_ptr<content::ClientCertificateDelegate> delegate) {
+  auto request =
+      std::make_shared<ClientCertificateRequest>(std::move(identities), std::move(delegate));
+  bool prevented = false;
+  if (isolate_ && !wrapper_.IsEmpty()) {
+    v8::Isolate* isolate = isolate_;
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context;
+    if (wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context)) {
+      v8::Context::Scope context_scope(context);
+      std::vector<net::X509CertificateRef> certificates;
+      for (const auto& identity : request->identities())
+        certificates.push_back(identity->certificate());
+      v8::Local<v8::Value> list = CertificateListToScriptArray(isolate, certificates);
+      v8::Local<v8::Function> callback = CreateScriptFunctionFromCallback(
+          isolate, base::BindRepeating(&AnswerClientCertificate, request), /*one_time=*/false);
+      // TODO: the page's contents object once the script contents object exists.
+      prevented = EmitApplicationEvent(
+          kSelectClientCertificateEvent,
+          {v8::Null(isolate),
+           v8_helpers::StringToV8(isolate, "https://" + request_info.host_and_port),
+           list.IsEmpty() ? v8::Local<v8::Value>(v8::Undefined(isolate)) : list, callback});
+    }
+  }
+  if (prevented)
+    return;
+  if (request->identities().empty())
+    request->ContinueWithoutCertificate();
+  else
+    ClientCertificateRequest::ContinueWithIdentity(request, 0);
 }
 
 // LifecycleObserver:

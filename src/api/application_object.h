@@ -43,50 +43,11 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/per_isolate_data.h"
 #include "engine/v8/wrapper_info.h"
+#include "src/api/application_names.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/lifecycle_controller.h"
 
 namespace brindlex {
-
-// The class name of the wrapper, which errors of its methods name.
-inline constexpr char kApplicationTypeName[] = "App";
-
-inline constexpr std::string_view kBeforeQuitEvent = "before-quit";
-inline constexpr std::string_view kWillQuitEvent = "will-quit";
-inline constexpr std::string_view kWindowAllClosedEvent = "window-all-closed";
-inline constexpr std::string_view kQuitEvent = "quit";
-inline constexpr std::string_view kWillFinishLaunchingEvent = "will-finish-launching";
-inline constexpr std::string_view kReadyEvent = "ready";
-inline constexpr std::string_view kAccessibilityChangedEvent = "accessibility-support-changed";
-inline constexpr std::string_view kSecondInstanceEvent = "second-instance";
-static_assert(kBeforeQuitEvent.size() == 11 && kWillQuitEvent.size() == 9 &&
-              kWindowAllClosedEvent.size() == 17 && kQuitEvent.size() == 4 &&
-              kWillFinishLaunchingEvent.size() == 21 && kReadyEvent.size() == 5 &&
-              kAccessibilityChangedEvent.size() == 29 && kSecondInstanceEvent.size() == 15);
-
-// Error texts of the methods.
-inline constexpr std::string_view kPathNotAbsoluteError = "Path must be absolute";
-inline constexpr std::string_view kSetPathError = "Failed to set path";
-inline constexpr std::string_view kGetPathErrorPrefix = "Failed to get '";
-inline constexpr std::string_view kGetPathErrorSuffix = "' path";
-inline constexpr std::string_view kSystemLocaleBeforeReadyError =
-    "getSystemLocale() cannot be called before the app is ready.";
-inline constexpr std::string_view kAccessibilityBeforeReadyError =
-    "setAccessibilitySupportEnabled() cannot be called before the app is ready.";
-inline constexpr std::string_view kSandboxAfterReadyError =
-    "enableSandbox() can only be called before the app is ready";
-static_assert(kPathNotAbsoluteError.size() == 21 && kSetPathError.size() == 18 &&
-              kGetPathErrorSuffix.size() == 6 && kSystemLocaleBeforeReadyError.size() == 59 &&
-              kAccessibilityBeforeReadyError.size() == 74 && kSandboxAfterReadyError.size() == 58);
-
-// The relaunch options' keys: the program to start instead of this one, and its arguments.
-inline constexpr std::string_view kRelaunchExecPathKey = "execPath";
-inline constexpr std::string_view kRelaunchArgsKey = "args";
-static_assert(kRelaunchExecPathKey.size() == 8 && kRelaunchArgsKey.size() == 4);
-
-// The argument that the sandbox-disabling switch is written as.
-inline constexpr std::string_view kNoSandboxArgument = "--no-sandbox";
-static_assert(kNoSandboxArgument.size() == 12);
 
 class ApplicationObject : public ApplicationObjectLink,
                           public LifecycleObserver,
@@ -145,6 +106,25 @@ class ApplicationObject : public ApplicationObjectLink,
   void RendererReady(content::RenderProcessHost* host) override;
   void RendererExited(content::RenderProcessHost* host,
                       const content::ChildProcessTerminationInfo& info) override;
+  // Emits kCertificateErrorEvent; unless a listener prevents the default, denies at once.
+  // Otherwise the listener's callback(bool) answers; an answer that never comes denies when the
+  // callback is let go.
+  void AllowCertificateError(
+      content::PageContents* page,
+      int cert_error,
+      const net::X509CertificateRef& certificate,
+      const std::string& request_url,
+      bool is_main_frame_request,
+      bool strict_enforcement,
+      base::OnceCallback<void(content::CertificateRequestResult)> callback) override;
+  // Emits kSelectClientCertificateEvent; unless a listener prevents the default, continues with
+  // the first identity (none when there is none). Otherwise the listener's callback answers (see
+  // docs/api/app.md). Answered once; a request let go unanswered continues without a certificate.
+  void SelectClientCertificate(
+      content::PageContents* page,
+      const net::SSLCertRequestInfo& request,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
 
   // LifecycleObserver:
   void OnBeforeQuit(bool* prevent_default) override;

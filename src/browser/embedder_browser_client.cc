@@ -98,6 +98,38 @@ std::string EmbedderBrowserClient::UserAgentGet() const {
   return ApplicationUserAgent();
 }
 
+void EmbedderBrowserClient::AllowCertificateError(
+    content::PageContents* page,
+    int cert_error,
+    const net::X509CertificateRef& certificate,
+    const std::string& request_url,
+    bool is_main_frame_request,
+    bool strict_enforcement,
+    base::OnceCallback<void(content::CertificateRequestResult)> callback) {
+  if (!application_) {
+    return content::ContentBrowserClient::AllowCertificateError(
+        page, cert_error, certificate, request_url, is_main_frame_request, strict_enforcement,
+        std::move(callback));
+  }
+  application_->AllowCertificateError(page, cert_error, certificate, request_url,
+                                      is_main_frame_request, strict_enforcement,
+                                      std::move(callback));
+}
+
+base::OnceClosure EmbedderBrowserClient::SelectClientCertificate(
+    content::BrowserContext* browser_context,
+    content::PageContents* page,
+    const net::SSLCertRequestInfo& request,
+    net::ClientCertIdentityList identities,
+    std::unique_ptr<content::ClientCertificateDelegate> delegate) {
+  if (!application_) {
+    return content::ContentBrowserClient::SelectClientCertificate(
+        browser_context, page, request, std::move(identities), std::move(delegate));
+  }
+  application_->SelectClientCertificate(page, request, std::move(identities), std::move(delegate));
+  return base::OnceClosure();
+}
+
 void EmbedderBrowserClient::SetApplicationObject(ApplicationObjectLink* application) {
   application_ = application;
 }

@@ -51,6 +51,25 @@ class ApplicationObjectLink {
   virtual void RendererReady(content::RenderProcessHost* host) = 0;
   virtual void RendererExited(content::RenderProcessHost* host,
                               const content::ChildProcessTerminationInfo& info) = 0;
+  // The certificate questions of the engine (content::ContentBrowserClient has their contract).
+  // Unless overridden: deny, and continue without a certificate.
+  virtual void AllowCertificateError(
+      content::PageContents* page,
+      int cert_error,
+      const net::X509CertificateRef& certificate,
+      const std::string& request_url,
+      bool is_main_frame_request,
+      bool strict_enforcement,
+      base::OnceCallback<void(content::CertificateRequestResult)> callback) {
+    std::move(callback).Run(content::CertificateRequestResult::kDeny);
+  }
+  virtual void SelectClientCertificate(
+      content::PageContents* page,
+      const net::SSLCertRequestInfo& request,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) {
+    delegate->ContinueWithCertificate(nullptr, nullptr);
+  }
 
  protected:
   virtual ~ApplicationObjectLink() = default;
@@ -128,6 +147,21 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   content::CodeCacheSettings GetCodeCacheSettings(
       content::BrowserContext* browser_context) override;
   std::unique_ptr<content::PageViewDelegate> CreatePageViewDelegate() override;
+  // Both go to the application object; without one, the engine's defaults answer.
+  void AllowCertificateError(
+      content::PageContents* page,
+      int cert_error,
+      const net::X509CertificateRef& certificate,
+      const std::string& request_url,
+      bool is_main_frame_request,
+      bool strict_enforcement,
+      base::OnceCallback<void(content::CertificateRequestResult)> callback) override;
+  base::OnceClosure SelectClientCertificate(
+      content::BrowserContext* browser_context,
+      content::PageContents* page,
+      const net::SSLCertRequestInfo& request,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
 
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;

@@ -6,6 +6,7 @@
 #include "engine/base/environment.h"
 #include "engine/base/file_path.h"
 #include "engine/base/path_service.h"
+#include "engine/base/string_util.h"
 
 namespace brindlex {
 
@@ -17,7 +18,9 @@ bool IsPackagedApplication() {
   base::FilePath executable;
   if (!base::PathService::Get(base::FILE_EXE, &executable))
     return true;
-  return executable.BaseName().value() != kDevelopmentExecutableName;
+  // The name in capitals is still the development executable, as on a file system that ignores
+  // case; one character more is another product.
+  return base::ToLowerASCII(executable.BaseName().value()) != kDevelopmentExecutableName;
 }
 
 }  // namespace brindlex

@@ -18,8 +18,9 @@ inline constexpr std::string_view kTreatAsPackagedVariable = "BRINDLEX_TREAT_AS_
 // The development executable's file name.
 inline constexpr std::string_view kDevelopmentExecutableName = "brindlex";
 
-// True when kTreatAsPackagedVariable exists, or else when the running executable's file name is
-// not kDevelopmentExecutableName (an executable whose path is unknown counts as packaged).
+// True when kTreatAsPackagedVariable exists, or else when the running executable's file name,
+// lower-cased (ASCII), is not kDevelopmentExecutableName (an executable whose path is unknown
+// counts as packaged).
 bool IsPackagedApplication();
 
 }  // namespace brindlex

@@ -10,6 +10,7 @@ function attempt(label, call) {
   }
 }
 
+attempt('packaged', () => app.isPackaged);
 attempt('an object method on another receiver', () => app.getPath.call({}, 'home'));
 attempt('a controller method on another receiver', () => app.isReady.call({}));
 attempt('construction', () => new app.getAppPath());

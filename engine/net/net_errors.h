@@ -1,0 +1,35 @@
+// Network error codes (0 or negative) and their names.
+//
+// Threading: any thread.
+#ifndef ENGINE_NET_NET_ERRORS_H_
+#define ENGINE_NET_NET_ERRORS_H_
+
+#include <string>
+
+namespace net {
+
+enum Error : int {
+  OK = 0,
+  ERR_FAILED = -2,
+  ERR_ABORTED = -3,
+  ERR_CERT_COMMON_NAME_INVALID = -200,
+  ERR_CERT_DATE_INVALID = -201,
+  ERR_CERT_AUTHORITY_INVALID = -202,
+  ERR_CERT_CONTAINS_ERRORS = -203,
+  ERR_CERT_NO_REVOCATION_MECHANISM = -204,
+  ERR_CERT_UNABLE_TO_CHECK_REVOCATION = -205,
+  ERR_CERT_REVOKED = -206,
+  ERR_CERT_INVALID = -207,
+  ERR_CERT_WEAK_SIGNATURE_ALGORITHM = -208,
+  ERR_CERT_NON_UNIQUE_NAME = -210,
+  ERR_CERT_WEAK_KEY = -211,
+  ERR_CERT_NAME_CONSTRAINT_VIOLATION = -212,
+  ERR_CERT_VALIDITY_TOO_LONG = -213,
+};
+
+// "net::ERR_CERT_DATE_INVALID" for a known code; "net::ERR_<code>" for any other, "net::OK" for 0.
+std::string ErrorToString(int error);
+
+}  // namespace net
+
+#endif  // ENGINE_NET_NET_ERRORS_H_

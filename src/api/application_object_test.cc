@@ -1,0 +1,244 @@
+#include "src/api/application_object.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/path_service.h"
+#include "engine/content/embedder_paths.h"
+#include "engine/net/net_errors.h"
+#include "engine/net/testing/test_certificates.h"
+#include "engine/v8/testing/v8_test_environment.h"
+#include "gtest/gtest.h"
+#include "src/api/application_paths.h"
+#include "src/bindings/event_emitter.h"
+#include "src/bindings/structured_clone.h"
+
+namespace brindlex {
+namespace {
+
+TEST(NamedPathTableTest, EveryNameIsFoundAndNoOther) {
+  for (const NamedPath& entry : NamedPathTable()) {
+    SCOPED_TRACE(entry.name);
+    const std::optional<int> key = NamedPathKey(entry.name);
+    if (entry.key < 0) {
+      EXPECT_FALSE(key);
+    } else {
+      EXPECT_EQ(key, entry.key);
+    }
+  }
+  // Names that sort beside real ones: a prefix, a longer name, another case, nothing.
+  for (std::string_view name : {"log", "logsx", "Logs", "", "zzz", "a"})
+    EXPECT_FALSE(NamedPathKey(name)) << name;
+}
+
+// The application object over a controller of the test's own, with an emitter of a few lines as
+// the event-emitter prototype.
+class ApplicationObjectTest : public v8_helpers::testing::V8Test {
+ protected:
+  void SetUp() override {
+    V8Test::SetUp();
+    SetEventEmitterPrototype(isolate(), RunScript(R"((class {
+      on(name, listener) { ((this.listeners ||= {})[name] ||= []).push(listener); }
+      emit(name, ...args) { for (const l of (this.listeners || {})[name] || []) l(...args); }
+    }).prototype)")
+                                            .As<v8::Object>());
+    lifecycle_ = std::make_unique<LifecycleController>(LifecycleController::ExitCodeOffer());
+    application_ = std::make_unique<ApplicationObject>();
+    SetGlobal("app", application_->GetOrCreateWrapper(isolate()));
+    RunScript(R"(globalThis.heard = [];
+      app.on('second-instance', (event, argv, cwd, data) => heard.push({argv, cwd, data}));
+      app.on('quit', (event, code) => heard.push({quit: code, locked: app.hasSingleInstanceLock()}));
+    )");
+  }
+
+  void TearDown() override {
+    application_.reset();
+    lifecycle_.reset();
+    V8Test::TearDown();
+  }
+
+  std::vector<uint8_t> Clone(std::string_view source) {
+    StructuredCloneMessage message;
+    EXPECT_TRUE(SerializeScriptValue(isolate(), RunScript(source), &message));
+    return std::vector<uint8_t>(message.encoded_message.begin(), message.encoded_message.end());
+  }
+
+  std::unique_ptr<LifecycleController> lifecycle_;
+  std::unique_ptr<ApplicationObject> application_;
+};
+
+TEST_F(ApplicationObjectTest, ASecondInstanceBeforeReadyWaitsForATaskAfterwardsNot) {
+  const std::vector<uint8_t> data = Clone("({nested: {list: [1, 2]}})");
+  EXPECT_TRUE(application_->DeliverSecondInstance({"brindlex", "x"}, base::FilePath("/w"), data));
+  EXPECT_EQ(RunScriptToString("heard.length"), "0");
+  RunUntilIdle();
+  EXPECT_EQ(RunScriptToString("JSON.stringify(heard)"),
+            R"([{"argv":["brindlex","x"],"cwd":"/w","data":{"nested":{"list":[1,2]}}}])");
+
+  lifecycle_->LifecycleFinishLaunching(base::Value::Dict());
+  EXPECT_TRUE(application_->DeliverSecondInstance({"brindlex"}, base::FilePath("/v"), {}));
+  EXPECT_EQ(RunScriptToString("JSON.stringify(heard[1])"), R"({"argv":["brindlex"],"cwd":"/v"})");
+
+  lifecycle_->LifecycleShutdown();
+  EXPECT_FALSE(application_->DeliverSecondInstance({"brindlex"}, base::FilePath("/v"), {}));
+}
+
+TEST_F(ApplicationObjectTest, QuittingReleasesTheLockAfterTheQuitEvent) {
+  base::ScopedPathOverride user_data(content::DIR_USER_DATA);
+  EXPECT_EQ(RunScriptToString("app.requestSingleInstanceLock({a: 1})"), "true");
+  EXPECT_EQ(RunScriptToString("app.hasSingleInstanceLock()"), "true");
+  lifecycle_->LifecycleShutdown();
+  EXPECT_EQ(RunScriptToString("JSON.stringify(heard)"), R"([{"quit":0,"locked":true}])");
+  EXPECT_EQ(RunScriptToString("app.hasSingleInstanceLock()"), "false");
+}
+
+// Identities whose keys come at once, and a delegate that records every answer.
+class TestIdentity : public net::ClientCertIdentity {
+ public:
+  using net::ClientCertIdentity::ClientCertIdentity;
+  void AcquirePrivateKey(PrivateKeyCallback callback) override {
+    std::move(callback).Run(std::make_shared<net::SSLPrivateKey>());
+  }
+};
+
+struct ClientCertificateAnswers {
+  // The common name of each answer's certificate; "" for none.
+  std::vector<std::string> names;
+  bool had_key = false;
+};
+
+class RecordingDelegate : public content::ClientCertificateDelegate {
+ public:
+  explicit RecordingDelegate(ClientCertificateAnswers* answers) : answers_(answers) {}
+  void ContinueWithCertificate(net::X509CertificateRef certificate,
+                               net::SSLPrivateKeyRef key) override {
+    answers_->names.push_back(certificate ? certificate->subject().common_name : "");
+    answers_->had_key = static_cast<bool>(key);
+  }
+
+ private:
+  ClientCertificateAnswers* answers_;
+};
+
+// One certificate per name for the whole test program (each one made gets a new key).
+const std::string& CertificateDer(const std::string& common_name) {
+  static auto* made = new std::map<std::string, std::string>;
+  auto [it, inserted] = made->try_emplace(common_name);
+  if (inserted) {
+    net::testing::TestCertificateOptions options;
+    options.common_name = common_name;
+    it->second = net::testing::MakeCertificate(options);
+  }
+  return it->second;
+}
+
+net::ClientCertIdentityList Identities(const std::vector<std::string>& names) {
+  net::ClientCertIdentityList identities;
+  for (const std::string& name : names) {
+    identities.push_back(std::make_unique<TestIdentity>(
+        net::X509Certificate::CreateFromBytes(CertificateDer(name))));
+  }
+  return identities;
+}
+
+TEST_F(ApplicationObjectTest, ACertificateErrorIsDeniedUnlessAListenerTakesItAndAnswersOnce) {
+  const net::X509CertificateRef certificate =
+      net::X509Certificate::CreateFromBytes(CertificateDer("server"));
+  std::vector<content::CertificateRequestResult> results;
+  auto record = [&results](content::CertificateRequestResult result) { results.push_back(result); };
+  application_->AllowCertificateError(nullptr, net::ERR_CERT_DATE_INVALID, certificate,
+                                      "https://a.example/", true, false, base::BindOnce(record));
+  EXPECT_EQ(results, (std::vector{content::CertificateRequestResult::kDeny}));
+
+  RunScript(R"(app.on('certificate-error', (event, contents, url, error, certificate, callback,
+                                           mainFrame) => {
+      event.preventDefault();
+      globalThis.seen = [url, error, certificate.subjectName, mainFrame];
+      globalThis.answer = callback;
+    });)");
+  results.clear();
+  application_->AllowCertificateError(nullptr, net::ERR_CERT_DATE_INVALID, certificate,
+                                      "https://a.example/", true, false, base::BindOnce(record));
+  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(RunScriptToString("JSON.stringify(seen)"),
+            R"(["https://a.example/","net::ERR_CERT_DATE_INVALID","server",true])");
+  RunScript("answer(true)");
+  RunScriptExpectingException("answer(false)");
+  EXPECT_EQ(results, (std::vector{content::CertificateRequestResult::kContinue}));
+
+  // A listener that takes the question and lets the callback go: denied then.
+  RunScript("app.listeners['certificate-error'] = [(event) => event.preventDefault()]");
+  results.clear();
+  application_->AllowCertificateError(nullptr, net::ERR_CERT_DATE_INVALID, certificate,
+                                      "https://a.example/", true, false, base::BindOnce(record));
+  EXPECT_TRUE(results.empty());
+  CollectAllGarbage();
+  EXPECT_EQ(results, (std::vector{content::CertificateRequestResult::kDeny}));
+}
+
+TEST_F(ApplicationObjectTest, AClientCertificateIsChosenOnceByDefaultOrByTheListener) {
+  const std::string second_pem = net::testing::DerToPem(CertificateDer("second"));
+  const struct {
+    const char* name;
+    std::vector<std::string> identities;
+    // Empty: no listener.
+    std::string listener;
+    std::string answer_script;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"no listener", {"first", "second"}, "", "", {"first"}},
+      {"no listener, no identity", {}, "", "", {""}},
+      {"the listener answers null",
+       {"first", "second"},
+       "e.preventDefault(); globalThis.cb = cb;",
+       "cb(null); cb({data: second})",
+       {""}},
+      {"the listener names the second",
+       {"first", "second"},
+       "e.preventDefault(); globalThis.cb = cb;",
+       "cb({data: second}); cb(null)",
+       {"second"}},
+      {"no match, then a match",
+       {"first"},
+       "e.preventDefault(); globalThis.cb = cb;",
+       "cb({data: second}); cb({})",
+       {}},
+  };
+  SetGlobal("second", v8_helpers::StringToV8(isolate(), second_pem));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunScript("app.listeners['select-client-certificate'] = []");
+    if (!c.listener.empty()) {
+      RunScript("app.on('select-client-certificate', (e, contents, url, list, cb) => {" +
+                c.listener + " globalThis.names = list.map((c) => c.subjectName); })");
+    }
+    ClientCertificateAnswers answers;
+    application_->SelectClientCertificate(nullptr, net::SSLCertRequestInfo{"a.example:443"},
+                                          Identities(c.identities),
+                                          std::make_unique<RecordingDelegate>(&answers));
+    if (!c.answer_script.empty())
+      RunScript(c.answer_script);
+    EXPECT_EQ(answers.names, c.answers);
+    if (!c.answers.empty()) {
+      EXPECT_EQ(answers.had_key, !c.answers.front().empty());
+    }
+    // Let go unanswered, the request continues without a certificate.
+    RunScript("globalThis.cb = undefined");
+    CollectAllGarbage();
+    if (c.answers.empty()) {
+      EXPECT_EQ(answers.names, std::vector<std::string>{""});
+    }
+  }
+}
+
+TEST_F(ApplicationObjectTest, NothingIsEmittedWithoutAWrapper) {
+  ApplicationObject unwrapped;
+  bool prevent = false;
+  unwrapped.OnBeforeQuit(&prevent);
+  EXPECT_FALSE(prevent);
+}
+
+}  // namespace
+}  // namespace brindlex

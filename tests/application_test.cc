@@ -1,0 +1,255 @@
+// Black-box tests of the application object: the built `brindlex` runs the small applications
+// under apps/application, which print what the object told them.
+#include <sys/stat.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/content/single_instance_lock.h"
+#include "engine/v8/argument_errors.h"
+#include "gtest/gtest.h"
+#include "src/api/application_names.h"
+#include "src/bindings/structured_clone.h"
+#include "src/startup/application_packaging.h"
+#include "tests/process_runner.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Contains;
+using blackbox::Describe;
+using blackbox::ProcessOptions;
+using blackbox::ProcessResult;
+using blackbox::RunProcess;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kAppsDir[] = BRINDLEX_APPLICATION_APPS_DIR;
+
+class ApplicationTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(home_.CreateUniqueTempDir()); }
+
+  std::string Home() const { return home_.GetPath().value(); }
+
+  ProcessResult Run(std::string_view app,
+                    const std::vector<std::string>& arguments = {},
+                    std::map<std::string, std::optional<std::string>> environment = {},
+                    const std::string& executable = kExecutable) {
+    std::vector<std::string> argv = {"brindlex", base::FilePath(kAppsDir).Append(app).value()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.environment = {{"HOME", Home()},
+                           {"XDG_CONFIG_HOME", Home() + "/config"},
+                           {"XDG_CACHE_HOME", Home() + "/cache"},
+                           {"XDG_DATA_HOME", Home() + "/data"},
+                           {"LANG", "fr_CA.UTF-8"},
+                           {"LC_ALL", std::nullopt},
+                           {"LC_MESSAGES", std::nullopt}};
+    for (auto& [name, value] : environment)
+      options.environment[name] = value;
+    options.working_directory = Home();
+    return RunProcess(executable, argv, options);
+  }
+
+  base::ScopedTempDir home_;
+};
+
+// "name: value" lines by name.
+std::map<std::string, std::string> Lines(const std::string& out) {
+  std::map<std::string, std::string> lines;
+  std::istringstream stream(out);
+  std::string line;
+  while (std::getline(stream, line)) {
+    const size_t colon = line.find(": ");
+    if (colon != std::string::npos)
+      lines[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return lines;
+}
+
+TEST_F(ApplicationTest, LifecycleEventsComeInOrderAndListenersMayPreventQuitting) {
+  const struct {
+    const char* scenario;
+    int exit_code;
+    const char* out;
+  } cases[] = {
+      {"quit", 0, "will-finish-launching\nready {}\nready: true\nbefore-quit\nwill-quit\nquit 0\n"},
+      {"prevent-before-quit", 0,
+       "will-finish-launching\nready {}\nready: true\nbefore-quit\nbefore-quit prevented\n"
+       "before-quit\nwill-quit\nquit 0\n"},
+      {"prevent-will-quit", 0,
+       "will-finish-launching\nready {}\nready: true\nbefore-quit\nwill-quit\n"
+       "will-quit prevented\nbefore-quit\nwill-quit\nquit 0\n"},
+      // exit skips the preventable steps; the quit event carries the code.
+      {"exit", 7, "will-finish-launching\nready {}\nready: true\nquit 7\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const ProcessResult result = Run("lifecycle", {c.scenario});
+    EXPECT_EQ(result.exit_code, c.exit_code) << Describe(result);
+    EXPECT_EQ(result.out, c.out) << Describe(result);
+  }
+}
+
+TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
+  const ProcessResult result = Run("invocation");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::string wrong_receiver =
+      "TypeError: " + std::string(v8_helpers::kWrongReceiverTypeErrorPrefix) + kApplicationTypeName;
+  const std::string missing = "TypeError: Not enough arguments were given";
+  const std::map<std::string, std::string> expected = {
+      {"an object method on another receiver", wrong_receiver},
+      {"a controller method on another receiver", "false"},
+      {"construction", "TypeError: app.getAppPath is not a constructor"},
+      {"no argument", missing},
+      {"a number for a text",
+       "TypeError: Argument 1 has the wrong type: expected a string, got a number"},
+      {"one argument of two", missing},
+      {"the empty operation without a text", missing},
+      {"the empty operation", "undefined"},
+      {"the application path of null", "\"\""},
+      {"the application path of \"\"", "\"\""},
+      {"the application path of undefined",
+       "TypeError: Argument 1 has the wrong type: expected a path string, or null, got undefined"},
+      {"the application path unchanged", "\"/a/../b//c\""},
+      {"the log folder of a number", "undefined"},
+      {"the log folder of a relative path", "Error: " + std::string(kPathNotAbsoluteError)},
+      {"a relative path", "Error: " + std::string(kPathNotAbsoluteError)},
+      {"an unknown name", "Error: " + std::string(kSetPathError)},
+      {"an uncloneable lock value", "Error: " + std::string(kValueCannotBeClonedError)},
+      {"the lock after that", "false"},
+      {"the system locale before ready", "Error: " + std::string(kSystemLocaleBeforeReadyError)},
+      {"accessibility before ready", "Error: " + std::string(kAccessibilityBeforeReadyError)},
+      {"the sandbox before ready", "undefined"},
+      {"a user agent fallback", "[\"Agent/1\",true]"},
+      {"the sandbox after ready", "Error: " + std::string(kSandboxAfterReadyError)},
+      {"accessibility after ready", "undefined"},
+      {"accessibility-support-changed true", ""},
+      {"accessibility read", "true"},
+      {"the system locale after ready", "\"fr-CA\""},
+      {"the country", "\"CA\""},
+  };
+  const std::map<std::string, std::string> lines = Lines(result.out);
+  for (const auto& [label, value] : expected) {
+    if (value.empty()) {
+      EXPECT_TRUE(Contains(result.out, label + "\n")) << label << "\n" << Describe(result);
+      continue;
+    }
+    auto it = lines.find(label);
+    ASSERT_NE(it, lines.end()) << label << "\n" << Describe(result);
+    EXPECT_EQ(it->second, value) << label;
+  }
+}
+
+TEST_F(ApplicationTest, NamedPathsAnswerAndScriptsMayOverrideThemBeforeReady) {
+  const ProcessResult result = Run("paths");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  std::map<std::string, std::string> first;
+  std::vector<std::pair<std::string, std::string>> in_order;
+  std::istringstream stream(result.out);
+  std::string line;
+  while (std::getline(stream, line)) {
+    const size_t colon = line.find(": ");
+    ASSERT_NE(colon, std::string::npos) << line;
+    in_order.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+    first.emplace(line.substr(0, colon), line.substr(colon + 2));
+  }
+  // Each name once as the table has it, then the overrides.
+  ASSERT_EQ(in_order.size(), 24u) << Describe(result);
+  const std::map<std::string, std::string> expected_paths = {
+      {"appData", "~/config"},
+      {"cache", "~/cache"},
+      {"crashDumps", "~/config/brindlex/Minidump"},
+      {"home", "~"},
+      {"localAppData", "~/cache"},
+      {"logs", "~/config/brindlex/logs"},
+      {"userData", "~/config/brindlex"},
+  };
+  for (const auto& [name, path] : expected_paths)
+    EXPECT_EQ(first[name], path) << name;
+  for (const char* name : {"desktop", "documents", "downloads", "exe", "module", "music",
+                           "pictures", "recent", "sessionData", "temp", "videos"}) {
+    EXPECT_TRUE(!first[name].empty() && (first[name][0] == '/' || first[name][0] == '~'))
+        << name << ": " << first[name];
+  }
+  EXPECT_EQ(first["exe"], kExecutable);
+  // No path on this platform, and no such name: the same error.
+  EXPECT_EQ(first["appSupport"], "Failed to get 'appSupport' path");
+  EXPECT_EQ(first["unknownName"], "Failed to get 'unknownName' path");
+  // Overrides: the user-data folder, the log folder derived from it, then one of its own.
+  EXPECT_EQ(in_order[20].second, "~/moved-user-data");
+  EXPECT_EQ(in_order[21].second, "~/moved-user-data/logs");
+  EXPECT_EQ(in_order[22].second, "~/my-logs");
+  EXPECT_EQ(in_order[23].second, "~/papers");
+}
+
+TEST_F(ApplicationTest, IsPackagedFollowsTheExecutablesNameAndTheVariable) {
+  const struct {
+    // Null: the built executable itself; else a copy of it under this name.
+    const char* copy_name;
+    bool variable;
+    const char* packaged;
+  } cases[] = {
+      {nullptr, false, "false"},
+      {"BRINDLEX", false, "false"},
+      {"brindlexa", false, "true"},
+      {"BRINDLEX", true, "true"},
+  };
+  int copies = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copy_name ? c.copy_name : "brindlex");
+    std::string executable = kExecutable;
+    if (c.copy_name) {
+      // A folder per copy: the kernel may still count a copy that just ran as busy.
+      const base::FilePath folder = home_.GetPath().Append("copy-" + std::to_string(++copies));
+      ASSERT_TRUE(base::CreateDirectory(folder));
+      executable = folder.Append(c.copy_name).value();
+      ASSERT_TRUE(base::CopyFile(base::FilePath(kExecutable), base::FilePath(executable)));
+      ASSERT_EQ(chmod(executable.c_str(), 0755), 0);
+    }
+    std::map<std::string, std::optional<std::string>> environment;
+    if (c.variable)
+      environment[std::string(kTreatAsPackagedVariable)] = "1";
+    const ProcessResult result = Run("invocation", {}, environment, executable);
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(Lines(result.out)["packaged"], c.packaged);
+  }
+}
+
+TEST_F(ApplicationTest, ASecondInstanceHandsItsArgumentsFolderAndDataToTheFirst) {
+  const ProcessResult result = Run("lock", {"first"});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::map<std::string, std::string> lines = Lines(result.out);
+  const std::map<std::string, std::string> expected = {
+      {"first got the lock", "true"},
+      {"asked again", "true"},
+      {"after release", "false"},
+      {"taken anew", "true"},
+      {"second got the lock", "false"},
+      {"second holds it", "false"},
+      {"arguments given to the second", "[\"second\",\"extra argument\"]"},
+      {"cwd is where the second ran", "true"},
+      {"data",
+       "{\"nested\":{\"list\":[1,2,3],\"text\":\"from the second\"},"
+       "\"when\":\"1970-01-01T00:00:00.000Z\"}"},
+      {"a date arrives as a date", "true"},
+  };
+  for (const auto& [label, value] : expected) {
+    auto it = lines.find(label);
+    ASSERT_NE(it, lines.end()) << label << "\n" << Describe(result);
+    EXPECT_EQ(it->second, value) << label;
+  }
+  // Quitting released the lock: the socket is gone, the lock file stays for the next holder.
+  const base::FilePath folder =
+      home_.GetPath().Append("config/brindlex").Append(content::kSingleInstanceFolderName);
+  EXPECT_FALSE(base::PathExists(folder.Append(content::kSingleInstanceSocketName)));
+  EXPECT_TRUE(base::PathExists(folder.Append(content::kSingleInstanceLockFileName)));
+}
+
+}  // namespace
+}  // namespace brindlex
