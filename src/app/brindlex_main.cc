@@ -19,6 +19,10 @@ namespace {
 brindlex::StartupClientFactories ClientFactories() {
   brindlex::StartupClientFactories factories;
   factories.main_process_client = [] {
+    // Only the main process of an application has the application module: the plain script
+    // runtime, which also runs as a main process, has no application to drive. The client is made
+    // before the process's built-in modules are registered.
+    brindlex::RegisterApplicationModule();
     return std::make_unique<brindlex::EmbedderBrowserClient>();
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;
@@ -36,7 +40,6 @@ brindlex::StartupClientFactories ClientFactories() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  brindlex::RegisterApplicationModule();
   // TODO: install the platform layer's relauncher (SetRelaunchLauncher) once it is built.
   return brindlex::ProcessEntry(argc, argv, ClientFactories());
 }
