@@ -3,6 +3,11 @@
 #include <map>
 
 #include "engine/base/lock.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/navigation_controller.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/render_process_host.h"
 
 namespace content {
 
@@ -20,21 +25,135 @@ LiveFrames& GetLiveFrames() {
   return *live_frames;
 }
 
+void Register(FrameHost* frame) {
+  LiveFrames& live = GetLiveFrames();
+  base::AutoLock hold(live.lock);
+  live.frames[frame->GetGlobalId()] = frame;
+}
+
 }  // namespace
 
 FrameHost::FrameHost(PageContents* page_contents, FrameHost* parent, GlobalFrameId id)
-    : page_contents_(page_contents), parent_(parent), id_(id) {
-  LiveFrames& live = GetLiveFrames();
-  base::AutoLock hold(live.lock);
-  live.frames[id_] = this;
+    : page_contents_(page_contents),
+      node_(nullptr),
+      parent_(parent),
+      process_(nullptr),
+      id_(id),
+      lifecycle_state_(LifecycleState::kActive) {
+  Register(this);
+}
+
+FrameHost::FrameHost(FrameTreeNode* node,
+                     RenderProcessHost* process,
+                     int routing_id,
+                     LifecycleState lifecycle_state)
+    : page_contents_(node->page_contents()),
+      node_(node),
+      parent_(nullptr),
+      process_(process),
+      id_{process->GetID(), routing_id},
+      lifecycle_state_(lifecycle_state) {
+  Register(this);
+  process_->AddFrame(this);
 }
 
 FrameHost::~FrameHost() {
-  LiveFrames& live = GetLiveFrames();
-  base::AutoLock hold(live.lock);
-  auto it = live.frames.find(id_);
-  if (it != live.frames.end() && it->second == this)
-    live.frames.erase(it);
+  {
+    LiveFrames& live = GetLiveFrames();
+    base::AutoLock hold(live.lock);
+    auto it = live.frames.find(id_);
+    if (it != live.frames.end() && it->second == this)
+      live.frames.erase(it);
+  }
+  if (process_) {
+    if (render_frame_created_ && process_->renderer())
+      process_->renderer()->DeleteFrame(id_.routing_id);
+    process_->RemoveFrame(this);
+  }
+}
+
+// static
+FrameHost* FrameHost::FromID(GlobalFrameId id) {
+  return FrameFromGlobalId(id);
+}
+
+int FrameHost::GetFrameTreeNodeId() const {
+  return node_ ? node_->frame_tree_node_id() : -1;
+}
+
+FrameHost* FrameHost::GetParent() const {
+  if (!node_)
+    return parent_;
+  return node_->parent() ? node_->parent()->current_frame_host() : nullptr;
+}
+
+FrameHost* FrameHost::GetMainFrame() {
+  FrameHost* frame = this;
+  while (FrameHost* parent = frame->GetParent())
+    frame = parent;
+  return frame;
+}
+
+bool FrameHost::IsInPrimaryMainFrame() const {
+  return node_ && node_->IsMainFrame() && node_->current_frame_host() == this;
+}
+
+const std::string& FrameHost::GetFrameName() const {
+  static const std::string* const kNoName = new std::string;
+  return node_ ? node_->frame_name() : *kNoName;
+}
+
+void FrameHost::SetLastCommitted(url::Url url, url::Origin origin) {
+  last_committed_url_ = std::move(url);
+  last_committed_origin_ = std::move(origin);
+}
+
+FrameHost::Visibility FrameHost::GetVisibilityState() const {
+  return page_contents_ && page_contents_->IsHidden() ? Visibility::kHidden : Visibility::kVisible;
+}
+
+void FrameHost::ForEachFrameHost(const base::RepeatingCallback<void(FrameHost*)>& callback) {
+  if (!node_) {
+    callback.Run(this);
+    return;
+  }
+  node_->ForEachNode(base::BindRepeating(
+      [](FrameHost* self, const base::RepeatingCallback<void(FrameHost*)>& callback,
+         FrameTreeNode* node) {
+        // The node's speculative host belongs to a navigation, not to the tree yet.
+        if (node == self->frame_tree_node())
+          callback.Run(self);
+        else if (FrameHost* host = node->current_frame_host())
+          callback.Run(host);
+      },
+      this, callback));
+}
+
+void FrameHost::ExecuteScriptInWorld(const std::string& script,
+                                     int world_id,
+                                     ScriptCallback callback) {
+  if (!process_ || !render_frame_live_ || !process_->renderer()) {
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](ScriptCallback callback) { std::move(callback).Run(false, kFrameGoneScriptError); },
+            std::move(callback)));
+    return;
+  }
+  process_->renderer()->ExecuteScript(id_.routing_id, world_id, script, std::move(callback));
+}
+
+bool FrameHost::Reload() {
+  if (!node_ || !render_frame_live_ || !page_contents_)
+    return false;
+  if (node_->IsMainFrame()) {
+    page_contents_->GetController().Reload(ReloadType::kNormal, false);
+    return true;
+  }
+  LoadURLParams params(last_committed_url_);
+  params.frame_tree_node_id = node_->frame_tree_node_id();
+  params.transition_type = kPageTransitionReload;
+  return page_contents_->GetController().LoadURLWithParams(params);
 }
 
 FrameHost* FrameFromGlobalId(GlobalFrameId id) {

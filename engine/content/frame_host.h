@@ -1,17 +1,28 @@
-// FrameHost: the main process's side of one frame of a page: the page contents that hold it
-// (none for a frame outside any page, such as a service's own frame), its parent frame (none for
-// a main frame) and its global id.
+// FrameHost: the main process's side of one document slot's frame in one render process: the
+// frame tree node it shows (none for a frame outside any tree, such as a service's own frame), the
+// process that renders it, its routing id there (the two make its global id), its name, the URL
+// and origin of its last committed document, its lifecycle and visibility, and the operations the
+// embedder runs in the frame (script, reload).
 //
-// Ownership: the frame tree of its page owns it; the contents and the parent outlive it.
+// A navigation to another process makes a new, speculative host for the node; the node swaps it
+// in when the navigation commits and the old host goes.
+//
+// Ownership: the frame tree node owns its hosts; the page, the node and the process outlive them.
 // Threading: UI thread.
 #ifndef ENGINE_CONTENT_FRAME_HOST_H_
 #define ENGINE_CONTENT_FRAME_HOST_H_
 
 #include <compare>
+#include <string>
+
+#include "engine/base/callback.h"
+#include "engine/url/url.h"
 
 namespace content {
 
+class FrameTreeNode;
 class PageContents;
+class RenderProcessHost;
 
 // A frame, process-wide: the id of its render process and its routing id in that process.
 struct GlobalFrameId {
@@ -24,20 +35,90 @@ struct GlobalFrameId {
 
 class FrameHost {
  public:
+  enum class LifecycleState {
+    // Made for a navigation that has not committed yet.
+    kSpeculative = 0,
+    // Shows the node's document.
+    kActive = 1,
+    // Replaced; runs its unload handlers before it goes.
+    kPendingDeletion = 2,
+  };
+
+  // Documents' visibility states.
+  enum class Visibility { kVisible = 0, kHidden = 1, kHiddenButPainting = 2 };
+
+  // A frame outside any frame tree (tests, a service's frame): no node, no process host.
   FrameHost(PageContents* page_contents, FrameHost* parent, GlobalFrameId id);
+  // A frame of `node` rendered by `process` under `routing_id`.
+  FrameHost(FrameTreeNode* node,
+            RenderProcessHost* process,
+            int routing_id,
+            LifecycleState lifecycle_state);
   FrameHost(const FrameHost&) = delete;
   FrameHost& operator=(const FrameHost&) = delete;
+  // Tells the process's renderer to drop the frame, when it was made there.
   ~FrameHost();
 
+  // The live frame with `id`, or null.
+  static FrameHost* FromID(GlobalFrameId id);
+
   PageContents* GetPageContents() const { return page_contents_; }
-  FrameHost* GetParent() const { return parent_; }
+  FrameTreeNode* frame_tree_node() const { return node_; }
+  // -1 for a frame outside any tree.
+  int GetFrameTreeNodeId() const;
+  // The current host of the parent node (none for a main frame).
+  FrameHost* GetParent() const;
+  // The current host of the page's main frame (this host for a main frame).
+  FrameHost* GetMainFrame();
+  bool IsInPrimaryMainFrame() const;
   GlobalFrameId GetGlobalId() const { return id_; }
+  int GetRoutingID() const { return id_.routing_id; }
+  // Null for a frame outside any tree.
+  RenderProcessHost* GetProcess() const { return process_; }
+  const std::string& GetFrameName() const;
+
+  const url::Url& GetLastCommittedURL() const { return last_committed_url_; }
+  const url::Origin& GetLastCommittedOrigin() const { return last_committed_origin_; }
+  void SetLastCommitted(url::Url url, url::Origin origin);
+
+  LifecycleState lifecycle_state() const { return lifecycle_state_; }
+  void set_lifecycle_state(LifecycleState state) { lifecycle_state_ = state; }
+  bool IsSpeculative() const { return lifecycle_state_ == LifecycleState::kSpeculative; }
+  Visibility GetVisibilityState() const;
+
+  // True from the renderer's report that it made the frame until the frame or its process goes.
+  bool IsRenderFrameLive() const { return render_frame_live_; }
+  void set_render_frame_live(bool live) { render_frame_live_ = live; }
+  // Whether the renderer was asked to make the frame (its deletion is then sent there too).
+  bool render_frame_created() const { return render_frame_created_; }
+  void set_render_frame_created(bool created) { render_frame_created_ = created; }
+
+  // This host and the current hosts of every node below its node, parents first.
+  void ForEachFrameHost(const base::RepeatingCallback<void(FrameHost*)>& callback);
+
+  // Runs `script` in world `world_id` of the frame; `callback` gets the completion value as JSON
+  // (a returned promise awaited), or ok = false with the exception's text. When the frame or
+  // its process goes first, the callback gets ok = false with kFrameGoneScriptError.
+  using ScriptCallback = base::OnceCallback<void(bool ok, const std::string& json)>;
+  void ExecuteScriptInWorld(const std::string& script, int world_id, ScriptCallback callback);
+  // Reloads the frame's document; false when the frame has no live document to reload.
+  bool Reload();
 
  private:
   PageContents* const page_contents_;
+  FrameTreeNode* const node_;
   FrameHost* const parent_;
+  RenderProcessHost* const process_;
   const GlobalFrameId id_;
+  LifecycleState lifecycle_state_;
+  url::Url last_committed_url_;
+  url::Origin last_committed_origin_;
+  bool render_frame_live_ = false;
+  bool render_frame_created_ = false;
 };
+
+// The answer a script run gets when its frame went before it finished.
+inline constexpr char kFrameGoneScriptError[] = "the frame was removed";
 
 // The live frame with global id `id`, or null once it is gone. Of two live frames made with one
 // id, the later one answers (and neither once it is gone).

@@ -1,35 +1,143 @@
-// PageContents: one page of the engine (a window's or a view's web contents): its browser
-// context, the data that other code attaches to it (base::SupportsUserData), and the observers
-// that follow it (page_contents_observer.h), told when it is destroyed.
+// PageContents: one page of the engine (a window's or a view's web contents): its frame tree,
+// its session history (NavigationController), the processes that render it, its title and load
+// state, the data that other code attaches to it (base::SupportsUserData), the observers that
+// follow it (page_contents_observer.h) and the delegate that answers its requests
+// (page_contents_delegate.h).
 //
-// The model grows with the areas that drive pages (navigation, frames, page observers); what is
-// here is what the process policy of the main process and the per-frame handlers read.
+// Processes: one render process per site (scheme and host; every file: URL one site) per browser
+// context; sub-frames render in their parent's process; a main-frame navigation to another site
+// commits in a new (or the site's existing) process while the frame tree node stays.
+//
+// Hang monitor: while the page has a live renderer, the page probes its main frame's render
+// thread; a probe unanswered for the hang timeout reports OnRendererUnresponsive, its late answer
+// OnRendererResponsive.
 //
 // Ownership: owned by whoever made it (the embedder's window or view); the context outlives it.
 // Threading: UI thread.
 #ifndef ENGINE_CONTENT_PAGE_CONTENTS_H_
 #define ENGINE_CONTENT_PAGE_CONTENTS_H_
 
+#include <memory>
+#include <string>
+
+#include "engine/base/callback.h"
 #include "engine/base/observer_list.h"
 #include "engine/base/supports_user_data.h"
+#include "engine/base/time.h"
+#include "engine/base/weak_ptr.h"
+#include "engine/content/child_process_termination_info.h"
+#include "engine/content/navigation_controller.h"
+#include "engine/url/url.h"
 
 namespace content {
 
 class BrowserContext;
+class FrameHost;
+class FrameTreeNode;
+class Navigator;
+class PageContentsDelegate;
 class PageContentsObserver;
+class RenderProcessHost;
+
+// How long a render thread may leave the hang monitor's probe unanswered.
+inline constexpr base::TimeDelta kDefaultHangTimeout = base::Seconds(15);
 
 class PageContents : public base::SupportsUserData {
  public:
-  explicit PageContents(BrowserContext* browser_context) : browser_context_(browser_context) {}
+  struct CreateParams {
+    explicit CreateParams(BrowserContext* context) : browser_context(context) {}
+
+    BrowserContext* browser_context;
+    bool initially_hidden = false;
+    // A guest page's site: its documents get a process of their own under this site.
+    url::Url guest_site;
+    // Painted offscreen (the embedder's view takes the frames).
+    bool offscreen = false;
+  };
+
+  static std::unique_ptr<PageContents> Create(const CreateParams& params);
+  explicit PageContents(const CreateParams& params);
+  explicit PageContents(BrowserContext* browser_context);
   PageContents(const PageContents&) = delete;
   PageContents& operator=(const PageContents&) = delete;
-  // Tells every observer, then lets go of them.
+  // Tells every observer, then lets go of them; the frame tree goes after them.
   ~PageContents() override;
 
   BrowserContext* GetBrowserContext() const { return browser_context_; }
+  const CreateParams& create_params() const { return create_params_; }
+
+  PageContentsDelegate* GetDelegate() const { return delegate_; }
+  void SetDelegate(PageContentsDelegate* delegate) { delegate_ = delegate; }
+
+  NavigationController& GetController() { return *controller_; }
+  FrameTreeNode* GetRootNode() const { return root_.get(); }
+  // The current host of the main frame.
+  FrameHost* GetPrimaryMainFrame() const;
+  // Every current frame host, parents first.
+  void ForEachFrameHost(const base::RepeatingCallback<void(FrameHost*)>& callback);
+  // The frame of `frame_tree_node_id` in this page, or null.
+  FrameTreeNode* FindNode(int frame_tree_node_id) const;
+
+  // The title of the shown entry (the URL's text when the document set none).
+  std::u16string GetTitle() const;
+  const url::Url& GetLastCommittedURL() const;
+  // The pending entry's URL while a navigation is pending, else the last committed one.
+  url::Url GetVisibleURL() const;
+  // The main document's MIME type.
+  const std::string& GetContentsMimeType() const { return contents_mime_type_; }
+  bool IsLoading() const { return is_loading_; }
+  // True between a navigation's start and its response.
+  bool IsWaitingForResponse() const;
+  // Stops every navigation in progress (they finish as aborted) and the loading of the page.
+  void Stop();
+
+  // The renderer of the main frame ended and no document replaced it yet.
+  bool IsCrashed() const { return crashed_status_ != TerminationStatus::kStillRunning; }
+  TerminationStatus GetCrashedStatus() const { return crashed_status_; }
+  int GetCrashedErrorCode() const { return crashed_error_code_; }
+
+  // Visibility.
+  void WasShown();
+  void WasHidden();
+  bool IsHidden() const { return hidden_; }
+
+  // Closing: runs the main frame's beforeunload handlers; the answer goes to the delegate
+  // (BeforeUnloadFired) and, when the page stays, the observers (BeforeUnloadDialogCancelled).
+  // When the unload proceeds, runs pagehide and unload, then asks the delegate to close the page
+  // (CloseContents). Without a live renderer the page closes at once.
+  void ClosePage();
+  // Only the beforeunload step: `callback` gets the page's answer (true: proceed).
+  void DispatchBeforeUnload(base::OnceCallback<void(bool proceed)> callback);
+  // Whether the document has beforeunload or unload listeners.
+  bool NeedToFireBeforeUnloadOrUnload() const;
+
+  // The user agent the page's requests and navigator carry instead of the context's; empty: none.
+  const std::string& GetUserAgentOverride() const { return user_agent_override_; }
+  void SetUserAgentOverride(std::string user_agent) {
+    user_agent_override_ = std::move(user_agent);
+  }
+
+  // How long the hang monitor waits; tests shorten it (testing/page_contents_testing.h).
+  base::TimeDelta hang_timeout() const { return hang_timeout_; }
 
   // For tests: whether any observer follows the page.
   bool HasObserversForTesting() const { return !observers_.empty(); }
+
+  // The engine's own reports, from the navigator and the render process hosts.
+  base::ObserverList<PageContentsObserver>& observers() { return observers_; }
+  Navigator& navigator() { return *navigator_; }
+  void SetIsLoading(bool loading);
+  void SetContentsMimeType(std::string mime_type) { contents_mime_type_ = std::move(mime_type); }
+  void SetMainFrameUnloadHandlers(bool before_unload, bool unload);
+  void OnRenderProcessGone(RenderProcessHost* process, const ChildProcessTerminationInfo& info);
+  void ClearCrashed() {
+    crashed_status_ = TerminationStatus::kStillRunning;
+    crashed_error_code_ = 0;
+  }
+  void UpdateTitle(FrameHost* frame_host, std::u16string title);
+  void StartHangMonitor();
+  void set_hang_timeout(base::TimeDelta timeout) { hang_timeout_ = timeout; }
+  base::WeakPtr<PageContents> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
  private:
   friend class PageContentsObserver;
@@ -37,8 +145,33 @@ class PageContents : public base::SupportsUserData {
   void AddObserver(PageContentsObserver* observer) { observers_.AddObserver(observer); }
   void RemoveObserver(PageContentsObserver* observer) { observers_.RemoveObserver(observer); }
 
+  void ProbeRenderer();
+  void OnProbeAnswered(int probe);
+  void OnProbeTimedOut(int probe);
+  void FinishClosing(bool proceed);
+
   BrowserContext* const browser_context_;
+  const CreateParams create_params_;
+  PageContentsDelegate* delegate_ = nullptr;
   base::ObserverList<PageContentsObserver> observers_;
+  std::unique_ptr<NavigationController> controller_;
+  std::unique_ptr<Navigator> navigator_;
+  std::unique_ptr<FrameTreeNode> root_;
+  std::string contents_mime_type_;
+  std::string user_agent_override_;
+  bool is_loading_ = false;
+  bool hidden_;
+  bool has_before_unload_handler_ = false;
+  bool has_unload_handler_ = false;
+  bool closing_ = false;
+  TerminationStatus crashed_status_ = TerminationStatus::kStillRunning;
+  int crashed_error_code_ = 0;
+  base::TimeDelta hang_timeout_ = kDefaultHangTimeout;
+  bool hang_monitor_running_ = false;
+  int probe_ = 0;
+  bool probe_outstanding_ = false;
+  bool unresponsive_ = false;
+  base::WeakPtrFactory<PageContents> weak_factory_{this};
 };
 
 }  // namespace content

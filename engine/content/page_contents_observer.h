@@ -1,13 +1,64 @@
-// PageContentsObserver: follows one page contents (at most one at a time) and hears when it is
-// destroyed. Observing stops by itself then, and when the observer is destroyed.
+// PageContentsObserver: follows one page contents (at most one at a time) and hears what happens
+// to it. Observing stops by itself when the page is destroyed, and when the observer is
+// destroyed.
 //
-// Ownership: the observer does not own the page contents. Threading: UI thread.
+// The notifications of one main-frame navigation that commits a new document come in this
+// order:
+//   DidStartLoading
+//   DidStartNavigation
+//   DidRedirectNavigation            once per redirect
+//   RenderFrameCreated               for a new process's frame (a cross-site navigation)
+//   ReadyToCommitNavigation
+//   RenderFrameHostChanged           when the node moved to a new host; then RenderFrameDeleted
+//                                    of the old host (and RenderViewDeleted when the page left
+//                                    its process)
+//   NavigationEntryCommitted         main frames; not for same-document navigations to no entry
+//   DidFinishNavigation
+//   TitleWasSet                      as the document sets its title
+//   DOMContentLoaded
+//   DidFinishLoad                    per frame, children before their parent
+//   DidStopLoading
+// A navigation that fails before a response goes from DidStartNavigation to
+// DidFinishNavigation with an error page committed (IsErrorPage, GetNetErrorCode). A
+// same-document navigation is DidStartNavigation then DidFinishNavigation (IsSameDocument).
+//
+// Ownership: the observer does not own the page contents. Threading: UI thread. An observer may
+// stop observing, or destroy itself, inside any notification.
 #ifndef ENGINE_CONTENT_PAGE_CONTENTS_OBSERVER_H_
 #define ENGINE_CONTENT_PAGE_CONTENTS_OBSERVER_H_
 
+#include <string>
+#include <vector>
+
+#include "engine/content/child_process_termination_info.h"
+#include "engine/url/url.h"
+
 namespace content {
 
+class FrameHost;
+class NavigationEntry;
+class NavigationHandle;
 class PageContents;
+class RenderProcessHost;
+
+// What NavigationEntryCommitted reports.
+struct LoadCommittedDetails {
+  NavigationEntry* entry = nullptr;
+  // The index the entry went in at.
+  int entry_index = -1;
+  bool is_main_frame = true;
+  bool is_same_document = false;
+  // The entry took the place of the one shown before instead of being added after it.
+  bool did_replace_entry = false;
+  url::Url previous_url;
+};
+
+// A page's favicon candidates, as its document declares them.
+struct FaviconURL {
+  enum class IconType { kInvalid = 0, kFavicon = 1, kTouchIcon = 2, kTouchPrecomposedIcon = 4 };
+  url::Url icon_url;
+  IconType icon_type = IconType::kFavicon;
+};
 
 class PageContentsObserver {
  public:
@@ -19,6 +70,56 @@ class PageContentsObserver {
 
   // Follows `page_contents` instead of the one followed until now; null stops observing.
   void Observe(PageContents* page_contents);
+
+  // Frames.
+
+  // The renderer made the frame of `frame_host` (it is live).
+  virtual void RenderFrameCreated(FrameHost* frame_host) {}
+  // The frame of `frame_host` went from its renderer (deleted, or its process ended).
+  virtual void RenderFrameDeleted(FrameHost* frame_host) {}
+  // A node's current host changed; `old_host` is null for the node's first host and is deleted
+  // right after the call.
+  virtual void RenderFrameHostChanged(FrameHost* old_host, FrameHost* new_host) {}
+  // A frame tree node (and with it its subtree) was deleted.
+  virtual void FrameDeleted(int frame_tree_node_id) {}
+  // The page's view in `process_id`'s renderer went: the page left that process, or the process
+  // ended.
+  virtual void RenderViewDeleted(int process_id) {}
+  // The renderer of the primary main frame ended.
+  virtual void PrimaryMainFrameRenderProcessGone(TerminationStatus status) {}
+
+  // Navigations and loads.
+
+  virtual void DidStartNavigation(NavigationHandle* navigation_handle) {}
+  virtual void DidRedirectNavigation(NavigationHandle* navigation_handle) {}
+  virtual void ReadyToCommitNavigation(NavigationHandle* navigation_handle) {}
+  virtual void DidFinishNavigation(NavigationHandle* navigation_handle) {}
+  virtual void NavigationEntryCommitted(const LoadCommittedDetails& details) {}
+  // The page started loading, or finished loading every frame.
+  virtual void DidStartLoading() {}
+  virtual void DidStopLoading() {}
+  // The document of `frame_host` was parsed and its scripts ran.
+  virtual void DOMContentLoaded(FrameHost* frame_host) {}
+  virtual void DidFinishLoad(FrameHost* frame_host, const url::Url& validated_url) {}
+  virtual void DidFailLoad(FrameHost* frame_host, const url::Url& validated_url, int error_code) {}
+  // An entry's title changed (null: the page's title changed without an entry).
+  virtual void TitleWasSet(NavigationEntry* entry) {}
+  virtual void DidUpdateFaviconURL(FrameHost* frame_host,
+                                   const std::vector<FaviconURL>& candidates) {}
+
+  // Renderer responsiveness (the page's hang monitor).
+
+  virtual void OnRendererUnresponsive(RenderProcessHost* process) {}
+  virtual void OnRendererResponsive(RenderProcessHost* process) {}
+
+  // Closing.
+
+  // The page's beforeunload answer was "stay" and closing stopped.
+  virtual void BeforeUnloadDialogCancelled() {}
+
+  // Visibility.
+
+  virtual void OnVisibilityChanged(bool hidden) {}
 
   // The observed page contents is being destroyed; page_contents() still answers it during the
   // call and is null afterwards.

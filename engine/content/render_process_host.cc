@@ -1,8 +1,21 @@
 #include "engine/content/render_process_host.h"
 
 #include <map>
+#include <set>
+#include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/navigator.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/page_contents_delegate.h"
+#include "engine/content/page_contents_observer.h"
+#include "engine/content/render_process_launcher.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/content/url_loader_factory.h"
 
 namespace content {
 
@@ -14,20 +27,52 @@ std::map<int, RenderProcessHost*>& LiveHosts() {
   return *hosts;
 }
 
+// The hosts the table made for sites, by (context, site).
+std::map<std::pair<BrowserContext*, std::string>, std::unique_ptr<RenderProcessHost>>& SiteHosts() {
+  static auto* const hosts =
+      new std::map<std::pair<BrowserContext*, std::string>, std::unique_ptr<RenderProcessHost>>;
+  return *hosts;
+}
+
+RendererConnectionFactory& ConnectionFactoryForTesting() {
+  static RendererConnectionFactory* const factory = new RendererConnectionFactory;
+  return *factory;
+}
+
 int NextProcessId() {
   static int last_id = 0;
   CHECK_LT(last_id, 0x7fffffff);
   return ++last_id;
 }
 
+// The pages that have frames in `frames`, each once.
+std::set<PageContents*> PagesOf(const std::map<int, FrameHost*>& frames) {
+  std::set<PageContents*> pages;
+  for (const auto& [routing_id, frame] : frames) {
+    if (frame->GetPageContents())
+      pages.insert(frame->GetPageContents());
+  }
+  return pages;
+}
+
 }  // namespace
 
-RenderProcessHost::RenderProcessHost(BrowserContext* browser_context)
-    : id_(NextProcessId()), browser_context_(browser_context) {
+void SetRendererConnectionFactoryForTesting(RendererConnectionFactory factory) {
+  ConnectionFactoryForTesting() = std::move(factory);
+}
+
+void DestroyOwnedRenderProcessHostsForTesting() {
+  SiteHosts().clear();
+}
+
+RenderProcessHost::RenderProcessHost(BrowserContext* browser_context, std::string site)
+    : id_(NextProcessId()), browser_context_(browser_context), site_(std::move(site)) {
   LiveHosts().emplace(id_, this);
 }
 
 RenderProcessHost::~RenderProcessHost() {
+  weak_factory_.InvalidateWeakPtrs();
+  connection_.reset();
   for (RenderProcessHostObserver& observer : observers_)
     observer.RenderProcessHostDestroyed(this);
   observers_.Clear();
@@ -38,6 +83,54 @@ RenderProcessHost::~RenderProcessHost() {
 RenderProcessHost* RenderProcessHost::FromID(int id) {
   const auto it = LiveHosts().find(id);
   return it == LiveHosts().end() ? nullptr : it->second;
+}
+
+// static
+RenderProcessHost* RenderProcessHost::GetOrCreateForSite(BrowserContext* browser_context,
+                                                         const std::string& site) {
+  auto& hosts = SiteHosts();
+  const auto key = std::make_pair(browser_context, site);
+  auto it = hosts.find(key);
+  if (it == hosts.end())
+    it = hosts.emplace(key, std::make_unique<RenderProcessHost>(browser_context, site)).first;
+  return it->second.get();
+}
+
+bool RenderProcessHost::Init() {
+  if (connection_)
+    return true;
+  ready_ = false;
+  auto lost =
+      base::BindOnce([](RenderProcessHost* host,
+                        const ChildProcessTerminationInfo& info) { host->OnConnectionLost(info); },
+                     GetWeakPtr());
+  if (const RendererConnectionFactory& factory = ConnectionFactoryForTesting(); factory)
+    connection_ = factory.Run(this, std::move(lost));
+  else
+    connection_ = LaunchRendererProcess(this, std::move(lost));
+  if (!connection_) {
+    ChildProcessTerminationInfo info;
+    info.status = TerminationStatus::kLaunchFailed;
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce([](RenderProcessHost* host,
+                          ChildProcessTerminationInfo info) { host->NotifyExited(info); },
+                       GetWeakPtr(), info));
+    return false;
+  }
+  return true;
+}
+
+int RenderProcessHost::GetProcessId() const {
+  return connection_ ? connection_->GetProcessId() : 0;
+}
+
+bool RenderProcessHost::Shutdown(int exit_code) {
+  return connection_ && connection_->Terminate(exit_code);
+}
+
+mojom::Renderer* RenderProcessHost::renderer() const {
+  return connection_ ? connection_->renderer() : nullptr;
 }
 
 void RenderProcessHost::AddObserver(RenderProcessHostObserver* observer) {
@@ -60,6 +153,213 @@ void RenderProcessHost::NotifyReady() {
 void RenderProcessHost::NotifyExited(const ChildProcessTerminationInfo& info) {
   for (RenderProcessHostObserver& observer : observers_)
     observer.RenderProcessExited(this, info);
+}
+
+void RenderProcessHost::AddFrame(FrameHost* frame) {
+  frames_[frame->GetRoutingID()] = frame;
+}
+
+void RenderProcessHost::RemoveFrame(FrameHost* frame) {
+  auto it = frames_.find(frame->GetRoutingID());
+  if (it != frames_.end() && it->second == frame)
+    frames_.erase(it);
+  if (frames_.empty())
+    ReleaseIfUnused();
+}
+
+FrameHost* RenderProcessHost::FindFrame(int routing_id) const {
+  const auto it = frames_.find(routing_id);
+  return it == frames_.end() ? nullptr : it->second;
+}
+
+void RenderProcessHost::ReleaseIfUnused() {
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](BrowserContext* context, std::string site, int id) {
+            auto& hosts = SiteHosts();
+            auto it = hosts.find(std::make_pair(context, site));
+            if (it != hosts.end() && it->second->GetID() == id && it->second->frame_count() == 0) {
+              hosts.erase(it);
+            }
+          },
+          browser_context_, site_, id_));
+}
+
+void RenderProcessHost::OnConnectionLost(const ChildProcessTerminationInfo& info) {
+  // Dropped first, so that the reports below see a dead process and Init() can launch again.
+  std::unique_ptr<RendererConnection> connection = std::move(connection_);
+  ready_ = false;
+  base::WeakPtr<RenderProcessHost> self = GetWeakPtr();
+  for (PageContents* page : PagesOf(frames_)) {
+    page->OnRenderProcessGone(this, info);
+    if (!self)
+      return;
+  }
+  NotifyExited(info);
+  if (self && frames_.empty())
+    ReleaseIfUnused();
+}
+
+// mojom::RendererHost:
+
+void RenderProcessHost::RendererReady() {
+  ready_ = true;
+  NotifyReady();
+}
+
+void RenderProcessHost::FrameCreated(int32_t routing_id) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnFrameCreated(frame);
+}
+
+void RenderProcessHost::DidCommitNavigation(int32_t routing_id,
+                                            int64_t navigation_id,
+                                            const std::string& url) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnDidCommit(frame, navigation_id, url::Url(url));
+}
+
+void RenderProcessHost::DocumentParsed(int32_t routing_id) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnDocumentParsed(frame);
+}
+
+void RenderProcessHost::DidFinishLoad(int32_t routing_id, const std::string& url) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnDidFinishLoad(frame, url::Url(url));
+}
+
+void RenderProcessHost::DidFailLoad(int32_t routing_id, const std::string& url, int32_t net_error) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnDidFailLoad(frame, url::Url(url), net_error);
+}
+
+void RenderProcessHost::UpdateTitle(int32_t routing_id, const std::u16string& title) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->UpdateTitle(frame, title);
+}
+
+void RenderProcessHost::UpdateFaviconURLs(int32_t routing_id,
+                                          const std::vector<std::string>& urls) {
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame || !frame->GetPageContents() || !frame->IsInPrimaryMainFrame())
+    return;
+  std::vector<FaviconURL> candidates;
+  for (const std::string& text : urls)
+    candidates.push_back(FaviconURL{url::Url(text), FaviconURL::IconType::kFavicon});
+  for (PageContentsObserver& observer : frame->GetPageContents()->observers())
+    observer.DidUpdateFaviconURL(frame, candidates);
+}
+
+void RenderProcessHost::AddConsoleMessage(int32_t routing_id,
+                                          const mojom::ConsoleMessage& message) {
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame || !frame->GetPageContents())
+    return;
+  PageContents* page = frame->GetPageContents();
+  const bool handled = page->GetDelegate() &&
+                       page->GetDelegate()->DidAddMessageToConsole(
+                           page, message.level, message.message, message.line, message.source);
+  if (!handled) {
+    VLOG(1) << "console: " << base::UTF16ToUTF8(message.message) << " ("
+            << base::UTF16ToUTF8(message.source) << ":" << message.line << ")";
+  }
+}
+
+void RenderProcessHost::UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->IsInPrimaryMainFrame())
+    frame->GetPageContents()->SetMainFrameUnloadHandlers(before_unload, unload);
+}
+
+void RenderProcessHost::CreateChildFrame(int32_t parent_routing_id,
+                                         const std::string& name,
+                                         RoutingIdCallback callback) {
+  FrameHost* parent = FindFrame(parent_routing_id);
+  const int routing_id =
+      parent && parent->GetPageContents()
+          ? parent->GetPageContents()->navigator().OnCreateChildFrame(parent, name)
+          : -1;
+  std::move(callback).Run(routing_id);
+}
+
+void RenderProcessHost::FrameDetached(int32_t routing_id) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnFrameDetached(frame);
+}
+
+void RenderProcessHost::BeginNavigation(int32_t routing_id, const std::string& url, bool replace) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnBeginNavigation(frame, url::Url(url), replace);
+}
+
+void RenderProcessHost::DidNavigateSameDocument(int32_t routing_id,
+                                                const std::string& url,
+                                                bool replace) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnSameDocumentNavigation(frame, url::Url(url), replace);
+}
+
+void RenderProcessHost::GoToOffset(int32_t routing_id, int32_t offset) {
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame || !frame->GetPageContents())
+    return;
+  NavigationController& controller = frame->GetPageContents()->GetController();
+  if (controller.CanGoToOffset(offset))
+    controller.GoToOffset(offset);
+}
+
+void RenderProcessHost::RunScriptDialog(int32_t routing_id,
+                                        mojom::DialogKind kind,
+                                        const std::u16string& message,
+                                        const std::u16string& default_prompt,
+                                        DialogCallback callback) {
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame || !frame->GetPageContents()) {
+    std::move(callback).Run(false, std::u16string());
+    return;
+  }
+  PageContents* page = frame->GetPageContents();
+  if (PageContentsDelegate* delegate = page->GetDelegate()) {
+    delegate->RunScriptDialog(page, frame, kind, message, default_prompt, std::move(callback));
+    return;
+  }
+  std::move(callback).Run(kind == mojom::DialogKind::kAlert, std::u16string());
+}
+
+void RenderProcessHost::FetchResource(int32_t routing_id,
+                                      const std::string& url,
+                                      FetchCallback callback) {
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame) {
+    mojom::FetchedResource failed;
+    failed.net_error = -2;
+    std::move(callback).Run(failed);
+    return;
+  }
+  ResourceRequest request;
+  request.url = url::Url(url);
+  request.is_navigation = false;
+  GetURLLoaderFactoryChain(browser_context_)
+      ->Load(request, base::BindOnce(
+                          [](FetchCallback callback, URLLoaderResult result) {
+                            mojom::FetchedResource resource;
+                            resource.net_error = result.net_error;
+                            resource.http_status = result.head.http_status;
+                            resource.mime_type = result.head.mime_type;
+                            resource.body = std::move(result.body);
+                            std::move(callback).Run(resource);
+                          },
+                          std::move(callback)));
+}
+
+void RenderProcessHost::RequestClose(int32_t routing_id) {
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame || !frame->IsInPrimaryMainFrame())
+    return;
+  PageContents* page = frame->GetPageContents();
+  if (page->GetDelegate())
+    page->GetDelegate()->CloseContents(page);
 }
 
 }  // namespace content

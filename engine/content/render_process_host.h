@@ -2,31 +2,39 @@
 // interface through which others follow its life.
 //
 // A host has a process id unique for the life of the main process (ids start at 1), belongs to
-// one browser context, and is found by id while it lives (FromID). Its life, as the observers see
-// it:
+// one browser context and one site, and is found by id while it lives (FromID). Init() launches
+// its renderer: a child `brindlex --type=renderer` with the host's channel as an inherited
+// descriptor (render_process_launcher.h). Its life, as the observers see it:
 //
-//   RenderProcessReady       the renderer has started and answers
-//   RenderProcessExited      the renderer process ended (it may be launched again)
+//   RenderProcessReady          the renderer has started and answers
+//   RenderProcessExited         the renderer process ended (normally, crashed, killed; Init()
+//                               may launch it again)
 //   RenderProcessHostDestroyed  the host goes away; the last call an observer gets
 //
-// Ownership: the engine owns hosts; observers are not owned and remove themselves (or are dropped
+// The host routes the renderer's frame messages (renderer_interfaces.h) to the frame hosts it
+// renders, by routing id; a message for a routing id it does not know is dropped.
+//
+// Ownership: the engine owns hosts (the process table of this file); a host with no frames left
+// goes once its frames have gone. Observers are not owned and remove themselves (or are dropped
 // when the host is destroyed, after RenderProcessHostDestroyed). Threading: UI thread.
 #ifndef ENGINE_CONTENT_RENDER_PROCESS_HOST_H_
 #define ENGINE_CONTENT_RENDER_PROCESS_HOST_H_
 
+#include <map>
+#include <memory>
+#include <string>
+
 #include "engine/base/observer_list.h"
+#include "engine/base/weak_ptr.h"
+#include "engine/content/child_process_termination_info.h"
+#include "engine/content/renderer_interfaces.h"
 
 namespace content {
 
 class BrowserContext;
+class FrameHost;
 class RenderProcessHost;
-
-// How a renderer process ended.
-struct ChildProcessTerminationInfo {
-  int exit_code = 0;
-  // False when the process ended normally.
-  bool crashed = false;
-};
+class RendererConnection;
 
 class RenderProcessHostObserver {
  public:
@@ -39,32 +47,120 @@ class RenderProcessHostObserver {
   virtual ~RenderProcessHostObserver() = default;
 };
 
-class RenderProcessHost {
+// The result code with which Shutdown() ends a renderer by default, as the platform's kill does.
+inline constexpr int kResultCodeKilled = 2;
+
+class RenderProcessHost : public mojom::RendererHost {
  public:
-  explicit RenderProcessHost(BrowserContext* browser_context);
+  explicit RenderProcessHost(BrowserContext* browser_context, std::string site = std::string());
   RenderProcessHost(const RenderProcessHost&) = delete;
   RenderProcessHost& operator=(const RenderProcessHost&) = delete;
-  // Tells the observers (RenderProcessHostDestroyed), then stops being found by id.
-  ~RenderProcessHost();
+  // Ends the renderer when it still runs, tells the observers (RenderProcessHostDestroyed), then
+  // stops being found by id.
+  ~RenderProcessHost() override;
 
   // The live host with `id`, or null.
   static RenderProcessHost* FromID(int id);
+  // The host that renders `site` in `browser_context`, made (not launched) when there is none.
+  static RenderProcessHost* GetOrCreateForSite(BrowserContext* browser_context,
+                                               const std::string& site);
 
   int GetID() const { return id_; }
   BrowserContext* GetBrowserContext() const { return browser_context_; }
+  const std::string& site() const { return site_; }
+
+  // Launches the renderer unless it runs already; false when it cannot be launched (observers
+  // then hear RenderProcessExited with kLaunchFailed, from a posted task).
+  bool Init();
+  // True from Init() until the renderer ends.
+  bool IsInitializedAndNotDead() const { return connection_ != nullptr; }
+  bool IsReady() const { return ready_; }
+  // The renderer's system process id; 0 while the process has no system handle.
+  int GetProcessId() const;
+  // Ends the renderer with `exit_code` (as a kill with that code would); false when there is no
+  // running renderer.
+  bool Shutdown(int exit_code = kResultCodeKilled);
 
   void AddObserver(RenderProcessHostObserver* observer);
   void RemoveObserver(RenderProcessHostObserver* observer);
   bool HasObserver(const RenderProcessHostObserver* observer) const;
 
-  // The process launcher's reports (tests drive them too).
+  // Frames.
+
+  // A routing id for a new frame in this process.
+  int GetNextRoutingID() { return ++last_routing_id_; }
+  // `frame` is rendered here under its routing id from now on (until RemoveFrame).
+  void AddFrame(FrameHost* frame);
+  void RemoveFrame(FrameHost* frame);
+  FrameHost* FindFrame(int routing_id) const;
+  int frame_count() const { return static_cast<int>(frames_.size()); }
+  // The renderer, when it runs; null otherwise. Calls made before it is ready wait in the
+  // channel.
+  mojom::Renderer* renderer() const;
+
+  // The launcher's reports (tests drive them too).
   void NotifyReady();
   void NotifyExited(const ChildProcessTerminationInfo& info);
 
+  base::WeakPtr<RenderProcessHost> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+  // mojom::RendererHost:
+  void RendererReady() override;
+  void FrameCreated(int32_t routing_id) override;
+  void DidCommitNavigation(int32_t routing_id,
+                           int64_t navigation_id,
+                           const std::string& url) override;
+  void DocumentParsed(int32_t routing_id) override;
+  void DidFinishLoad(int32_t routing_id, const std::string& url) override;
+  void DidFailLoad(int32_t routing_id, const std::string& url, int32_t net_error) override;
+  void UpdateTitle(int32_t routing_id, const std::u16string& title) override;
+  void UpdateFaviconURLs(int32_t routing_id, const std::vector<std::string>& urls) override;
+  void AddConsoleMessage(int32_t routing_id, const mojom::ConsoleMessage& message) override;
+  void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) override;
+  void CreateChildFrame(int32_t parent_routing_id,
+                        const std::string& name,
+                        RoutingIdCallback callback) override;
+  void FrameDetached(int32_t routing_id) override;
+  void BeginNavigation(int32_t routing_id, const std::string& url, bool replace) override;
+  void DidNavigateSameDocument(int32_t routing_id, const std::string& url, bool replace) override;
+  void GoToOffset(int32_t routing_id, int32_t offset) override;
+  void RunScriptDialog(int32_t routing_id,
+                       mojom::DialogKind kind,
+                       const std::u16string& message,
+                       const std::u16string& default_prompt,
+                       DialogCallback callback) override;
+  void FetchResource(int32_t routing_id, const std::string& url, FetchCallback callback) override;
+  void RequestClose(int32_t routing_id) override;
+
  private:
+  void OnConnectionLost(const ChildProcessTerminationInfo& info);
+  // Deletes hosts left without frames, later.
+  void ReleaseIfUnused();
+
   const int id_;
   BrowserContext* const browser_context_;
+  const std::string site_;
+  std::unique_ptr<RendererConnection> connection_;
+  bool ready_ = false;
+  int last_routing_id_ = 0;
+  std::map<int, FrameHost*> frames_;
   base::ObserverList<RenderProcessHostObserver> observers_;
+  base::WeakPtrFactory<RenderProcessHost> weak_factory_{this};
+};
+
+// How a host reaches its renderer: the launched child and its channel, or (in tests) a renderer
+// on a thread of this process (testing/render_process_host_testing.h).
+class RendererConnection {
+ public:
+  // `lost` runs (at most once, on the UI thread) when the renderer ends or the channel breaks.
+  using LostCallback = base::OnceCallback<void(const ChildProcessTerminationInfo& info)>;
+
+  virtual ~RendererConnection() = default;
+  virtual mojom::Renderer* renderer() = 0;
+  // 0 while there is no system process.
+  virtual int GetProcessId() const = 0;
+  // Ends the renderer; `lost` follows.
+  virtual bool Terminate(int exit_code) = 0;
 };
 
 }  // namespace content

@@ -42,5 +42,29 @@ TEST(Base64Test, LongInputIsOneUnbrokenText) {
   EXPECT_EQ(decoded.substr(0, bytes.size()), bytes);
 }
 
+TEST(Base64Test, DecodesWithAndWithoutPadding) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* bytes;
+  } cases[] = {
+      {"", true, ""},
+      {"Zg==", true, "f"},
+      {"Zg", true, "f"},
+      {"Zm9vYmFy", true, "foobar"},
+      {"Zm9v YmE=", true, "fooba"},
+      {"Z", false, ""},
+      {"Zg=a", false, ""},
+      {"Zm9v!", false, ""},
+      {"Zg===", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string bytes = "untouched";
+    EXPECT_EQ(Base64Decode(c.text, &bytes), c.ok);
+    EXPECT_EQ(bytes, c.ok ? c.bytes : "untouched");
+  }
+}
+
 }  // namespace
 }  // namespace net

@@ -256,7 +256,7 @@ TEST_F(EmbedderBrowserClientTest, ChildProcessGoneForgetsTheProcess) {
   EXPECT_TRUE(host->HasObserver(&client_));
   client_.RegisterPendingSiteInstance(&subframe, &site);
   host->NotifyReady();
-  host->NotifyExited({/*exit_code=*/3, /*crashed=*/false});
+  host->NotifyExited({content::TerminationStatus::kAbnormalTermination, /*exit_code=*/3});
   EXPECT_EQ(application.ready, std::vector<int>{id});
   EXPECT_EQ(application.exited, std::vector<int>{3});
 

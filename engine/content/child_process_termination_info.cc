@@ -1,0 +1,38 @@
+#include "engine/content/child_process_termination_info.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+namespace content {
+
+ChildProcessTerminationInfo TerminationInfoFromWaitStatus(int wait_status) {
+  ChildProcessTerminationInfo info;
+  if (WIFEXITED(wait_status)) {
+    info.exit_code = WEXITSTATUS(wait_status);
+    info.status = info.exit_code == 0 ? TerminationStatus::kNormalTermination
+                                      : TerminationStatus::kAbnormalTermination;
+    return info;
+  }
+  if (WIFSIGNALED(wait_status)) {
+    info.exit_code = WTERMSIG(wait_status);
+    switch (info.exit_code) {
+      case SIGSEGV:
+      case SIGILL:
+      case SIGABRT:
+      case SIGFPE:
+      case SIGBUS:
+      case SIGSYS:
+      case SIGTRAP:
+        info.status = TerminationStatus::kProcessCrashed;
+        break;
+      default:
+        info.status = TerminationStatus::kProcessWasKilled;
+        break;
+    }
+    return info;
+  }
+  info.status = TerminationStatus::kStillRunning;
+  return info;
+}
+
+}  // namespace content

@@ -1,0 +1,47 @@
+// The engine's own loader factory, last in every context's chain (url_loader_factory.h):
+//   about:blank  an empty HTML document
+//   data:        the URL's own bytes, with its media type ("text/plain;charset=US-ASCII" when it
+//                names none), base64 or percent-encoded
+//   file:        the file's bytes, the MIME type from its extension (MimeTypeForFileExtension);
+//                a missing file, a folder or an unreadable file fails with kErrFileNotFound or
+//                kErrAccessDenied
+// Any other URL is not served. Answers always arrive from a posted task, never inside Load().
+//
+// Threading: UI thread.
+#ifndef ENGINE_CONTENT_DEFAULT_URL_LOADER_FACTORY_H_
+#define ENGINE_CONTENT_DEFAULT_URL_LOADER_FACTORY_H_
+
+#include <string>
+#include <string_view>
+
+#include "engine/content/url_loader_factory.h"
+
+namespace content {
+
+// Files larger than this fail with kErrFileTooBig rather than fill the main process's memory.
+inline constexpr size_t kMaxLocalFileBytes = 256u << 20;
+inline constexpr int kErrFileTooBig = -8;
+
+// "text/html" for "html", …; "application/octet-stream" for an extension it does not know.
+// Case-insensitive; `extension` without its dot.
+std::string MimeTypeForFileExtension(std::string_view extension);
+
+// What a data: URL holds; false for one without a comma or with bad base64.
+bool ParseDataUrl(const url::Url& data_url,
+                  std::string* mime_type,
+                  std::string* charset,
+                  std::string* body);
+
+class DefaultURLLoaderFactory : public URLLoaderFactory {
+ public:
+  // URLLoaderFactory:
+  bool CanServe(const ResourceRequest& request) override;
+  void Load(const ResourceRequest& request, Callback callback) override;
+
+  // The answer Load() posts, computed at once.
+  static URLLoaderResult LoadNow(const ResourceRequest& request);
+};
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_DEFAULT_URL_LOADER_FACTORY_H_

@@ -1,0 +1,81 @@
+#include "engine/content/default_url_loader_factory.h"
+
+#include <optional>
+
+#include "engine/base/files.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/content/net_errors.h"
+#include "gtest/gtest.h"
+
+namespace content {
+namespace {
+
+URLLoaderResult Load(const std::string& text) {
+  ResourceRequest request;
+  request.url = url::Url(text);
+  return DefaultURLLoaderFactory::LoadNow(request);
+}
+
+TEST(DefaultURLLoaderFactoryTest, ServesAboutBlankAndDataUrls) {
+  struct Case {
+    const char* url;
+    int net_error;
+    const char* mime_type;
+    const char* charset;
+    const char* body;
+  } cases[] = {
+      {"about:blank", kOk, "text/html", "utf-8", ""},
+      {"data:text/html,<p>hi%21</p>", kOk, "text/html", "", "<p>hi!</p>"},
+      {"data:,plain", kOk, "text/plain", "us-ascii", "plain"},
+      {"data:text/plain;charset=UTF-8;base64,aMOp", kOk, "text/plain", "utf-8", "h\xc3\xa9"},
+      {"data:image/png;base64,!!", kErrInvalidUrl, "", "", ""},
+      {"data:no-comma", kErrInvalidUrl, "", "", ""},
+      {"data:text/plain,a?b#c", kOk, "text/plain", "", "a?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const URLLoaderResult result = Load(c.url);
+    EXPECT_EQ(result.net_error, c.net_error);
+    if (c.net_error != kOk)
+      continue;
+    EXPECT_EQ(result.head.mime_type, c.mime_type);
+    EXPECT_EQ(result.head.charset, c.charset);
+    EXPECT_EQ(result.body, c.body);
+  }
+}
+
+TEST(DefaultURLLoaderFactoryTest, ServesFilesWithTheirTypes) {
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  ASSERT_TRUE(base::WriteFile(dir.GetPath().Append("page.HTML"), "<b>x</b>"));
+  ASSERT_TRUE(base::WriteFile(dir.GetPath().Append("app.js"), "1"));
+  ASSERT_TRUE(base::WriteFile(dir.GetPath().Append("blob.bin"), "\x01"));
+  const std::string base = "file://" + dir.GetPath().value() + "/";
+  EXPECT_EQ(Load(base + "page.HTML").head.mime_type, "text/html");
+  EXPECT_EQ(Load(base + "page.HTML").body, "<b>x</b>");
+  EXPECT_EQ(Load(base + "app.js").head.mime_type, "text/javascript");
+  EXPECT_EQ(Load(base + "blob.bin").head.mime_type, "application/octet-stream");
+  EXPECT_EQ(Load(base + "missing.html").net_error, kErrFileNotFound);
+  EXPECT_EQ(Load(base).net_error, kErrFileNotFound);
+  EXPECT_EQ(Load("https://example.com/").net_error, kErrUnknownUrlScheme);
+}
+
+TEST(DefaultURLLoaderFactoryTest, TheChainAnswersLaterAndRefusesUnknownSchemes) {
+  base::SingleThreadTaskExecutor executor;
+  URLLoaderFactoryChain chain;
+  std::optional<URLLoaderResult> result;
+  ResourceRequest request;
+  request.url = url::Url("weird://host/");
+  chain.Load(request, base::BindOnce([](std::optional<URLLoaderResult>* out,
+                                        URLLoaderResult result) { *out = std::move(result); },
+                                     &result));
+  EXPECT_FALSE(result.has_value());
+  base::RunLoop().RunUntilIdle();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->net_error, kErrUnknownUrlScheme);
+}
+
+}  // namespace
+}  // namespace content

@@ -1,0 +1,80 @@
+// FrameTreeNode: one slot of a page's frame tree: the main frame or an <iframe>. The node
+// outlives the frame hosts that show its documents: a navigation to another process gives the
+// node a new (speculative, then current) host, and the node's id stays.
+//
+// Ownership: a page owns its root node; a node owns its children, its current and speculative
+// frame hosts and its navigation in progress. Threading: UI thread.
+#ifndef ENGINE_CONTENT_FRAME_TREE_NODE_H_
+#define ENGINE_CONTENT_FRAME_TREE_NODE_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/callback.h"
+
+namespace content {
+
+class FrameHost;
+class NavigationHandle;
+class PageContents;
+
+class FrameTreeNode {
+ public:
+  FrameTreeNode(PageContents* page_contents, FrameTreeNode* parent, std::string name);
+  FrameTreeNode(const FrameTreeNode&) = delete;
+  FrameTreeNode& operator=(const FrameTreeNode&) = delete;
+  // Deletes the children first, then the hosts (each told to its page's observers), then tells
+  // the observers that the node is gone (FrameDeleted).
+  ~FrameTreeNode();
+
+  // The live node with `id`, or null.
+  static FrameTreeNode* GloballyFindByID(int id);
+
+  // Unique among the nodes of the process, never reused; 1 or more.
+  int frame_tree_node_id() const { return id_; }
+  PageContents* page_contents() const { return page_contents_; }
+  FrameTreeNode* parent() const { return parent_; }
+  bool IsMainFrame() const { return parent_ == nullptr; }
+  const std::string& frame_name() const { return name_; }
+  void set_frame_name(std::string name) { name_ = std::move(name); }
+
+  const std::vector<std::unique_ptr<FrameTreeNode>>& children() const { return children_; }
+  FrameTreeNode* AddChild(std::string name);
+  // Deletes `child` and its subtree.
+  void RemoveChild(FrameTreeNode* child);
+
+  FrameHost* current_frame_host() const { return current_frame_host_.get(); }
+  FrameHost* speculative_frame_host() const { return speculative_frame_host_.get(); }
+  void SetCurrentFrameHost(std::unique_ptr<FrameHost> host);
+  void SetSpeculativeFrameHost(std::unique_ptr<FrameHost> host);
+  std::unique_ptr<FrameHost> TakeSpeculativeFrameHost();
+  // Makes the speculative host current; the old current host is handed back.
+  std::unique_ptr<FrameHost> SwapInSpeculativeFrameHost();
+
+  NavigationHandle* navigation_handle() const { return navigation_.get(); }
+  void SetNavigation(std::unique_ptr<NavigationHandle> navigation);
+  std::unique_ptr<NavigationHandle> TakeNavigation();
+
+  // True from the commit of the node's document until it finished (or failed) loading.
+  bool is_loading_document() const { return is_loading_document_; }
+  void set_is_loading_document(bool loading) { is_loading_document_ = loading; }
+
+  // This node and every node below it, depth first, parents before children.
+  void ForEachNode(const base::RepeatingCallback<void(FrameTreeNode*)>& callback);
+
+ private:
+  const int id_;
+  PageContents* const page_contents_;
+  FrameTreeNode* const parent_;
+  std::string name_;
+  std::vector<std::unique_ptr<FrameTreeNode>> children_;
+  std::unique_ptr<FrameHost> current_frame_host_;
+  std::unique_ptr<FrameHost> speculative_frame_host_;
+  std::unique_ptr<NavigationHandle> navigation_;
+  bool is_loading_document_ = false;
+};
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_FRAME_TREE_NODE_H_

@@ -1,0 +1,504 @@
+#include "engine/content/navigator.h"
+
+#include <utility>
+
+#include "engine/base/logging.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/navigation_handle.h"
+#include "engine/content/net_errors.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/page_contents_observer.h"
+#include "engine/content/render_process_host.h"
+
+namespace content {
+
+namespace {
+
+// The site a navigation's document belongs to: a guest page's own site for every document.
+std::string SiteFor(PageContents* page, const url::Url& url) {
+  if (page->create_params().guest_site.is_valid())
+    return page->create_params().guest_site.GetSite();
+  return url.GetSite();
+}
+
+mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
+  mojom::CommitNavigationParams params;
+  params.navigation_id = handle->GetNavigationId();
+  params.url = handle->GetURL().href();
+  params.origin = handle->GetURL().GetOrigin().Serialize();
+  params.net_error = handle->GetNetErrorCode();
+  if (const ResponseHead* head = handle->GetResponseHeaders()) {
+    params.http_status = head->http_status;
+    params.mime_type = head->mime_type;
+    params.charset = head->charset;
+  }
+  if (!handle->IsErrorPage())
+    params.body = std::move(handle->response_body());
+  return params;
+}
+
+}  // namespace
+
+Navigator::Navigator(PageContents* page_contents) : page_contents_(page_contents) {}
+
+Navigator::~Navigator() = default;
+
+void Navigator::Navigate(FrameTreeNode* node, const LoadURLParams& params, int pending_entry_id) {
+  if (node->navigation_handle())
+    FinishWithoutCommit(node, kErrAborted);
+
+  auto handle =
+      std::make_unique<NavigationHandle>(node, params.url, params.transition_type,
+                                         /*is_same_document=*/false, params.is_renderer_initiated);
+  handle->set_referrer(params.referrer);
+  handle->set_post_data(params.post_data);
+  handle->set_extra_headers(params.extra_headers);
+  handle->set_pending_entry_id(pending_entry_id);
+  handle->set_should_replace_current_entry(params.should_replace_current_entry);
+  NavigationHandle* navigation = handle.get();
+  const int64_t navigation_id = navigation->GetNavigationId();
+  node->SetNavigation(std::move(handle));
+
+  page_contents_->SetIsLoading(true);
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidStartNavigation(navigation);
+  // An observer may have started another navigation, or stopped this one.
+  if (!self || node->navigation_handle() != navigation)
+    return;
+  StartRequest(navigation_id, node);
+}
+
+void Navigator::StartRequest(int64_t navigation_id, FrameTreeNode* node) {
+  NavigationHandle* navigation = node->navigation_handle();
+  ResourceRequest request;
+  request.url = navigation->GetURL();
+  request.is_navigation = true;
+  if (navigation->IsPost()) {
+    request.method = "POST";
+    request.body = navigation->post_data();
+  }
+  GetURLLoaderFactoryChain(page_contents_->GetBrowserContext())
+      ->Load(request, base::BindOnce(&Navigator::OnResponse, weak_factory_.GetWeakPtr(),
+                                     navigation_id, node->frame_tree_node_id()));
+}
+
+void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult result) {
+  FrameTreeNode* node = page_contents_->FindNode(node_id);
+  // The navigation was stopped or replaced, or its frame went: the answer is stale.
+  if (!node || !node->navigation_handle() ||
+      node->navigation_handle()->GetNavigationId() != navigation_id) {
+    return;
+  }
+  NavigationHandle* navigation = node->navigation_handle();
+  if (result.net_error == kOk && result.head.redirect_url.is_valid()) {
+    if (static_cast<int>(navigation->GetRedirectChain().size()) > kMaxRedirects) {
+      navigation->set_net_error(kErrTooManyRedirects);
+    } else {
+      navigation->AddRedirect(result.head.redirect_url);
+      base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+      for (PageContentsObserver& observer : page_contents_->observers())
+        observer.DidRedirectNavigation(navigation);
+      if (!self || node->navigation_handle() != navigation)
+        return;
+      StartRequest(navigation_id, node);
+      return;
+    }
+  } else if (result.net_error != kOk) {
+    navigation->set_net_error(result.net_error);
+  } else {
+    navigation->set_response_head(std::move(result.head));
+    navigation->response_body() = std::move(result.body);
+  }
+  navigation->set_is_error_page(navigation->GetNetErrorCode() != kOk);
+  PickHostAndCommit(node);
+}
+
+void Navigator::PickHostAndCommit(FrameTreeNode* node) {
+  NavigationHandle* navigation = node->navigation_handle();
+  FrameHost* current = node->current_frame_host();
+  if (!node->IsMainFrame()) {
+    // Sub-frames render in their parent's process, in the host made with the node.
+    if (!current || !current->IsRenderFrameLive()) {
+      FinishWithoutCommit(node, kErrFailed);
+      return;
+    }
+    CommitIn(node, current);
+    return;
+  }
+  const std::string site = SiteFor(page_contents_, navigation->GetURL());
+  const bool reuse_current = current && current->IsRenderFrameLive() && current->GetProcess() &&
+                             current->GetProcess()->site() == site &&
+                             current->GetProcess()->IsInitializedAndNotDead();
+  if (reuse_current) {
+    node->SetSpeculativeFrameHost(nullptr);
+    CommitIn(node, current);
+    return;
+  }
+  RenderProcessHost* process =
+      RenderProcessHost::GetOrCreateForSite(page_contents_->GetBrowserContext(), site);
+  if (!process->Init()) {
+    FinishWithoutCommit(node, kErrFailed);
+    return;
+  }
+  auto speculative = std::make_unique<FrameHost>(node, process, process->GetNextRoutingID(),
+                                                 FrameHost::LifecycleState::kSpeculative);
+  FrameHost* host = speculative.get();
+  node->SetSpeculativeFrameHost(std::move(speculative));
+  mojom::CreateFrameParams params;
+  params.routing_id = host->GetRoutingID();
+  params.frame_tree_node_id = node->frame_tree_node_id();
+  params.name = node->frame_name();
+  params.hidden = page_contents_->IsHidden();
+  host->set_render_frame_created(true);
+  process->renderer()->CreateFrame(params);
+  // CommitIn follows OnFrameCreated.
+}
+
+void Navigator::CommitIn(FrameTreeNode* node, FrameHost* host) {
+  NavigationHandle* navigation = node->navigation_handle();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.ReadyToCommitNavigation(navigation);
+  if (!self || node->navigation_handle() != navigation)
+    return;
+  if (!host->GetProcess()->renderer()) {
+    FinishWithoutCommit(node, kErrFailed);
+    return;
+  }
+  host->GetProcess()->renderer()->CommitNavigation(host->GetRoutingID(),
+                                                   CommitParamsFor(navigation));
+}
+
+void Navigator::OnFrameCreated(FrameHost* frame) {
+  if (frame->IsRenderFrameLive())
+    return;
+  frame->set_render_frame_live(true);
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.RenderFrameCreated(frame);
+  if (!self)
+    return;
+  FrameTreeNode* node = frame->frame_tree_node();
+  if (node && node->speculative_frame_host() == frame && node->navigation_handle())
+    CommitIn(node, frame);
+}
+
+void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::Url& url) {
+  FrameTreeNode* node = frame->frame_tree_node();
+  if (!node || !node->navigation_handle() ||
+      node->navigation_handle()->GetNavigationId() != navigation_id) {
+    LOG(WARNING) << "a commit for a navigation that is no longer in progress was dropped";
+    return;
+  }
+  NavigationHandle* navigation = node->navigation_handle();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+
+  // The new document replaces the old one's frames.
+  while (!node->children().empty())
+    node->RemoveChild(node->children().back().get());
+  if (!self)
+    return;
+
+  if (node->speculative_frame_host() == frame) {
+    frame->set_lifecycle_state(FrameHost::LifecycleState::kActive);
+    std::unique_ptr<FrameHost> old_host = node->SwapInSpeculativeFrameHost();
+    for (PageContentsObserver& observer : page_contents_->observers())
+      observer.RenderFrameHostChanged(old_host.get(), frame);
+    if (!self)
+      return;
+    if (old_host)
+      DeleteFrameHost(std::move(old_host));
+    if (!self)
+      return;
+  }
+
+  frame->SetLastCommitted(url, url.GetOrigin());
+  node->set_is_loading_document(!navigation->IsErrorPage());
+  if (node->IsMainFrame()) {
+    page_contents_->ClearCrashed();
+    const ResponseHead* head = navigation->GetResponseHeaders();
+    page_contents_->SetContentsMimeType(head ? head->mime_type : "text/html");
+    LoadCommittedDetails details;
+    NavigationEntry* entry = page_contents_->GetController().CommitNavigation(
+        url, navigation->GetPageTransition(), navigation->pending_entry_id(),
+        navigation->should_replace_current_entry(), /*is_same_document=*/false,
+        head ? head->http_status : 0, &details);
+    navigation->MarkCommitted(entry);
+    for (PageContentsObserver& observer : page_contents_->observers())
+      observer.NavigationEntryCommitted(details);
+    if (!self)
+      return;
+    page_contents_->StartHangMonitor();
+  } else {
+    navigation->MarkCommitted(nullptr);
+  }
+
+  std::unique_ptr<NavigationHandle> finished = node->TakeNavigation();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidFinishNavigation(finished.get());
+  if (!self)
+    return;
+  finished.reset();
+  UpdateLoadingState();
+}
+
+void Navigator::OnDocumentParsed(FrameHost* frame) {
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DOMContentLoaded(frame);
+}
+
+void Navigator::OnDidFinishLoad(FrameHost* frame, const url::Url& url) {
+  if (FrameTreeNode* node = frame->frame_tree_node())
+    node->set_is_loading_document(false);
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidFinishLoad(frame, url);
+  if (self)
+    UpdateLoadingState();
+}
+
+void Navigator::OnDidFailLoad(FrameHost* frame, const url::Url& url, int net_error) {
+  if (FrameTreeNode* node = frame->frame_tree_node())
+    node->set_is_loading_document(false);
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidFailLoad(frame, url, net_error);
+  if (self)
+    UpdateLoadingState();
+}
+
+void Navigator::OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, bool replace) {
+  FrameTreeNode* node = frame->frame_tree_node();
+  if (!node || !url.is_valid())
+    return;
+  // Same-document navigations happen inside the document; a cross-document one in progress goes
+  // on beside it, so this handle is not the node's.
+  NavigationHandle navigation(node, url, kPageTransitionLink, /*is_same_document=*/true,
+                              /*is_renderer_initiated=*/true);
+  navigation.set_initiator_frame_id(frame->GetGlobalId());
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidStartNavigation(&navigation);
+  if (!self)
+    return;
+  frame->SetLastCommitted(url, frame->GetLastCommittedOrigin());
+  if (node->IsMainFrame()) {
+    NavigationEntry* previous = page_contents_->GetController().GetLastCommittedEntry();
+    LoadCommittedDetails details;
+    NavigationEntry* entry = page_contents_->GetController().CommitNavigation(
+        url, kPageTransitionLink, 0, replace, /*is_same_document=*/true,
+        previous ? previous->GetHttpStatusCode() : 200, &details);
+    navigation.MarkCommitted(entry);
+    for (PageContentsObserver& observer : page_contents_->observers())
+      observer.NavigationEntryCommitted(details);
+    if (!self)
+      return;
+  } else {
+    navigation.MarkCommitted(nullptr);
+  }
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidFinishNavigation(&navigation);
+}
+
+void Navigator::OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace) {
+  FrameTreeNode* node = frame->frame_tree_node();
+  if (!node || node->current_frame_host() != frame)
+    return;
+  if (!url.is_valid() || url.SchemeIs(url::kJavaScriptScheme)) {
+    LOG(WARNING) << "a page asked to navigate to a URL that cannot be loaded";
+    return;
+  }
+  LoadURLParams params(url);
+  params.is_renderer_initiated = true;
+  params.should_replace_current_entry = replace;
+  params.frame_tree_node_id = node->frame_tree_node_id();
+  params.transition_type = node->IsMainFrame()                       ? kPageTransitionLink
+                           : frame->GetLastCommittedURL().is_valid() ? kPageTransitionManualSubframe
+                                                                     : kPageTransitionAutoSubframe;
+  if (node->IsMainFrame()) {
+    // Through the controller, for the pending entry.
+    page_contents_->GetController().LoadURLWithParams(params);
+    if (NavigationHandle* navigation = node->navigation_handle())
+      navigation->set_initiator_frame_id(frame->GetGlobalId());
+    return;
+  }
+  Navigate(node, params, 0);
+}
+
+int Navigator::OnCreateChildFrame(FrameHost* parent, const std::string& name) {
+  FrameTreeNode* parent_node = parent->frame_tree_node();
+  if (!parent_node || parent_node->current_frame_host() != parent)
+    return -1;
+  FrameTreeNode* child = parent_node->AddChild(name);
+  RenderProcessHost* process = parent->GetProcess();
+  auto host = std::make_unique<FrameHost>(child, process, process->GetNextRoutingID(),
+                                          FrameHost::LifecycleState::kActive);
+  FrameHost* child_host = host.get();
+  child_host->set_render_frame_created(true);
+  child->SetCurrentFrameHost(std::move(host));
+  const int routing_id = child_host->GetRoutingID();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.RenderFrameHostChanged(nullptr, child_host);
+  if (!self)
+    return -1;
+  OnFrameCreated(child_host);
+  return routing_id;
+}
+
+void Navigator::OnFrameDetached(FrameHost* frame) {
+  FrameTreeNode* node = frame->frame_tree_node();
+  if (!node || node->IsMainFrame() || node->current_frame_host() != frame)
+    return;
+  // The renderer removed the frame itself: nothing to tell it.
+  frame->set_render_frame_created(false);
+  node->parent()->RemoveChild(node);
+  UpdateLoadingState();
+}
+
+void Navigator::OnRenderProcessGone(RenderProcessHost* process) {
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  std::vector<FrameTreeNode*> failed;
+  page_contents_->GetRootNode()->ForEachNode(base::BindRepeating(
+      [](RenderProcessHost* process, std::vector<FrameTreeNode*>* failed, FrameTreeNode* node) {
+        FrameHost* target =
+            node->navigation_handle() ? node->navigation_handle()->GetFrameHost() : nullptr;
+        if (target && target->GetProcess() == process)
+          failed->push_back(node);
+      },
+      process, &failed));
+  // Navigations that were to commit there fail; the nodes stay.
+  for (FrameTreeNode* node : failed) {
+    if (!self || !page_contents_->FindNode(node->frame_tree_node_id()))
+      continue;
+    FinishWithoutCommit(node, kErrFailed);
+  }
+  if (!self)
+    return;
+  // The frames of the process are no longer live; the main frame's children went with it.
+  FrameTreeNode* root = page_contents_->GetRootNode();
+  FrameHost* main = root->current_frame_host();
+  if (main && main->GetProcess() == process) {
+    while (!root->children().empty())
+      root->RemoveChild(root->children().back().get());
+    if (!self)
+      return;
+  }
+  std::vector<FrameHost*> gone;
+  page_contents_->ForEachFrameHost(base::BindRepeating(
+      [](RenderProcessHost* process, std::vector<FrameHost*>* gone, FrameHost* host) {
+        if (host->GetProcess() == process && host->IsRenderFrameLive())
+          gone->push_back(host);
+      },
+      process, &gone));
+  for (FrameHost* host : gone) {
+    host->set_render_frame_live(false);
+    host->set_render_frame_created(false);
+    for (PageContentsObserver& observer : page_contents_->observers())
+      observer.RenderFrameDeleted(host);
+    if (!self)
+      return;
+  }
+  page_contents_->GetRootNode()->ForEachNode(base::BindRepeating(
+      [](RenderProcessHost* process, FrameTreeNode* node) {
+        if (node->current_frame_host() && node->current_frame_host()->GetProcess() == process)
+          node->set_is_loading_document(false);
+      },
+      process));
+  UpdateLoadingState();
+}
+
+void Navigator::StopAll() {
+  std::vector<int> navigating;
+  page_contents_->GetRootNode()->ForEachNode(base::BindRepeating(
+      [](std::vector<int>* navigating, FrameTreeNode* node) {
+        if (node->navigation_handle())
+          navigating->push_back(node->frame_tree_node_id());
+        node->set_is_loading_document(false);
+      },
+      &navigating));
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (int node_id : navigating) {
+    if (!self)
+      return;
+    if (FrameTreeNode* node = page_contents_->FindNode(node_id))
+      FinishWithoutCommit(node, kErrAborted);
+  }
+  if (self)
+    UpdateLoadingState();
+}
+
+bool Navigator::HasNavigationWaitingForResponse() const {
+  bool waiting = false;
+  page_contents_->GetRootNode()->ForEachNode(base::BindRepeating(
+      [](bool* waiting, FrameTreeNode* node) {
+        NavigationHandle* navigation = node->navigation_handle();
+        if (navigation && !navigation->GetResponseHeaders() && navigation->GetNetErrorCode() == 0)
+          *waiting = true;
+      },
+      &waiting));
+  return waiting;
+}
+
+void Navigator::FinishWithoutCommit(FrameTreeNode* node, int net_error) {
+  std::unique_ptr<NavigationHandle> navigation = node->TakeNavigation();
+  if (!navigation)
+    return;
+  if (navigation->GetNetErrorCode() == kOk)
+    navigation->set_net_error(net_error);
+  if (std::unique_ptr<FrameHost> speculative = node->TakeSpeculativeFrameHost())
+    DeleteFrameHost(std::move(speculative));
+  if (node->IsMainFrame())
+    page_contents_->GetController().DiscardNonCommittedEntries();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidFinishNavigation(navigation.get());
+  if (self)
+    UpdateLoadingState();
+}
+
+void Navigator::DeleteFrameHost(std::unique_ptr<FrameHost> host) {
+  RenderProcessHost* process = host->GetProcess();
+  const int process_id = process ? process->GetID() : -1;
+  const bool was_live = host->IsRenderFrameLive();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  if (was_live) {
+    for (PageContentsObserver& observer : page_contents_->observers())
+      observer.RenderFrameDeleted(host.get());
+    if (!self)
+      return;
+  }
+  host.reset();
+  // The page's view in that process went with its last frame there.
+  bool page_still_there = false;
+  page_contents_->ForEachFrameHost(base::BindRepeating(
+      [](int process_id, bool* there, FrameHost* frame) {
+        if (frame->GetGlobalId().process_id == process_id)
+          *there = true;
+      },
+      process_id, &page_still_there));
+  if (was_live && !page_still_there) {
+    for (PageContentsObserver& observer : page_contents_->observers())
+      observer.RenderViewDeleted(process_id);
+  }
+}
+
+bool Navigator::AnyFrameBusy() const {
+  bool busy = false;
+  page_contents_->GetRootNode()->ForEachNode(base::BindRepeating(
+      [](bool* busy, FrameTreeNode* node) {
+        if (node->navigation_handle() || node->is_loading_document())
+          *busy = true;
+      },
+      &busy));
+  return busy;
+}
+
+void Navigator::UpdateLoadingState() {
+  if (page_contents_->IsLoading() && !AnyFrameBusy())
+    page_contents_->SetIsLoading(false);
+}
+
+}  // namespace content

@@ -1,0 +1,80 @@
+// Navigator: runs the navigations of one page's frames: the request through the context's loader
+// factories (redirects included), the choice of the frame host and process that will show the
+// response, the commit in the renderer, and the renderer's reports on the committed document
+// (parsed, loaded, failed). Page observers hear each step (page_contents_observer.h has the
+// order).
+//
+// Ownership: owned by its page contents. Threading: UI thread.
+#ifndef ENGINE_CONTENT_NAVIGATOR_H_
+#define ENGINE_CONTENT_NAVIGATOR_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/base/weak_ptr.h"
+#include "engine/content/navigation_controller.h"
+#include "engine/content/renderer_interfaces.h"
+#include "engine/content/url_loader_factory.h"
+
+namespace content {
+
+class FrameHost;
+class FrameTreeNode;
+class NavigationHandle;
+class PageContents;
+class RenderProcessHost;
+
+// Redirects a navigation may follow before it fails with kErrTooManyRedirects.
+inline constexpr int kMaxRedirects = 20;
+inline constexpr int kErrTooManyRedirects = -310;
+
+class Navigator {
+ public:
+  explicit Navigator(PageContents* page_contents);
+  Navigator(const Navigator&) = delete;
+  Navigator& operator=(const Navigator&) = delete;
+  ~Navigator();
+
+  // Starts a navigation of `node`, ending one in progress there (it finishes as aborted).
+  // `pending_entry_id` names the controller's entry for the navigation (0: none).
+  void Navigate(FrameTreeNode* node, const LoadURLParams& params, int pending_entry_id);
+  // Ends every navigation in progress (as aborted).
+  void StopAll();
+  bool HasNavigationWaitingForResponse() const;
+
+  // The renderer's reports, routed by the frame's process host.
+  void OnFrameCreated(FrameHost* frame);
+  void OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::Url& url);
+  void OnDocumentParsed(FrameHost* frame);
+  void OnDidFinishLoad(FrameHost* frame, const url::Url& url);
+  void OnDidFailLoad(FrameHost* frame, const url::Url& url, int net_error);
+  void OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, bool replace);
+  void OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace);
+  // Makes the node and host of a new <iframe> of `parent`; the child's routing id, or -1.
+  int OnCreateChildFrame(FrameHost* parent, const std::string& name);
+  void OnFrameDetached(FrameHost* frame);
+  // The renderer of `process` ended: its frames of this page are no longer live, and navigations
+  // that were to commit there fail.
+  void OnRenderProcessGone(RenderProcessHost* process);
+
+ private:
+  void StartRequest(int64_t navigation_id, FrameTreeNode* node);
+  void OnResponse(int64_t navigation_id, int node_id, URLLoaderResult result);
+  // Chooses the host (a new speculative one for another site), then commits when it is live.
+  void PickHostAndCommit(FrameTreeNode* node);
+  void CommitIn(FrameTreeNode* node, FrameHost* host);
+  // Ends the node's navigation without a commit.
+  void FinishWithoutCommit(FrameTreeNode* node, int net_error);
+  void DeleteFrameHost(std::unique_ptr<FrameHost> host);
+  // Ends loading once no frame navigates or loads.
+  void UpdateLoadingState();
+  bool AnyFrameBusy() const;
+
+  PageContents* const page_contents_;
+  base::WeakPtrFactory<Navigator> weak_factory_{this};
+};
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_NAVIGATOR_H_

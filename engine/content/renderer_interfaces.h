@@ -1,0 +1,155 @@
+// The engine's own interfaces between the main process and a renderer process: what the main
+// process asks of a renderer (mojom::Renderer) and what a renderer tells and asks the main
+// process (mojom::RendererHost). Both travel on the one channel of a render process host, so the
+// messages of all frames of a process keep their order with each other; frame messages name
+// their frame by its routing id in that process. A message for a routing id that the receiving
+// side does not know (the frame has gone) is dropped there.
+//
+// Where a call has an answer, the answer callback runs once, on the caller's thread; when the
+// channel breaks first it is dropped unrun (the render process host's exit handling ends what
+// waited on it).
+//
+// Threading: the main process's side on its UI thread; the renderer's side on its render thread.
+#ifndef ENGINE_CONTENT_RENDERER_INTERFACES_H_
+#define ENGINE_CONTENT_RENDERER_INTERFACES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/callback.h"
+
+namespace content::mojom {
+
+// What a renderer needs to make one frame.
+struct CreateFrameParams {
+  int32_t routing_id = -1;
+  // -1 for a main frame.
+  int32_t parent_routing_id = -1;
+  int32_t frame_tree_node_id = -1;
+  std::string name;
+  // Initially hidden pages report "hidden" to their documents.
+  bool hidden = false;
+};
+
+// A response to a navigation, and its body.
+struct CommitNavigationParams {
+  int64_t navigation_id = 0;
+  // The URL the document commits at (after redirects).
+  std::string url;
+  // The origin the document gets ("null" for an opaque one).
+  std::string origin;
+  int32_t http_status = 200;
+  std::string mime_type;
+  std::string charset;
+  // The document's bytes; empty for an error page, whose text the renderer makes.
+  std::string body;
+  // Non-zero: the navigation failed with this network error and an error page commits.
+  int32_t net_error = 0;
+};
+
+// A console message of a page (levels as the engine's console: 0 verbose, 1 info, 2 warning,
+// 3 error).
+struct ConsoleMessage {
+  int32_t level = 1;
+  std::u16string message;
+  int32_t line = 0;
+  std::u16string source;
+};
+
+// The kinds of script dialog a page can open.
+enum class DialogKind : int32_t { kAlert = 0, kConfirm = 1, kPrompt = 2 };
+
+// A resource a document asks for before it goes on (a classic script's source).
+struct FetchedResource {
+  int32_t net_error = 0;
+  int32_t http_status = 0;
+  std::string mime_type;
+  std::string body;
+};
+
+// Main process → renderer.
+class Renderer {
+ public:
+  using BoolCallback = base::OnceCallback<void(bool)>;
+  using ScriptResultCallback = base::OnceCallback<void(bool ok, const std::string& json)>;
+
+  virtual ~Renderer() = default;
+
+  virtual void CreateFrame(const CreateFrameParams& params) = 0;
+  // The frame and every child it has go; their documents are not unloaded first.
+  virtual void DeleteFrame(int32_t routing_id) = 0;
+  virtual void CommitNavigation(int32_t routing_id, const CommitNavigationParams& params) = 0;
+  // Runs the document's beforeunload listeners; answers whether the page lets the unload go on.
+  virtual void DispatchBeforeUnload(int32_t routing_id, BoolCallback callback) = 0;
+  // Runs pagehide and unload in the frame and its children; answers when done.
+  virtual void DispatchUnload(int32_t routing_id, base::OnceClosure callback) = 0;
+  // Runs `script` in world `world_id` of the frame; answers the completion value as JSON (a
+  // returned promise is awaited), or ok = false with the exception's text.
+  virtual void ExecuteScript(int32_t routing_id,
+                             int32_t world_id,
+                             const std::string& script,
+                             ScriptResultCallback callback) = 0;
+  virtual void SetPageHidden(int32_t routing_id, bool hidden) = 0;
+  // Answers as soon as the render thread gets to it; the hang monitor's probe.
+  virtual void Ping(base::OnceClosure callback) = 0;
+};
+
+// Renderer → main process.
+class RendererHost {
+ public:
+  using DialogCallback = base::OnceCallback<void(bool success, const std::u16string& input)>;
+  using RoutingIdCallback = base::OnceCallback<void(int32_t routing_id)>;
+  using FetchCallback = base::OnceCallback<void(const FetchedResource& resource)>;
+
+  virtual ~RendererHost() = default;
+
+  // The render thread runs and answers.
+  virtual void RendererReady() = 0;
+  // The frame was made (CreateFrame, or a child the renderer announced).
+  virtual void FrameCreated(int32_t routing_id) = 0;
+  // A document for `navigation_id` replaced the frame's.
+  virtual void DidCommitNavigation(int32_t routing_id,
+                                   int64_t navigation_id,
+                                   const std::string& url) = 0;
+  // The document's markup is parsed and its scripts have run (DOMContentLoaded).
+  virtual void DocumentParsed(int32_t routing_id) = 0;
+  // The document and all its sub-resources and frames finished loading (load).
+  virtual void DidFinishLoad(int32_t routing_id, const std::string& url) = 0;
+  virtual void DidFailLoad(int32_t routing_id, const std::string& url, int32_t net_error) = 0;
+  virtual void UpdateTitle(int32_t routing_id, const std::u16string& title) = 0;
+  virtual void UpdateFaviconURLs(int32_t routing_id, const std::vector<std::string>& urls) = 0;
+  virtual void AddConsoleMessage(int32_t routing_id, const ConsoleMessage& message) = 0;
+  // Whether the document has beforeunload and unload listeners.
+  virtual void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) = 0;
+  // An <iframe> was inserted: the main process makes the frame tree node and answers the child's
+  // routing id (-1: refused); the renderer has the child frame from then on.
+  virtual void CreateChildFrame(int32_t parent_routing_id,
+                                const std::string& name,
+                                RoutingIdCallback callback) = 0;
+  virtual void FrameDetached(int32_t routing_id) = 0;
+  // The page asks to load `url` in the frame (location, a link, a form, a child's src).
+  virtual void BeginNavigation(int32_t routing_id, const std::string& url, bool replace) = 0;
+  // The document moved within itself (a fragment, history.pushState / replaceState).
+  virtual void DidNavigateSameDocument(int32_t routing_id,
+                                       const std::string& url,
+                                       bool replace) = 0;
+  // history.back(), forward(), go(n).
+  virtual void GoToOffset(int32_t routing_id, int32_t offset) = 0;
+  // alert, confirm, prompt: the render thread waits for the answer.
+  virtual void RunScriptDialog(int32_t routing_id,
+                               DialogKind kind,
+                               const std::u16string& message,
+                               const std::u16string& default_prompt,
+                               DialogCallback callback) = 0;
+  // A classic script's source: the render thread waits for it.
+  virtual void FetchResource(int32_t routing_id,
+                             const std::string& url,
+                             FetchCallback callback) = 0;
+  // window.close() from a page's main frame.
+  virtual void RequestClose(int32_t routing_id) = 0;
+};
+
+}  // namespace content::mojom
+
+#endif  // ENGINE_CONTENT_RENDERER_INTERFACES_H_

@@ -1,0 +1,99 @@
+// TestRenderer: a renderer that answers the main process on the UI thread, for tests of the
+// page model that need no child process. It answers as a renderer would, one posted task per
+// report: a frame it is asked to make is created; a committed document commits, reports the text
+// of its <title> (when the body has one), is parsed and finishes loading. Tests can make it hang
+// (probes go unanswered), crash (the connection is lost with a status), or hold a document's load
+// until they release it.
+//
+//   content::TestRendererFactory renderers;   // installs itself, removes itself when destroyed
+//   ... navigate a page ...
+//   renderers.last()->Crash();
+//
+// Threading: UI thread.
+#ifndef ENGINE_CONTENT_TESTING_TEST_RENDERER_H_
+#define ENGINE_CONTENT_TESTING_TEST_RENDERER_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/weak_ptr.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/renderer_interfaces.h"
+
+namespace content {
+
+class TestRenderer : public mojom::Renderer, public RendererConnection {
+ public:
+  TestRenderer(RenderProcessHost* host, RendererConnection::LostCallback lost);
+  ~TestRenderer() override;
+
+  RenderProcessHost* host() const { return host_; }
+  // Ends as a crash (or another status) would: the host hears the connection is lost.
+  void Crash(TerminationStatus status = TerminationStatus::kProcessCrashed, int exit_code = 11);
+  // Probes stay unanswered until Unhang(), which answers them.
+  void Hang() { hung_ = true; }
+  void Unhang();
+  // Documents committed from now on wait before DocumentParsed until ReleaseLoads().
+  void set_hold_loads(bool hold) { hold_loads_ = hold; }
+  void ReleaseLoads();
+  void set_before_unload_answer(bool proceed) { before_unload_answer_ = proceed; }
+  int unload_count() const { return unload_count_; }
+  const std::vector<int32_t>& deleted_frames() const { return deleted_frames_; }
+
+  // mojom::Renderer:
+  void CreateFrame(const mojom::CreateFrameParams& params) override;
+  void DeleteFrame(int32_t routing_id) override;
+  void CommitNavigation(int32_t routing_id, const mojom::CommitNavigationParams& params) override;
+  void DispatchBeforeUnload(int32_t routing_id, BoolCallback callback) override;
+  void DispatchUnload(int32_t routing_id, base::OnceClosure callback) override;
+  void ExecuteScript(int32_t routing_id,
+                     int32_t world_id,
+                     const std::string& script,
+                     ScriptResultCallback callback) override;
+  void SetPageHidden(int32_t routing_id, bool hidden) override {}
+  void Ping(base::OnceClosure callback) override;
+
+  // RendererConnection:
+  mojom::Renderer* renderer() override { return this; }
+  int GetProcessId() const override { return 0; }
+  bool Terminate(int exit_code) override;
+
+ private:
+  friend class TestRendererFactory;
+
+  void Post(base::OnceClosure task);
+  void FinishLoad(int32_t routing_id, const std::string& url);
+
+  RenderProcessHost* const host_;
+  RendererConnection::LostCallback lost_;
+  bool hung_ = false;
+  std::vector<base::OnceClosure> held_pings_;
+  bool hold_loads_ = false;
+  std::vector<std::pair<int32_t, std::string>> held_loads_;
+  bool before_unload_answer_ = true;
+  int unload_count_ = 0;
+  std::vector<int32_t> deleted_frames_;
+  base::WeakPtrFactory<TestRenderer> weak_factory_{this};
+};
+
+// Makes a TestRenderer for every host launched while it lives.
+class TestRendererFactory {
+ public:
+  TestRendererFactory();
+  ~TestRendererFactory();
+
+  // The renderers made so far that still run, newest last.
+  std::vector<TestRenderer*> live() const;
+  TestRenderer* last() const;
+  int made_count() const { return made_count_; }
+
+ private:
+  std::vector<base::WeakPtr<TestRenderer>> renderers_;
+  int made_count_ = 0;
+};
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_TESTING_TEST_RENDERER_H_

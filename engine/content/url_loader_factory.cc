@@ -1,0 +1,66 @@
+#include "engine/content/url_loader_factory.h"
+
+#include <map>
+#include <utility>
+
+#include "engine/base/supports_user_data.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/browser_context.h"
+#include "engine/content/default_url_loader_factory.h"
+#include "engine/content/net_errors.h"
+
+namespace content {
+
+namespace {
+
+const char kChainKey[] = "content.URLLoaderFactoryChain";
+
+struct ChainHolder : base::SupportsUserData::Data {
+  URLLoaderFactoryChain chain;
+};
+
+}  // namespace
+
+URLLoaderFactoryChain::URLLoaderFactoryChain() {
+  factories_.push_back(std::make_unique<DefaultURLLoaderFactory>());
+}
+
+URLLoaderFactoryChain::~URLLoaderFactoryChain() = default;
+
+void URLLoaderFactoryChain::AddFactory(std::unique_ptr<URLLoaderFactory> factory) {
+  factories_.insert(factories_.begin(), std::move(factory));
+}
+
+void URLLoaderFactoryChain::Load(const ResourceRequest& request,
+                                 URLLoaderFactory::Callback callback) {
+  for (const std::unique_ptr<URLLoaderFactory>& factory : factories_) {
+    if (factory->CanServe(request)) {
+      factory->Load(request, std::move(callback));
+      return;
+    }
+  }
+  URLLoaderResult failure;
+  failure.net_error = request.url.is_valid() ? kErrUnknownUrlScheme : kErrInvalidUrl;
+  failure.head.http_status = 0;
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce([](URLLoaderFactory::Callback callback,
+                        URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
+                     std::move(callback), std::move(failure)));
+}
+
+URLLoaderFactoryChain* GetURLLoaderFactoryChain(BrowserContext* browser_context) {
+  if (!browser_context) {
+    static URLLoaderFactoryChain* const chain = new URLLoaderFactoryChain;
+    return chain;
+  }
+  auto* holder = static_cast<ChainHolder*>(browser_context->GetUserData(kChainKey));
+  if (!holder) {
+    auto owned = std::make_unique<ChainHolder>();
+    holder = owned.get();
+    browser_context->SetUserData(kChainKey, std::move(owned));
+  }
+  return &holder->chain;
+}
+
+}  // namespace content

@@ -1,0 +1,82 @@
+// URLLoaderFactory: where the main process fetches what pages load (documents, scripts, frames).
+// One chain per browser context: the embedder puts its factories (application archives,
+// script-served schemes, the network) in front, each handing a request it does not serve to the
+// next, and the engine's default factory ends the chain (default_url_loader_factory.h).
+//
+// Ownership: a browser context owns its chain (url_loader_factory_chain below); callers hold the
+// chain only for the call. Threading: UI thread; answers run on the UI thread, possibly later.
+#ifndef ENGINE_CONTENT_URL_LOADER_FACTORY_H_
+#define ENGINE_CONTENT_URL_LOADER_FACTORY_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/callback.h"
+#include "engine/url/url.h"
+
+namespace content {
+
+class BrowserContext;
+
+struct ResourceRequest {
+  url::Url url;
+  std::string method = "GET";
+  std::map<std::string, std::string> headers;
+  std::string body;
+  // True for a document (a frame's navigation), false for a sub-resource.
+  bool is_navigation = true;
+};
+
+// The response head: what a renderer learns of a response beside its body.
+struct ResponseHead {
+  int http_status = 200;
+  std::string status_text = "OK";
+  std::string mime_type;
+  std::string charset;
+  std::map<std::string, std::string> headers;
+  // Set by a factory that answers with a redirect instead of a body.
+  url::Url redirect_url;
+};
+
+struct URLLoaderResult {
+  // 0 or a network error code (net_errors.h).
+  int net_error = 0;
+  ResponseHead head;
+  std::string body;
+};
+
+class URLLoaderFactory {
+ public:
+  using Callback = base::OnceCallback<void(URLLoaderResult result)>;
+
+  virtual ~URLLoaderFactory() = default;
+
+  // Whether this factory serves `request`; when it does not, the next in the chain is asked.
+  virtual bool CanServe(const ResourceRequest& request) = 0;
+  // Serves `request`; `callback` runs exactly once.
+  virtual void Load(const ResourceRequest& request, Callback callback) = 0;
+};
+
+// The factories of one browser context, first to last. A request no factory serves fails with
+// kErrUnknownUrlScheme.
+class URLLoaderFactoryChain {
+ public:
+  URLLoaderFactoryChain();
+  ~URLLoaderFactoryChain();
+
+  // In front of the factories added before (and of the default one).
+  void AddFactory(std::unique_ptr<URLLoaderFactory> factory);
+  void Load(const ResourceRequest& request, URLLoaderFactory::Callback callback);
+
+ private:
+  std::vector<std::unique_ptr<URLLoaderFactory>> factories_;
+};
+
+// The chain of `browser_context` (made on first use); a chain of its own for a null context.
+URLLoaderFactoryChain* GetURLLoaderFactoryChain(BrowserContext* browser_context);
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_URL_LOADER_FACTORY_H_
