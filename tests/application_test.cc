@@ -126,6 +126,10 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
       {"the system locale before ready", "Error: " + std::string(kSystemLocaleBeforeReadyError)},
       {"accessibility before ready", "Error: " + std::string(kAccessibilityBeforeReadyError)},
       {"the sandbox before ready", "undefined"},
+      {"the preferred languages", "true"},
+      {"an application user model id", "undefined"},
+      // TODO: a relaunch with real processes once the platform layer's relauncher is built.
+      {"a relaunch without a relauncher", "false"},
       {"a user agent fallback", "[\"Agent/1\",true]"},
       {"the sandbox after ready", "Error: " + std::string(kSandboxAfterReadyError)},
       {"accessibility after ready", "undefined"},

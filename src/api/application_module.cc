@@ -3,8 +3,10 @@
 #include "engine/base/callback.h"
 #include "engine/base/file_path.h"
 #include "engine/base/logging.h"
+#include "engine/base/utf_string_conversions.h"
 #include "engine/v8/converter.h"
 #include "src/api/application_object.h"
+#include "src/api/application_platform.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/file_path_converter.h"
 #include "src/bindings/object_template_builder.h"
@@ -75,8 +77,12 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
       .SetValue("whenReady", method(+[](LifecycleController* lifecycle, v8::Isolate* isolate) {
                   return v8::Local<v8::Value>(lifecycle->LifecycleWhenReady(isolate));
                 }))
-      // TODO: the recent-document, user-model-id, protocol-client, protocol-handler and badge
-      // setter methods, with the Windows platform layer.
+      // TODO: the recent-document methods.
+      .SetValue("setAppUserModelId", method(+[](LifecycleController*, const std::string& id) {
+                  if (auto set = GetApplicationPlatform().set_app_user_model_id)
+                    set(base::UTF8ToUTF16(id));
+                }))
+      // TODO: the protocol-client, protocol-handler and badge setter methods.
       .SetValue("getBadgeCount", method(&LifecycleController::badge_count))
       // TODO: the login-item, emoji-panel, about-panel, user-task and jump-list methods.
       .SetAccessor("isPackaged",
@@ -88,7 +94,14 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
       .SetMethod("setAppLogsPath", &ApplicationObject::SetAppLogsPath)
       .SetMethod("setDesktopEntryName", &ApplicationObject::SetDesktopEntryName)
       .SetMethod("getLocale", &ApplicationObject::GetLocale)
-      // TODO: getPreferredSystemLanguages, with the Windows platform layer.
+      .SetValue("getPreferredSystemLanguages",
+                CreateTemplateMethod(
+                    isolate,
+                    +[] {
+                      auto languages = GetApplicationPlatform().preferred_languages;
+                      return languages ? languages() : std::vector<std::string>();
+                    },
+                    kPlainFunction))
       .SetMethod("getSystemLocale", &ApplicationObject::GetSystemLocale)
       .SetMethod("getLocaleCountryCode", &ApplicationObject::GetLocaleCountryCode)
       .SetMethod("hasSingleInstanceLock", &ApplicationObject::HasSingleInstanceLock)

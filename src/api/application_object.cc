@@ -17,7 +17,7 @@
 #include "engine/net/net_errors.h"
 #include "src/api/application_module.h"
 #include "src/api/application_paths.h"
-#include "src/api/relaunch_launcher.h"
+#include "src/api/application_platform.h"
 #include "src/bindings/certificate_converter.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/file_path_converter.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/base_paths.h"
+#include "engine/base/command_line.h"
 #include "engine/base/path_service.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/net/net_errors.h"
@@ -12,6 +14,7 @@
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
 #include "src/api/application_paths.h"
+#include "src/api/application_platform.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/structured_clone.h"
 
@@ -231,6 +234,61 @@ TEST_F(ApplicationObjectTest, AClientCertificateIsChosenOnceByDefaultOrByTheList
       EXPECT_EQ(answers.names, std::vector<std::string>{""});
     }
   }
+}
+
+std::vector<std::vector<std::string>>* g_relaunched = nullptr;
+
+bool RecordRelaunch(const std::vector<std::string>& argv) {
+  g_relaunched->push_back(argv);
+  return true;
+}
+
+TEST_F(ApplicationObjectTest, RelaunchStartsTheGivenProgramAndArgumentsElseThisCommandLine) {
+  std::vector<std::vector<std::string>> relaunched;
+  g_relaunched = &relaunched;
+  ApplicationPlatform platform;
+  platform.relaunch = &RecordRelaunch;
+  SetApplicationPlatform(platform);
+  base::FilePath exe;
+  ASSERT_TRUE(base::PathService::Get(base::FILE_EXE, &exe));
+  const std::vector<std::string> current = base::CommandLine::ForCurrentProcess()->argv();
+
+  const struct {
+    const char* options;
+    std::vector<std::string> argv;
+  } cases[] = {
+      {"{args: ['a', 'b c']}", {exe.value(), "a", "b c"}},
+      {"{execPath: '/other', args: ['x']}", {"/other", "x"}},
+      {"{execPath: '/other', args: 5}", {"/other"}},
+      {"{execPath: '', args: []}", {exe.value()}},
+      {"{execPath: 3}", current},
+      {"{}", current},
+      {"", current},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    relaunched.clear();
+    EXPECT_EQ(RunScriptToString("app.relaunch(" + std::string(c.options) + ")"), "true");
+    ASSERT_EQ(relaunched.size(), 1u);
+    EXPECT_EQ(relaunched[0], c.argv);
+  }
+  SetApplicationPlatform(ApplicationPlatform());
+  EXPECT_EQ(RunScriptToString("app.relaunch()"), "false");
+  g_relaunched = nullptr;
+}
+
+TEST_F(ApplicationObjectTest, EnablingTheSandboxRewritesTheCommandLineBeforeReadyOnly) {
+  base::CommandLine* command_line = base::CommandLine::ForCurrentProcess();
+  const base::CommandLine original = *command_line;
+  *command_line = base::CommandLine(
+      std::vector<std::string>{"brindlex", "--no-sandbox", "app", "--no-sandbox", "--other"});
+  RunScript("app.enableSandbox()");
+  EXPECT_EQ(command_line->argv(),
+            (std::vector<std::string>{"brindlex", "app", "--other", "--enable-sandbox"}));
+  lifecycle_->LifecycleFinishLaunching(base::Value::Dict());
+  EXPECT_EQ(RunScriptExpectingException("app.enableSandbox()"),
+            "Error: " + std::string(kSandboxAfterReadyError));
+  *command_line = original;
 }
 
 TEST_F(ApplicationObjectTest, NothingIsEmittedWithoutAWrapper) {

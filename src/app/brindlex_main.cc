@@ -8,11 +8,13 @@
 #include "engine/content/content_renderer_client.h"
 #include "engine/content/content_utility_client.h"
 #include "src/api/application_module.h"
+#include "src/api/application_platform.h"
 #include "src/app/process_entry.h"
 #include "src/app/startup_client_factories.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/feature_setup.h"
 #include "src/browser/gpu_client.h"
+#include "src/platform_win/application_identity.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ brindlex::StartupClientFactories ClientFactories() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // TODO: install the platform layer's relauncher (SetRelaunchLauncher) once it is built.
+  brindlex::ApplicationPlatform platform;
+  platform.preferred_languages = &brindlex::GetPreferredLanguages;
+  platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;
+  // TODO: the platform layer's relauncher (platform.relaunch) once it is built.
+  brindlex::SetApplicationPlatform(platform);
   return brindlex::ProcessEntry(argc, argv, ClientFactories());
 }

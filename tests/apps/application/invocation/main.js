@@ -32,6 +32,9 @@ attempt('the lock after that', () => app.hasSingleInstanceLock());
 attempt('the system locale before ready', () => app.getSystemLocale());
 attempt('accessibility before ready', () => app.setAccessibilitySupportEnabled(true));
 attempt('the sandbox before ready', () => app.enableSandbox());
+attempt('the preferred languages', () => app.getPreferredSystemLanguages().every((l) => typeof l === 'string'));
+attempt('an application user model id', () => app.setAppUserModelId('com.example.invocation'));
+attempt('a relaunch without a relauncher', () => app.relaunch({ args: ['again'] }));
 attempt('a user agent fallback', () => {
   const original = app.userAgentFallback;
   app.userAgentFallback = 'Agent/1';
