@@ -1,5 +1,6 @@
 #include "engine/content/embedder_paths.h"
 
+#include "engine/base/base_paths.h"
 #include "engine/base/path_service.h"
 
 namespace content {
@@ -17,6 +18,8 @@ bool EmbedderPathProvider(int key, base::FilePath* result) {
         return false;
       *result = user_data.Append(kDictionariesFolderName);
       return true;
+    case DIR_DEFAULT_DOWNLOADS:
+      return base::PathService::Get(base::DIR_USER_DOWNLOADS, result);
     default:
       return false;
   }

@@ -24,13 +24,16 @@ enum EmbedderPathKey {
   DIR_USER_DATA = 1001,
   // Spell-check dictionaries: "Dictionaries" in the user-data directory.
   DIR_APP_DICTIONARIES = 1007,
+  // Where downloads go unless the user chose otherwise: the user's downloads folder.
+  DIR_DEFAULT_DOWNLOADS = 1013,
 
   EMBEDDER_PATH_END = 1030,
 };
 
 inline constexpr char kDictionariesFolderName[] = "Dictionaries";
 
-// Answers the keys above that derive from DIR_USER_DATA; false for every other key.
+// Answers the keys above that derive from DIR_USER_DATA, and DIR_DEFAULT_DOWNLOADS from the base
+// key DIR_USER_DOWNLOADS; false for every other key.
 bool EmbedderPathProvider(int key, base::FilePath* result);
 
 // Registers EmbedderPathProvider for [EMBEDDER_PATH_START, EMBEDDER_PATH_END). Registering again

@@ -10,6 +10,7 @@
 #include "engine/content/browser_context.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/site_instance.h"
@@ -222,7 +223,7 @@ std::string EmbedderBrowserClient::GetGeolocationServiceKey() {
 
 base::FilePath EmbedderBrowserClient::GetDefaultDownloadDirectory() {
   base::FilePath path;
-  if (!base::PathService::Get(kDefaultDownloadsPathKey, &path))
+  if (!base::PathService::Get(content::DIR_DEFAULT_DOWNLOADS, &path))
     return base::FilePath();
   return path;
 }

@@ -356,7 +356,7 @@ TEST_F(EmbedderBrowserClientTest, StorageAnswers) {
   EXPECT_FALSE(client_.GetCodeCacheSettings(&in_memory).enabled);
 
   {
-    base::ScopedPathOverride downloads(kDefaultDownloadsPathKey, base::FilePath("/home/u/dl"),
+    base::ScopedPathOverride downloads(content::DIR_DEFAULT_DOWNLOADS, base::FilePath("/home/u/dl"),
                                        /*is_absolute=*/true, /*create=*/false);
     EXPECT_EQ(client_.GetDefaultDownloadDirectory().value(), "/home/u/dl");
   }

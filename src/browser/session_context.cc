@@ -9,6 +9,7 @@
 #include "engine/base/path_service.h"
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/thread_pool.h"
+#include "engine/content/embedder_paths.h"
 #include "engine/content/storage_partition.h"
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
@@ -50,7 +51,7 @@ int MaxHttpCacheSize() {
 
 base::FilePath DefaultDownloadDirectory() {
   base::FilePath path;
-  base::PathService::Get(kDefaultDownloadsPathKey, &path);
+  base::PathService::Get(content::DIR_DEFAULT_DOWNLOADS, &path);
   return path;
 }
 

@@ -50,10 +50,6 @@
 
 namespace brindlex {
 
-// The default download folder's path key. (The session-data folder's is kPathKeySessionData of
-// src/startup/runtime_path_provider.h.)
-inline constexpr int kDefaultDownloadsPathKey = 1013;
-
 // The options dictionary's boolean that turns the HTTP cache on or off (5 characters).
 inline constexpr std::string_view kCacheOptionKey = "cache";
 // The main process's switches: no HTTP cache in any session, and the cache's size limit in bytes.

@@ -1,0 +1,102 @@
+#include "src/browser/download_target.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/base_paths.h"
+#include "engine/base/files.h"
+#include "engine/base/path_service.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/content/embedder_paths.h"
+
+namespace brindlex {
+namespace {
+
+TEST(DownloadTargetTest, IdsAreConsecutiveAboveTheInvalidId) {
+  const uint32_t first = DownloadNextId();
+  EXPECT_GT(first, kInvalidDownloadId);
+  EXPECT_EQ(DownloadNextId(), first + 1);
+  EXPECT_EQ(DownloadNextId(), first + 2);
+}
+
+TEST(DownloadTargetTest, TheEngineOrTheScriptChoosesFirst) {
+  const base::FilePath engine("/e/file"), script("/s/file"), none;
+  EXPECT_EQ(DownloadTargetAlreadyChosen(engine, script), engine);
+  EXPECT_EQ(DownloadTargetAlreadyChosen(none, script), script);
+  EXPECT_EQ(DownloadTargetAlreadyChosen(none, none), std::nullopt);
+}
+
+TEST(DownloadTargetTest, TheDefaultDownloadFolderIsTheUsersDownloads) {
+  content::RegisterEmbedderPathProvider();
+  base::ScopedTempDir downloads;
+  ASSERT_TRUE(downloads.CreateUniqueTempDir());
+  base::ScopedPathOverride user_downloads(base::DIR_USER_DOWNLOADS, downloads.GetPath());
+  base::PathService::DisableCache();
+  base::FilePath answer;
+  ASSERT_TRUE(base::PathService::Get(content::DIR_DEFAULT_DOWNLOADS, &answer));
+  EXPECT_EQ(answer, downloads.GetPath());
+  EXPECT_EQ(DownloadFallbackDirectory(), downloads.GetPath());
+}
+
+TEST(DownloadTargetTest, WithoutADownloadsFolderTheFallbackIsStillAbsolute) {
+  base::PathService::ResetForTesting();  // No provider answers the default download folder.
+  const base::FilePath fallback = DownloadFallbackDirectory();
+  EXPECT_TRUE(fallback.IsAbsolute()) << fallback.value();
+  EXPECT_TRUE(base::DirectoryExists(fallback));
+  base::PathService::ResetForTesting();
+}
+
+TEST(DownloadTargetTest, GeneratedPathsTakeThePreferredFolderWhenItExists) {
+  base::ScopedTempDir root;
+  ASSERT_TRUE(root.CreateUniqueTempDir());
+  const base::FilePath preferred = root.GetPath().Append("preferred");
+  const base::FilePath fallback = root.GetPath().Append("fallback");
+  const DownloadNameHints hints{"https://example.com/files/report.pdf", "", "", ""};
+
+  // Missing preferred folder: the fallback, made on the way.
+  EXPECT_EQ(DownloadPathGenerate(hints, preferred, fallback), fallback.Append("report.pdf"));
+  EXPECT_TRUE(base::DirectoryExists(fallback));
+  // No preferred folder at all: the same.
+  EXPECT_EQ(DownloadPathGenerate(hints, base::FilePath(), fallback), fallback.Append("report.pdf"));
+  ASSERT_TRUE(base::CreateDirectory(preferred));
+  EXPECT_EQ(DownloadPathGenerate(hints, preferred, fallback), preferred.Append("report.pdf"));
+  const DownloadNameHints unnamed{"https://example.com/", "", "", ""};
+  EXPECT_EQ(DownloadPathGenerate(unnamed, preferred, fallback), preferred.Append("download"));
+}
+
+TEST(DownloadTargetTest, SaveDialogSettings) {
+  struct Case {
+    const char* title;
+    const char* default_path;
+    bool own_filters;
+    const char* expected_title;
+    const char* expected_path;
+    std::vector<FileDialogFilter> expected_filters;
+  };
+  const std::vector<FileDialogFilter> kOwn = {{"Mine", {"x"}}};
+  const Case kCases[] = {
+      {"", "", false, "https://h/r.pdf", "/d/r.pdf", {{"PDF File", {"pdf"}}, {"All Files", {"*"}}}},
+      {"Save it",
+       "/chosen/a.tar.gz",
+       false,
+       "Save it",
+       "/chosen/a.tar.gz",
+       {{"GZ File", {"gz"}}, {"All Files", {"*"}}}},
+      {"", "/chosen/README", false, "https://h/r.pdf", "/chosen/README", {}},
+      {"", "", true, "https://h/r.pdf", "/d/r.pdf", kOwn},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.default_path);
+    FileDialogSettings settings;
+    settings.title = test_case.title;
+    settings.default_path = base::FilePath(test_case.default_path);
+    if (test_case.own_filters)
+      settings.filters = kOwn;
+    DownloadSaveDialogComplete("https://h/r.pdf", base::FilePath("/d/r.pdf"), &settings);
+    EXPECT_EQ(settings.title, test_case.expected_title);
+    EXPECT_EQ(settings.default_path.value(), test_case.expected_path);
+    EXPECT_EQ(settings.filters, test_case.expected_filters);
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
