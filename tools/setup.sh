@@ -33,7 +33,7 @@ as_root() {
 packages=(
   g++ cmake ninja-build pkg-config ca-certificates xz-utils
   libuv1-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev
-  libpng-dev libjpeg62-turbo-dev zlib1g-dev libgumbo-dev
+  libpng-dev libjpeg62-turbo-dev libpixman-1-dev zlib1g-dev libgumbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
 )
 missing=()

@@ -13,8 +13,8 @@ ContentClient::Schemes::Schemes(const Schemes&) = default;
 ContentClient::Schemes& ContentClient::Schemes::operator=(const Schemes&) = default;
 ContentClient::Schemes::~Schemes() = default;
 
-const gfx::Image& ContentClient::CommonClientNativeImage(int resource_id) {
-  static const gfx::Image* const empty = new gfx::Image();
+const gfx::MultiScaleImage& ContentClient::CommonClientNativeImage(int resource_id) {
+  static const gfx::MultiScaleImage* const empty = new gfx::MultiScaleImage();
   return *empty;
 }
 

@@ -79,7 +79,7 @@ class ContentClient {
   }
   // The image of a resource; the empty image when there is none. The reference stays valid
   // while the client lives. UI thread.
-  virtual const gfx::Image& CommonClientNativeImage(int resource_id);
+  virtual const gfx::MultiScaleImage& CommonClientNativeImage(int resource_id);
 
   ContentBrowserClient* browser() const { return browser_; }
   ContentGpuClient* gpu() const { return gpu_; }

@@ -30,7 +30,7 @@ class OSExchangeData {
   struct DragImage {
     std::string url;
     std::u16string title;
-    gfx::Image icon;
+    gfx::MultiScaleImage icon;
   };
 
   void SetFilenames(std::vector<FileInfo> files) { files_ = std::move(files); }

@@ -138,7 +138,7 @@ std::shared_ptr<const std::vector<uint8_t>> ResourceBundle::LoadDataResourceByte
   return nullptr;
 }
 
-const gfx::Image& ResourceBundle::GetNativeImageNamed(int resource_id) {
+const gfx::MultiScaleImage& ResourceBundle::GetNativeImageNamed(int resource_id) {
   base::AutoLock hold(images_lock_);
   if (const auto it = images_.find(resource_id); it != images_.end())
     return it->second;
@@ -155,7 +155,8 @@ const gfx::Image& ResourceBundle::GetNativeImageNamed(int resource_id) {
         gfx::ImagePngRep{std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()),
                          GetScaleForResourceScaleFactor(scale_factor)});
   }
-  return images_.emplace(resource_id, gfx::Image(std::move(representations))).first->second;
+  return images_.emplace(resource_id, gfx::MultiScaleImage(std::move(representations)))
+      .first->second;
 }
 
 }  // namespace ui

@@ -72,7 +72,7 @@ class ResourceBundle {
   std::shared_ptr<const std::vector<uint8_t>> LoadDataResourceBytes(int resource_id) const;
   // The image made from every scaled representation of the resource (and an unscaled one at
   // scale 1), cached per id; the empty image when no pack has it.
-  const gfx::Image& GetNativeImageNamed(int resource_id);
+  const gfx::MultiScaleImage& GetNativeImageNamed(int resource_id);
 
  private:
   ResourceBundle();
@@ -85,7 +85,7 @@ class ResourceBundle {
   std::vector<std::unique_ptr<DataPack>> data_packs_;
 
   base::Lock images_lock_;
-  std::map<int, gfx::Image> images_;
+  std::map<int, gfx::MultiScaleImage> images_;
 };
 
 }  // namespace ui

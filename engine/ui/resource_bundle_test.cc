@@ -86,7 +86,7 @@ TEST_F(ResourceBundleTest, ResourcesComeFromTheMatchingScaleFirst) {
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "plain");
   EXPECT_EQ(bundle.LoadDataResourceBytes(3), nullptr);
 
-  const gfx::Image& image = bundle.GetNativeImageNamed(1);
+  const gfx::MultiScaleImage& image = bundle.GetNativeImageNamed(1);
   ASSERT_EQ(image.png_representations().size(), 2u);
   EXPECT_EQ(image.png_representations()[0].scale, 1.0f);
   EXPECT_EQ(image.png_representations()[1].scale, 2.0f);

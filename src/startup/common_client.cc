@@ -55,7 +55,7 @@ std::shared_ptr<const std::vector<uint8_t>> CommonClient::CommonClientDataResour
   return bundle ? bundle->LoadDataResourceBytes(resource_id) : nullptr;
 }
 
-const gfx::Image& CommonClient::CommonClientNativeImage(int resource_id) {
+const gfx::MultiScaleImage& CommonClient::CommonClientNativeImage(int resource_id) {
   ui::ResourceBundle* bundle = SharedResourceBundle();
   return bundle ? bundle->GetNativeImageNamed(resource_id)
                 : content::ContentClient::CommonClientNativeImage(resource_id);

@@ -43,7 +43,7 @@ class CommonClient : public content::ContentClient {
                                             ui::ResourceScaleFactor scale_factor) override;
   std::shared_ptr<const std::vector<uint8_t>> CommonClientDataResourceBytes(
       int resource_id) override;
-  const gfx::Image& CommonClientNativeImage(int resource_id) override;
+  const gfx::MultiScaleImage& CommonClientNativeImage(int resource_id) override;
 };
 
 // AddEmbedderSchemes() for a process with `command_line`, that is a utility process or not.

@@ -153,7 +153,7 @@ TEST(CommonClientTest, ResourcesComeFromTheSharedBundle) {
   EXPECT_EQ(client.CommonClientDataResource(2, ui::k200Percent), "\x89PNG data");
   ASSERT_NE(client.CommonClientDataResourceBytes(2), nullptr);
   EXPECT_EQ(client.CommonClientDataResourceBytes(2)->size(), 9u);
-  const gfx::Image& image = client.CommonClientNativeImage(2);
+  const gfx::MultiScaleImage& image = client.CommonClientNativeImage(2);
   ASSERT_EQ(image.png_representations().size(), 1u);
   EXPECT_EQ(image.png_representations()[0].scale, 1.0f);
   ui::ResourceBundle::CleanupSharedInstance();

@@ -57,6 +57,9 @@ struct WindowRecord {
 struct IconRecord {
   int32_t width = 0;
   int32_t height = 0;
+  // The colour bitmap of an icon made from pixels (width × height × 4 bytes); empty for one made
+  // by CreateIcon alone.
+  std::vector<uint8_t> bgra;
 };
 
 struct WindowSystem {
@@ -730,6 +733,29 @@ HICON CreateIcon(int32_t width, int32_t height) {
   HICON icon = NewHandle<HICON>(system);
   system.icons[icon] = IconRecord{width, height};
   return icon;
+}
+
+HICON CreateIconFromPixels(const IconPixels& pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0 ||
+      pixels.bgra.size() != size_t(pixels.width) * size_t(pixels.height) * 4) {
+    return nullptr;
+  }
+  WindowSystem& system = System();
+  Guard guard(system.lock);
+  HICON icon = NewHandle<HICON>(system);
+  system.icons[icon] = IconRecord{pixels.width, pixels.height, pixels.bgra};
+  return icon;
+}
+
+bool GetIconPixels(HICON icon, IconPixels* pixels) {
+  WindowSystem& system = System();
+  Guard guard(system.lock);
+  auto it = system.icons.find(icon);
+  if (it == system.icons.end())
+    return false;
+  const IconRecord& record = it->second;
+  *pixels = IconPixels{record.width, record.height, record.bgra};
+  return true;
 }
 
 HICON CopyIcon(HICON icon) {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace winsys {
 
@@ -349,6 +350,20 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase);
 
 // Icons and brushes: small records behind handles.
 HICON CreateIcon(int32_t width, int32_t height);
+// An icon's picture: 32-bit pixels in the byte order blue, green, red, alpha, not premultiplied
+// (the system's 32-bit colour bitmaps), rows from the top.
+struct IconPixels {
+  int32_t width = 0;
+  int32_t height = 0;
+  // width × height × 4 bytes; empty for an icon made by CreateIcon alone.
+  std::vector<uint8_t> bgra;
+};
+// An icon holding a copy of `pixels` (the system's indirect icon creation); null when the picture
+// is empty or its byte count is not width × height × 4.
+HICON CreateIconFromPixels(const IconPixels& pixels);
+// The icon's size and picture (the system's icon information with its colour bitmap); false for a
+// handle that names no icon.
+bool GetIconPixels(HICON icon, IconPixels* pixels);
 // A new handle to a copy; null for a handle that names no icon.
 HICON CopyIcon(HICON icon);
 bool DestroyIcon(HICON icon);
