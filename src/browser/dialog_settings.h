@@ -59,7 +59,7 @@ struct MessageBoxSettings {
   std::string detail;
   std::string checkbox_label;
   bool checkbox_checked = false;
-  gfx::Image icon;
+  gfx::MultiScaleImage icon;
   int32_t text_width = 0;
 };
 
