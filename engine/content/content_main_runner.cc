@@ -14,6 +14,7 @@
 #include "engine/content/child_process_main.h"
 #include "engine/content/content_client.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/testing/content_test_api.h"
 #include "engine/content/url_schemes.h"
 #include "engine/ipc/ipc_core.h"
 #include "engine/ipc/ipc_support.h"

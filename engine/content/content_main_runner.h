@@ -55,11 +55,6 @@ int MainRunnerRun(const ContentMainParams& params);
 // initialised.
 std::optional<int> MainRunnerInit(const ContentMainParams& params);
 
-// For tests: the main function that MainRunnerRun() runs for `process_type` ("" for the browser
-// main) until it is reset with a null function.
-using MainFunction = std::function<int(MainFunctionParams)>;
-void SetMainFunctionForTesting(std::string_view process_type, MainFunction main_function);
-
 }  // namespace content
 
 #endif  // ENGINE_CONTENT_CONTENT_MAIN_RUNNER_H_

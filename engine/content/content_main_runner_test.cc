@@ -16,6 +16,7 @@
 #include "engine/content/content_renderer_client.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/content_utility_client.h"
+#include "engine/content/testing/content_test_api.h"
 #include "engine/content/url_schemes.h"
 #include "engine/ipc/ipc_core.h"
 #include "engine/ipc/ipc_support.h"

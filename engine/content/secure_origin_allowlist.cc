@@ -7,6 +7,7 @@
 #include "engine/base/lock.h"
 #include "engine/base/logging.h"
 #include "engine/base/string_split.h"
+#include "engine/content/testing/content_test_api.h"
 
 namespace content {
 

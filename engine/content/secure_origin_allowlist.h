@@ -27,9 +27,6 @@ std::vector<std::string> ParseSecureOriginAllowlist(std::string_view value);
 // The process's list (see the file comment).
 const std::vector<std::string>& GetSecureOriginAllowlist();
 
-// Replaces the process's list. For tests.
-void SetSecureOriginAllowlistForTesting(std::vector<std::string> allowlist);
-
 }  // namespace content
 
 #endif  // ENGINE_CONTENT_SECURE_ORIGIN_ALLOWLIST_H_

@@ -4,6 +4,7 @@
 
 #include "engine/base/lock.h"
 #include "engine/base/string_util.h"
+#include "engine/content/testing/content_test_api.h"
 
 namespace content {
 

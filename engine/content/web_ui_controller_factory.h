@@ -60,8 +60,6 @@ class WebUiControllerFactory {
 void RegisterWebUiControllerFactory(WebUiControllerFactory* factory);
 // In registration order.
 std::vector<WebUiControllerFactory*> GetWebUiControllerFactories();
-// For tests: forgets every registration.
-void ClearWebUiControllerFactoriesForTesting();
 
 // The host component of `url` as the engine's URL parser gives it: what lies between "//" after
 // the scheme and the first '/', '?' or '#', without user information and port; host names are

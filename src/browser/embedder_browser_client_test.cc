@@ -21,6 +21,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/secure_origin_allowlist.h"
 #include "engine/content/site_instance.h"
+#include "engine/content/testing/content_test_api.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/session_context.h"
 #include "src/common/process_switches.h"
