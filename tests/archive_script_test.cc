@@ -16,7 +16,7 @@
 #include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
 #include "src/common/process_switches.h"
-#include "tests/process_runner.h"
+#include "tests/blackbox_test.h"
 
 namespace brindlex {
 namespace {
@@ -26,7 +26,6 @@ using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
 using blackbox::RunProcess;
 
-constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kArchiveTool[] = BRINDLEX_ARCHIVE_TOOL;
 constexpr char kFixturesDir[] = BRINDLEX_ARCHIVE_FIXTURES_DIR;
 constexpr char kAddon[] = BRINDLEX_ARCHIVE_TEST_ADDON;
@@ -35,11 +34,11 @@ constexpr char kAddon[] = BRINDLEX_ARCHIVE_TEST_ADDON;
 // read shows where it came from.
 constexpr char kUnpackedContents[] = "changed beside the archive\n";
 
-class ArchiveScriptTest : public testing::Test {
+class ArchiveScriptTest : public blackbox::BlackboxTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
-    const base::FilePath root = temp_dir_.GetPath();
+    BlackboxTest::SetUp();
+    const base::FilePath root = temp_path();
     tree_ = root.Append("tree");
     archive_ = root.Append("app.vesk");
     scratch_ = root.Append("scratch");
@@ -64,19 +63,13 @@ class ArchiveScriptTest : public testing::Test {
 
   // Runs `brindlex` on the plain script runtime role with `arguments`, its temporary files in a
   // folder of the test.
-  ProcessResult RunScriptRuntime(const std::vector<std::string>& arguments,
-                                 std::optional<std::string> standard_input = std::nullopt) {
-    std::vector<std::string> argv = {"brindlex"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessOptions options;
-    options.environment.emplace(std::string(env_vars::kRunAsNode), "1");
-    options.environment.emplace("TMPDIR", temporary_.value());
-    options.working_directory = temp_dir_.GetPath().value();
+  ProcessResult RunScript(const std::vector<std::string>& arguments,
+                          std::optional<std::string> standard_input = std::nullopt) {
+    ProcessOptions options = OptionsInTempFolder({{"TMPDIR", temporary_.value()}});
     options.standard_input = std::move(standard_input);
-    return RunProcess(kExecutable, argv, options);
+    return RunScriptRuntime(arguments, std::move(options));
   }
 
-  base::ScopedTempDir temp_dir_;
   base::FilePath tree_;
   base::FilePath archive_;
   base::FilePath scratch_;
@@ -84,7 +77,7 @@ class ArchiveScriptTest : public testing::Test {
 };
 
 TEST_F(ArchiveScriptTest, AnApplicationRunsFromInsideTheArchive) {
-  const ProcessResult result = RunScriptRuntime({archive_.Append("main.js").value()});
+  const ProcessResult result = RunScript({archive_.Append("main.js").value()});
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.err, "");
   const std::string copy_prefix = "copy ";
@@ -116,13 +109,13 @@ TEST_F(ArchiveScriptTest, AnApplicationRunsFromInsideTheArchive) {
 
 TEST_F(ArchiveScriptTest, TheArchiveItselfIsAnApplicationFolder) {
   // Its package.json names the main script, as a folder's would.
-  const ProcessResult result = RunScriptRuntime({archive_.value()});
+  const ProcessResult result = RunScript({archive_.value()});
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_TRUE(result.out.starts_with("main app.vesk/main.js\n")) << result.out;
 }
 
 TEST_F(ArchiveScriptTest, AModuleThatIsNotThereIsNotFound) {
-  const ProcessResult result = RunScriptRuntime({archive_.Append("missing.js").value()});
+  const ProcessResult result = RunScript({archive_.Append("missing.js").value()});
   EXPECT_EQ(result.exit_code, 1) << Describe(result);
   EXPECT_TRUE(blackbox::Contains(result.err, "Cannot find module")) << result.err;
 }
@@ -340,10 +333,9 @@ class ArchiveFileSystemTest : public ArchiveScriptTest {
       input += test.expression;
       input += '\n';
     }
-    const ProcessResult result =
-        RunScriptRuntime({base::FilePath(kFixturesDir).Append("probe.js").value(), archive.value(),
-                          tree_.value(), scratch_.value()},
-                         input);
+    const ProcessResult result = RunScript({base::FilePath(kFixturesDir).Append("probe.js").value(),
+                                            archive.value(), tree_.value(), scratch_.value()},
+                                           input);
     ASSERT_EQ(result.exit_code, 0) << Describe(result);
     const std::vector<std::string> lines =
         base::SplitString(result.out, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
@@ -419,7 +411,7 @@ TEST_F(ArchiveFileSystemTest, CraftedLinksResolveOneWayForEveryReader) {
                             R"( "through": {"link": "a"}, "escape": {"link": "a/../../x"},)"
                             R"( "cycle": {"link": "other"}, "other": {"link": "cycle"}}})";
   static_assert(sizeof(kFolderEntry) - 1 == 24 && sizeof(kRootEntry) - 1 == 22);
-  const base::FilePath crafted = temp_dir_.GetPath().Append("crafted.vesk");
+  const base::FilePath crafted = temp_path().Append("crafted.vesk");
   ASSERT_TRUE(base::WriteFile(crafted, ArchiveBytes(index, contents)));
   CheckOn(crafted, kCraftedLinkCases);
 }

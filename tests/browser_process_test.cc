@@ -15,19 +15,17 @@
 #include "src/common/process_switches.h"
 #include "src/startup/application_packaging.h"
 #include "src/startup/node_options.h"
-#include "tests/process_runner.h"
+#include "tests/blackbox_test.h"
 
 namespace brindlex {
 namespace {
 
 using blackbox::Contains;
 using blackbox::Describe;
-using blackbox::ProcessOptions;
+using blackbox::Environment;
 using blackbox::ProcessResult;
 using blackbox::RunProcess;
-using Environment = std::map<std::string, std::optional<std::string>>;
 
-constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kArchiveTool[] = BRINDLEX_ARCHIVE_TOOL;
 constexpr char kAppsDir[] = BRINDLEX_MAIN_PROCESS_APPS_DIR;
 
@@ -35,31 +33,18 @@ std::string App(std::string_view name) {
   return base::FilePath(kAppsDir).Append(name).value();
 }
 
-class BrowserProcessTest : public testing::Test {
+class BrowserProcessTest : public blackbox::BlackboxTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(home_.CreateUniqueTempDir()); }
-
   // Runs `brindlex` with `arguments` on the main process role; the user's folders are the test's.
   ProcessResult RunMainProcess(const std::vector<std::string>& arguments,
                                const Environment& environment = {}) {
-    std::vector<std::string> argv = {"brindlex"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessOptions options;
-    const std::string home = home_.GetPath().value();
-    options.environment = {{"HOME", home},
-                           {"XDG_CONFIG_HOME", home + "/config"},
-                           {"XDG_CACHE_HOME", home + "/cache"},
-                           {"XDG_DATA_HOME", home + "/data"}};
-    for (const auto& [name, value] : environment)
-      options.environment[name] = value;
-    options.working_directory = home;
-    return RunProcess(kExecutable, argv, options);
+    return RunBrindlex(arguments, OptionsInTempFolder(environment));
   }
 
   // The files that the run left in the user's configuration folder, by name.
   std::vector<std::string> FilesNamed(std::string_view name) {
     std::vector<std::string> found;
-    std::vector<base::FilePath> folders = {home_.GetPath()};
+    std::vector<base::FilePath> folders = {temp_path()};
     while (!folders.empty()) {
       const base::FilePath folder = folders.back();
       folders.pop_back();
@@ -74,8 +59,6 @@ class BrowserProcessTest : public testing::Test {
     }
     return found;
   }
-
-  base::ScopedTempDir home_;
 };
 
 TEST_F(BrowserProcessTest, TheMainScriptRunsAndEndsWithTheApplicationsCode) {
@@ -129,14 +112,14 @@ TEST_F(BrowserProcessTest, TheLocalStateIsAJsonFileInTheUserDataFolder) {
   const ProcessResult result = RunMainProcess({App("prints")});
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   const std::vector<std::string> files = FilesNamed(kLocalStateFileName);
-  ASSERT_EQ(files.size(), 1u) << "one local state under " << home_.GetPath().value();
+  ASSERT_EQ(files.size(), 1u) << "one local state under " << temp_path().value();
   std::string text;
   ASSERT_TRUE(base::ReadFileToString(base::FilePath(files[0]), &text));
   EXPECT_EQ(text.front(), '{') << text;
 }
 
 TEST_F(BrowserProcessTest, AnApplicationRunsFromItsArchive) {
-  const base::FilePath folder = home_.GetPath().Append("shipped");
+  const base::FilePath folder = temp_path().Append("shipped");
   ASSERT_TRUE(base::CreateDirectory(folder));
   const base::FilePath archive = folder.Append("app.vesk");
   const ProcessResult pack =

@@ -11,26 +11,23 @@
 #include "src/startup/build_features.h"
 #include "src/startup/crash_key_names.h"
 #include "src/startup/process_binding_names.h"
-#include "tests/process_runner.h"
+#include "tests/blackbox_test.h"
 
 namespace brindlex {
 namespace {
 
 using blackbox::Contains;
 using blackbox::Describe;
-using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
-using blackbox::RunProcess;
 
-constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+class PlainRuntimeAdditionsTest : public blackbox::BlackboxTest {
+ protected:
+  ProcessResult RunScript(const std::string& source) {
+    return RunScriptRuntime({"-e", source}, OptionsInTempFolder());
+  }
+};
 
-ProcessResult RunScript(const std::string& source) {
-  ProcessOptions options;
-  options.environment.emplace(std::string(env_vars::kRunAsNode), "1");
-  return RunProcess(kExecutable, {"brindlex", "-e", source}, options);
-}
-
-TEST(PlainRuntimeAdditionsTest, BuildFeaturesModule) {
+TEST_F(PlainRuntimeAdditionsTest, BuildFeaturesModule) {
   const ProcessResult result = RunScript(
       "const features = process._linkedBinding('" + std::string(kBuildFeaturesModuleName) +
       "');"
@@ -44,7 +41,7 @@ TEST(PlainRuntimeAdditionsTest, BuildFeaturesModule) {
   EXPECT_EQ(result.out, expected + "\n");
 }
 
-TEST(PlainRuntimeAdditionsTest, CrashKeyObject) {
+TEST_F(PlainRuntimeAdditionsTest, CrashKeyObject) {
   const std::string keys = "process." + std::string(kCrashReporterObjectName);
   const ProcessResult result =
       RunScript("const keys = " + keys +
@@ -70,7 +67,7 @@ TEST(PlainRuntimeAdditionsTest, CrashKeyObject) {
       << Describe(result);
 }
 
-TEST(PlainRuntimeAdditionsTest, CrashMethodEndsTheProcessByAnInvalidWrite) {
+TEST_F(PlainRuntimeAdditionsTest, CrashMethodEndsTheProcessByAnInvalidWrite) {
   const ProcessResult result =
       RunScript("process." + std::string(kCrashMethod) + "(); console.log('still here');");
   EXPECT_EQ(result.out, "");

@@ -13,19 +13,18 @@
 #include "gtest/gtest.h"
 #include "src/common/process_switches.h"
 #include "src/startup/node_options.h"
-#include "tests/process_runner.h"
+#include "tests/blackbox_test.h"
 
 namespace brindlex {
 namespace {
 
 using blackbox::Contains;
 using blackbox::Describe;
+using blackbox::Environment;
+using blackbox::kExecutable;
 using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
-using blackbox::RunProcess;
-using Environment = std::map<std::string, std::optional<std::string>>;
 
-constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kFusesTool[] = BRINDLEX_FUSES_TOOL;
 constexpr char kScriptsDir[] = BRINDLEX_TEST_SCRIPTS_DIR;
 constexpr char kRuntimeVersion[] = BRINDLEX_VERSION;
@@ -34,37 +33,22 @@ std::string Script(std::string_view name) {
   return base::FilePath(kScriptsDir).Append(name).value();
 }
 
-class ScriptRuntimeTest : public testing::Test {
+class ScriptRuntimeTest : public blackbox::BlackboxTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
-
   // Runs `executable` as "brindlex" on the script runtime role, in tests/scripts.
-  ProcessResult RunScriptRuntime(const std::vector<std::string>& arguments,
-                                 Environment environment = {},
-                                 std::optional<std::string> standard_input = std::nullopt,
-                                 const std::string& executable = kExecutable) {
-    std::vector<std::string> argv = {"brindlex"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    environment.emplace(std::string(env_vars::kRunAsNode), "1");
-    ProcessOptions options;
-    options.environment = std::move(environment);
+  ProcessResult RunScript(const std::vector<std::string>& arguments,
+                          const Environment& environment = {},
+                          std::optional<std::string> standard_input = std::nullopt,
+                          const std::string& executable = kExecutable) {
+    ProcessOptions options = OptionsInTempFolder(environment);
     options.working_directory = kScriptsDir;
     options.standard_input = std::move(standard_input);
-    return RunProcess(executable, argv, options);
+    return RunScriptRuntime(arguments, std::move(options), executable);
   }
 
-  // A copy of the executable with the given fuse edits, made through the fuse editor.
   std::string CopyWithFuses(const std::vector<std::string>& assignments) {
-    std::string copy;
-    const ProcessResult edit = blackbox::CopyExecutableWithFuses(
-        kExecutable, kFusesTool, temp_dir_.GetPath().Append(std::to_string(copies_++)).value(),
-        assignments, &copy);
-    EXPECT_EQ(edit.exit_code, 0) << Describe(edit);
-    return copy;
+    return BlackboxTest::CopyWithFuses(kFusesTool, assignments);
   }
-
-  base::ScopedTempDir temp_dir_;
-  int copies_ = 0;
 };
 
 TEST_F(ScriptRuntimeTest, ScriptsBehaveAsUnderNode) {
@@ -190,7 +174,7 @@ TEST_F(ScriptRuntimeTest, ScriptsBehaveAsUnderNode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessResult result = RunScriptRuntime(c.arguments, {}, c.standard_input);
+    const ProcessResult result = RunScript(c.arguments, {}, c.standard_input);
     EXPECT_EQ(result.exit_code, c.exit_code) << Describe(result);
     if (c.out) {
       EXPECT_EQ(result.out, *c.out) << Describe(result);
@@ -202,11 +186,11 @@ TEST_F(ScriptRuntimeTest, ScriptsBehaveAsUnderNode) {
 }
 
 TEST_F(ScriptRuntimeTest, NodesOwnEarlyAnswers) {
-  const ProcessResult version = RunScriptRuntime({"--version"});
+  const ProcessResult version = RunScript({"--version"});
   EXPECT_EQ(version.exit_code, 0) << Describe(version);
   EXPECT_TRUE(version.out.starts_with("v18.")) << Describe(version);
 
-  const ProcessResult help = RunScriptRuntime({"--help"});
+  const ProcessResult help = RunScript({"--help"});
   EXPECT_EQ(help.exit_code, 0) << Describe(help);
   EXPECT_TRUE(Contains(help.out, "Usage:")) << Describe(help);
 }
@@ -236,7 +220,7 @@ TEST_F(ScriptRuntimeTest, ForbiddenOptionsEndTheProcessWithCodeNine) {
     Environment environment;
     if (c.variable)
       environment[std::string(kNodeOptionsVariable)] = *c.variable;
-    const ProcessResult result = RunScriptRuntime(c.arguments, environment);
+    const ProcessResult result = RunScript(c.arguments, environment);
     if (!c.refused) {
       EXPECT_EQ(result.exit_code, 0) << Describe(result);
       continue;
@@ -253,29 +237,29 @@ TEST_F(ScriptRuntimeTest, NodeOptionsFollowFuseTwo) {
   const std::string options = "--require=" + Script("preload.js");
   const Environment with_options = {{std::string(kNodeOptionsVariable), options}};
 
-  const ProcessResult honoured = RunScriptRuntime({Script("node_options.js")}, with_options);
+  const ProcessResult honoured = RunScript({Script("node_options.js")}, with_options);
   EXPECT_EQ(honoured.exit_code, 0) << Describe(honoured);
   EXPECT_EQ(honoured.out, "{\"preloaded\":true,\"variable\":\"" + options + "\"}\n")
       << Describe(honoured);
 
   const std::string fuse_off = CopyWithFuses({"2=off"});
   const ProcessResult removed =
-      RunScriptRuntime({Script("node_options.js")}, with_options, std::nullopt, fuse_off);
+      RunScript({Script("node_options.js")}, with_options, std::nullopt, fuse_off);
   EXPECT_EQ(removed.exit_code, 0) << Describe(removed);
   EXPECT_EQ(removed.out, "{\"preloaded\":false,\"variable\":null}\n") << Describe(removed);
   // Children inherit the environment without it too.
   const ProcessResult child =
-      RunScriptRuntime({"-p",
-                        "require('child_process').execFileSync(process.execPath, ['-p', "
-                        "'String(process.env.NODE_OPTIONS)'], {encoding: 'utf8'}).trim()"},
-                       with_options, std::nullopt, fuse_off);
+      RunScript({"-p",
+                 "require('child_process').execFileSync(process.execPath, ['-p', "
+                 "'String(process.env.NODE_OPTIONS)'], {encoding: 'utf8'}).trim()"},
+                with_options, std::nullopt, fuse_off);
   EXPECT_EQ(child.out, "undefined\n") << Describe(child);
 }
 
 TEST_F(ScriptRuntimeTest, WithFuseZeroOffTheVariableStartsNoScriptRuntime) {
   const std::string fuse_off = CopyWithFuses({"0=off"});
   const ProcessResult result =
-      RunScriptRuntime({"-e", "console.log('script runtime')"}, {}, std::nullopt, fuse_off);
+      RunScript({"-e", "console.log('script runtime')"}, {}, std::nullopt, fuse_off);
   EXPECT_FALSE(Contains(result.out, "script runtime")) << Describe(result);
   EXPECT_NE(result.exit_code, 0) << Describe(result);
 }

@@ -14,19 +14,16 @@
 #include "src/app/startup_delegate.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/startup/role_not_built.h"
-#include "tests/process_runner.h"
+#include "tests/blackbox_test.h"
 
 namespace brindlex {
 namespace {
 
 using blackbox::Contains;
 using blackbox::Describe;
-using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
-using blackbox::RunProcess;
 using Hooks = std::vector<std::string>;
 
-constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 const std::vector<std::string> kVerboseLogging = {"--enable-logging=stderr", "--v=1"};
 
 // The hook names of the log lines, in order.
@@ -41,22 +38,10 @@ Hooks HooksInLog(std::string_view log) {
   return hooks;
 }
 
-class StartupDelegateTest : public testing::Test {
+class StartupDelegateTest : public blackbox::BlackboxTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
-
-  // Runs `brindlex` with `arguments` in the temporary folder, which also holds the folders the
-  // platform would give the user (so that nothing outside it is written).
   ProcessResult Run(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"brindlex"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessOptions options;
-    options.working_directory = temp_dir_.GetPath().value();
-    options.environment = {
-        {"XDG_CONFIG_HOME", temp_dir_.GetPath().Append("config").value()},
-        {"XDG_CACHE_HOME", temp_dir_.GetPath().Append("cache").value()},
-    };
-    return RunProcess(kExecutable, argv, options);
+    return RunBrindlex(arguments, OptionsInTempFolder());
   }
 
   ProcessResult RunVerbose(const std::vector<std::string>& arguments) {
@@ -64,8 +49,6 @@ class StartupDelegateTest : public testing::Test {
     all.insert(all.end(), arguments.begin(), arguments.end());
     return Run(all);
   }
-
-  base::ScopedTempDir temp_dir_;
 };
 
 TEST_F(StartupDelegateTest, HookOrderPerProcessType) {

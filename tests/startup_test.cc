@@ -22,19 +22,19 @@
 #include "src/startup/fuse_block_layout.h"
 #include "src/startup/logging_setup.h"
 #include "src/startup/role_not_built.h"
-#include "tests/process_runner.h"
+#include "tests/blackbox_test.h"
 
 namespace brindlex {
 namespace {
 
 using blackbox::Contains;
 using blackbox::Describe;
+using blackbox::Environment;
+using blackbox::kExecutable;
 using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
 using blackbox::RunProcess;
-using Environment = std::map<std::string, std::optional<std::string>>;
 
-constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kFusesTool[] = BRINDLEX_FUSES_TOOL;
 
 // How the process reports kExitCodeBadCommandLine.
@@ -84,7 +84,7 @@ const std::vector<std::string> kScriptRuntimeProbe = {"-e",
                                                       "process.stdout.write('script runtime')"};
 constexpr std::string_view kScriptRuntimeAnswer = "script runtime";
 
-class StartupTest : public testing::Test {
+class StartupTest : public blackbox::BlackboxTest {
  protected:
   // The script runtime ran the probe, or the content role ran instead.
   static void ExpectScriptRuntime(const ProcessResult& result, bool script_runtime) {
@@ -98,53 +98,29 @@ class StartupTest : public testing::Test {
     EXPECT_FALSE(Contains(result.out, kScriptRuntimeAnswer)) << Describe(result);
   }
 
-  void SetUp() override { ASSERT_TRUE(temp_dir_.CreateUniqueTempDir()); }
-
   // Runs `executable` (the built one by default) as "brindlex" with `arguments`, in the temporary
-  // directory.
+  // folder.
   ProcessResult Run(const std::vector<std::string>& arguments,
                     const Environment& environment = {},
                     const std::string& executable = kExecutable) {
-    std::vector<std::string> argv = {"brindlex"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunArgv(argv, environment, executable);
+    return RunBrindlex(arguments, OptionsInTempFolder(environment), executable);
   }
 
   ProcessResult RunArgv(const std::vector<std::string>& argv,
                         const Environment& environment = {},
                         const std::string& executable = kExecutable) {
-    ProcessOptions options;
-    // The folders the platform would give the user are in the temporary directory, so that the
-    // runs write nothing outside it; a case may set them itself.
-    options.environment = {{"XDG_CONFIG_HOME", ConfigHome().value()},
-                           {"XDG_CACHE_HOME", TempPath("cache").value()}};
-    for (const auto& [name, value] : environment)
-      options.environment[name] = value;
-    options.working_directory = temp_dir_.GetPath().value();
-    return RunProcess(executable, argv, options);
+    return RunProcess(executable, argv, OptionsInTempFolder(environment));
   }
 
-  // A copy of the executable with the given fuse edits, made through the fuse editor.
   std::string CopyWithFuses(const std::vector<std::string>& assignments) {
-    std::string copy;
-    const ProcessResult edit = blackbox::CopyExecutableWithFuses(
-        kExecutable, kFusesTool, temp_dir_.GetPath().Append(std::to_string(copies_++)).value(),
-        assignments, &copy);
-    EXPECT_EQ(edit.exit_code, 0) << Describe(edit);
-    return copy;
+    return BlackboxTest::CopyWithFuses(kFusesTool, assignments);
   }
-
-  base::FilePath TempPath(std::string_view name) { return temp_dir_.GetPath().Append(name); }
-  base::FilePath ConfigHome() { return TempPath("config"); }
 
   std::string ReadFile(const base::FilePath& path) {
     std::string text;
     base::ReadFileToString(path, &text);
     return text;
   }
-
-  base::ScopedTempDir temp_dir_;
-  int copies_ = 0;
 };
 
 TEST_F(StartupTest, UrlArgumentCheck) {
