@@ -101,9 +101,11 @@ mv "$config.tmp" "$config"
 # --- Check the result: create an environment, run a script, spin the loop ------------------------
 check_dir="$deps/embed-check"
 mkdir -p "$check_dir"
-g++ -std=c++20 -O0 -w -isystem "$node_prefix/include/node" "$repo/tools/setup/embed_check.cc" \
-  -o "$check_dir/embed_check" "$libdir/libnode.so.108" -luv -Wl,-rpath,"$libdir"
-out=$("$check_dir/embed_check")
+g++ -std=c++20 -O0 -w -isystem "$node_prefix/include/node" \
+  "$repo/tools/setup/bare_node_embedder.cc" -o "$check_dir/bare_node_embedder" \
+  "$libdir/libnode.so.108" -luv -Wl,-rpath,"$libdir"
+out=$("$check_dir/bare_node_embedder" -e \
+  "setTimeout(() => process.stdout.write('embed check: ' + (6 * 7) + '\\n'), 1)")
 if [ "$out" != "embed check: 42" ]; then
   log "the embedded Node.js did not run as expected (got: $out)"; exit 1
 fi

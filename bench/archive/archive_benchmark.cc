@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/ratio_reporter.h"
 #include "benchmark/benchmark.h"
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
@@ -135,39 +136,17 @@ BENCHMARK(BM_ReadTreeFromDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTreeFromArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLargeIndex)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatio() const {
-    auto archive = times_.find("BM_ReadTreeFromArchive");
-    auto disk = times_.find("BM_ReadTreeFromDisk");
-    if (archive == times_.end() || disk == times_.end() || disk->second <= 0)
-      return;
-    std::printf("\nreading 5,000 files through the archive / from the plain tree: %.2fx\n",
-                archive->second / disk->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  RatioReporter reporter;
+  brindlex::bench::RatioReporter reporter("ratio to the plain tree in the same run",
+                                          {{"reading 5,000 files through the archive",
+                                            "BM_ReadTreeFromArchive", "BM_ReadTreeFromDisk"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  reporter.PrintRatios();
   benchmark::Shutdown();
   return 0;
 }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/ratio_reporter.h"
 #include "benchmark/benchmark.h"
 #include "engine/base/eintr_wrapper.h"
 #include "engine/base/run_loop.h"
@@ -247,45 +248,18 @@ BENCHMARK(BM_BareOneWay)->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(BM_IpcOneWay)->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(BM_IpcOneWayOwned)->Arg(kLarge);
 
-// Keeps each run's time per iteration, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    struct Pair {
-      const char* label;
-      std::string ipc;
-      std::string bare;
-    };
-    const std::string small = std::to_string(kSmall);
-    const std::string large = std::to_string(kLarge);
-    const Pair kPairs[] = {
-        {"no-op call round trip", "BM_IpcNoopRoundTrip", "BM_BarePingPong"},
-        {"synchronous call round trip", "BM_IpcSyncRoundTrip", "BM_BarePingPong"},
-        {"one-way 4 KiB messages", "BM_IpcOneWay/" + small, "BM_BareOneWay/" + small},
-        {"one-way 3 MiB messages", "BM_IpcOneWayOwned/" + large, "BM_BareOneWay/" + large},
-        {"one-way 3 MiB, copied in", "BM_IpcOneWay/" + large, "BM_BareOneWay/" + large},
-    };
-    std::printf("\nratio to a bare socket pair in the same run:\n");
-    for (const Pair& pair : kPairs) {
-      auto ipc = times_.find(pair.ipc);
-      auto bare = times_.find(pair.bare);
-      if (ipc == times_.end() || bare == times_.end() || bare->second <= 0)
-        continue;
-      std::printf("  %-30s %6.2fx\n", pair.label, ipc->second / bare->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+// Each IPC measurement against the bare socket pair's.
+std::vector<brindlex::bench::Ratio> IpcRatios() {
+  const std::string small = std::to_string(kSmall);
+  const std::string large = std::to_string(kLarge);
+  return {
+      {"no-op call round trip", "BM_IpcNoopRoundTrip", "BM_BarePingPong", 2.0},
+      {"synchronous call round trip", "BM_IpcSyncRoundTrip", "BM_BarePingPong"},
+      {"one-way 4 KiB messages", "BM_IpcOneWay/" + small, "BM_BareOneWay/" + small},
+      {"one-way 3 MiB messages", "BM_IpcOneWayOwned/" + large, "BM_BareOneWay/" + large, 1.5},
+      {"one-way 3 MiB, copied in", "BM_IpcOneWay/" + large, "BM_BareOneWay/" + large},
+  };
+}
 
 }  // namespace
 
@@ -306,7 +280,8 @@ int main(int argc, char** argv) {
     return 1;
   ipc::ScopedIpcSupport ipc_support;
   base::SingleThreadTaskExecutor executor(ipc::MessagePumpEpoll::Create());
-  RatioReporter reporter;
+  brindlex::bench::RatioReporter reporter("ratio to a bare socket pair in the same run",
+                                          IpcRatios());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   Peers::Get().ShutDown();

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/common/ratio_reporter.h"
 #include "engine/base/command_line.h"
 #include "engine/base/logging.h"
 #include "engine/v8/converter.h"
@@ -109,40 +110,15 @@ void RunClone(benchmark::State& state, const char* source, CloneFunction clone) 
   }
 }
 
-// Prints as the console reporter does and keeps each benchmark's mean real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred)
-        continue;
-      Totals& totals = totals_[run.run_name.function_name];
-      totals.time += run.GetAdjustedRealTime();
-      ++totals.runs;
-    }
+// The bare engine's time over the runtime's, per value.
+std::vector<brindlex::bench::Ratio> CloneRatios() {
+  std::vector<brindlex::bench::Ratio> ratios;
+  for (const BenchmarkValue& value : kValues) {
+    ratios.push_back({value.name, std::string("bare_engine/") + value.name,
+                      std::string("runtime/") + value.name, 0.9, /*at_least=*/true});
   }
-
-  void PrintRatios() const {
-    std::printf("\nbare engine time / runtime time (target >= 0.90):\n");
-    for (const BenchmarkValue& value : kValues) {
-      const auto bare = totals_.find(std::string("bare_engine/") + value.name);
-      const auto runtime = totals_.find(std::string("runtime/") + value.name);
-      if (bare == totals_.end() || runtime == totals_.end())
-        continue;
-      const double ratio = bare->second.Mean() / runtime->second.Mean();
-      std::printf("  %-20s %.3f%s\n", value.name, ratio, ratio >= 0.9 ? "" : "  (below target)");
-    }
-  }
-
- private:
-  struct Totals {
-    double time = 0;
-    int runs = 0;
-    double Mean() const { return time / runs; }
-  };
-  std::map<std::string, Totals> totals_;
-};
+  return ratios;
+}
 
 }  // namespace
 
@@ -196,7 +172,7 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((std::string("runtime/") + value.name).c_str(), RunClone,
                                    value.source, &CloneThroughRuntime);
     }
-    RatioReporter reporter;
+    brindlex::bench::RatioReporter reporter("bare engine time / runtime time", CloneRatios());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
 

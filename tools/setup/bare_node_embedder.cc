@@ -1,7 +1,10 @@
 // The smallest embedder of libnode that does what `brindlex -e <code>` does on the script runtime
 // role: Node's per-process set-up with the engine and its platform left to the embedder, one
-// environment, the code of -e run by Node's own embedding entry, the loop spun to the end. The
-// baseline of the start-up benchmark: what the runtime adds is the difference.
+// environment, the code of -e run by Node's own embedding entry, the loop spun to the end.
+//
+// The set-up script builds it first, to prove that the installed library, its headers and its
+// run-time scripts fit together; the start-up benchmark builds it as its baseline, so that what
+// the runtime adds is the difference.
 //
 //   bare_node_embedder -e <code>
 #include <node.h>
