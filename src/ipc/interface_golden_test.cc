@@ -124,423 +124,443 @@ constexpr char kValueAnswer[] =
 
 const std::vector<GoldenCase>& Cases() {
   static const auto* cases = new std::vector<GoldenCase>{
-      {RendererToMainIpc::Name_,
-       "SendMessage",
-       0,
-       0x587d7c19,
-       0,
-       32,
-       {8, 16, 24},
-       "20 00 00 00 00 00 00 00 "  // record: 32 bytes, version 0
-       "01 00 00 00 00 00 00 00 "  // internal
-       "10 00 00 00 00 00 00 00 "  // channel at +16
-       "18 00 00 00 00 00 00 00 "  // arguments at +24
-       "0a 00 00 00 02 00 00 00 "  // "ch"
-       "63 68 00 00 00 00 00 00 " CLONE_RECORD_FOLLOWS "0b 00 00 00 03 00 00 00 "  // 01 02 03
-       "01 02 03 00 00 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         ends.renderer_to_main->SendMessage(true, "ch", Clone({1, 2, 3}));
-       }},
+      {.interface_name = RendererToMainIpc::Name_,
+       .method = "SendMessage",
+       .ordinal = 0,
+       .id = 0x587d7c19,
+       .flags = 0,
+       .record_size = 32,
+       .field_offsets = {8, 16, 24},
+       .payload =
+           "20 00 00 00 00 00 00 00 "  // record: 32 bytes, version 0
+           "01 00 00 00 00 00 00 00 "  // internal
+           "10 00 00 00 00 00 00 00 "  // channel at +16
+           "18 00 00 00 00 00 00 00 "  // arguments at +24
+           "0a 00 00 00 02 00 00 00 "  // "ch"
+           "63 68 00 00 00 00 00 00 " CLONE_RECORD_FOLLOWS "0b 00 00 00 03 00 00 00 "  // 01 02 03
+           "01 02 03 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             ends.renderer_to_main->SendMessage(true, "ch", Clone({1, 2, 3}));
+           }},
       // An empty channel is an array of no elements, not a null; so are empty value bytes.
-      {RendererToMainIpc::Name_,
-       "InvokeMessage",
-       1,
-       0x2600163c,
-       1,
-       32,
-       {8, 16, 24},
-       "20 00 00 00 00 00 00 00 "
-       "00 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "  // "": header only
+      {.interface_name = RendererToMainIpc::Name_,
+       .method = "InvokeMessage",
+       .ordinal = 1,
+       .id = 0x2600163c,
+       .flags = 1,
+       .record_size = 32,
+       .field_offsets = {8, 16, 24},
+       .payload = "20 00 00 00 00 00 00 00 "
+                  "00 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "  // "": header only
        CLONE_RECORD_FOLLOWS "08 00 00 00 00 00 00 00 ",
-       0,
-       kValueAnswer,
-       Describe(MakeValueAnswer()),
-       [](const Ends& ends, Answers* answers) {
-         ends.renderer_to_main->InvokeMessage(false, "", Clone({}), ValueAnswerTo(answers));
-       }},
-      {RendererToMainIpc::Name_,
-       "PostPortMessage",
-       2,
-       0x210e7f7e,
-       0,
-       24,
-       {8, 16},
-       "18 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "  // channel
-       "18 00 00 00 00 00 00 00 "  // message
-       "09 00 00 00 01 00 00 00 "  // "p"
-       "70 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "  // transferable message: 24
-       "10 00 00 00 00 00 00 00 "  // its value
-       "38 00 00 00 00 00 00 00 "  // its ports
+       .handle_count = 0,
+       .answer_payload = kValueAnswer,
+       .answer_text = Describe(MakeValueAnswer()),
+       .call =
+           [](const Ends& ends, Answers* answers) {
+             ends.renderer_to_main->InvokeMessage(false, "", Clone({}), ValueAnswerTo(answers));
+           }},
+      {.interface_name = RendererToMainIpc::Name_,
+       .method = "PostPortMessage",
+       .ordinal = 2,
+       .id = 0x210e7f7e,
+       .flags = 0,
+       .record_size = 24,
+       .field_offsets = {8, 16},
+       .payload = "18 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "  // channel
+                  "18 00 00 00 00 00 00 00 "  // message
+                  "09 00 00 00 01 00 00 00 "  // "p"
+                  "70 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "  // transferable message: 24
+                  "10 00 00 00 00 00 00 00 "  // its value
+                  "38 00 00 00 00 00 00 00 "  // its ports
        CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
-       "ff 00 00 00 00 00 00 00 "
-       "10 00 00 00 01 00 00 00 "  // list of one port
-       "08 00 00 00 00 00 00 00 "
-       "28 00 00 00 00 00 00 00 "  // port descriptor: 40
-       "00 00 00 00 00 00 00 00 "  // handle 0
-       "01 00 00 00 00 00 00 00 "  // id
-       "02 00 00 00 00 00 00 00 "
-       "03 00 00 00 00 00 00 00 ",  // sequence number
-       1,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         TransferableMessage message;
-         message.message = Clone({0xff});
-         message.ports.push_back(Port(1, 2, 3));
-         ends.renderer_to_main->PostPortMessage("p", std::move(message));
-       }},
-      {RendererToMainIpc::Name_,
-       "SendMessageSync",
-       3,
-       0x44192aec,
-       5,
-       32,
-       {8, 16, 24},
-       "20 00 00 00 00 00 00 00 "
-       "01 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "
-       "0c 00 00 00 04 00 00 00 "
-       "73 79 6e 63 00 00 00 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
-       "09 00 00 00 00 00 00 00 ",
-       0,
-       kValueAnswer,
-       Describe(MakeValueAnswer()),
-       [](const Ends& ends, Answers* answers) {
-         StructuredCloneMessage result;
-         if (ends.renderer_to_main->SendMessageSync(true, "sync", Clone({9}), &result))
-           answers->push_back(Describe(result));
-       }},
+                  "ff 00 00 00 00 00 00 00 "
+                  "10 00 00 00 01 00 00 00 "  // list of one port
+                  "08 00 00 00 00 00 00 00 "
+                  "28 00 00 00 00 00 00 00 "  // port descriptor: 40
+                  "00 00 00 00 00 00 00 00 "  // handle 0
+                  "01 00 00 00 00 00 00 00 "  // id
+                  "02 00 00 00 00 00 00 00 "
+                  "03 00 00 00 00 00 00 00 ",  // sequence number
+       .handle_count = 1,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             TransferableMessage message;
+             message.message = Clone({0xff});
+             message.ports.push_back(Port(1, 2, 3));
+             ends.renderer_to_main->PostPortMessage("p", std::move(message));
+           }},
+      {.interface_name = RendererToMainIpc::Name_,
+       .method = "SendMessageSync",
+       .ordinal = 3,
+       .id = 0x44192aec,
+       .flags = 5,
+       .record_size = 32,
+       .field_offsets = {8, 16, 24},
+       .payload = "20 00 00 00 00 00 00 00 "
+                  "01 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "
+                  "0c 00 00 00 04 00 00 00 "
+                  "73 79 6e 63 00 00 00 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
+                  "09 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = kValueAnswer,
+       .answer_text = Describe(MakeValueAnswer()),
+       .call =
+           [](const Ends& ends, Answers* answers) {
+             StructuredCloneMessage result;
+             if (ends.renderer_to_main->SendMessageSync(true, "sync", Clone({9}), &result))
+               answers->push_back(Describe(result));
+           }},
       // The callback form of a synchronous method is an ordinary call.
-      {RendererToMainIpc::Name_,
-       "SendMessageSync",
-       3,
-       0x44192aec,
-       1,
-       32,
-       {8, 16, 24},
-       "20 00 00 00 00 00 00 00 "
-       "01 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "
-       "0c 00 00 00 04 00 00 00 "
-       "73 79 6e 63 00 00 00 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
-       "09 00 00 00 00 00 00 00 ",
-       0,
-       kValueAnswer,
-       Describe(MakeValueAnswer()),
-       [](const Ends& ends, Answers* answers) {
-         ends.renderer_to_main->SendMessageSync(true, "sync", Clone({9}), ValueAnswerTo(answers));
-       }},
-      {RendererToMainIpc::Name_,
-       "SendToEmbedder",
-       4,
-       0x685a832f,
-       0,
-       24,
-       {8, 16},
-       "18 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "
-       "09 00 00 00 01 00 00 00 "
-       "65 00 00 00 00 00 00 00 " CLONE_RECORD_FOLLOWS "0a 00 00 00 02 00 00 00 "
-       "04 05 00 00 00 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         ends.renderer_to_main->SendToEmbedder("e", Clone({4, 5}));
-       }},
-      {MainToRendererIpc::Name_,
-       "DeliverMessage",
-       0,
-       0x5ae7b6e9,
-       0,
-       32,
-       {8, 16, 24},
-       "20 00 00 00 00 00 00 00 "
-       "00 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "
-       "0f 00 00 00 07 00 00 00 "
-       "64 65 6c 69 76 65 72 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
-       "06 00 00 00 00 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         ends.main_to_renderer->DeliverMessage(false, "deliver", Clone({6}));
-       }},
-      {MainToRendererIpc::Name_,
-       "DeliverPortMessage",
-       1,
-       0x4f784d68,
-       0,
-       24,
-       {8, 16},
-       "18 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "
-       "09 00 00 00 01 00 00 00 "
-       "71 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "38 00 00 00 00 00 00 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
-       "07 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 ",  // no ports
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         TransferableMessage message;
-         message.message = Clone({7});
-         ends.main_to_renderer->DeliverPortMessage("q", std::move(message));
-       }},
-      {MainToRendererIpc::Name_,
-       "TakeHeapSnapshot",
-       2,
-       0x67f9196b,
-       1,
-       16,
-       {8},
-       "10 00 00 00 00 00 00 00 "
-       "00 00 00 00 00 00 00 00 ",  // handle 0
-       1,
-       "10 00 00 00 00 00 00 00 "
-       "01 00 00 00 00 00 00 00 ",
-       "true",
-       [](const Ends& ends, Answers* answers) {
-         ends.main_to_renderer->TakeHeapSnapshot(
-             DevNull(),
-             base::BindOnce([](Answers* answers,
-                               bool success) { answers->push_back(success ? "true" : "false"); },
-                            answers));
-       }},
-      {SuggestionAcceptIpc::Name_,
-       "AcceptSuggestion",
-       0,
-       0x17c6634a,
-       0,
-       16,
-       {8},
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "  // value at +8
-       "10 00 00 00 00 00 00 00 "  // 16-bit text record
-       "08 00 00 00 00 00 00 00 "
-       "0c 00 00 00 02 00 00 00 "  // two units
-       "68 00 e9 00 00 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) { ends.suggestion_accept->AcceptSuggestion(u"h\u00e9"); }},
+      {.interface_name = RendererToMainIpc::Name_,
+       .method = "SendMessageSync",
+       .ordinal = 3,
+       .id = 0x44192aec,
+       .flags = 1,
+       .record_size = 32,
+       .field_offsets = {8, 16, 24},
+       .payload = "20 00 00 00 00 00 00 00 "
+                  "01 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "
+                  "0c 00 00 00 04 00 00 00 "
+                  "73 79 6e 63 00 00 00 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
+                  "09 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = kValueAnswer,
+       .answer_text = Describe(MakeValueAnswer()),
+       .call =
+           [](const Ends& ends, Answers* answers) {
+             ends.renderer_to_main->SendMessageSync(true, "sync", Clone({9}),
+                                                    ValueAnswerTo(answers));
+           }},
+      {.interface_name = RendererToMainIpc::Name_,
+       .method = "SendToEmbedder",
+       .ordinal = 4,
+       .id = 0x685a832f,
+       .flags = 0,
+       .record_size = 24,
+       .field_offsets = {8, 16},
+       .payload = "18 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "
+                  "09 00 00 00 01 00 00 00 "
+                  "65 00 00 00 00 00 00 00 " CLONE_RECORD_FOLLOWS "0a 00 00 00 02 00 00 00 "
+                  "04 05 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             ends.renderer_to_main->SendToEmbedder("e", Clone({4, 5}));
+           }},
+      {.interface_name = MainToRendererIpc::Name_,
+       .method = "DeliverMessage",
+       .ordinal = 0,
+       .id = 0x5ae7b6e9,
+       .flags = 0,
+       .record_size = 32,
+       .field_offsets = {8, 16, 24},
+       .payload = "20 00 00 00 00 00 00 00 "
+                  "00 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "
+                  "0f 00 00 00 07 00 00 00 "
+                  "64 65 6c 69 76 65 72 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
+                  "06 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             ends.main_to_renderer->DeliverMessage(false, "deliver", Clone({6}));
+           }},
+      {.interface_name = MainToRendererIpc::Name_,
+       .method = "DeliverPortMessage",
+       .ordinal = 1,
+       .id = 0x4f784d68,
+       .flags = 0,
+       .record_size = 24,
+       .field_offsets = {8, 16},
+       .payload = "18 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "
+                  "09 00 00 00 01 00 00 00 "
+                  "71 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "38 00 00 00 00 00 00 00 " CLONE_RECORD_FOLLOWS "09 00 00 00 01 00 00 00 "
+                  "07 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 ",  // no ports
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             TransferableMessage message;
+             message.message = Clone({7});
+             ends.main_to_renderer->DeliverPortMessage("q", std::move(message));
+           }},
+      {.interface_name = MainToRendererIpc::Name_,
+       .method = "TakeHeapSnapshot",
+       .ordinal = 2,
+       .id = 0x67f9196b,
+       .flags = 1,
+       .record_size = 16,
+       .field_offsets = {8},
+       .payload = "10 00 00 00 00 00 00 00 "
+                  "00 00 00 00 00 00 00 00 ",  // handle 0
+       .handle_count = 1,
+       .answer_payload = "10 00 00 00 00 00 00 00 "
+                         "01 00 00 00 00 00 00 00 ",
+       .answer_text = "true",
+       .call =
+           [](const Ends& ends, Answers* answers) {
+             ends.main_to_renderer->TakeHeapSnapshot(
+                 DevNull(), base::BindOnce(
+                                [](Answers* answers, bool success) {
+                                  answers->push_back(success ? "true" : "false");
+                                },
+                                answers));
+           }},
+      {.interface_name = SuggestionAcceptIpc::Name_,
+       .method = "AcceptSuggestion",
+       .ordinal = 0,
+       .id = 0x17c6634a,
+       .flags = 0,
+       .record_size = 16,
+       .field_offsets = {8},
+       .payload = "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "  // value at +8
+                  "10 00 00 00 00 00 00 00 "  // 16-bit text record
+                  "08 00 00 00 00 00 00 00 "
+                  "0c 00 00 00 02 00 00 00 "  // two units
+                  "68 00 e9 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call = [](const Ends& ends,
+                  Answers*) { ends.suggestion_accept->AcceptSuggestion(u"h\u00e9"); }},
       // A width of 0 is a rectangle like any other.
-      {SuggestionPopupIpc::Name_,
-       "ShowSuggestionPopup",
-       0,
-       0x63a0fa3c,
-       0,
-       32,
-       {8, 16, 24},
-       "20 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "  // bounds at +32
-       "28 00 00 00 00 00 00 00 "  // values at +56
-       "78 00 00 00 00 00 00 00 "  // labels at +144
-       "18 00 00 00 00 00 00 00 "  // float rectangle
-       "00 00 c0 3f 00 00 00 40 "  // 1.5, 2
-       "00 00 f0 41 00 00 00 00 "  // 30, 0
-       "18 00 00 00 02 00 00 00 "  // two values
-       "10 00 00 00 00 00 00 00 "
-       "28 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "0a 00 00 00 01 00 00 00 "
-       "61 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "0c 00 00 00 02 00 00 00 "
-       "62 00 63 00 00 00 00 00 "
-       "10 00 00 00 01 00 00 00 "  // one label, empty
-       "08 00 00 00 00 00 00 00 "
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         ends.suggestion_popup->ShowSuggestionPopup(gfx::RectF(1.5f, 2, 30, 0), {u"a", u"bc"},
-                                                    {u""});
-       }},
-      {SuggestionPopupIpc::Name_,
-       "HideSuggestionPopup",
-       1,
-       0x6df135e7,
-       0,
-       8,
-       {},
-       "08 00 00 00 00 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) { ends.suggestion_popup->HideSuggestionPopup(); }},
-      {ContentsUtilityIpc::Name_,
-       "NotifyFirstNonEmptyLayout",
-       0,
-       0x6ffe7c6c,
-       0,
-       8,
-       {},
-       "08 00 00 00 00 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) { ends.contents_utility->NotifyFirstNonEmptyLayout(); }},
-      {ContentsUtilityIpc::Name_,
-       "NotifyDraggableRegions",
-       1,
-       0x5dd28961,
-       0,
-       16,
-       {8},
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "18 00 00 00 02 00 00 00 "  // two regions
-       "10 00 00 00 00 00 00 00 "
-       "38 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "  // region: draggable, bounds
-       "01 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "  // integer rectangle 1,2 3x4
-       "01 00 00 00 02 00 00 00 "
-       "03 00 00 00 04 00 00 00 "
-       "18 00 00 00 00 00 00 00 "  // region: not draggable
-       "00 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "18 00 00 00 00 00 00 00 "  // -5,6 7x8
-       "fb ff ff ff 06 00 00 00 "
-       "07 00 00 00 08 00 00 00 ",
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         ends.contents_utility->NotifyDraggableRegions(
-             {{.draggable = true, .x = 1, .y = 2, .width = 3, .height = 4},
-              {.draggable = false, .x = -5, .y = 6, .width = 7, .height = 8}});
-       }},
-      {ContentsUtilityIpc::Name_,
-       "NotifyDraggableRegions",
-       1,
-       0x5dd28961,
-       0,
-       16,
-       {8},
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 ",  // a list of no elements
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) { ends.contents_utility->NotifyDraggableRegions({}); }},
-      {ContentsUtilityIpc::Name_,
-       "SetTemporaryZoom",
-       2,
-       0x1fd13ae4,
-       0,
-       16,
-       {8},
-       "10 00 00 00 00 00 00 00 "
-       "00 00 00 00 00 00 04 40 ",  // 2.5
-       0,
-       "",
-       "",
-       [](const Ends& ends, Answers*) { ends.contents_utility->SetTemporaryZoom(2.5); }},
-      {ContentsUtilityIpc::Name_,
-       "GetZoomLevel",
-       3,
-       0x613240dd,
-       5,
-       8,
-       {},
-       "08 00 00 00 00 00 00 00 ",
-       0,
-       "10 00 00 00 00 00 00 00 "
-       "00 00 00 00 00 00 f8 3f ",  // 1.5
-       "1.5",
-       [](const Ends& ends, Answers* answers) {
-         double level = 0;
-         if (ends.contents_utility->GetZoomLevel(&level))
-           answers->push_back(base::StringPrintf("%g", level));
-       }},
-      {ContentsUtilityIpc::Name_,
-       "GetZoomLevel",
-       3,
-       0x613240dd,
-       1,
-       8,
-       {},
-       "08 00 00 00 00 00 00 00 ",
-       0,
-       "10 00 00 00 00 00 00 00 "
-       "00 00 00 00 00 00 f8 3f ",
-       "1.5",
-       [](const Ends& ends, Answers* answers) {
-         ends.contents_utility->GetZoomLevel(base::BindOnce(
-             [](Answers* answers, double level) {
+      {.interface_name = SuggestionPopupIpc::Name_,
+       .method = "ShowSuggestionPopup",
+       .ordinal = 0,
+       .id = 0x63a0fa3c,
+       .flags = 0,
+       .record_size = 32,
+       .field_offsets = {8, 16, 24},
+       .payload = "20 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "  // bounds at +32
+                  "28 00 00 00 00 00 00 00 "  // values at +56
+                  "78 00 00 00 00 00 00 00 "  // labels at +144
+                  "18 00 00 00 00 00 00 00 "  // float rectangle
+                  "00 00 c0 3f 00 00 00 40 "  // 1.5, 2
+                  "00 00 f0 41 00 00 00 00 "  // 30, 0
+                  "18 00 00 00 02 00 00 00 "  // two values
+                  "10 00 00 00 00 00 00 00 "
+                  "28 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "0a 00 00 00 01 00 00 00 "
+                  "61 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "0c 00 00 00 02 00 00 00 "
+                  "62 00 63 00 00 00 00 00 "
+                  "10 00 00 00 01 00 00 00 "  // one label, empty
+                  "08 00 00 00 00 00 00 00 "
+                  "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             ends.suggestion_popup->ShowSuggestionPopup(gfx::RectF(1.5f, 2, 30, 0), {u"a", u"bc"},
+                                                        {u""});
+           }},
+      {.interface_name = SuggestionPopupIpc::Name_,
+       .method = "HideSuggestionPopup",
+       .ordinal = 1,
+       .id = 0x6df135e7,
+       .flags = 0,
+       .record_size = 8,
+       .field_offsets = {},
+       .payload = "08 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call = [](const Ends& ends, Answers*) { ends.suggestion_popup->HideSuggestionPopup(); }},
+      {.interface_name = ContentsUtilityIpc::Name_,
+       .method = "NotifyFirstNonEmptyLayout",
+       .ordinal = 0,
+       .id = 0x6ffe7c6c,
+       .flags = 0,
+       .record_size = 8,
+       .field_offsets = {},
+       .payload = "08 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call = [](const Ends& ends,
+                  Answers*) { ends.contents_utility->NotifyFirstNonEmptyLayout(); }},
+      {.interface_name = ContentsUtilityIpc::Name_,
+       .method = "NotifyDraggableRegions",
+       .ordinal = 1,
+       .id = 0x5dd28961,
+       .flags = 0,
+       .record_size = 16,
+       .field_offsets = {8},
+       .payload = "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "18 00 00 00 02 00 00 00 "  // two regions
+                  "10 00 00 00 00 00 00 00 "
+                  "38 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "  // region: draggable, bounds
+                  "01 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "  // integer rectangle 1,2 3x4
+                  "01 00 00 00 02 00 00 00 "
+                  "03 00 00 00 04 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "  // region: not draggable
+                  "00 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "18 00 00 00 00 00 00 00 "  // -5,6 7x8
+                  "fb ff ff ff 06 00 00 00 "
+                  "07 00 00 00 08 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             ends.contents_utility->NotifyDraggableRegions(
+                 {{.draggable = true, .x = 1, .y = 2, .width = 3, .height = 4},
+                  {.draggable = false, .x = -5, .y = 6, .width = 7, .height = 8}});
+           }},
+      {.interface_name = ContentsUtilityIpc::Name_,
+       .method = "NotifyDraggableRegions",
+       .ordinal = 1,
+       .id = 0x5dd28961,
+       .flags = 0,
+       .record_size = 16,
+       .field_offsets = {8},
+       .payload = "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 ",  // a list of no elements
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call = [](const Ends& ends,
+                  Answers*) { ends.contents_utility->NotifyDraggableRegions({}); }},
+      {.interface_name = ContentsUtilityIpc::Name_,
+       .method = "SetTemporaryZoom",
+       .ordinal = 2,
+       .id = 0x1fd13ae4,
+       .flags = 0,
+       .record_size = 16,
+       .field_offsets = {8},
+       .payload = "10 00 00 00 00 00 00 00 "
+                  "00 00 00 00 00 00 04 40 ",  // 2.5
+       .handle_count = 0,
+       .answer_payload = "",
+       .answer_text = "",
+       .call = [](const Ends& ends, Answers*) { ends.contents_utility->SetTemporaryZoom(2.5); }},
+      {.interface_name = ContentsUtilityIpc::Name_,
+       .method = "GetZoomLevel",
+       .ordinal = 3,
+       .id = 0x613240dd,
+       .flags = 5,
+       .record_size = 8,
+       .field_offsets = {},
+       .payload = "08 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "10 00 00 00 00 00 00 00 "
+                         "00 00 00 00 00 00 f8 3f ",  // 1.5
+       .answer_text = "1.5",
+       .call =
+           [](const Ends& ends, Answers* answers) {
+             double level = 0;
+             if (ends.contents_utility->GetZoomLevel(&level))
                answers->push_back(base::StringPrintf("%g", level));
-             },
-             answers));
-       }},
-      {UtilityScriptIpc::Name_,
-       "StartScriptService",
-       0,
-       0x119d7f,
-       0,
-       16,
-       {8},
-       "10 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "
-       "38 00 00 00 00 00 00 00 "  // UtilityScriptParams: 56
-       "30 00 00 00 00 00 00 00 "  // script path
-       "50 00 00 00 00 00 00 00 "  // script arguments
-       "68 00 00 00 00 00 00 00 "  // runtime options
-       "68 00 00 00 00 00 00 00 "  // parent port
-       "01 00 00 00 01 00 00 00 "  // loader factory: handle 1, version 1
-       "02 00 00 00 02 00 00 00 "  // network context: handle 2, version 2
-       "10 00 00 00 00 00 00 00 "  // file path record
-       "08 00 00 00 00 00 00 00 "
-       "12 00 00 00 05 00 00 00 "  // "/a.js" in 16-bit units
-       "2f 00 61 00 2e 00 6a 00 "
-       "73 00 00 00 00 00 00 00 "
-       "10 00 00 00 01 00 00 00 "  // ["x"]
-       "08 00 00 00 00 00 00 00 "
-       "09 00 00 00 01 00 00 00 "
-       "78 00 00 00 00 00 00 00 "
-       "08 00 00 00 00 00 00 00 "  // []
-       "28 00 00 00 00 00 00 00 "  // port descriptor, handle 0
-       "00 00 00 00 00 00 00 00 "
-       "05 00 00 00 00 00 00 00 "
-       "06 00 00 00 00 00 00 00 "
-       "07 00 00 00 00 00 00 00 ",
-       3,
-       "",
-       "",
-       [](const Ends& ends, Answers*) {
-         UtilityScriptParams params;
-         params.script_path = u"/a.js";
-         params.script_arguments = {"x"};
-         params.parent_port = Port(5, 6, 7);
-         params.url_loader_factory = Endpoint(1);
-         params.network_context = Endpoint(2);
-         ends.utility_script->StartScriptService(std::move(params));
-       }},
+           }},
+      {.interface_name = ContentsUtilityIpc::Name_,
+       .method = "GetZoomLevel",
+       .ordinal = 3,
+       .id = 0x613240dd,
+       .flags = 1,
+       .record_size = 8,
+       .field_offsets = {},
+       .payload = "08 00 00 00 00 00 00 00 ",
+       .handle_count = 0,
+       .answer_payload = "10 00 00 00 00 00 00 00 "
+                         "00 00 00 00 00 00 f8 3f ",
+       .answer_text = "1.5",
+       .call =
+           [](const Ends& ends, Answers* answers) {
+             ends.contents_utility->GetZoomLevel(base::BindOnce(
+                 [](Answers* answers, double level) {
+                   answers->push_back(base::StringPrintf("%g", level));
+                 },
+                 answers));
+           }},
+      {.interface_name = UtilityScriptIpc::Name_,
+       .method = "StartScriptService",
+       .ordinal = 0,
+       .id = 0x119d7f,
+       .flags = 0,
+       .record_size = 16,
+       .field_offsets = {8},
+       .payload = "10 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "
+                  "38 00 00 00 00 00 00 00 "  // UtilityScriptParams: 56
+                  "30 00 00 00 00 00 00 00 "  // script path
+                  "50 00 00 00 00 00 00 00 "  // script arguments
+                  "68 00 00 00 00 00 00 00 "  // runtime options
+                  "68 00 00 00 00 00 00 00 "  // parent port
+                  "01 00 00 00 01 00 00 00 "  // loader factory: handle 1, version 1
+                  "02 00 00 00 02 00 00 00 "  // network context: handle 2, version 2
+                  "10 00 00 00 00 00 00 00 "  // file path record
+                  "08 00 00 00 00 00 00 00 "
+                  "12 00 00 00 05 00 00 00 "  // "/a.js" in 16-bit units
+                  "2f 00 61 00 2e 00 6a 00 "
+                  "73 00 00 00 00 00 00 00 "
+                  "10 00 00 00 01 00 00 00 "  // ["x"]
+                  "08 00 00 00 00 00 00 00 "
+                  "09 00 00 00 01 00 00 00 "
+                  "78 00 00 00 00 00 00 00 "
+                  "08 00 00 00 00 00 00 00 "  // []
+                  "28 00 00 00 00 00 00 00 "  // port descriptor, handle 0
+                  "00 00 00 00 00 00 00 00 "
+                  "05 00 00 00 00 00 00 00 "
+                  "06 00 00 00 00 00 00 00 "
+                  "07 00 00 00 00 00 00 00 ",
+       .handle_count = 3,
+       .answer_payload = "",
+       .answer_text = "",
+       .call =
+           [](const Ends& ends, Answers*) {
+             UtilityScriptParams params;
+             params.script_path = u"/a.js";
+             params.script_arguments = {"x"};
+             params.parent_port = Port(5, 6, 7);
+             params.url_loader_factory = Endpoint(1);
+             params.network_context = Endpoint(2);
+             ends.utility_script->StartScriptService(std::move(params));
+           }},
   };
   return *cases;
 }

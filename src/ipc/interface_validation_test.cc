@@ -51,8 +51,11 @@ ipc::Message Truncated(ipc::Message message, size_t size) {
   return ipc::Message(std::move(bytes), std::move(message.handles()));
 }
 
+// The message header's name (method id) field.
+constexpr size_t kHeaderNameField = 12;
+
 ipc::Message Renamed(ipc::Message message, uint32_t name) {
-  Set32(message, 12, name);
+  Set32(message, kHeaderNameField, name);
   return message;
 }
 
@@ -63,7 +66,13 @@ StructuredCloneMessage Value() {
 
 // Payload offsets below are those of the golden rows with the same values.
 
-// Channel field at 40, arguments field at 48, cloneable record at 72.
+// Where the fields of the message below lie, in bytes from its start.
+namespace send_message {
+constexpr size_t kChannelField = 40;
+constexpr size_t kArgumentsField = 48;
+constexpr size_t kCloneRecord = 72;
+}  // namespace send_message
+
 ipc::Message SendMessageMessage(uint32_t flags = 0) {
   ipc::MessageBuilder builder(RendererToMainIpc::kSendMessageId, flags, kChannelMessageSize);
   ipc::RecordWriter params = builder.payload();
@@ -71,7 +80,12 @@ ipc::Message SendMessageMessage(uint32_t flags = 0) {
   return std::move(builder).Finish();
 }
 
-// The port list's element at 144, the port descriptor's handle at 160.
+// Where the fields of the message below lie, in bytes from its start.
+namespace post_port_message {
+constexpr size_t kFirstPortElement = 144;
+constexpr size_t kFirstPortHandle = 160;
+}  // namespace post_port_message
+
 ipc::Message PostPortMessageMessage() {
   ipc::MessageBuilder builder(RendererToMainIpc::kPostPortMessageId, 0, kPortMessageSize);
   ipc::RecordWriter params = builder.payload();
@@ -83,20 +97,35 @@ ipc::Message PostPortMessageMessage() {
   return std::move(builder).Finish();
 }
 
-// The file handle at 40.
+// Where the fields of the message below lie, in bytes from its start.
+namespace take_heap_snapshot {
+constexpr size_t kFileHandle = 40;
+}  // namespace take_heap_snapshot
+
 ipc::Message TakeHeapSnapshotMessage() {
   return MakeRawMessage(MainToRendererIpc::kTakeHeapSnapshotId, ipc::kMessageExpectsResponse, 1,
                         ParseHex("10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), 1);
 }
 
-// The 16-bit array's element count at 60.
+// Where the fields of the message below lie, in bytes from its start.
+namespace accept_suggestion {
+constexpr size_t kValueElementCount = 60;
+}  // namespace accept_suggestion
+
 ipc::Message AcceptSuggestionMessage() {
   ipc::MessageBuilder builder(SuggestionAcceptIpc::kAcceptSuggestionId, 0, 16);
   builder.payload().SetText16(8, u"h\u00e9");
   return std::move(builder).Finish();
 }
 
-// Labels field at 48, bounds width at 72 and height at 76, the first value's element at 88.
+// Where the fields of the message below lie, in bytes from its start.
+namespace show_suggestion_popup {
+constexpr size_t kLabelsField = 48;
+constexpr size_t kBoundsWidth = 72;
+constexpr size_t kBoundsHeight = 76;
+constexpr size_t kFirstValueElement = 88;
+}  // namespace show_suggestion_popup
+
 ipc::Message ShowSuggestionPopupMessage() {
   ipc::MessageBuilder builder(SuggestionPopupIpc::kShowSuggestionPopupId, 0, 32);
   ipc::RecordWriter params = builder.payload();
@@ -106,7 +135,13 @@ ipc::Message ShowSuggestionPopupMessage() {
   return std::move(builder).Finish();
 }
 
-// The first element at 48, the first region's bounds field at 80 and its width at 104.
+// Where the fields of the message below lie, in bytes from its start.
+namespace notify_draggable_regions {
+constexpr size_t kFirstElement = 48;
+constexpr size_t kFirstRegionBoundsField = 80;
+constexpr size_t kFirstRegionWidth = 104;
+}  // namespace notify_draggable_regions
+
 ipc::Message NotifyDraggableRegionsMessage() {
   ipc::MessageBuilder builder(ContentsUtilityIpc::kNotifyDraggableRegionsId, 0, 16);
   ipc::RecordWriter params = builder.payload();
@@ -116,7 +151,15 @@ ipc::Message NotifyDraggableRegionsMessage() {
   return std::move(builder).Finish();
 }
 
-// Parameter fields at 48 (path) to 88 (second endpoint): options 64, port 72, endpoints 80, 88.
+// Where the fields of the message below lie, in bytes from its start.
+namespace start_script_service {
+constexpr size_t kPathField = 48;
+constexpr size_t kOptionsField = 64;
+constexpr size_t kPortField = 72;
+constexpr size_t kFirstEndpointField = 80;
+constexpr size_t kSecondEndpointField = 88;
+}  // namespace start_script_service
+
 ipc::Message StartScriptServiceMessage() {
   ipc::MessageBuilder builder(UtilityScriptIpc::kStartScriptServiceId, 0, 16);
   ipc::RecordWriter params = builder.payload();
@@ -162,181 +205,315 @@ const std::vector<MalformedCase>& Cases() {
   constexpr auto kContentsUtility = &BindReceiver<ContentsUtilityIpc>;
   constexpr auto kUtilityScript = &BindReceiver<UtilityScriptIpc>;
   static const auto* cases = new std::vector<MalformedCase>{
-      {"null channel", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = SendMessageMessage();
-         Set64(message, 40, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 0, 2},
-      {"null arguments", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = SendMessageMessage();
-         Set64(message, 48, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 0, 3},
-      {"channel pointing past the message", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = SendMessageMessage();
-         Set64(message, 40, 1 << 20);
-         return message;
-       },
-       ValidationError::kIllegalPointer, 0, 2},
-      {"misaligned channel", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = SendMessageMessage();
-         Set64(message, 40, 17);
-         return message;
-       },
-       ValidationError::kMisalignedObject, 0, 2},
-      {"parameter record smaller than the method's", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = SendMessageMessage();
-         Set32(message, kOneWayPayload, 24);
-         return message;
-       },
-       ValidationError::kUnexpectedRecordHeader, 0, 0},
-      {"cloneable record smaller than its layout", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = SendMessageMessage();
-         Set32(message, 72, 24);
-         return message;
-       },
-       ValidationError::kUnexpectedRecordHeader, 0, 3},
+      {.what = "null channel",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = SendMessageMessage();
+             Set64(message, send_message::kChannelField, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 0,
+       .field_position = 2},
+      {.what = "null arguments",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = SendMessageMessage();
+             Set64(message, send_message::kArgumentsField, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 0,
+       .field_position = 3},
+      {.what = "channel pointing past the message",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = SendMessageMessage();
+             Set64(message, send_message::kChannelField, 1 << 20);
+             return message;
+           },
+       .error = ValidationError::kIllegalPointer,
+       .ordinal = 0,
+       .field_position = 2},
+      {.what = "misaligned channel",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = SendMessageMessage();
+             Set64(message, send_message::kChannelField, 17);
+             return message;
+           },
+       .error = ValidationError::kMisalignedObject,
+       .ordinal = 0,
+       .field_position = 2},
+      {.what = "parameter record smaller than the method's",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = SendMessageMessage();
+             Set32(message, kOneWayPayload, 24);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedRecordHeader,
+       .ordinal = 0,
+       .field_position = 0},
+      {.what = "cloneable record smaller than its layout",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = SendMessageMessage();
+             Set32(message, send_message::kCloneRecord, 24);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedRecordHeader,
+       .ordinal = 0,
+       .field_position = 3},
       // The value's bytes reach past the end: the error lies in the cloneable record's field 1.
-      {"message cut short", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = SendMessageMessage();
-         size_t size = message.num_bytes() - 8;
-         return Truncated(std::move(message), size);
-       },
-       ValidationError::kIllegalMemoryRange, 0, 1},
-      {"header cut short", RendererToMainIpc::Name_, kRendererToMain,
-       [] { return Truncated(SendMessageMessage(), 16); }, ValidationError::kInvalidMessageHeader,
-       std::nullopt, 0, /*refused_before_routing=*/true},
-      {"one-way method called as a call", RendererToMainIpc::Name_, kRendererToMain,
-       [] { return SendMessageMessage(ipc::kMessageExpectsResponse); },
-       ValidationError::kInvalidMessageHeader, 0, 0},
-      {"unknown message id", RendererToMainIpc::Name_, kRendererToMain,
-       [] { return Renamed(SendMessageMessage(), 0x12345678); }, ValidationError::kUnknownMethod,
-       std::nullopt, 0},
-      {"id of another interface", RendererToMainIpc::Name_, kRendererToMain,
-       [] { return Renamed(SendMessageMessage(), MainToRendererIpc::kDeliverMessageId); },
-       ValidationError::kUnknownMethod, std::nullopt, 0},
-      {"port handle index past the message's handles", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = PostPortMessageMessage();
-         Set32(message, 160, 5);
-         return message;
-       },
-       ValidationError::kIllegalHandle, 2, 1},
-      {"null element in the port list", RendererToMainIpc::Name_, kRendererToMain,
-       [] {
-         ipc::Message message = PostPortMessageMessage();
-         Set64(message, 144, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 2, 2},
-      {"snapshot without a file", MainToRendererIpc::Name_, kMainToRenderer,
-       [] {
-         ipc::Message message = TakeHeapSnapshotMessage();
-         Set32(message, 40, ipc::kInvalidHandleIndex);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 2, 1},
-      {"snapshot file index past the handles", MainToRendererIpc::Name_, kMainToRenderer,
-       [] {
-         ipc::Message message = TakeHeapSnapshotMessage();
-         Set32(message, 40, 3);
-         return message;
-       },
-       ValidationError::kIllegalHandle, 2, 1},
-      {"16-bit text longer than its array", SuggestionAcceptIpc::Name_, kSuggestionAccept,
-       [] {
-         ipc::Message message = AcceptSuggestionMessage();
-         Set32(message, 60, 100);
-         return message;
-       },
-       ValidationError::kUnexpectedArrayHeader, 0, 1},
+      {.what = "message cut short",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = SendMessageMessage();
+             size_t size = message.num_bytes() - 8;
+             return Truncated(std::move(message), size);
+           },
+       .error = ValidationError::kIllegalMemoryRange,
+       .ordinal = 0,
+       .field_position = 1},
+      {.what = "header cut short",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make = [] { return Truncated(SendMessageMessage(), 16); },
+       .error = ValidationError::kInvalidMessageHeader,
+       .ordinal = std::nullopt,
+       .field_position = 0,
+       .refused_before_routing = true},
+      {.what = "one-way method called as a call",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make = [] { return SendMessageMessage(ipc::kMessageExpectsResponse); },
+       .error = ValidationError::kInvalidMessageHeader,
+       .ordinal = 0,
+       .field_position = 0},
+      {.what = "unknown message id",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make = [] { return Renamed(SendMessageMessage(), 0x12345678); },
+       .error = ValidationError::kUnknownMethod,
+       .ordinal = std::nullopt,
+       .field_position = 0},
+      {.what = "id of another interface",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make = [] { return Renamed(SendMessageMessage(), MainToRendererIpc::kDeliverMessageId); },
+       .error = ValidationError::kUnknownMethod,
+       .ordinal = std::nullopt,
+       .field_position = 0},
+      {.what = "port handle index past the message's handles",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = PostPortMessageMessage();
+             Set32(message, post_port_message::kFirstPortHandle, 5);
+             return message;
+           },
+       .error = ValidationError::kIllegalHandle,
+       .ordinal = 2,
+       .field_position = 1},
+      {.what = "null element in the port list",
+       .interface_name = RendererToMainIpc::Name_,
+       .bind = kRendererToMain,
+       .make =
+           [] {
+             ipc::Message message = PostPortMessageMessage();
+             Set64(message, post_port_message::kFirstPortElement, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 2,
+       .field_position = 2},
+      {.what = "snapshot without a file",
+       .interface_name = MainToRendererIpc::Name_,
+       .bind = kMainToRenderer,
+       .make =
+           [] {
+             ipc::Message message = TakeHeapSnapshotMessage();
+             Set32(message, take_heap_snapshot::kFileHandle, ipc::kInvalidHandleIndex);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 2,
+       .field_position = 1},
+      {.what = "snapshot file index past the handles",
+       .interface_name = MainToRendererIpc::Name_,
+       .bind = kMainToRenderer,
+       .make =
+           [] {
+             ipc::Message message = TakeHeapSnapshotMessage();
+             Set32(message, take_heap_snapshot::kFileHandle, 3);
+             return message;
+           },
+       .error = ValidationError::kIllegalHandle,
+       .ordinal = 2,
+       .field_position = 1},
+      {.what = "16-bit text longer than its array",
+       .interface_name = SuggestionAcceptIpc::Name_,
+       .bind = kSuggestionAccept,
+       .make =
+           [] {
+             ipc::Message message = AcceptSuggestionMessage();
+             Set32(message, accept_suggestion::kValueElementCount, 100);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedArrayHeader,
+       .ordinal = 0,
+       .field_position = 1},
       // Rectangles are read after validation: a negative size is "deserialisation failed".
-      {"popup bounds of width -1", SuggestionPopupIpc::Name_, kSuggestionPopup,
-       [] {
-         ipc::Message message = ShowSuggestionPopupMessage();
-         SetFloat(message, 72, -1);
-         return message;
-       },
-       ValidationError::kDeserializationFailed, 0, 0},
-      {"popup bounds of height -0.5", SuggestionPopupIpc::Name_, kSuggestionPopup,
-       [] {
-         ipc::Message message = ShowSuggestionPopupMessage();
-         SetFloat(message, 76, -0.5f);
-         return message;
-       },
-       ValidationError::kDeserializationFailed, 0, 0},
-      {"null element in the popup values", SuggestionPopupIpc::Name_, kSuggestionPopup,
-       [] {
-         ipc::Message message = ShowSuggestionPopupMessage();
-         Set64(message, 88, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 0, 2},
-      {"null popup labels", SuggestionPopupIpc::Name_, kSuggestionPopup,
-       [] {
-         ipc::Message message = ShowSuggestionPopupMessage();
-         Set64(message, 48, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 0, 3},
-      {"null element in the region list", ContentsUtilityIpc::Name_, kContentsUtility,
-       [] {
-         ipc::Message message = NotifyDraggableRegionsMessage();
-         Set64(message, 48, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 1, 1},
-      {"region without bounds", ContentsUtilityIpc::Name_, kContentsUtility,
-       [] {
-         ipc::Message message = NotifyDraggableRegionsMessage();
-         Set64(message, 80, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 1, 2},
-      {"region of negative width", ContentsUtilityIpc::Name_, kContentsUtility,
-       [] {
-         ipc::Message message = NotifyDraggableRegionsMessage();
-         Set32(message, 104, static_cast<uint32_t>(-3));
-         return message;
-       },
-       ValidationError::kDeserializationFailed, 1, 0},
-      {"null runtime options", UtilityScriptIpc::Name_, kUtilityScript,
-       [] {
-         ipc::Message message = StartScriptServiceMessage();
-         Set64(message, 64, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 0, 3},
-      {"null parent port", UtilityScriptIpc::Name_, kUtilityScript,
-       [] {
-         ipc::Message message = StartScriptServiceMessage();
-         Set64(message, 72, 0);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 0, 4},
-      {"network context endpoint missing", UtilityScriptIpc::Name_, kUtilityScript,
-       [] {
-         ipc::Message message = StartScriptServiceMessage();
-         Set32(message, 88, ipc::kInvalidHandleIndex);
-         return message;
-       },
-       ValidationError::kUnexpectedNull, 0, 6},
-      {"answer sent to a receiver", ContentsUtilityIpc::Name_, kContentsUtility,
-       [] {
-         return MakeRawMessage(ContentsUtilityIpc::kGetZoomLevelId,
-                               ipc::kMessageIsResponse | ipc::kMessageIsSync, 1,
-                               ParseHex("10 00 00 00 00 00 00 00 00 00 00 00 00 00 f8 3f"));
-       },
-       ValidationError::kUnexpectedResponse, 3, 0, false, /*is_response=*/true},
+      {.what = "popup bounds of width -1",
+       .interface_name = SuggestionPopupIpc::Name_,
+       .bind = kSuggestionPopup,
+       .make =
+           [] {
+             ipc::Message message = ShowSuggestionPopupMessage();
+             SetFloat(message, show_suggestion_popup::kBoundsWidth, -1);
+             return message;
+           },
+       .error = ValidationError::kDeserializationFailed,
+       .ordinal = 0,
+       .field_position = 0},
+      {.what = "popup bounds of height -0.5",
+       .interface_name = SuggestionPopupIpc::Name_,
+       .bind = kSuggestionPopup,
+       .make =
+           [] {
+             ipc::Message message = ShowSuggestionPopupMessage();
+             SetFloat(message, show_suggestion_popup::kBoundsHeight, -0.5f);
+             return message;
+           },
+       .error = ValidationError::kDeserializationFailed,
+       .ordinal = 0,
+       .field_position = 0},
+      {.what = "null element in the popup values",
+       .interface_name = SuggestionPopupIpc::Name_,
+       .bind = kSuggestionPopup,
+       .make =
+           [] {
+             ipc::Message message = ShowSuggestionPopupMessage();
+             Set64(message, show_suggestion_popup::kFirstValueElement, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 0,
+       .field_position = 2},
+      {.what = "null popup labels",
+       .interface_name = SuggestionPopupIpc::Name_,
+       .bind = kSuggestionPopup,
+       .make =
+           [] {
+             ipc::Message message = ShowSuggestionPopupMessage();
+             Set64(message, show_suggestion_popup::kLabelsField, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 0,
+       .field_position = 3},
+      {.what = "null element in the region list",
+       .interface_name = ContentsUtilityIpc::Name_,
+       .bind = kContentsUtility,
+       .make =
+           [] {
+             ipc::Message message = NotifyDraggableRegionsMessage();
+             Set64(message, notify_draggable_regions::kFirstElement, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 1,
+       .field_position = 1},
+      {.what = "region without bounds",
+       .interface_name = ContentsUtilityIpc::Name_,
+       .bind = kContentsUtility,
+       .make =
+           [] {
+             ipc::Message message = NotifyDraggableRegionsMessage();
+             Set64(message, notify_draggable_regions::kFirstRegionBoundsField, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 1,
+       .field_position = 2},
+      {.what = "region of negative width",
+       .interface_name = ContentsUtilityIpc::Name_,
+       .bind = kContentsUtility,
+       .make =
+           [] {
+             ipc::Message message = NotifyDraggableRegionsMessage();
+             Set32(message, notify_draggable_regions::kFirstRegionWidth, static_cast<uint32_t>(-3));
+             return message;
+           },
+       .error = ValidationError::kDeserializationFailed,
+       .ordinal = 1,
+       .field_position = 0},
+      {.what = "null runtime options",
+       .interface_name = UtilityScriptIpc::Name_,
+       .bind = kUtilityScript,
+       .make =
+           [] {
+             ipc::Message message = StartScriptServiceMessage();
+             Set64(message, start_script_service::kOptionsField, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 0,
+       .field_position = 3},
+      {.what = "null parent port",
+       .interface_name = UtilityScriptIpc::Name_,
+       .bind = kUtilityScript,
+       .make =
+           [] {
+             ipc::Message message = StartScriptServiceMessage();
+             Set64(message, start_script_service::kPortField, 0);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 0,
+       .field_position = 4},
+      {.what = "network context endpoint missing",
+       .interface_name = UtilityScriptIpc::Name_,
+       .bind = kUtilityScript,
+       .make =
+           [] {
+             ipc::Message message = StartScriptServiceMessage();
+             Set32(message, start_script_service::kSecondEndpointField, ipc::kInvalidHandleIndex);
+             return message;
+           },
+       .error = ValidationError::kUnexpectedNull,
+       .ordinal = 0,
+       .field_position = 6},
+      {.what = "answer sent to a receiver",
+       .interface_name = ContentsUtilityIpc::Name_,
+       .bind = kContentsUtility,
+       .make =
+           [] {
+             return MakeRawMessage(ContentsUtilityIpc::kGetZoomLevelId,
+                                   ipc::kMessageIsResponse | ipc::kMessageIsSync, 1,
+                                   ParseHex("10 00 00 00 00 00 00 00 00 00 00 00 00 00 f8 3f"));
+           },
+       .error = ValidationError::kUnexpectedResponse,
+       .ordinal = 3,
+       .field_position = 0,
+       .refused_before_routing = false,
+       .is_response = true},
   };
   return *cases;
 }
@@ -386,10 +563,14 @@ TEST_F(InterfaceValidationTest, MalformedAnswerIsRefusedAndItsCallbackNeverRuns)
     uint32_t field_position;
   };
   const AnswerCase cases[] = {
-      {"null result", "10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-       ValidationError::kUnexpectedNull, 1},
-      {"answer record too small", "08 00 00 00 00 00 00 00",
-       ValidationError::kUnexpectedRecordHeader, 0},
+      {.what = "null result",
+       .payload = "10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+       .error = ValidationError::kUnexpectedNull,
+       .field_position = 1},
+      {.what = "answer record too small",
+       .payload = "08 00 00 00 00 00 00 00",
+       .error = ValidationError::kUnexpectedRecordHeader,
+       .field_position = 0},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.what);
