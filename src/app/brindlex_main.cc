@@ -1,8 +1,8 @@
 // The `brindlex` executable: every process of an application starts here.
 //
 // This is where every folder of the runtime meets, so this is where the start-up delegate gets
-// the factories of the roles' clients (startup_client_factories.h). The roles whose clients are
-// not built yet get the engine's plain client of their kind.
+// the factories of the roles' clients (startup_client_factories.h). TODO: the renderer and
+// utility clients; those roles get the engine's plain client of their kind meanwhile.
 #include <memory>
 
 #include "engine/content/content_renderer_client.h"

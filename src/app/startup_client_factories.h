@@ -3,8 +3,8 @@
 // The delegate does not make the clients itself so that its tests can hand it tagged ones: main()
 // (brindlex_main.cc) hands it one factory per client kind. The delegate calls a factory from the
 // matching hook and owns what it returns. A null factory makes its hook answer null: the engine
-// then runs the role without the embedder's client. Until a role's client is built, main()
-// passes a factory that makes the engine's plain client of that kind.
+// then runs the role without the embedder's client. A role whose client is missing (TODO: the
+// renderer and utility clients) gets a factory of the engine's plain client of that kind.
 //
 // Threading: the factories run on the primary thread, from the start-up hooks.
 #ifndef SRC_APP_STARTUP_CLIENT_FACTORIES_H_

@@ -22,7 +22,7 @@ constexpr std::string_view kTemporaryDirectoryPrefix = "brindlex-temp-";
 // destructors of other translation units.
 std::atomic<const base::FilePath*> g_temporary_directory{nullptr};
 // A child forked without exec inherits the hook; only the process that made the folder removes
-// it. engine/base has no process-id call yet, hence getpid() here.
+// it. TODO: a process-id call in engine/base; getpid() stands in for it here.
 pid_t g_temporary_directory_owner = 0;
 
 base::Lock& TemporaryDirectoryLock() {

@@ -1,6 +1,6 @@
 // BrowserProcessServices: the main process's answers to the engine's process-wide questions: the
-// local-state preferences, the application and system locales, and (with later work) the
-// process's own network manager and platform services. The start-up stages make and own it and
+// local-state preferences and the application and system locales (TODO: the process's own
+// network manager and platform services). The start-up stages make and own it and
 // call its stage operations at fixed points:
 //
 //   construction            nothing is made yet; the process-wide pointer is published

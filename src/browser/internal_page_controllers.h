@@ -1,9 +1,9 @@
 // The page controllers of the runtime's two internal web-UI pages (web_ui_factory.h): the DevTools
 // front-end pages and the accessibility inspection page.
 //
-// The browser services fill them in (the DevTools front end's data source; the accessibility
-// page's data source and request handlers, registered on construction). Until then each holds
-// what the web-UI factory hands it.
+// Each holds what the web-UI factory hands it. TODO: what the browser services fill in: the
+// DevTools front end's data source, the accessibility page's data source and request handlers
+// (registered on construction).
 //
 // Ownership: the engine owns a controller with its page's web UI; the browser context and the
 // web UI outlive it. Threading: UI thread.

@@ -11,7 +11,7 @@
 //     void DestroyWindow() override { ...; RemoveOpenWindow(this); }
 //   };
 //
-// The window objects (later work) implement OpenWindow and register themselves while they are
+// The window objects (TODO: the script window objects) implement OpenWindow and register themselves while they are
 // open. The list holds no ownership: a window removes itself before it is destroyed. When the
 // removal leaves the list empty, the observers hear OnAllWindowsClosed().
 //

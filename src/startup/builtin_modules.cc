@@ -17,7 +17,8 @@ namespace brindlex {
 
 namespace {
 
-// The main process's modules. Every entry without an initialiser is a module of later work.
+// The main process's modules. TODO: the initialisers of the entries that have none yet, with the
+// script API objects they stand for.
 constexpr BuiltinModuleDefinition kMainProcessModules[] = {
     {kApplicationModuleName, nullptr},
     {"brindlex_auto_updater", nullptr},

@@ -8,8 +8,8 @@
 // that order); a module registered later is not found. Loading a module runs its initialiser with
 // (exports, module, context) once per environment.
 //
-// Most modules of the tables belong to later work: their entries name the module and have no
-// initialiser yet, and are left out of the registration until the module's author fills it in.
+// An entry without an initialiser is left out of the registration until the module's author fills
+// it in (TODO: most modules of the tables, with the script API objects they stand for).
 //
 // Threading: primary thread, during start-up, before Node's per-process initialisation.
 #ifndef SRC_STARTUP_BUILTIN_MODULES_H_

@@ -2,8 +2,8 @@
 // handler main.
 //
 // The handler process is started by a client process with the client's id in the initial-client
-// switch (a decimal process id on this platform). The handler main is not part of this build yet:
-// the stand-in says so and answers kExitCodeRoleNotBuilt.
+// switch (a decimal process id on this platform). TODO: the handler main; until it is there the
+// stand-in says so and answers kExitCodeRoleNotBuilt.
 //
 // Threading: primary thread.
 #ifndef SRC_STARTUP_CRASH_HANDLER_STAND_IN_H_

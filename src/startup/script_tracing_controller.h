@@ -1,8 +1,8 @@
 // ScriptTracingController: the engine platform's tracing controller, which hands the engine's and
 // the script runtime's trace events to the web engine's trace log.
 //
-// This build's web engine keeps no trace log yet: no category is enabled, so the engine records
-// no events and nothing is forwarded. What the controller does keep is the trace-state observer
+// TODO: the web engine's trace log. Without it no category is enabled, so the engine records no
+// events and nothing is forwarded. What the controller does keep is the trace-state observer
 // registry, shared by the whole process: the engine's observers (the isolate's and the script
 // runtime's) are told when tracing starts and stops. The trace log, once there, reports that with
 // OnTraceLogEnabled() and OnTraceLogDisabled().
