@@ -33,17 +33,17 @@ bool AppendRuntimeLanguages(std::vector<std::u16string>* languages) {
   if (class_name.is_null())
     return false;
   std::unique_ptr<winsys::GlobalizationPreferencesStatics> preferences;
-  if (winsys::Failed(winsys::RoGetActivationFactory(class_name.get(), &preferences)))
+  if (winsys::FAILED(winsys::RoGetActivationFactory(class_name.get(), &preferences)))
     return false;
   std::unique_ptr<winsys::LanguageListView> list;
-  if (winsys::Failed(preferences->Languages(&list)))
+  if (winsys::FAILED(preferences->Languages(&list)))
     return false;
   uint32_t size = 0;
-  if (winsys::Failed(list->Size(&size)))
+  if (winsys::FAILED(list->Size(&size)))
     return false;
   for (uint32_t i = 0; i < size; ++i) {
     winsys::HSTRING language = nullptr;
-    if (winsys::Failed(list->GetAt(i, &language)))
+    if (winsys::FAILED(list->GetAt(i, &language)))
       continue;
     uint32_t length = 0;
     const char16_t* text = winsys::WindowsGetStringRawBuffer(language, &length);
@@ -54,8 +54,8 @@ bool AppendRuntimeLanguages(std::vector<std::u16string>* languages) {
 }
 
 void AppendUserInterfaceLanguages(std::vector<std::u16string>* languages) {
-  constexpr uint32_t kFlags =
-      winsys::kMuiLanguageName | winsys::kMuiMergeSystemFallback | winsys::kMuiMergeUserFallback;
+  constexpr uint32_t kFlags = winsys::MUI_LANGUAGE_NAME | winsys::MUI_MERGE_SYSTEM_FALLBACK |
+                              winsys::MUI_MERGE_USER_FALLBACK;
   uint32_t count = 0;
   uint32_t size = 0;
   winsys::GetUserPreferredUILanguages(kFlags, &count, nullptr, &size);

@@ -14,7 +14,7 @@ namespace {
 constexpr winsys::DWORD kSingleProcessorPortConcurrency = 2;
 
 bool IsRealHandle(winsys::HANDLE handle) {
-  return handle != nullptr && handle != winsys::kInvalidHandleValue;
+  return handle != nullptr && handle != winsys::INVALID_HANDLE_VALUE;
 }
 
 void ReplaceCompletionPort(CompletionPortLoop* loop) {
@@ -24,7 +24,7 @@ void ReplaceCompletionPort(CompletionPortLoop* loop) {
     winsys::CloseHandle(loop->completion_port());
   // Stored unchecked: a loop without a working port receives no completions, and the poll then
   // only times out.
-  loop->set_completion_port(winsys::CreateIoCompletionPort(winsys::kInvalidHandleValue, nullptr, 0,
+  loop->set_completion_port(winsys::CreateIoCompletionPort(winsys::INVALID_HANDLE_VALUE, nullptr, 0,
                                                            kSingleProcessorPortConcurrency));
 }
 

@@ -50,7 +50,7 @@ TEST(PlatformLoopPollerTest, OnlyASingleProcessorMachineGetsANewPort) {
 }
 
 TEST(PlatformLoopPollerTest, APortThatIsNoHandleIsNotClosedButStillReplaced) {
-  for (winsys::HANDLE none : {static_cast<winsys::HANDLE>(nullptr), winsys::kInvalidHandleValue}) {
+  for (winsys::HANDLE none : {static_cast<winsys::HANDLE>(nullptr), winsys::INVALID_HANDLE_VALUE}) {
     ModelCompletionPortLoop loop;
     const winsys::HANDLE kept = loop.completion_port();
     loop.set_completion_port(none);

@@ -8,7 +8,7 @@ namespace {
 
 winsys::HSTRING MakeString(const char16_t* text, uint32_t length) {
   winsys::HSTRING string = nullptr;
-  if (winsys::Failed(winsys::WindowsCreateString(text, length, &string)))
+  if (winsys::FAILED(winsys::WindowsCreateString(text, length, &string)))
     return nullptr;
   return string;
 }

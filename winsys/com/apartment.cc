@@ -11,13 +11,13 @@ thread_local int t_entries = 0;
 
 HRESULT CoInitializeEx(void* reserved, COINIT flags) {
   const Apartment wanted =
-      (flags & kCoinitApartmentThreaded) ? Apartment::kSingleThreaded : Apartment::kMultiThreaded;
+      (flags & COINIT_APARTMENTTHREADED) ? Apartment::kSingleThreaded : Apartment::kMultiThreaded;
   if (t_entries > 0 && t_apartment != wanted)
-    return kRpcEChangedMode;
+    return RPC_E_CHANGED_MODE;
   const bool first = t_entries == 0;
   t_apartment = wanted;
   ++t_entries;
-  return first ? kSOk : kSFalse;
+  return first ? S_OK : S_FALSE;
 }
 
 void CoUninitialize() {

@@ -3,13 +3,13 @@
 // one.
 //
 // Answers:
-// - CoInitializeEx: kSOk for the thread's first entry; kSFalse for a further entry into the same
-//   kind (each entry is counted and needs its CoUninitialize); kRpcEChangedMode, and nothing
+// - CoInitializeEx: S_OK for the thread's first entry; S_FALSE for a further entry into the same
+//   kind (each entry is counted and needs its CoUninitialize); RPC_E_CHANGED_MODE, and nothing
 //   counted, when the thread is in the other kind.
 // - CoUninitialize: leaves one entry; the thread has no apartment after the last.
 // - Objects that need an apartment (the file dialogs, the shell's file operation, the thumbnail
-//   cache) fail to be created with kCoENotInitialized on a thread without one; the dialogs also
-//   need a single-threaded one (their creation fails with kRpcEChangedMode otherwise).
+//   cache) fail to be created with CO_E_NOTINITIALIZED on a thread without one; the dialogs also
+//   need a single-threaded one (their creation fails with RPC_E_CHANGED_MODE otherwise).
 //
 // Test hooks: CurrentApartment() here is also what tests read.
 //
@@ -24,9 +24,9 @@
 namespace winsys {
 
 using COINIT = uint32_t;
-inline constexpr COINIT kCoinitMultithreaded = 0x0;
-inline constexpr COINIT kCoinitApartmentThreaded = 0x2;
-inline constexpr COINIT kCoinitDisableOle1Dde = 0x4;
+inline constexpr COINIT COINIT_MULTITHREADED = 0x0;
+inline constexpr COINIT COINIT_APARTMENTTHREADED = 0x2;
+inline constexpr COINIT COINIT_DISABLE_OLE1DDE = 0x4;
 
 HRESULT CoInitializeEx(void* reserved, COINIT flags);
 void CoUninitialize();
@@ -37,15 +37,15 @@ Apartment CurrentApartment();
 // Enters an apartment for its lifetime and leaves it at the end when the entry succeeded.
 class ScopedComInitializer {
  public:
-  explicit ScopedComInitializer(COINIT flags = kCoinitApartmentThreaded | kCoinitDisableOle1Dde)
+  explicit ScopedComInitializer(COINIT flags = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
       : result_(CoInitializeEx(nullptr, flags)) {}
   ScopedComInitializer(const ScopedComInitializer&) = delete;
   ScopedComInitializer& operator=(const ScopedComInitializer&) = delete;
   ~ScopedComInitializer() {
-    if (winsys::Succeeded(result_))
+    if (winsys::SUCCEEDED(result_))
       CoUninitialize();
   }
-  bool Succeeded() const { return winsys::Succeeded(result_); }
+  bool Succeeded() const { return winsys::SUCCEEDED(result_); }
 
  private:
   const HRESULT result_;

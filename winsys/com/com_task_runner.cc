@@ -1,5 +1,7 @@
 #include "winsys/com/com_task_runner.h"
 
+#include <thread>
+
 #include "engine/base/callback.h"
 #include "engine/base/location.h"
 #include "engine/base/logging.h"
@@ -15,7 +17,7 @@ std::shared_ptr<base::Thread> StartApartmentThread(std::string thread_name) {
   CHECK(thread->Start());
   thread->task_runner()->PostTask(FROM_HERE, base::BindOnce([] {
                                     CoInitializeEx(
-                                        nullptr, kCoinitApartmentThreaded | kCoinitDisableOle1Dde);
+                                        nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
                                   }));
   return thread;
 }
@@ -30,10 +32,13 @@ std::shared_ptr<base::SingleThreadTaskRunner> CreateComStaTaskRunner(std::string
   // tasks posted so far and joins the thread.
   return std::shared_ptr<base::SingleThreadTaskRunner>(
       raw, [thread, runner = std::move(runner)](base::SingleThreadTaskRunner*) {
-        DCHECK(!runner->RunsTasksInCurrentSequence())
-            << "the last reference to an apartment runner is dropped on its own thread ";
         runner->PostTask(FROM_HERE, base::BindOnce(&CoUninitialize));
-        thread->Stop();
+        // A thread cannot join itself: when its own last task drops the reference (its reply
+        // could not be posted), another thread joins it.
+        if (runner->RunsTasksInCurrentSequence())
+          std::thread([thread] { thread->Stop(); }).detach();
+        else
+          thread->Stop();
       });
 }
 

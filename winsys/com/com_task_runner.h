@@ -3,7 +3,7 @@
 //
 // - CreateComStaTaskRunner: a new thread of its own, which enters the apartment before its first
 //   task and leaves it after its last. The thread ends when the last reference to the runner is
-//   dropped; that must happen on another thread (it joins the runner's thread).
+//   dropped, after the tasks posted before that.
 // - CreateComSingleThreadTaskRunner: the process's one shared runner of that kind, made on first
 //   use; its tasks run one at a time in posting order. It lives until the process ends.
 //

@@ -44,7 +44,7 @@ class CompletionPort : public internal::KernelObject {
     const base::TimeTicks deadline =
         base::TimeTicks::Now() + base::TimeDelta::FromMilliseconds(timeout_ms);
     while (packets_.empty() && !closed_) {
-      if (timeout_ms == kInfinite) {
+      if (timeout_ms == INFINITE) {
         packet_arrived_.Wait();
         continue;
       }
@@ -53,11 +53,11 @@ class CompletionPort : public internal::KernelObject {
       packet_arrived_.TimedWaitUntil(deadline);
     }
     if (closed_) {
-      SetLastError(kErrorAbandonedWait0);
+      SetLastError(ERROR_ABANDONED_WAIT_0);
       return false;
     }
     if (packets_.empty()) {
-      SetLastError(kWaitTimeoutError);
+      SetLastError(WAIT_TIMEOUT);
       return false;
     }
     *packet = packets_.front();
@@ -85,8 +85,8 @@ HANDLE CreateIoCompletionPort(HANDLE file_handle,
                               HANDLE existing_port,
                               ULONG_PTR completion_key,
                               DWORD concurrency) {
-  if (file_handle != kInvalidHandleValue || existing_port) {
-    SetLastError(kErrorInvalidHandle);
+  if (file_handle != INVALID_HANDLE_VALUE || existing_port) {
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return internal::AddHandle(std::make_shared<CompletionPort>(concurrency));

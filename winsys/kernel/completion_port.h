@@ -6,16 +6,16 @@
 // never completes through one): every packet on a port was posted to it.
 //
 // Answers:
-// - CreateIoCompletionPort(kInvalidHandleValue, nullptr, key, concurrency) makes a new port and
+// - CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, key, concurrency) makes a new port and
 //   records its concurrency value (0 stands for one per processor); the value only limits how
 //   many waiting threads the platform releases at once and changes nothing here. Associating a
-//   file (any other first argument) fails with kErrorInvalidHandle; so does an existing-port
+//   file (any other first argument) fails with ERROR_INVALID_HANDLE; so does an existing-port
 //   argument that is not a port.
 // - GetQueuedCompletionStatus with a packet: true, and the packet's three values. Without one
 //   within the timeout: false, the overlapped pointer set to null, last error
-//   kWaitTimeoutError. When the port is closed while a thread waits: false, null overlapped,
-//   kErrorAbandonedWait0. A handle that is not a port: false, kErrorInvalidHandle.
-// - PostQueuedCompletionStatus: true; false with kErrorInvalidHandle for a handle that is not a
+//   WAIT_TIMEOUT. When the port is closed while a thread waits: false, null overlapped,
+//   ERROR_ABANDONED_WAIT_0. A handle that is not a port: false, ERROR_INVALID_HANDLE.
+// - PostQueuedCompletionStatus: true; false with ERROR_INVALID_HANDLE for a handle that is not a
 //   port.
 //
 // Test hooks: winsys/testing/kernel_testing.h (a port's concurrency value and queue length).

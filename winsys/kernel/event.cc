@@ -114,11 +114,11 @@ class Event : public internal::KernelObject {
   // internal::KernelObject:
   internal::ObjectKind kind() const override { return kKind; }
   internal::WaitOutcome Wait(DWORD timeout_ms) override {
-    const timespec deadline = DeadlineAfter(timeout_ms == kInfinite ? 0 : timeout_ms);
+    const timespec deadline = DeadlineAfter(timeout_ms == INFINITE ? 0 : timeout_ms);
     LockBlock(block_);
     int wait_result = 0;
     while (!block_->signaled && wait_result != ETIMEDOUT) {
-      wait_result = timeout_ms == kInfinite
+      wait_result = timeout_ms == INFINITE
                         ? pthread_cond_wait(&block_->changed, &block_->mutex)
                         : pthread_cond_timedwait(&block_->changed, &block_->mutex, &deadline);
       if (wait_result == EOWNERDEAD)
@@ -168,19 +168,19 @@ HANDLE OpenOrCreateNamedEvent(const std::string& shared_name,
     fd = shm_open(shared_name.c_str(), O_RDWR | O_CLOEXEC, 0600);
   }
   if (fd < 0) {
-    SetLastError(errno == EACCES ? kErrorAccessDenied : kErrorInvalidParameter);
+    SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (created && ftruncate(fd, sizeof(EventBlock)) != 0) {
     close(fd);
     shm_unlink(shared_name.c_str());
-    SetLastError(kErrorNotEnoughMemory);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   void* memory = mmap(nullptr, sizeof(EventBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   close(fd);
   if (memory == MAP_FAILED) {
-    SetLastError(kErrorNotEnoughMemory);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto* block = static_cast<EventBlock*>(memory);
@@ -193,7 +193,7 @@ HANDLE OpenOrCreateNamedEvent(const std::string& shared_name,
   }
   auto event = std::make_shared<Event>(block, shared_name);
   event->CountHandle();
-  SetLastError(created ? kErrorSuccess : kErrorAlreadyExists);
+  SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
   return internal::AddHandle(std::move(event));
 }
 
@@ -204,11 +204,11 @@ HANDLE CreateEventW(const void* security_attributes,
                     bool initial_state,
                     std::u16string_view name) {
   if (name.empty()) {
-    SetLastError(kErrorSuccess);
+    SetLastError(ERROR_SUCCESS);
     return internal::AddHandle(std::make_shared<Event>(manual_reset, initial_state));
   }
   if (name.size() > kMaxEventNameLength || name.find(u'\0') != std::u16string_view::npos) {
-    SetLastError(kErrorInvalidParameter);
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return OpenOrCreateNamedEvent(SharedMemoryName(base::UTF16ToUTF8(name)), manual_reset,

@@ -7,10 +7,10 @@
 // Answers:
 // - CreateEventW makes the event; for a name that an event of the user already has it opens that
 //   event (its reset mode and state stay as they are) and sets the last error to
-//   kErrorAlreadyExists, else kErrorSuccess. A name longer than kMaxEventNameLength, or holding a
-//   NUL, fails with kErrorInvalidParameter. Security attributes are not modelled (the caller
+//   ERROR_ALREADY_EXISTS, else ERROR_SUCCESS. A name longer than kMaxEventNameLength, or holding a
+//   NUL, fails with ERROR_INVALID_PARAMETER. Security attributes are not modelled (the caller
 //   passes none).
-// - SetEvent / ResetEvent: true; false with kErrorInvalidHandle for a handle that is no event.
+// - SetEvent / ResetEvent: true; false with ERROR_INVALID_HANDLE for a handle that is no event.
 // - Waits go through WaitForSingleObject (wait.h).
 //
 // Named events live in the user's shared memory ("/winsys.<uid>.event.<escaped name>") while any

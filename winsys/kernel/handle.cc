@@ -10,7 +10,7 @@ namespace winsys {
 
 namespace {
 
-thread_local DWORD t_last_error = kErrorSuccess;
+thread_local DWORD t_last_error = ERROR_SUCCESS;
 
 struct HandleTable {
   base::Lock lock;
@@ -34,7 +34,7 @@ bool CloseHandle(HANDLE handle) {
     base::AutoLock hold(table.lock);
     auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == table.objects.end()) {
-      SetLastError(kErrorInvalidHandle);
+      SetLastError(ERROR_INVALID_HANDLE);
       return false;
     }
     object = std::move(it->second);
@@ -55,27 +55,27 @@ void SetLastError(DWORD error) {
 
 const char* SystemErrorText(DWORD error) {
   switch (error) {
-    case kErrorSuccess:
+    case ERROR_SUCCESS:
       return "The operation completed successfully.";
-    case kErrorFileNotFound:
+    case ERROR_FILE_NOT_FOUND:
       return "The system cannot find the file specified.";
-    case kErrorPathNotFound:
+    case ERROR_PATH_NOT_FOUND:
       return "The system cannot find the path specified.";
-    case kErrorAccessDenied:
+    case ERROR_ACCESS_DENIED:
       return "Access is denied.";
-    case kErrorInvalidHandle:
+    case ERROR_INVALID_HANDLE:
       return "The handle is invalid.";
-    case kErrorNotEnoughMemory:
+    case ERROR_NOT_ENOUGH_MEMORY:
       return "Not enough memory resources are available to process this command.";
-    case kErrorInvalidParameter:
+    case ERROR_INVALID_PARAMETER:
       return "The parameter is incorrect.";
-    case kErrorAlreadyExists:
+    case ERROR_ALREADY_EXISTS:
       return "Cannot create a file when that file already exists.";
-    case kWaitTimeoutError:
+    case WAIT_TIMEOUT:
       return "The wait operation timed out.";
-    case kErrorAbandonedWait0:
+    case ERROR_ABANDONED_WAIT_0:
       return "The wait was abandoned because the handle was closed.";
-    case kErrorCancelled:
+    case ERROR_CANCELLED:
       return "The operation was canceled by the user.";
     default:
       return "An unknown system error occurred.";
@@ -85,7 +85,7 @@ const char* SystemErrorText(DWORD error) {
 namespace internal {
 
 WaitOutcome KernelObject::Wait(DWORD timeout_ms) {
-  SetLastError(kErrorInvalidHandle);
+  SetLastError(ERROR_INVALID_HANDLE);
   return WaitOutcome::kFailed;
 }
 

@@ -25,8 +25,8 @@ class KernelObject {
 
   virtual ObjectKind kind() const = 0;
 
-  // Blocks until the object is signalled or `timeout_ms` (kInfinite: none) has passed. Objects
-  // that cannot be waited for fail with kErrorInvalidHandle (the last error is set).
+  // Blocks until the object is signalled or `timeout_ms` (INFINITE: none) has passed. Objects
+  // that cannot be waited for fail with ERROR_INVALID_HANDLE (the last error is set).
   virtual WaitOutcome Wait(DWORD timeout_ms);
   // Called once, when the handle naming it is closed (one object may have several handles; each
   // close calls it). Default: nothing.
@@ -39,12 +39,12 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle);
 
 // The object `handle` names when it is of type T (which names its kind as T::kKind), else null
-// (and the last error is kErrorInvalidHandle).
+// (and the last error is ERROR_INVALID_HANDLE).
 template <typename T>
 std::shared_ptr<T> LookUpHandleAs(HANDLE handle) {
   std::shared_ptr<KernelObject> object = LookUpHandle(handle);
   if (!object || object->kind() != T::kKind) {
-    SetLastError(kErrorInvalidHandle);
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return std::static_pointer_cast<T>(std::move(object));

@@ -19,7 +19,7 @@ namespace winsys {
 namespace {
 
 HANDLE NewPort(DWORD concurrency = 1) {
-  return CreateIoCompletionPort(kInvalidHandleValue, nullptr, 0, concurrency);
+  return CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, concurrency);
 }
 
 TEST(CompletionPortTest, PacketsComeOutInOrderWithTheirValues) {
@@ -59,7 +59,7 @@ TEST(CompletionPortTest, TimeoutClosedPortAndWrongHandlesFail) {
   OVERLAPPED dummy;
   OVERLAPPED* overlapped = &dummy;
   EXPECT_FALSE(GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, 20));
-  EXPECT_EQ(GetLastError(), kWaitTimeoutError);
+  EXPECT_EQ(GetLastError(), WAIT_TIMEOUT);
   EXPECT_EQ(overlapped, nullptr);
 
   // Closing the port ends a wait that has no limit.
@@ -67,46 +67,46 @@ TEST(CompletionPortTest, TimeoutClosedPortAndWrongHandlesFail) {
     DWORD bytes;
     ULONG_PTR key;
     OVERLAPPED* overlapped;
-    EXPECT_FALSE(GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, kInfinite));
-    EXPECT_EQ(GetLastError(), kErrorAbandonedWait0);
+    EXPECT_FALSE(GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, INFINITE));
+    EXPECT_EQ(GetLastError(), ERROR_ABANDONED_WAIT_0);
   });
   usleep(20000);
   EXPECT_TRUE(CloseHandle(port));
   waiter.join();
 
   EXPECT_FALSE(PostQueuedCompletionStatus(port, 0, 0, nullptr));
-  EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(CloseHandle(port));
   HANDLE event = CreateEventW(nullptr, true, false, u"");
   EXPECT_FALSE(PostQueuedCompletionStatus(event, 0, 0, nullptr));
   EXPECT_EQ(CreateIoCompletionPort(event, nullptr, 0, 1), nullptr);
-  EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   CloseHandle(event);
 }
 
 TEST(EventTest, ManualAndAutoReset) {
   HANDLE manual = CreateEventW(nullptr, true, false, u"");
   HANDLE automatic = CreateEventW(nullptr, false, true, u"");
-  EXPECT_EQ(WaitForSingleObject(manual, 0), kWaitTimeout);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
   ASSERT_TRUE(SetEvent(manual));
-  EXPECT_EQ(WaitForSingleObject(manual, 0), kWaitObject0);
-  EXPECT_EQ(WaitForSingleObject(manual, 0), kWaitObject0);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
   ASSERT_TRUE(ResetEvent(manual));
-  EXPECT_EQ(WaitForSingleObject(manual, 10), kWaitTimeout);
+  EXPECT_EQ(WaitForSingleObject(manual, 10), WAIT_TIMEOUT);
 
-  EXPECT_EQ(WaitForSingleObject(automatic, 0), kWaitObject0);
-  EXPECT_EQ(WaitForSingleObject(automatic, 0), kWaitTimeout);
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
 
   std::thread setter([automatic] {
     usleep(10000);
     SetEvent(automatic);
   });
-  EXPECT_EQ(WaitForSingleObject(automatic, kInfinite), kWaitObject0);
+  EXPECT_EQ(WaitForSingleObject(automatic, INFINITE), WAIT_OBJECT_0);
   setter.join();
   CloseHandle(manual);
   CloseHandle(automatic);
-  EXPECT_EQ(WaitForSingleObject(manual, 0), kWaitFailed);
-  EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST(EventTest, NamedEventIsSharedWithAnotherProcessAndGoneAfterTheLastClose) {
@@ -114,18 +114,18 @@ TEST(EventTest, NamedEventIsSharedWithAnotherProcessAndGoneAfterTheLastClose) {
       u"Local\\winsys-kernel-test-" + base::ASCIIToUTF16(std::to_string(getpid()));
   HANDLE event = CreateEventW(nullptr, true, false, name);
   ASSERT_NE(event, nullptr);
-  EXPECT_EQ(GetLastError(), kErrorSuccess);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
   HANDLE again = CreateEventW(nullptr, true, false, name);
-  EXPECT_EQ(GetLastError(), kErrorAlreadyExists);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     HANDLE theirs = CreateEventW(nullptr, true, false, name);
-    const bool opened = theirs && GetLastError() == kErrorAlreadyExists;
+    const bool opened = theirs && GetLastError() == ERROR_ALREADY_EXISTS;
     _exit(opened && SetEvent(theirs) && CloseHandle(theirs) ? 0 : 1);
   }
-  EXPECT_EQ(WaitForSingleObject(event, 5000), kWaitObject0);
+  EXPECT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -134,13 +134,13 @@ TEST(EventTest, NamedEventIsSharedWithAnotherProcessAndGoneAfterTheLastClose) {
 
   // A new event under the name starts afresh.
   HANDLE fresh = CreateEventW(nullptr, true, false, name);
-  EXPECT_EQ(GetLastError(), kErrorSuccess);
-  EXPECT_EQ(WaitForSingleObject(fresh, 0), kWaitTimeout);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForSingleObject(fresh, 0), WAIT_TIMEOUT);
   CloseHandle(fresh);
 
   EXPECT_EQ(CreateEventW(nullptr, true, false, std::u16string(kMaxEventNameLength + 1, u'x')),
             nullptr);
-  EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(ProcessTest, StartsARealProgramWaitsForItAndReadsItsExitCode) {
@@ -149,23 +149,23 @@ TEST(ProcessTest, StartsARealProgramWaitsForItAndReadsItsExitCode) {
   const std::string out = dir.GetPath().Append("creator").value();
   const std::u16string line = u"/bin/sh -c \"echo $WINSYS_CREATOR_PROCESS_ID > '" +
                               base::UTF8ToUTF16(out) + u"'; sleep 0.2; exit 3\"";
-  ProcessInformation started;
+  PROCESS_INFORMATION started;
   ASSERT_TRUE(CreateProcessW(line, &started));
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(started.process, &code));
-  EXPECT_EQ(code, kStillActive);
+  EXPECT_EQ(code, STILL_ACTIVE);
 
   // A second handle with only the right to wait, and one without it.
-  HANDLE watcher = OpenProcess(kSynchronize, false, started.process_id);
+  HANDLE watcher = OpenProcess(SYNCHRONIZE, false, started.process_id);
   ASSERT_NE(watcher, nullptr);
   DWORD access = 0;
   ASSERT_TRUE(testing::GetProcessHandleAccess(watcher, &access));
-  EXPECT_EQ(access, kSynchronize);
-  HANDLE reader = OpenProcess(kProcessQueryLimitedInformation, false, started.process_id);
-  EXPECT_EQ(WaitForSingleObject(reader, 0), kWaitFailed);
-  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_EQ(access, SYNCHRONIZE);
+  HANDLE reader = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, false, started.process_id);
+  EXPECT_EQ(WaitForSingleObject(reader, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
-  EXPECT_EQ(WaitForSingleObject(watcher, kInfinite), kWaitObject0);
+  EXPECT_EQ(WaitForSingleObject(watcher, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(GetExitCodeProcess(started.process, &code));
   EXPECT_EQ(code, 3u);
   std::string creator;
@@ -173,23 +173,23 @@ TEST(ProcessTest, StartsARealProgramWaitsForItAndReadsItsExitCode) {
   EXPECT_EQ(creator, std::to_string(getpid()) + "\n");
 
   // An ended process can no longer be opened.
-  EXPECT_EQ(OpenProcess(kSynchronize, false, started.process_id), nullptr);
-  EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+  EXPECT_EQ(OpenProcess(SYNCHRONIZE, false, started.process_id), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   for (HANDLE handle : {watcher, reader, started.process})
     CloseHandle(handle);
 
-  ProcessInformation missing;
+  PROCESS_INFORMATION missing;
   EXPECT_FALSE(CreateProcessW(u"/nonexistent/program arg", &missing));
-  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(ProcessTest, BasicInformationNamesTheCreator) {
   auto query = reinterpret_cast<NtQueryInformationProcessFunction>(
       GetNativeProcAddress("NtQueryInformationProcess"));
   ASSERT_NE(query, nullptr);
-  ProcessBasicInformation info;
-  EXPECT_EQ(query(GetCurrentProcess(), kProcessBasicInformation, &info, sizeof(info), nullptr),
-            kStatusSuccess);
+  PROCESS_BASIC_INFORMATION info;
+  EXPECT_EQ(query(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof(info), nullptr),
+            STATUS_SUCCESS);
   EXPECT_EQ(info.inherited_from_unique_process_id, static_cast<ULONG_PTR>(getppid()));
   EXPECT_LT(query(GetCurrentProcess(), 7, &info, sizeof(info), nullptr), 0);
 

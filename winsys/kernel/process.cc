@@ -64,28 +64,28 @@ class Process : public internal::KernelObject {
   // internal::KernelObject:
   internal::ObjectKind kind() const override { return kKind; }
   internal::WaitOutcome Wait(DWORD timeout_ms) override {
-    if (!(access_ & kSynchronize)) {
-      SetLastError(kErrorAccessDenied);
+    if (!(access_ & SYNCHRONIZE)) {
+      SetLastError(ERROR_ACCESS_DENIED);
       return internal::WaitOutcome::kFailed;
     }
     pollfd watched = {pid_fd_, POLLIN, 0};
-    const int timeout = timeout_ms == kInfinite ? -1 : static_cast<int>(timeout_ms);
+    const int timeout = timeout_ms == INFINITE ? -1 : static_cast<int>(timeout_ms);
     const int ready = HANDLE_EINTR(poll(&watched, 1, timeout));
     if (ready < 0) {
-      SetLastError(kErrorInvalidHandle);
+      SetLastError(ERROR_INVALID_HANDLE);
       return internal::WaitOutcome::kFailed;
     }
     return ready == 0 ? internal::WaitOutcome::kTimedOut : internal::WaitOutcome::kSignaled;
   }
 
   bool ExitCode(DWORD* exit_code) {
-    if (!(access_ & kProcessQueryLimitedInformation)) {
-      SetLastError(kErrorAccessDenied);
+    if (!(access_ & PROCESS_QUERY_LIMITED_INFORMATION)) {
+      SetLastError(ERROR_ACCESS_DENIED);
       return false;
     }
     pollfd watched = {pid_fd_, POLLIN, 0};
     if (HANDLE_EINTR(poll(&watched, 1, 0)) == 0) {
-      *exit_code = kStillActive;
+      *exit_code = STILL_ACTIVE;
       return true;
     }
     // Only the parent learns the code; a process started elsewhere reports 0 once it ended.
@@ -114,18 +114,18 @@ NTSTATUS NtQueryInformationProcess(HANDLE process,
                                    ULONG information_length,
                                    ULONG* return_length) {
   if (process != GetCurrentProcess())
-    return kStatusInvalidHandle;
-  if (information_class != kProcessBasicInformation ||
-      information_length < sizeof(ProcessBasicInformation)) {
-    return kStatusInvalidInfoClass;
+    return STATUS_INVALID_HANDLE;
+  if (information_class != ProcessBasicInformation ||
+      information_length < sizeof(PROCESS_BASIC_INFORMATION)) {
+    return STATUS_INVALID_INFO_CLASS;
   }
-  auto* basic = static_cast<ProcessBasicInformation*>(information);
-  *basic = ProcessBasicInformation();
+  auto* basic = static_cast<PROCESS_BASIC_INFORMATION*>(information);
+  *basic = PROCESS_BASIC_INFORMATION();
   basic->unique_process_id = GetCurrentProcessId();
   basic->inherited_from_unique_process_id = g_creator_process_id;
   if (return_length)
-    *return_length = sizeof(ProcessBasicInformation);
-  return kStatusSuccess;
+    *return_length = sizeof(PROCESS_BASIC_INFORMATION);
+  return STATUS_SUCCESS;
 }
 
 bool IsArgumentBreak(char16_t c) {
@@ -135,7 +135,7 @@ bool IsArgumentBreak(char16_t c) {
 }  // namespace
 
 HANDLE GetCurrentProcess() {
-  return kInvalidHandleValue;
+  return INVALID_HANDLE_VALUE;
 }
 
 DWORD GetCurrentProcessId() {
@@ -144,19 +144,19 @@ DWORD GetCurrentProcessId() {
 
 HANDLE OpenProcess(DWORD desired_access, bool inherit_handle, DWORD process_id) {
   if (process_id == 0) {
-    SetLastError(kErrorInvalidParameter);
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   const int pid_fd = OpenPidFd(static_cast<pid_t>(process_id));
   if (pid_fd < 0) {
-    SetLastError(errno == EPERM ? kErrorAccessDenied : kErrorInvalidParameter);
+    SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   // An ended process that nobody reaped yet is still in the table, but has no handle to give.
   pollfd watched = {pid_fd, POLLIN, 0};
   if (HANDLE_EINTR(poll(&watched, 1, 0)) > 0) {
     IGNORE_EINTR(close(pid_fd));
-    SetLastError(kErrorInvalidParameter);
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return internal::AddHandle(std::make_shared<Process>(static_cast<pid_t>(process_id), pid_fd,
@@ -169,10 +169,10 @@ void* GetNativeProcAddress(std::string_view name) {
   return nullptr;
 }
 
-bool CreateProcessW(std::u16string_view command_line, ProcessInformation* information) {
+bool CreateProcessW(std::u16string_view command_line, PROCESS_INFORMATION* information) {
   const std::vector<std::u16string> arguments = CommandLineToArgvW(command_line);
   if (arguments.empty() || arguments[0].empty()) {
-    SetLastError(kErrorInvalidParameter);
+    SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
   std::vector<std::string> utf8_arguments;
@@ -196,25 +196,25 @@ bool CreateProcessW(std::u16string_view command_line, ProcessInformation* inform
 
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    SetLastError(kErrorFileNotFound);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
   const int pid_fd = OpenPidFd(pid);
   if (pid_fd < 0) {
     // Without a handle the child cannot be watched; it runs on, and is reaped here.
     IGNORE_EINTR(waitpid(pid, nullptr, WNOHANG));
-    SetLastError(kErrorNotEnoughMemory);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   information->process = internal::AddHandle(
-      std::make_shared<Process>(pid, pid_fd, kProcessAllAccess, /*started_here=*/true));
+      std::make_shared<Process>(pid, pid_fd, PROCESS_ALL_ACCESS, /*started_here=*/true));
   information->process_id = static_cast<DWORD>(pid);
   return true;
 }
 
 bool GetExitCodeProcess(HANDLE handle, DWORD* exit_code) {
   if (handle == GetCurrentProcess()) {
-    *exit_code = kStillActive;
+    *exit_code = STILL_ACTIVE;
     return true;
   }
   std::shared_ptr<Process> process = internal::LookUpHandleAs<Process>(handle);

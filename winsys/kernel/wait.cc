@@ -5,28 +5,28 @@
 namespace winsys {
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
-  if (handle == kInvalidHandleValue) {
+  if (handle == INVALID_HANDLE_VALUE) {
     // The current process cannot end while it waits for itself.
-    if (timeout_ms == kInfinite) {
-      SetLastError(kErrorInvalidParameter);
-      return kWaitFailed;
+    if (timeout_ms == INFINITE) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return WAIT_FAILED;
     }
-    return kWaitTimeout;
+    return WAIT_TIMEOUT;
   }
   std::shared_ptr<internal::KernelObject> object = internal::LookUpHandle(handle);
   if (!object) {
-    SetLastError(kErrorInvalidHandle);
-    return kWaitFailed;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
   }
   switch (object->Wait(timeout_ms)) {
     case internal::WaitOutcome::kSignaled:
-      return kWaitObject0;
+      return WAIT_OBJECT_0;
     case internal::WaitOutcome::kTimedOut:
-      return kWaitTimeout;
+      return WAIT_TIMEOUT;
     case internal::WaitOutcome::kFailed:
-      return kWaitFailed;
+      return WAIT_FAILED;
   }
-  return kWaitFailed;
+  return WAIT_FAILED;
 }
 
 }  // namespace winsys

@@ -2,14 +2,14 @@
 //
 // What "signalled" means per object: an event while its flag is set (an auto-reset event clears
 // it for the one waiter it releases); a process once it has ended (the handle needs the
-// kSynchronize right). Completion ports are not waited for this way (GetQueuedCompletionStatus).
+// SYNCHRONIZE right). Completion ports are not waited for this way (GetQueuedCompletionStatus).
 //
-// Answers: kWaitObject0 when the object is or becomes signalled within `timeout_ms` (kInfinite:
-// no limit); kWaitTimeout when the time ran out; kWaitFailed for a handle that names nothing or
-// an object that cannot be waited for (kErrorInvalidHandle), or a process handle without
-// kSynchronize (kErrorAccessDenied). The current process's pseudo handle never becomes signalled
+// Answers: WAIT_OBJECT_0 when the object is or becomes signalled within `timeout_ms` (INFINITE:
+// no limit); WAIT_TIMEOUT when the time ran out; WAIT_FAILED for a handle that names nothing or
+// an object that cannot be waited for (ERROR_INVALID_HANDLE), or a process handle without
+// SYNCHRONIZE (ERROR_ACCESS_DENIED). The current process's pseudo handle never becomes signalled
 // while the caller runs: a wait for it times out, and an infinite one fails
-// (kErrorInvalidParameter) instead of hanging.
+// (ERROR_INVALID_PARAMETER) instead of hanging.
 //
 // Threading: any thread; the call blocks the calling thread.
 #ifndef WINSYS_KERNEL_WAIT_H_
@@ -19,9 +19,8 @@
 
 namespace winsys {
 
-inline constexpr DWORD kWaitObject0 = 0;
-inline constexpr DWORD kWaitTimeout = 0x102;
-inline constexpr DWORD kWaitFailed = 0xFFFFFFFF;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms);
 

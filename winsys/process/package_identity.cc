@@ -41,11 +41,11 @@ int32_t GetCurrentPackageFullName(uint32_t* length, char16_t* name) {
   PackageState& state = Package();
   base::AutoLock hold(state.lock);
   if (!state.full_name)
-    return kAppModelErrorNoPackage;
+    return APPMODEL_ERROR_NO_PACKAGE;
   const uint32_t needed = static_cast<uint32_t>(state.full_name->size() + 1);
   if (*length < needed || !name) {
     *length = needed;
-    return kErrorInsufficientBufferResult;
+    return ERROR_INSUFFICIENT_BUFFER;
   }
   std::copy(state.full_name->begin(), state.full_name->end(), name);
   name[needed - 1] = u'\0';

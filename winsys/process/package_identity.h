@@ -10,13 +10,14 @@
 
 #include <cstdint>
 
+#include "winsys/kernel/handle.h"
+
 namespace winsys {
 
 // GetCurrentPackageFullName's answers: 0 with the name and its length (NUL included) in
-// `*length` code units; kAppModelErrorNoPackage when the process has no package;
-// kErrorInsufficientBufferResult with the needed length when `*length` is too small.
-inline constexpr int32_t kAppModelErrorNoPackage = 15700;
-inline constexpr int32_t kErrorInsufficientBufferResult = 122;
+// `*length` code units; APPMODEL_ERROR_NO_PACKAGE when the process has no package;
+// ERROR_INSUFFICIENT_BUFFER with the needed length when `*length` is too small.
+inline constexpr int32_t APPMODEL_ERROR_NO_PACKAGE = 15700;
 // The model's package, when a test gave the process one: kModelPackageFullName unless the test
 // named another (winsys/testing/process_testing.h).
 inline constexpr char16_t kModelPackageFullName[] = u"Brindlex.Application_1.0.0.0_x64__brindlex";

@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "winsys/com/hresult.h"
+
 namespace winsys {
 
 struct HWND__;
@@ -52,16 +54,6 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using LONG_PTR = intptr_t;
 using COLORREF = uint32_t;  // 0x00BBGGRR
-using HRESULT = int32_t;
-
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
-inline constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006);
-inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
-inline bool SUCCEEDED(HRESULT hr) {
-  return hr >= 0;
-}
 
 struct RECT {
   int32_t left = 0;

@@ -61,11 +61,11 @@ class UserLanguageListView : public LanguageListView {
   // LanguageListView:
   HRESULT Size(uint32_t* size) override {
     *size = static_cast<uint32_t>(languages_.size());
-    return kSOk;
+    return S_OK;
   }
   HRESULT GetAt(uint32_t index, HSTRING* language) override {
     if (index >= languages_.size())
-      return kEInvalidArg;
+      return E_INVALIDARG;
     return WindowsCreateString(languages_[index].data(),
                                static_cast<uint32_t>(languages_[index].size()), language);
   }
@@ -79,7 +79,7 @@ class UserGlobalizationPreferences : public GlobalizationPreferencesStatics {
   // GlobalizationPreferencesStatics:
   HRESULT Languages(std::unique_ptr<LanguageListView>* languages) override {
     *languages = std::make_unique<UserLanguageListView>();
-    return kSOk;
+    return S_OK;
   }
 };
 
@@ -91,10 +91,10 @@ HRESULT RoGetActivationFactory(HSTRING class_id,
   const char16_t* name = WindowsGetStringRawBuffer(class_id, &length);
   if (g_runtime_class_unavailable.load() ||
       std::u16string_view(name, length) != kGlobalizationPreferencesClassName) {
-    return kRegdbEClassNotReg;
+    return REGDB_E_CLASSNOTREG;
   }
   *factory = std::make_unique<UserGlobalizationPreferences>();
-  return kSOk;
+  return S_OK;
 }
 
 bool GetUserPreferredUILanguages(uint32_t flags,
@@ -102,7 +102,7 @@ bool GetUserPreferredUILanguages(uint32_t flags,
                                  char16_t* buffer,
                                  uint32_t* buffer_size) {
   std::vector<std::u16string> languages = UserLanguages();
-  if (flags & kMuiMergeSystemFallback) {
+  if (flags & MUI_MERGE_SYSTEM_FALLBACK) {
     bool has_fallback = false;
     for (const std::u16string& language : languages)
       has_fallback |= language == u"en-US";
@@ -124,7 +124,7 @@ bool GetUserPreferredUILanguages(uint32_t flags,
   }
   if (*buffer_size < needed) {
     *buffer_size = needed;
-    SetLastError(kErrorInsufficientBuffer);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return false;
   }
   multi_string.copy(buffer, needed);

@@ -7,16 +7,16 @@
 // language tag ("de_DE.UTF-8" → "de-DE", "C" and "POSIX" are skipped). Without any: "en-US".
 //
 // Answers:
-// - RoGetActivationFactory: the factory for kGlobalizationPreferencesClassName (kSOk);
-//   kRegdbEClassNotReg for any other name, a null name, and while the test hook made the class
+// - RoGetActivationFactory: the factory for kGlobalizationPreferencesClassName (S_OK);
+//   REGDB_E_CLASSNOTREG for any other name, a null name, and while the test hook made the class
 //   unavailable (as on a system without the Windows runtime).
 // - The factory's Languages(): the list above; its Size() and GetAt() read it (GetAt past the
-//   end: kEInvalidArg). The caller owns the strings GetAt() gives.
-// - GetUserPreferredUILanguages(kMuiLanguageName | kMuiMergeSystemFallback |
-//   kMuiMergeUserFallback, ...): the same list with "en-US" (the system's fallback) appended when
+//   end: E_INVALIDARG). The caller owns the strings GetAt() gives.
+// - GetUserPreferredUILanguages(MUI_LANGUAGE_NAME | MUI_MERGE_SYSTEM_FALLBACK |
+//   MUI_MERGE_USER_FALLBACK, ...): the same list with "en-US" (the system's fallback) appended when
 //   it is missing, as a multi-string (each language NUL-terminated, one more NUL at the end).
 //   With a null buffer it answers the needed size in code units; a buffer too small fails
-//   (kErrorInsufficientBuffer as last error).
+//   (ERROR_INSUFFICIENT_BUFFER as last error).
 //
 // Test hooks: winsys/testing/winrt_testing.h.
 //
@@ -37,10 +37,9 @@ namespace winsys {
 inline constexpr std::u16string_view kGlobalizationPreferencesClassName =
     u"Windows.System.UserProfile.GlobalizationPreferences";
 
-inline constexpr uint32_t kMuiLanguageName = 0x8;
-inline constexpr uint32_t kMuiMergeSystemFallback = 0x10;
-inline constexpr uint32_t kMuiMergeUserFallback = 0x20;
-inline constexpr uint32_t kErrorInsufficientBuffer = 122;
+inline constexpr uint32_t MUI_LANGUAGE_NAME = 0x8;
+inline constexpr uint32_t MUI_MERGE_SYSTEM_FALLBACK = 0x10;
+inline constexpr uint32_t MUI_MERGE_USER_FALLBACK = 0x20;
 
 // IVectorView<HSTRING> of the languages.
 class LanguageListView {

@@ -19,14 +19,14 @@ std::atomic<size_t> g_live_strings{0};
 
 HRESULT WindowsCreateString(const char16_t* source, uint32_t length, HSTRING* string) {
   if (!string || (!source && length != 0))
-    return kEInvalidArg;
+    return E_INVALIDARG;
   if (length == 0) {
     *string = nullptr;
-    return kSOk;
+    return S_OK;
   }
   *string = new HStringHeader{std::u16string(source, length)};
   ++g_live_strings;
-  return kSOk;
+  return S_OK;
 }
 
 HRESULT WindowsDeleteString(HSTRING string) {
@@ -34,7 +34,7 @@ HRESULT WindowsDeleteString(HSTRING string) {
     delete string;
     --g_live_strings;
   }
-  return kSOk;
+  return S_OK;
 }
 
 const char16_t* WindowsGetStringRawBuffer(HSTRING string, uint32_t* length) {

@@ -2,10 +2,10 @@
 // into the Windows runtime takes and returns.
 //
 // Answers:
-// - WindowsCreateString: kSOk and a new string holding `length` code units of `source` (the
-//   empty text gives the null handle, as the platform's does); kEInvalidArg when `source` is null
+// - WindowsCreateString: S_OK and a new string holding `length` code units of `source` (the
+//   empty text gives the null handle, as the platform's does); E_INVALIDARG when `source` is null
 //   with a non-zero length or `string` is null.
-// - WindowsDeleteString: releases one string (null: nothing); always kSOk.
+// - WindowsDeleteString: releases one string (null: nothing); always S_OK.
 // - WindowsGetStringRawBuffer: the string's NUL-terminated text and its length; "" for null.
 //
 // Test hooks: winsys/testing/winrt_testing.h (how many strings are alive, to find leaks).

@@ -13,7 +13,7 @@ void PostEmptyWakeup(winsys::HANDLE port) {
 }  // namespace
 
 ModelCompletionPortLoop::ModelCompletionPortLoop()
-    : port_(winsys::CreateIoCompletionPort(winsys::kInvalidHandleValue, nullptr, 0, 1)) {}
+    : port_(winsys::CreateIoCompletionPort(winsys::INVALID_HANDLE_VALUE, nullptr, 0, 1)) {}
 
 ModelCompletionPortLoop::~ModelCompletionPortLoop() {
   winsys::CloseHandle(port_);
