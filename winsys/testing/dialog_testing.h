@@ -48,6 +48,44 @@ struct FileDialogAnswer {
 using FileDialogAnswerer = std::function<FileDialogAnswer(const FileDialogRecord&)>;
 void SetFileDialogAnswerer(FileDialogAnswerer answerer);
 
+// Everything a task dialog was given, and its window, when its answerer runs.
+struct TaskDialogRecord {
+  HWND window = nullptr;
+  HWND parent = nullptr;
+  uint32_t flags = 0;
+  uint32_t common_buttons = 0;
+  std::u16string window_title;
+  HICON main_icon = nullptr;
+  uint16_t main_icon_id = 0;
+  std::u16string main_instruction;
+  std::u16string content;
+  // (id, text) of the custom buttons, in order.
+  std::vector<std::pair<int, std::u16string>> buttons;
+  int default_button = 0;
+  std::u16string verification_text;
+};
+
+struct TaskDialogAnswer {
+  enum class Action {
+    // The user pressed `button_id` (a common button's id or a custom button's).
+    kPress,
+    // Escape, Alt+F4 or the close box.
+    kDismiss,
+    // The dialog stays open until WM_CLOSE reaches its window.
+    kWaitForClose,
+  };
+  Action action = Action::kDismiss;
+  int button_id = 0;
+  // The checkbox's final state (only reported when the dialog has a checkbox).
+  bool verification_checked = false;
+};
+
+using TaskDialogAnswerer = std::function<TaskDialogAnswer(const TaskDialogRecord&)>;
+void SetTaskDialogAnswerer(TaskDialogAnswerer answerer);
+
+// While set, TaskDialogIndirect fails (E_FAIL) without showing anything.
+void SetTaskDialogsFail(bool fail);
+
 }  // namespace winsys::testing
 
 #endif  // WINSYS_TESTING_DIALOG_TESTING_H_
