@@ -28,6 +28,9 @@ inline constexpr COINIT COINIT_MULTITHREADED = 0x0;
 inline constexpr COINIT COINIT_APARTMENTTHREADED = 0x2;
 inline constexpr COINIT COINIT_DISABLE_OLE1DDE = 0x4;
 
+// The class context of objects made in any server kind (CLSCTX_ALL).
+inline constexpr uint32_t CLSCTX_ALL = 0x17;
+
 HRESULT CoInitializeEx(void* reserved, COINIT flags);
 void CoUninitialize();
 

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "winsys/com/apartment.h"
 #include "winsys/com/hresult.h"
 #include "winsys/shell/shell_item.h"
 #include "winsys/window/window.h"
@@ -47,9 +48,6 @@ inline constexpr uint32_t FOS_FILEMUSTEXIST = 0x1000;
 inline constexpr uint32_t FOS_CREATEPROMPT = 0x2000;
 inline constexpr uint32_t FOS_DONTADDTORECENT = 0x2000000;
 inline constexpr uint32_t FOS_FORCESHOWHIDDEN = 0x10000000;
-
-// CLSCTX_ALL.
-inline constexpr uint32_t CLSCTX_ALL = 0x17;
 
 // COMDLG_FILTERSPEC: the texts are the caller's and must outlive SetFileTypes.
 struct FilterSpec {
