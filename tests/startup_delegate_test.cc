@@ -73,7 +73,7 @@ TEST_F(StartupDelegateTest, HookOrderPerProcessType) {
        {"--type=renderer"},
        {"CreateRendererClient", "StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
        child_end,
-       content::kExitCodeChildMainNotBuilt},
+       content::kExitCodeRendererCannotStart},
       {"utility",
        {"--type=utility"},
        {"CreateUtilityClient", "StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},

@@ -15,6 +15,7 @@
 #include "engine/content/browser_main.h"
 #include "engine/content/child_process_main.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/result_codes.h"
 #include "gtest/gtest.h"
 #include "src/app/process_entry.h"
 #include "src/browser/browser_startup_stages.h"
@@ -162,9 +163,18 @@ TEST_F(StartupTest, ContentRoleNamesTheProcessType) {
       << "exactly one line when not logging: " << Describe(main_process);
   EXPECT_TRUE(main_process.out.empty());
 
+  const ProcessResult utility = Run({"--type=utility"});
+  EXPECT_EQ(utility.exit_code, ContentRoleExitCode(content::switches::kUtilityProcess));
+  EXPECT_EQ(utility.err, ContentRoleLine(content::switches::kUtilityProcess) + "\n");
+
+  // A renderer runs only on the channel its main process hands it.
   const ProcessResult renderer = Run({"--type=renderer"});
-  EXPECT_EQ(renderer.exit_code, ContentRoleExitCode(content::switches::kRendererProcess));
-  EXPECT_EQ(renderer.err, ContentRoleLine(content::switches::kRendererProcess) + "\n");
+  EXPECT_EQ(renderer.exit_code, content::kExitCodeRendererCannotStart);
+  EXPECT_EQ(renderer.err,
+            "brindlex: the renderer cannot start: no --ipc-channel-handle descriptor\n");
+  const ProcessResult not_a_channel = Run({"--type=renderer", "--ipc-channel-handle=0"});
+  EXPECT_EQ(not_a_channel.exit_code, content::kExitCodeRendererCannotStart);
+  EXPECT_TRUE(Contains(not_a_channel.err, "is not a channel")) << Describe(not_a_channel);
 }
 
 TEST_F(StartupTest, RunAsNodeVariableWithTheBuildsFuses) {
@@ -280,7 +290,7 @@ TEST_F(StartupTest, LoggingDestinations) {
       // the default file, after the line was written.
       {"file word in the main process", {"--enable-logging=file"}, {}, true, std::nullopt, true},
       {"file word in a child process",
-       {"--type=renderer", "--enable-logging=file"},
+       {"--type=utility", "--enable-logging=file"},
        {},
        false,
        default_file},
@@ -315,9 +325,9 @@ TEST_F(StartupTest, LoggingDestinations) {
     base::DeleteFile(default_file);
     const ProcessResult result = Run(c.arguments, c.environment);
     // The plain line is always there; a log line on standard error repeats its text.
-    const bool child = !c.arguments.empty() && c.arguments[0] == "--type=renderer";
-    EXPECT_EQ(result.exit_code, ContentRoleExitCode(child ? "renderer" : "")) << Describe(result);
-    EXPECT_EQ(CountOf(result.err, ContentRoleLine(child ? "renderer" : "")),
+    const bool child = !c.arguments.empty() && c.arguments[0] == "--type=utility";
+    EXPECT_EQ(result.exit_code, ContentRoleExitCode(child ? "utility" : "")) << Describe(result);
+    EXPECT_EQ(CountOf(result.err, ContentRoleLine(child ? "utility" : "")),
               c.log_line_on_stderr ? 2u : 1u)
         << Describe(result);
     EXPECT_EQ(Contains(result.err, kErrorLogMarker), c.log_line_on_stderr) << Describe(result);

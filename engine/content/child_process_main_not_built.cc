@@ -33,10 +33,6 @@ int UtilityMain(MainFunctionParams /*params*/) {
   return ReportChildMainNotBuilt(switches::kUtilityProcess);
 }
 
-int RendererMain(MainFunctionParams /*params*/) {
-  return ReportChildMainNotBuilt(switches::kRendererProcess);
-}
-
 int GpuMain(MainFunctionParams /*params*/) {
   // The embedder's start hook runs even though the service itself is not built.
   if (ContentClient* client = GetContentClient(); client && client->gpu())

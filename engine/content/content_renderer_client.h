@@ -1,15 +1,40 @@
 // ContentRendererClient: the embedder's answers to the engine in a renderer process. The embedder
 // creates one through its content-main delegate, which owns it for the life of the process.
 //
-// Threading: unless a method says otherwise, called on the process's main thread.
+// Threading: unless a method says otherwise, called on the process's main thread (the render
+// thread).
 #ifndef ENGINE_CONTENT_CONTENT_RENDERER_CLIENT_H_
 #define ENGINE_CONTENT_CONTENT_RENDERER_CLIENT_H_
 
+// Declared rather than included: the embedder's headers that name this interface are read by code
+// that does not see the script engine's headers.
+namespace v8 {
+class Context;
+template <class T>
+class Local;
+}  // namespace v8
+
 namespace content {
+
+class RenderFrame;
 
 class ContentRendererClient {
  public:
   virtual ~ContentRendererClient() = default;
+
+  // The render thread, its isolate and its channel are up; no frame exists yet.
+  virtual void RenderThreadStarted() {}
+  // A frame was made (before its first document).
+  virtual void RenderFrameCreated(RenderFrame* render_frame) {}
+  // A script context of `world_id` was made for the frame's new document, before any of the
+  // page's scripts run in it; and the context is about to be released (the document goes).
+  // (Both do nothing by default; defined out of line, where the script engine's types are whole.)
+  virtual void DidCreateScriptContext(RenderFrame* render_frame,
+                                      v8::Local<v8::Context> context,
+                                      int world_id);
+  virtual void WillReleaseScriptContext(RenderFrame* render_frame,
+                                        v8::Local<v8::Context> context,
+                                        int world_id);
 };
 
 }  // namespace content

@@ -17,6 +17,11 @@ inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kRendererProcess[] = "renderer";
 inline constexpr char kGpuProcess[] = "gpu-process";
 
+// The descriptor number of a child's inherited end of its channel to the main process.
+inline constexpr char kIpcChannelHandle[] = "ipc-channel-handle";
+// The render process host's id, for a renderer's logs and crash keys.
+inline constexpr char kRendererClientId[] = "renderer-client-id";
+
 // Runs the renderer, GPU and utility work inside the main process.
 inline constexpr char kSingleProcess[] = "single-process";
 // Runs the GPU work inside the main process.

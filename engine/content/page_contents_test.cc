@@ -16,77 +16,13 @@
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/testing/page_event_recorder.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
 #include "gtest/gtest.h"
 
 namespace content {
 namespace {
-
-// Writes what a page's observers hear, one line per notification.
-class RecordingObserver : public PageContentsObserver {
- public:
-  explicit RecordingObserver(PageContents* page) : PageContentsObserver(page) {}
-
-  std::vector<std::string> TakeLog() { return std::move(log_); }
-
-  void RenderFrameCreated(FrameHost* frame) override { Add("RenderFrameCreated", frame); }
-  void RenderFrameDeleted(FrameHost* frame) override { Add("RenderFrameDeleted", frame); }
-  void RenderFrameHostChanged(FrameHost* old_host, FrameHost* new_host) override {
-    log_.push_back(std::string("RenderFrameHostChanged ") + (old_host ? "old" : "none"));
-  }
-  void FrameDeleted(int frame_tree_node_id) override { log_.push_back("FrameDeleted"); }
-  void RenderViewDeleted(int process_id) override { log_.push_back("RenderViewDeleted"); }
-  void PrimaryMainFrameRenderProcessGone(TerminationStatus status) override {
-    log_.push_back("RenderProcessGone " + std::to_string(static_cast<int>(status)));
-  }
-  void DidStartNavigation(NavigationHandle* handle) override {
-    log_.push_back("DidStartNavigation " + Name(handle->GetURL()) +
-                   (handle->IsSameDocument() ? " same-document" : ""));
-  }
-  void DidRedirectNavigation(NavigationHandle* handle) override {
-    log_.push_back("DidRedirectNavigation");
-  }
-  void ReadyToCommitNavigation(NavigationHandle* handle) override {
-    log_.push_back("ReadyToCommitNavigation");
-  }
-  void DidFinishNavigation(NavigationHandle* handle) override {
-    std::string line = "DidFinishNavigation ";
-    line += handle->HasCommitted() ? "committed" : "not-committed";
-    if (handle->IsErrorPage() || handle->GetNetErrorCode() != 0)
-      line += " error=" + std::to_string(handle->GetNetErrorCode());
-    log_.push_back(line);
-  }
-  void NavigationEntryCommitted(const LoadCommittedDetails& details) override {
-    log_.push_back("NavigationEntryCommitted " + std::to_string(details.entry_index) +
-                   (details.did_replace_entry ? " replaced" : ""));
-  }
-  void DidStartLoading() override { log_.push_back("DidStartLoading"); }
-  void DidStopLoading() override { log_.push_back("DidStopLoading"); }
-  void DOMContentLoaded(FrameHost* frame) override { Add("DOMContentLoaded", frame); }
-  void DidFinishLoad(FrameHost* frame, const url::Url& url) override {
-    Add("DidFinishLoad", frame);
-  }
-  void TitleWasSet(NavigationEntry* entry) override {
-    log_.push_back("TitleWasSet " + base::UTF16ToUTF8(entry ? entry->GetTitle() : u"-"));
-  }
-  void OnRendererUnresponsive(RenderProcessHost* process) override {
-    log_.push_back("Unresponsive");
-  }
-  void OnRendererResponsive(RenderProcessHost* process) override { log_.push_back("Responsive"); }
-  void BeforeUnloadDialogCancelled() override { log_.push_back("BeforeUnloadDialogCancelled"); }
-
- private:
-  static std::string Name(const url::Url& url) {
-    const std::string name = url.ExtractFileName();
-    return name.empty() ? url.scheme() : name;
-  }
-  void Add(const char* what, FrameHost* frame) {
-    log_.push_back(std::string(what) + (frame->GetParent() ? " child" : " main"));
-  }
-
-  std::vector<std::string> log_;
-};
 
 class RecordingDelegate : public PageContentsDelegate {
  public:
@@ -117,7 +53,7 @@ class PageContentsTest : public testing::Test {
     WriteFile("a.html", "<title>A</title><p>a");
     WriteFile("b.html", "<title>B</title><p>b");
     page_ = PageContents::Create(PageContents::CreateParams(nullptr));
-    observer_ = std::make_unique<RecordingObserver>(page_.get());
+    observer_ = std::make_unique<PageEventRecorder>(page_.get());
   }
   ~PageContentsTest() override {
     observer_.reset();
@@ -152,7 +88,7 @@ class PageContentsTest : public testing::Test {
   base::ScopedTempDir temp_dir_;
   TestRendererFactory renderers_;
   std::unique_ptr<PageContents> page_;
-  std::unique_ptr<RecordingObserver> observer_;
+  std::unique_ptr<PageEventRecorder> observer_;
 };
 
 TEST_F(PageContentsTest, NavigationSequencesNotifyInOrder) {
@@ -216,7 +152,7 @@ TEST_F(PageContentsTest, NavigationSequencesNotifyInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page_ = PageContents::Create(PageContents::CreateParams(nullptr));
-    observer_ = std::make_unique<RecordingObserver>(page_.get());
+    observer_ = std::make_unique<PageEventRecorder>(page_.get());
     if (c.before)
       c.before(this);
     observer_->TakeLog();
@@ -320,7 +256,7 @@ TEST_F(PageContentsTest, CrashAndKillReportTheStatusAndThePageLoadsAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page_ = PageContents::Create(PageContents::CreateParams(nullptr));
-    observer_ = std::make_unique<RecordingObserver>(page_.get());
+    observer_ = std::make_unique<PageEventRecorder>(page_.get());
     LoadAndWait(FileUrl("a.html"));
     FrameHost* main = page_->GetPrimaryMainFrame();
     observer_->TakeLog();

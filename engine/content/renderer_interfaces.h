@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/ipc/interface_endpoint_client.h"
+#include "engine/ipc/message.h"
+#include "engine/ipc/message_validator.h"
+#include "engine/ipc/responder.h"
 
 namespace content::mojom {
 
@@ -68,9 +72,19 @@ struct FetchedResource {
   std::string body;
 };
 
+class RendererProxy;
+class RendererStub;
+class RendererHostProxy;
+class RendererHostStub;
+
 // Main process → renderer.
 class Renderer {
  public:
+  static constexpr char Name_[] = "brindlex.engine.Renderer";
+  static const ::ipc::InterfaceInfo& Info_();
+  using Proxy_ = RendererProxy;
+  using Stub_ = RendererStub;
+
   using BoolCallback = base::OnceCallback<void(bool)>;
   using ScriptResultCallback = base::OnceCallback<void(bool ok, const std::string& json)>;
 
@@ -95,9 +109,16 @@ class Renderer {
   virtual void Ping(base::OnceClosure callback) = 0;
 };
 
-// Renderer → main process.
+// Renderer → main process. CreateChildFrame, RunScriptDialog and FetchResource are synchronous
+// across processes: the proxy blocks the render thread until the answer (or a broken channel,
+// which answers -1, "cancelled" and kErrFailed) and runs the callback before it returns.
 class RendererHost {
  public:
+  static constexpr char Name_[] = "brindlex.engine.RendererHost";
+  static const ::ipc::InterfaceInfo& Info_();
+  using Proxy_ = RendererHostProxy;
+  using Stub_ = RendererHostStub;
+
   using DialogCallback = base::OnceCallback<void(bool success, const std::u16string& input)>;
   using RoutingIdCallback = base::OnceCallback<void(int32_t routing_id)>;
   using FetchCallback = base::OnceCallback<void(const FetchedResource& resource)>;
@@ -148,6 +169,78 @@ class RendererHost {
                              FetchCallback callback) = 0;
   // window.close() from a page's main frame.
   virtual void RequestClose(int32_t routing_id) = 0;
+};
+
+// The proxies and stubs of the two interfaces, as every interface of the engine has them.
+class RendererProxy : public Renderer {
+ public:
+  explicit RendererProxy(::ipc::InterfaceEndpointClient* client) : client_(client) {}
+
+  void CreateFrame(const CreateFrameParams& params) override;
+  void DeleteFrame(int32_t routing_id) override;
+  void CommitNavigation(int32_t routing_id, const CommitNavigationParams& params) override;
+  void DispatchBeforeUnload(int32_t routing_id, BoolCallback callback) override;
+  void DispatchUnload(int32_t routing_id, base::OnceClosure callback) override;
+  void ExecuteScript(int32_t routing_id,
+                     int32_t world_id,
+                     const std::string& script,
+                     ScriptResultCallback callback) override;
+  void SetPageHidden(int32_t routing_id, bool hidden) override;
+  void Ping(base::OnceClosure callback) override;
+
+ private:
+  ::ipc::InterfaceEndpointClient* const client_;
+};
+
+class RendererStub {
+ public:
+  static bool Accept(Renderer* impl, ::ipc::Message* message);
+  static bool AcceptWithResponder(Renderer* impl,
+                                  ::ipc::Message* message,
+                                  ::ipc::Responder responder);
+};
+
+class RendererHostProxy : public RendererHost {
+ public:
+  explicit RendererHostProxy(::ipc::InterfaceEndpointClient* client) : client_(client) {}
+
+  void RendererReady() override;
+  void FrameCreated(int32_t routing_id) override;
+  void DidCommitNavigation(int32_t routing_id,
+                           int64_t navigation_id,
+                           const std::string& url) override;
+  void DocumentParsed(int32_t routing_id) override;
+  void DidFinishLoad(int32_t routing_id, const std::string& url) override;
+  void DidFailLoad(int32_t routing_id, const std::string& url, int32_t net_error) override;
+  void UpdateTitle(int32_t routing_id, const std::u16string& title) override;
+  void UpdateFaviconURLs(int32_t routing_id, const std::vector<std::string>& urls) override;
+  void AddConsoleMessage(int32_t routing_id, const ConsoleMessage& message) override;
+  void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) override;
+  void CreateChildFrame(int32_t parent_routing_id,
+                        const std::string& name,
+                        RoutingIdCallback callback) override;
+  void FrameDetached(int32_t routing_id) override;
+  void BeginNavigation(int32_t routing_id, const std::string& url, bool replace) override;
+  void DidNavigateSameDocument(int32_t routing_id, const std::string& url, bool replace) override;
+  void GoToOffset(int32_t routing_id, int32_t offset) override;
+  void RunScriptDialog(int32_t routing_id,
+                       DialogKind kind,
+                       const std::u16string& message,
+                       const std::u16string& default_prompt,
+                       DialogCallback callback) override;
+  void FetchResource(int32_t routing_id, const std::string& url, FetchCallback callback) override;
+  void RequestClose(int32_t routing_id) override;
+
+ private:
+  ::ipc::InterfaceEndpointClient* const client_;
+};
+
+class RendererHostStub {
+ public:
+  static bool Accept(RendererHost* impl, ::ipc::Message* message);
+  static bool AcceptWithResponder(RendererHost* impl,
+                                  ::ipc::Message* message,
+                                  ::ipc::Responder responder);
 };
 
 }  // namespace content::mojom

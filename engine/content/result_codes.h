@@ -13,6 +13,9 @@ inline constexpr int kExitCodeUnknownProcessType = 1;
 inline constexpr int kExitCodeNoBrowserMainParts = 70;
 inline constexpr int kExitCodeChildMainNotBuilt = 70;
 
+// sysexits' EX_USAGE: a renderer started without a usable channel to its main process.
+inline constexpr int kExitCodeRendererCannotStart = 64;
+
 }  // namespace content
 
 #endif  // ENGINE_CONTENT_RESULT_CODES_H_

@@ -116,9 +116,9 @@ class ProcessEntryTest : public testing::Test {
 };
 
 TEST_F(ProcessEntryTest, ContentRoleStoresTheArguments) {
-  EXPECT_EQ(Enter({"brindlex", "--type=renderer", "f\xc3\xbc.txt"}), kExitCodeRoleNotBuilt);
+  EXPECT_EQ(Enter({"brindlex", "--type=utility", "f\xc3\xbc.txt"}), kExitCodeRoleNotBuilt);
   EXPECT_EQ(GetCommandLineArguments(),
-            (std::vector<std::string>{"brindlex", "--type=renderer", "f\xc3\xbc.txt"}));
+            (std::vector<std::string>{"brindlex", "--type=utility", "f\xc3\xbc.txt"}));
   EXPECT_TRUE(WasStdioRoutedToConsole());
 }
 

@@ -1,0 +1,683 @@
+#include "engine/content/renderer_interfaces.h"
+
+#include <utility>
+
+#include "engine/ipc/message_builder.h"
+#include "engine/ipc/record_reader.h"
+
+namespace content::mojom {
+
+namespace {
+
+using ::ipc::FieldKind;
+using ::ipc::FieldLayout;
+using ::ipc::MessageBuilder;
+using ::ipc::RecordLayout;
+using ::ipc::RecordReader;
+
+// Message ids: the interface in the high half, the method's ordinal in the low half.
+enum RendererId : uint32_t {
+  kCreateFrameId = 0x52450000,
+  kDeleteFrameId,
+  kCommitNavigationId,
+  kDispatchBeforeUnloadId,
+  kDispatchUnloadId,
+  kExecuteScriptId,
+  kSetPageHiddenId,
+  kPingId,
+};
+
+enum RendererHostId : uint32_t {
+  kRendererReadyId = 0x52480000,
+  kFrameCreatedId,
+  kDidCommitNavigationId,
+  kDocumentParsedId,
+  kDidFinishLoadId,
+  kDidFailLoadId,
+  kUpdateTitleId,
+  kUpdateFaviconURLsId,
+  kAddConsoleMessageId,
+  kUpdateUnloadHandlersId,
+  kCreateChildFrameId,
+  kFrameDetachedId,
+  kBeginNavigationId,
+  kDidNavigateSameDocumentId,
+  kGoToOffsetId,
+  kRunScriptDialogId,
+  kFetchResourceId,
+  kRequestCloseId,
+};
+
+// Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
+// header comes first).
+constexpr RecordLayout kEmpty{.size = 8};
+constexpr RecordLayout kRoutingId{.size = 16};
+constexpr RecordLayout kTwoInts{.size = 16};
+constexpr RecordLayout kBool{.size = 16};
+constexpr FieldLayout kCreateFrameFields[] = {{.offset = 24, .kind = FieldKind::kText}};
+constexpr RecordLayout kCreateFrame{.size = 32, .fields = kCreateFrameFields};
+constexpr FieldLayout kCommitFields[] = {
+    {.offset = 32, .kind = FieldKind::kText},  {.offset = 40, .kind = FieldKind::kText},
+    {.offset = 48, .kind = FieldKind::kText},  {.offset = 56, .kind = FieldKind::kText},
+    {.offset = 64, .kind = FieldKind::kBytes},
+};
+constexpr RecordLayout kCommit{.size = 72, .fields = kCommitFields};
+constexpr FieldLayout kIdsAndTextFields[] = {{.offset = 16, .kind = FieldKind::kText}};
+constexpr RecordLayout kIdsAndText{.size = 24, .fields = kIdsAndTextFields};
+constexpr FieldLayout kScriptResultFields[] = {{.offset = 16, .kind = FieldKind::kText}};
+constexpr RecordLayout kScriptResult{.size = 24, .fields = kScriptResultFields};
+constexpr FieldLayout kDidCommitFields[] = {{.offset = 24, .kind = FieldKind::kText}};
+constexpr RecordLayout kDidCommit{.size = 32, .fields = kDidCommitFields};
+constexpr FieldLayout kIdAndText16Fields[] = {{.offset = 16, .kind = FieldKind::kText16}};
+constexpr RecordLayout kIdAndText16{.size = 24, .fields = kIdAndText16Fields};
+constexpr FieldLayout kIdAndTextListFields[] = {
+    {.offset = 16, .kind = FieldKind::kList, .element = FieldKind::kText}};
+constexpr RecordLayout kIdAndTextList{.size = 24, .fields = kIdAndTextListFields};
+constexpr FieldLayout kConsoleFields[] = {{.offset = 24, .kind = FieldKind::kText16},
+                                          {.offset = 32, .kind = FieldKind::kText16}};
+constexpr RecordLayout kConsole{.size = 40, .fields = kConsoleFields};
+constexpr FieldLayout kDialogFields[] = {{.offset = 16, .kind = FieldKind::kText16},
+                                         {.offset = 24, .kind = FieldKind::kText16}};
+constexpr RecordLayout kDialog{.size = 32, .fields = kDialogFields};
+constexpr FieldLayout kDialogAnswerFields[] = {{.offset = 16, .kind = FieldKind::kText16}};
+constexpr RecordLayout kDialogAnswer{.size = 24, .fields = kDialogAnswerFields};
+constexpr FieldLayout kFetchedFields[] = {{.offset = 16, .kind = FieldKind::kText},
+                                          {.offset = 24, .kind = FieldKind::kBytes}};
+constexpr RecordLayout kFetched{.size = 32, .fields = kFetchedFields};
+
+constexpr ::ipc::MethodInfo kRendererMethods[] = {
+    {.name = "CreateFrame", .id = kCreateFrameId, .params = &kCreateFrame},
+    {.name = "DeleteFrame", .id = kDeleteFrameId, .params = &kRoutingId},
+    {.name = "CommitNavigation", .id = kCommitNavigationId, .params = &kCommit},
+    {.name = "DispatchBeforeUnload",
+     .id = kDispatchBeforeUnloadId,
+     .params = &kRoutingId,
+     .response = &kBool},
+    {.name = "DispatchUnload", .id = kDispatchUnloadId, .params = &kRoutingId, .response = &kEmpty},
+    {.name = "ExecuteScript",
+     .id = kExecuteScriptId,
+     .params = &kIdsAndText,
+     .response = &kScriptResult},
+    {.name = "SetPageHidden", .id = kSetPageHiddenId, .params = &kTwoInts},
+    {.name = "Ping", .id = kPingId, .params = &kEmpty, .response = &kEmpty},
+};
+constexpr ::ipc::InterfaceInfo kRendererInfo{.name = Renderer::Name_, .methods = kRendererMethods};
+
+constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
+    {.name = "RendererReady", .id = kRendererReadyId, .params = &kEmpty},
+    {.name = "FrameCreated", .id = kFrameCreatedId, .params = &kRoutingId},
+    {.name = "DidCommitNavigation", .id = kDidCommitNavigationId, .params = &kDidCommit},
+    {.name = "DocumentParsed", .id = kDocumentParsedId, .params = &kRoutingId},
+    {.name = "DidFinishLoad", .id = kDidFinishLoadId, .params = &kIdsAndText},
+    {.name = "DidFailLoad", .id = kDidFailLoadId, .params = &kIdsAndText},
+    {.name = "UpdateTitle", .id = kUpdateTitleId, .params = &kIdAndText16},
+    {.name = "UpdateFaviconURLs", .id = kUpdateFaviconURLsId, .params = &kIdAndTextList},
+    {.name = "AddConsoleMessage", .id = kAddConsoleMessageId, .params = &kConsole},
+    {.name = "UpdateUnloadHandlers", .id = kUpdateUnloadHandlersId, .params = &kTwoInts},
+    {.name = "CreateChildFrame",
+     .id = kCreateChildFrameId,
+     .params = &kIdsAndText,
+     .response = &kRoutingId,
+     .sync = true},
+    {.name = "FrameDetached", .id = kFrameDetachedId, .params = &kRoutingId},
+    {.name = "BeginNavigation", .id = kBeginNavigationId, .params = &kIdsAndText},
+    {.name = "DidNavigateSameDocument", .id = kDidNavigateSameDocumentId, .params = &kIdsAndText},
+    {.name = "GoToOffset", .id = kGoToOffsetId, .params = &kTwoInts},
+    {.name = "RunScriptDialog",
+     .id = kRunScriptDialogId,
+     .params = &kDialog,
+     .response = &kDialogAnswer,
+     .sync = true},
+    {.name = "FetchResource",
+     .id = kFetchResourceId,
+     .params = &kIdsAndText,
+     .response = &kFetched,
+     .sync = true},
+    {.name = "RequestClose", .id = kRequestCloseId, .params = &kRoutingId},
+};
+constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
+                                                 .methods = kRendererHostMethods};
+
+void Send(::ipc::InterfaceEndpointClient* client, MessageBuilder builder) {
+  ::ipc::Message message = std::move(builder).Finish();
+  client->SendMessage(&message);
+}
+
+void Call(::ipc::InterfaceEndpointClient* client,
+          MessageBuilder builder,
+          base::OnceCallback<bool(::ipc::Message*)> read) {
+  ::ipc::Message message = std::move(builder).Finish();
+  client->SendMessageWithResponder(&message, ::ipc::MakeResponseForwarder(std::move(read)));
+}
+
+bool CallSync(::ipc::InterfaceEndpointClient* client,
+              MessageBuilder builder,
+              base::OnceCallback<bool(::ipc::Message*)> read) {
+  ::ipc::Message message = std::move(builder).Finish();
+  return client->SendMessageSync(&message, ::ipc::MakeResponseForwarder(std::move(read)));
+}
+
+MessageBuilder RoutingIdMessage(uint32_t id, uint32_t flags, int32_t routing_id) {
+  MessageBuilder builder(id, flags, kRoutingId.size);
+  builder.payload().SetInt32(8, routing_id);
+  return builder;
+}
+
+MessageBuilder IdsAndTextMessage(uint32_t id,
+                                 uint32_t flags,
+                                 int32_t first,
+                                 int32_t second,
+                                 std::string_view text) {
+  MessageBuilder builder(id, flags, kIdsAndText.size);
+  builder.payload().SetInt32(8, first);
+  builder.payload().SetInt32(12, second);
+  builder.payload().SetText(16, text);
+  return builder;
+}
+
+}  // namespace
+
+const ::ipc::InterfaceInfo& Renderer::Info_() {
+  return kRendererInfo;
+}
+
+const ::ipc::InterfaceInfo& RendererHost::Info_() {
+  return kRendererHostInfo;
+}
+
+// RendererProxy
+
+void RendererProxy::CreateFrame(const CreateFrameParams& params) {
+  MessageBuilder builder(kCreateFrameId, 0, kCreateFrame.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, params.routing_id);
+  record.SetInt32(12, params.parent_routing_id);
+  record.SetInt32(16, params.frame_tree_node_id);
+  record.SetBool(20, params.hidden);
+  record.SetText(24, params.name);
+  Send(client_, std::move(builder));
+}
+
+void RendererProxy::DeleteFrame(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kDeleteFrameId, 0, routing_id));
+}
+
+void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationParams& params) {
+  MessageBuilder builder(kCommitNavigationId, 0, kCommit.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, params.http_status);
+  record.SetInt64(16, params.navigation_id);
+  record.SetInt32(24, params.net_error);
+  record.SetText(32, params.url);
+  record.SetText(40, params.origin);
+  record.SetText(48, params.mime_type);
+  record.SetText(56, params.charset);
+  record.SetBytes(64, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(params.body.data()),
+                                               params.body.size()));
+  Send(client_, std::move(builder));
+}
+
+void RendererProxy::DispatchBeforeUnload(int32_t routing_id, BoolCallback callback) {
+  Call(client_,
+       RoutingIdMessage(kDispatchBeforeUnloadId, ::ipc::kMessageExpectsResponse, routing_id),
+       base::BindOnce(
+           [](BoolCallback callback, ::ipc::Message* answer) {
+             std::move(callback).Run(RecordReader::ForPayload(answer).GetBool(8));
+             return true;
+           },
+           std::move(callback)));
+}
+
+void RendererProxy::DispatchUnload(int32_t routing_id, base::OnceClosure callback) {
+  Call(client_, RoutingIdMessage(kDispatchUnloadId, ::ipc::kMessageExpectsResponse, routing_id),
+       base::BindOnce(
+           [](base::OnceClosure callback, ::ipc::Message*) {
+             std::move(callback).Run();
+             return true;
+           },
+           std::move(callback)));
+}
+
+void RendererProxy::ExecuteScript(int32_t routing_id,
+                                  int32_t world_id,
+                                  const std::string& script,
+                                  ScriptResultCallback callback) {
+  Call(client_,
+       IdsAndTextMessage(kExecuteScriptId, ::ipc::kMessageExpectsResponse, routing_id, world_id,
+                         script),
+       base::BindOnce(
+           [](ScriptResultCallback callback, ::ipc::Message* answer) {
+             RecordReader record = RecordReader::ForPayload(answer);
+             std::string json;
+             if (!record.ReadText(16, &json))
+               return false;
+             std::move(callback).Run(record.GetBool(8), json);
+             return true;
+           },
+           std::move(callback)));
+}
+
+void RendererProxy::SetPageHidden(int32_t routing_id, bool hidden) {
+  MessageBuilder builder(kSetPageHiddenId, 0, kTwoInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, hidden ? 1 : 0);
+  Send(client_, std::move(builder));
+}
+
+void RendererProxy::Ping(base::OnceClosure callback) {
+  Call(client_, MessageBuilder(kPingId, ::ipc::kMessageExpectsResponse, kEmpty.size),
+       base::BindOnce(
+           [](base::OnceClosure callback, ::ipc::Message*) {
+             std::move(callback).Run();
+             return true;
+           },
+           std::move(callback)));
+}
+
+// RendererStub
+
+bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
+  RecordReader params = RecordReader::ForPayload(message);
+  switch (message->name()) {
+    case kCreateFrameId: {
+      CreateFrameParams create;
+      create.routing_id = params.GetInt32(8);
+      create.parent_routing_id = params.GetInt32(12);
+      create.frame_tree_node_id = params.GetInt32(16);
+      create.hidden = params.GetBool(20);
+      if (!params.ReadText(24, &create.name))
+        return false;
+      impl->CreateFrame(create);
+      return true;
+    }
+    case kDeleteFrameId:
+      impl->DeleteFrame(params.GetInt32(8));
+      return true;
+    case kCommitNavigationId: {
+      CommitNavigationParams commit;
+      commit.http_status = params.GetInt32(12);
+      commit.navigation_id = params.GetInt64(16);
+      commit.net_error = params.GetInt32(24);
+      std::span<const uint8_t> body;
+      if (!params.ReadText(32, &commit.url) || !params.ReadText(40, &commit.origin) ||
+          !params.ReadText(48, &commit.mime_type) || !params.ReadText(56, &commit.charset) ||
+          !params.ReadBytesView(64, &body)) {
+        return false;
+      }
+      commit.body.assign(reinterpret_cast<const char*>(body.data()), body.size());
+      impl->CommitNavigation(params.GetInt32(8), commit);
+      return true;
+    }
+    case kSetPageHiddenId:
+      impl->SetPageHidden(params.GetInt32(8), params.GetInt32(12) != 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RendererStub::AcceptWithResponder(Renderer* impl,
+                                       ::ipc::Message* message,
+                                       ::ipc::Responder responder) {
+  RecordReader params = RecordReader::ForPayload(message);
+  switch (message->name()) {
+    case kDispatchBeforeUnloadId:
+      impl->DispatchBeforeUnload(params.GetInt32(8),
+                                 base::BindOnce(
+                                     [](::ipc::Responder responder, bool proceed) {
+                                       MessageBuilder builder =
+                                           responder.MakeResponseBuilder(kBool.size);
+                                       builder.payload().SetBool(8, proceed);
+                                       responder.Send(std::move(builder));
+                                     },
+                                     std::move(responder)));
+      return true;
+    case kDispatchUnloadId:
+      impl->DispatchUnload(params.GetInt32(8),
+                           base::BindOnce(
+                               [](::ipc::Responder responder) {
+                                 responder.Send(responder.MakeResponseBuilder(kEmpty.size));
+                               },
+                               std::move(responder)));
+      return true;
+    case kExecuteScriptId: {
+      std::string script;
+      if (!params.ReadText(16, &script))
+        return false;
+      impl->ExecuteScript(params.GetInt32(8), params.GetInt32(12), script,
+                          base::BindOnce(
+                              [](::ipc::Responder responder, bool ok, const std::string& json) {
+                                MessageBuilder builder =
+                                    responder.MakeResponseBuilder(kScriptResult.size);
+                                builder.payload().SetBool(8, ok);
+                                builder.payload().SetText(16, json);
+                                responder.Send(std::move(builder));
+                              },
+                              std::move(responder)));
+      return true;
+    }
+    case kPingId:
+      impl->Ping(base::BindOnce(
+          [](::ipc::Responder responder) {
+            responder.Send(responder.MakeResponseBuilder(kEmpty.size));
+          },
+          std::move(responder)));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// RendererHostProxy
+
+void RendererHostProxy::RendererReady() {
+  Send(client_, MessageBuilder(kRendererReadyId, 0, kEmpty.size));
+}
+
+void RendererHostProxy::FrameCreated(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kFrameCreatedId, 0, routing_id));
+}
+
+void RendererHostProxy::DidCommitNavigation(int32_t routing_id,
+                                            int64_t navigation_id,
+                                            const std::string& url) {
+  MessageBuilder builder(kDidCommitNavigationId, 0, kDidCommit.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt64(16, navigation_id);
+  builder.payload().SetText(24, url);
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::DocumentParsed(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kDocumentParsedId, 0, routing_id));
+}
+
+void RendererHostProxy::DidFinishLoad(int32_t routing_id, const std::string& url) {
+  Send(client_, IdsAndTextMessage(kDidFinishLoadId, 0, routing_id, 0, url));
+}
+
+void RendererHostProxy::DidFailLoad(int32_t routing_id, const std::string& url, int32_t net_error) {
+  Send(client_, IdsAndTextMessage(kDidFailLoadId, 0, routing_id, net_error, url));
+}
+
+void RendererHostProxy::UpdateTitle(int32_t routing_id, const std::u16string& title) {
+  MessageBuilder builder(kUpdateTitleId, 0, kIdAndText16.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetText16(16, title);
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::UpdateFaviconURLs(int32_t routing_id,
+                                          const std::vector<std::string>& urls) {
+  MessageBuilder builder(kUpdateFaviconURLsId, 0, kIdAndTextList.size);
+  builder.payload().SetInt32(8, routing_id);
+  ::ipc::ListWriter list = builder.payload().SetList(16, urls.size());
+  for (size_t i = 0; i < urls.size(); ++i)
+    list.SetText(i, urls[i]);
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::AddConsoleMessage(int32_t routing_id, const ConsoleMessage& message) {
+  MessageBuilder builder(kAddConsoleMessageId, 0, kConsole.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, message.level);
+  builder.payload().SetInt32(16, message.line);
+  builder.payload().SetText16(24, message.message);
+  builder.payload().SetText16(32, message.source);
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) {
+  MessageBuilder builder(kUpdateUnloadHandlersId, 0, kTwoInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, (before_unload ? 1 : 0) | (unload ? 2 : 0));
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::CreateChildFrame(int32_t parent_routing_id,
+                                         const std::string& name,
+                                         RoutingIdCallback callback) {
+  int32_t routing_id = -1;
+  CallSync(
+      client_,
+      IdsAndTextMessage(kCreateChildFrameId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                        parent_routing_id, 0, name),
+      base::BindOnce(
+          [](int32_t* routing_id, ::ipc::Message* answer) {
+            *routing_id = RecordReader::ForPayload(answer).GetInt32(8);
+            return true;
+          },
+          &routing_id));
+  std::move(callback).Run(routing_id);
+}
+
+void RendererHostProxy::FrameDetached(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kFrameDetachedId, 0, routing_id));
+}
+
+void RendererHostProxy::BeginNavigation(int32_t routing_id, const std::string& url, bool replace) {
+  Send(client_, IdsAndTextMessage(kBeginNavigationId, 0, routing_id, replace ? 1 : 0, url));
+}
+
+void RendererHostProxy::DidNavigateSameDocument(int32_t routing_id,
+                                                const std::string& url,
+                                                bool replace) {
+  Send(client_, IdsAndTextMessage(kDidNavigateSameDocumentId, 0, routing_id, replace ? 1 : 0, url));
+}
+
+void RendererHostProxy::GoToOffset(int32_t routing_id, int32_t offset) {
+  MessageBuilder builder(kGoToOffsetId, 0, kTwoInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, offset);
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::RunScriptDialog(int32_t routing_id,
+                                        DialogKind kind,
+                                        const std::u16string& message,
+                                        const std::u16string& default_prompt,
+                                        DialogCallback callback) {
+  MessageBuilder builder(kRunScriptDialogId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                         kDialog.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, static_cast<int32_t>(kind));
+  builder.payload().SetText16(16, message);
+  builder.payload().SetText16(24, default_prompt);
+  bool success = false;
+  std::u16string input;
+  CallSync(client_, std::move(builder),
+           base::BindOnce(
+               [](bool* success, std::u16string* input, ::ipc::Message* answer) {
+                 RecordReader record = RecordReader::ForPayload(answer);
+                 *success = record.GetBool(8);
+                 return record.ReadText16(16, input);
+               },
+               &success, &input));
+  std::move(callback).Run(success, input);
+}
+
+void RendererHostProxy::FetchResource(int32_t routing_id,
+                                      const std::string& url,
+                                      FetchCallback callback) {
+  FetchedResource resource;
+  resource.net_error = -2;
+  CallSync(
+      client_,
+      IdsAndTextMessage(kFetchResourceId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                        routing_id, 0, url),
+      base::BindOnce(
+          [](FetchedResource* resource, ::ipc::Message* answer) {
+            RecordReader record = RecordReader::ForPayload(answer);
+            std::span<const uint8_t> body;
+            if (!record.ReadText(16, &resource->mime_type) || !record.ReadBytesView(24, &body)) {
+              return false;
+            }
+            resource->net_error = record.GetInt32(8);
+            resource->http_status = record.GetInt32(12);
+            resource->body.assign(reinterpret_cast<const char*>(body.data()), body.size());
+            return true;
+          },
+          &resource));
+  std::move(callback).Run(resource);
+}
+
+void RendererHostProxy::RequestClose(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kRequestCloseId, 0, routing_id));
+}
+
+// RendererHostStub
+
+bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
+  RecordReader params = RecordReader::ForPayload(message);
+  const int32_t routing_id = params.GetInt32(8);
+  switch (message->name()) {
+    case kRendererReadyId:
+      impl->RendererReady();
+      return true;
+    case kFrameCreatedId:
+      impl->FrameCreated(routing_id);
+      return true;
+    case kDidCommitNavigationId: {
+      std::string url;
+      if (!params.ReadText(24, &url))
+        return false;
+      impl->DidCommitNavigation(routing_id, params.GetInt64(16), url);
+      return true;
+    }
+    case kDocumentParsedId:
+      impl->DocumentParsed(routing_id);
+      return true;
+    case kDidFinishLoadId:
+    case kDidFailLoadId:
+    case kBeginNavigationId:
+    case kDidNavigateSameDocumentId: {
+      std::string url;
+      if (!params.ReadText(16, &url))
+        return false;
+      const int32_t second = params.GetInt32(12);
+      if (message->name() == kDidFinishLoadId)
+        impl->DidFinishLoad(routing_id, url);
+      else if (message->name() == kDidFailLoadId)
+        impl->DidFailLoad(routing_id, url, second);
+      else if (message->name() == kBeginNavigationId)
+        impl->BeginNavigation(routing_id, url, second != 0);
+      else
+        impl->DidNavigateSameDocument(routing_id, url, second != 0);
+      return true;
+    }
+    case kUpdateTitleId: {
+      std::u16string title;
+      if (!params.ReadText16(16, &title))
+        return false;
+      impl->UpdateTitle(routing_id, title);
+      return true;
+    }
+    case kUpdateFaviconURLsId: {
+      ::ipc::ListReader list;
+      if (!params.ReadList(16, &list))
+        return false;
+      std::vector<std::string> urls(list.size());
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (!list.ReadText(i, &urls[i]))
+          return false;
+      }
+      impl->UpdateFaviconURLs(routing_id, urls);
+      return true;
+    }
+    case kAddConsoleMessageId: {
+      ConsoleMessage console;
+      console.level = params.GetInt32(12);
+      console.line = params.GetInt32(16);
+      if (!params.ReadText16(24, &console.message) || !params.ReadText16(32, &console.source))
+        return false;
+      impl->AddConsoleMessage(routing_id, console);
+      return true;
+    }
+    case kUpdateUnloadHandlersId: {
+      const int32_t bits = params.GetInt32(12);
+      impl->UpdateUnloadHandlers(routing_id, bits & 1, bits & 2);
+      return true;
+    }
+    case kFrameDetachedId:
+      impl->FrameDetached(routing_id);
+      return true;
+    case kGoToOffsetId:
+      impl->GoToOffset(routing_id, params.GetInt32(12));
+      return true;
+    case kRequestCloseId:
+      impl->RequestClose(routing_id);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
+                                           ::ipc::Message* message,
+                                           ::ipc::Responder responder) {
+  RecordReader params = RecordReader::ForPayload(message);
+  const int32_t routing_id = params.GetInt32(8);
+  switch (message->name()) {
+    case kCreateChildFrameId: {
+      std::string name;
+      if (!params.ReadText(16, &name))
+        return false;
+      impl->CreateChildFrame(routing_id, name,
+                             base::BindOnce(
+                                 [](::ipc::Responder responder, int32_t child_routing_id) {
+                                   MessageBuilder builder =
+                                       responder.MakeResponseBuilder(kRoutingId.size);
+                                   builder.payload().SetInt32(8, child_routing_id);
+                                   responder.Send(std::move(builder));
+                                 },
+                                 std::move(responder)));
+      return true;
+    }
+    case kRunScriptDialogId: {
+      std::u16string text;
+      std::u16string default_prompt;
+      const int32_t kind = params.GetInt32(12);
+      if (kind < 0 || kind > static_cast<int32_t>(DialogKind::kPrompt) ||
+          !params.ReadText16(16, &text) || !params.ReadText16(24, &default_prompt)) {
+        return false;
+      }
+      impl->RunScriptDialog(
+          routing_id, static_cast<DialogKind>(kind), text, default_prompt,
+          base::BindOnce(
+              [](::ipc::Responder responder, bool success, const std::u16string& input) {
+                MessageBuilder builder = responder.MakeResponseBuilder(kDialogAnswer.size);
+                builder.payload().SetBool(8, success);
+                builder.payload().SetText16(16, input);
+                responder.Send(std::move(builder));
+              },
+              std::move(responder)));
+      return true;
+    }
+    case kFetchResourceId: {
+      std::string url;
+      if (!params.ReadText(16, &url))
+        return false;
+      impl->FetchResource(
+          routing_id, url,
+          base::BindOnce(
+              [](::ipc::Responder responder, const FetchedResource& resource) {
+                MessageBuilder builder = responder.MakeResponseBuilder(kFetched.size);
+                builder.payload().SetInt32(8, resource.net_error);
+                builder.payload().SetInt32(12, resource.http_status);
+                builder.payload().SetText(16, resource.mime_type);
+                builder.payload().SetBytes(
+                    24,
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(resource.body.data()),
+                                             resource.body.size()));
+                responder.Send(std::move(builder));
+              },
+              std::move(responder)));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace content::mojom

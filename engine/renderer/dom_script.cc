@@ -1,0 +1,683 @@
+#include "engine/renderer/dom_script.h"
+
+namespace renderer {
+
+const char kDomScript[] = R"JS(
+(function (native, tree, documentUrl) {
+'use strict';
+const global = globalThis;
+const LEVELS = {debug: 0, log: 1, info: 1, warn: 2, error: 3};
+
+function stringify(value) {
+  if (typeof value === 'string') return value;
+  if (value instanceof Error) return String(value.stack || value);
+  try {
+    if (typeof value === 'object' && value !== null) return JSON.stringify(value);
+  } catch (e) {}
+  return String(value);
+}
+
+// Events.
+class Event {
+  constructor(type, init = {}) {
+    this.type = String(type);
+    this.bubbles = !!init.bubbles;
+    this.cancelable = !!init.cancelable;
+    this.defaultPrevented = false;
+    this.target = null;
+    this.currentTarget = null;
+    this.timeStamp = Date.now();
+    this._stop = false;
+    this._stopNow = false;
+  }
+  preventDefault() { if (this.cancelable) this.defaultPrevented = true; }
+  stopPropagation() { this._stop = true; }
+  stopImmediatePropagation() { this._stop = true; this._stopNow = true; }
+}
+class CustomEvent extends Event {
+  constructor(type, init = {}) { super(type, init); this.detail = init.detail === undefined ? null : init.detail; }
+}
+class MessageEvent extends Event {
+  constructor(type, init = {}) { super(type, init); this.data = init.data; this.origin = init.origin || ''; this.source = init.source || null; this.ports = init.ports || []; }
+}
+class ErrorEvent extends Event {
+  constructor(type, init = {}) { super(type, init); this.message = init.message || ''; this.filename = init.filename || ''; this.lineno = init.lineno || 0; this.colno = init.colno || 0; this.error = init.error; }
+}
+
+function reportError(error, source, line) {
+  const message = 'Uncaught ' + (error instanceof Error ? String(error) : stringify(error));
+  const event = new ErrorEvent('error', {cancelable: true, message, filename: source || '', lineno: line || 0, error});
+  dispatch(windowTarget, event);
+  if (!event.defaultPrevented) native.log(3, message, line || 0, source || '');
+}
+
+function callListener(listener, target, event) {
+  try {
+    if (typeof listener === 'function') listener.call(target, event);
+    else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
+  } catch (error) {
+    reportError(error, documentUrl, 0);
+  }
+}
+
+class EventTarget {
+  constructor() { Object.defineProperty(this, '_listeners', {value: new Map()}); }
+  addEventListener(type, listener, options) {
+    if (!listener) return;
+    const once = typeof options === 'object' && options !== null && !!options.once;
+    let list = this._listeners.get(type);
+    if (!list) { list = []; this._listeners.set(type, list); }
+    if (!list.some((entry) => entry.listener === listener)) list.push({listener, once});
+    if (this === windowTarget) updateUnloadHandlers();
+  }
+  removeEventListener(type, listener) {
+    const list = this._listeners.get(type);
+    if (!list) return;
+    const index = list.findIndex((entry) => entry.listener === listener);
+    if (index >= 0) list.splice(index, 1);
+    if (this === windowTarget) updateUnloadHandlers();
+  }
+  dispatchEvent(event) { dispatch(this, event); return !event.defaultPrevented; }
+}
+
+function invokeListeners(target, event) {
+  event.currentTarget = target;
+  const handler = target['on' + event.type];
+  const list = (target._listeners.get(event.type) || []).slice();
+  for (const entry of list) {
+    if (entry.once) target.removeEventListener(event.type, entry.listener);
+    callListener(entry.listener, target, event);
+    if (event._stopNow) return;
+  }
+  if (typeof handler === 'function') {
+    let result;
+    try { result = handler.call(target, event); } catch (error) { reportError(error, documentUrl, 0); }
+    if (result === false) event.preventDefault();
+  }
+}
+
+function dispatch(target, event) {
+  event.target = target;
+  const path = [];
+  for (let node = target.parentNode; node; node = node.parentNode) path.push(node);
+  if (target instanceof Node && target !== windowTarget) path.push(windowTarget);
+  invokeListeners(target, event);
+  if (event.bubbles) {
+    for (const node of path) {
+      if (event._stop) break;
+      invokeListeners(node, event);
+    }
+  }
+  event.currentTarget = null;
+  return !event.defaultPrevented;
+}
+
+// Nodes.
+const VOID = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr']);
+function escapeText(text) { return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;'); }
+function escapeAttribute(text) { return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;'); }
+
+class Node extends EventTarget {
+  constructor(nodeType, document) {
+    super();
+    this.nodeType = nodeType;
+    this.ownerDocument = document || null;
+    this.parentNode = null;
+    this.childNodes = [];
+  }
+  get parentElement() { return this.parentNode instanceof Element ? this.parentNode : null; }
+  get firstChild() { return this.childNodes[0] || null; }
+  get lastChild() { return this.childNodes[this.childNodes.length - 1] || null; }
+  get nextSibling() { const p = this.parentNode; if (!p) return null; return p.childNodes[p.childNodes.indexOf(this) + 1] || null; }
+  get previousSibling() { const p = this.parentNode; if (!p) return null; return p.childNodes[p.childNodes.indexOf(this) - 1] || null; }
+  get textContent() {
+    if (this.nodeType === 3 || this.nodeType === 8) return this.data;
+    let text = '';
+    for (const child of this.childNodes) if (child.nodeType === 1 || child.nodeType === 3) text += child.textContent;
+    return text;
+  }
+  set textContent(value) {
+    if (this.nodeType === 3 || this.nodeType === 8) { this.data = String(value); return; }
+    for (const child of this.childNodes.slice()) this.removeChild(child);
+    if (value !== null && value !== undefined && String(value) !== '') this.appendChild(new Text(String(value), this.ownerDocument));
+  }
+  hasChildNodes() { return this.childNodes.length > 0; }
+  contains(other) { for (let node = other; node; node = node.parentNode) if (node === this) return true; return false; }
+  appendChild(child) { return this.insertBefore(child, null); }
+  insertBefore(child, reference) {
+    if (!(child instanceof Node)) throw new TypeError("Failed to execute 'insertBefore': parameter 1 is not of type 'Node'.");
+    if (child.contains(this)) throw new DOMException('The new child element contains the parent.', 'HierarchyRequestError');
+    if (child instanceof DocumentFragment) {
+      for (const node of child.childNodes.slice()) this.insertBefore(node, reference);
+      return child;
+    }
+    if (child.parentNode) child.parentNode.removeChild(child);
+    const index = reference ? this.childNodes.indexOf(reference) : -1;
+    if (reference && index < 0) throw new DOMException('The node before which the new node is to be inserted is not a child of this node.', 'NotFoundError');
+    if (index < 0) this.childNodes.push(child); else this.childNodes.splice(index, 0, child);
+    child.parentNode = this;
+    adopt(child, this.nodeType === 9 ? this : this.ownerDocument);
+    nodeInserted(child);
+    return child;
+  }
+  removeChild(child) {
+    const index = this.childNodes.indexOf(child);
+    if (index < 0) throw new DOMException('The node to be removed is not a child of this node.', 'NotFoundError');
+    this.childNodes.splice(index, 1);
+    child.parentNode = null;
+    nodeRemoved(child);
+    return child;
+  }
+  replaceChild(child, old) { this.insertBefore(child, old); return this.removeChild(old); }
+  remove() { if (this.parentNode) this.parentNode.removeChild(this); }
+  append(...nodes) { for (const n of nodes) this.appendChild(typeof n === 'string' ? new Text(n, this.ownerDocument) : n); }
+  cloneNode(deep) {
+    let copy;
+    if (this.nodeType === 1) { copy = makeElement(this.localName, this.ownerDocument); for (const [k, v] of this._attributes) copy._attributes.set(k, v); }
+    else if (this.nodeType === 3) copy = new Text(this.data, this.ownerDocument);
+    else if (this.nodeType === 8) copy = new Comment(this.data, this.ownerDocument);
+    else copy = new DocumentFragment(this.ownerDocument);
+    if (deep) for (const child of this.childNodes) copy.appendChild(child.cloneNode(true));
+    return copy;
+  }
+}
+function adopt(node, document) { node.ownerDocument = document; for (const child of node.childNodes) adopt(child, document); }
+
+class CharacterData extends Node {
+  constructor(type, data, document) { super(type, document); this.data = String(data); }
+  get nodeValue() { return this.data; }
+  get length() { return this.data.length; }
+}
+class Text extends CharacterData { constructor(data = '', document = currentDocument) { super(3, data, document); } get nodeName() { return '#text'; } }
+class Comment extends CharacterData { constructor(data = '', document = currentDocument) { super(8, data, document); } get nodeName() { return '#comment'; } }
+class DocumentFragment extends Node { constructor(document = currentDocument) { super(11, document); } get nodeName() { return '#document-fragment'; } }
+class DOMException extends Error { constructor(message = '', name = 'Error') { super(message); this.name = name; } }
+
+class Element extends Node {
+  constructor(localName, document) {
+    super(1, document);
+    this.localName = localName;
+    Object.defineProperty(this, '_attributes', {value: new Map()});
+    this.style = {};
+  }
+  get tagName() { return this.localName.toUpperCase(); }
+  get nodeName() { return this.tagName; }
+  get id() { return this.getAttribute('id') || ''; }
+  set id(value) { this.setAttribute('id', value); }
+  get className() { return this.getAttribute('class') || ''; }
+  set className(value) { this.setAttribute('class', value); }
+  get classList() {
+    const element = this;
+    const list = () => element.className.split(/\s+/).filter(Boolean);
+    return {
+      contains: (name) => list().includes(name),
+      add: (...names) => element.className = [...new Set([...list(), ...names])].join(' '),
+      remove: (...names) => element.className = list().filter((n) => !names.includes(n)).join(' '),
+      toggle: (name) => { const has = list().includes(name); if (has) this.classList.remove(name); else this.classList.add(name); return !has; },
+      get length() { return list().length; },
+    };
+  }
+  get attributes() { return [...this._attributes].map(([name, value]) => ({name, value})); }
+  getAttribute(name) { const v = this._attributes.get(String(name).toLowerCase()); return v === undefined ? null : v; }
+  setAttribute(name, value) { this._attributes.set(String(name).toLowerCase(), String(value)); attributeChanged(this, String(name).toLowerCase()); }
+  hasAttribute(name) { return this._attributes.has(String(name).toLowerCase()); }
+  removeAttribute(name) { this._attributes.delete(String(name).toLowerCase()); }
+  getAttributeNames() { return [...this._attributes.keys()]; }
+  get children() { return this.childNodes.filter((n) => n.nodeType === 1); }
+  get firstElementChild() { return this.children[0] || null; }
+  get lastElementChild() { const c = this.children; return c[c.length - 1] || null; }
+  get childElementCount() { return this.children.length; }
+  get nextElementSibling() { for (let n = this.nextSibling; n; n = n.nextSibling) if (n.nodeType === 1) return n; return null; }
+  get previousElementSibling() { for (let n = this.previousSibling; n; n = n.previousSibling) if (n.nodeType === 1) return n; return null; }
+  get innerHTML() { return this.childNodes.map(serialize).join(''); }
+  set innerHTML(html) {
+    for (const child of this.childNodes.slice()) this.removeChild(child);
+    for (const node of native.parseFragment(String(html), this.localName)) this.appendChild(build(node, this.ownerDocument));
+  }
+  get outerHTML() { return serialize(this); }
+  get innerText() { return this.textContent; }
+  set innerText(value) { this.textContent = value; }
+  get value() { return this.getAttribute('value') || ''; }
+  set value(v) { this.setAttribute('value', v); }
+  get src() { const v = this.getAttribute('src'); return v === null ? '' : (native.resolve(currentDocument.baseURI, v) || v); }
+  set src(v) { this.setAttribute('src', v); }
+  get href() { const v = this.getAttribute('href'); return v === null ? '' : (native.resolve(currentDocument.baseURI, v) || v); }
+  set href(v) { this.setAttribute('href', v); }
+  get name() { return this.getAttribute('name') || ''; }
+  set name(v) { this.setAttribute('name', v); }
+  get hidden() { return this.hasAttribute('hidden'); }
+  set hidden(v) { if (v) this.setAttribute('hidden', ''); else this.removeAttribute('hidden'); }
+  get contentWindow() { return this._frame ? native.frameWindow(this._frame) : null; }
+  matches(selector) { return parseSelector(selector).some((chain) => matchChain(this, chain)); }
+  closest(selector) { for (let e = this; e instanceof Element; e = e.parentNode) if (e.matches(selector)) return e; return null; }
+  querySelector(selector) { return querySelectorAll(this, selector)[0] || null; }
+  querySelectorAll(selector) { return querySelectorAll(this, selector); }
+  getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
+  getElementsByClassName(name) { return querySelectorAll(this, '.' + String(name).trim().split(/\s+/).join('.')); }
+  click() {
+    const event = new Event('click', {bubbles: true, cancelable: true});
+    dispatch(this, event);
+    if (event.defaultPrevented) return;
+    const link = this.closest('a[href]');
+    if (link) navigateTo(link.href, false);
+  }
+  focus() { currentDocument.activeElement = this; dispatch(this, new Event('focus')); }
+  blur() { if (currentDocument.activeElement === this) currentDocument.activeElement = currentDocument.body; dispatch(this, new Event('blur')); }
+  getBoundingClientRect() { return {x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0}; }
+}
+class HTMLElement extends Element {}
+
+function makeElement(name, document) { return new HTMLElement(String(name).toLowerCase(), document); }
+
+function serialize(node) {
+  if (node.nodeType === 3) {
+    const parent = node.parentNode && node.parentNode.localName;
+    return parent === 'script' || parent === 'style' ? node.data : escapeText(node.data);
+  }
+  if (node.nodeType === 8) return '<!--' + node.data + '-->';
+  if (node.nodeType !== 1) return node.childNodes.map(serialize).join('');
+  let html = '<' + node.localName;
+  for (const [name, value] of node._attributes) html += ' ' + name + '="' + escapeAttribute(value) + '"';
+  html += '>';
+  if (VOID.has(node.localName)) return html;
+  return html + node.childNodes.map(serialize).join('') + '</' + node.localName + '>';
+}
+
+// Selectors: type, #id, .class, [attr], [attr=value] compounds, joined by descendant (' ') and
+// child ('>') combinators, in comma-separated lists.
+function parseSelector(text) {
+  const chains = [];
+  for (const part of String(text).split(',')) {
+    const chain = [];
+    const tokens = part.trim().replace(/\s*>\s*/g, ' > ').split(/\s+/).filter(Boolean);
+    let combinator = ' ';
+    for (const token of tokens) {
+      if (token === '>') { combinator = '>'; continue; }
+      const compound = {combinator, tag: null, id: null, classes: [], attributes: []};
+      const re = /([#.]?)([-\w*]+)|\[\s*([-\w]+)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\]\s]*)))?\s*\]/g;
+      let match;
+      let consumed = 0;
+      while ((match = re.exec(token)) && match.index === consumed) {
+        consumed = re.lastIndex;
+        if (match[3]) compound.attributes.push([match[3].toLowerCase(), match[4] ?? match[5] ?? match[6]]);
+        else if (match[1] === '#') compound.id = match[2];
+        else if (match[1] === '.') compound.classes.push(match[2]);
+        else if (match[2] !== '*') compound.tag = match[2].toLowerCase();
+      }
+      if (consumed !== token.length) throw new DOMException(`'${text}' is not a valid selector.`, 'SyntaxError');
+      chain.push(compound);
+      combinator = ' ';
+    }
+    if (chain.length === 0) throw new DOMException(`'${text}' is not a valid selector.`, 'SyntaxError');
+    chains.push(chain);
+  }
+  return chains;
+}
+function matchCompound(element, compound) {
+  if (compound.tag && element.localName !== compound.tag) return false;
+  if (compound.id && element.id !== compound.id) return false;
+  const classes = element.className.split(/\s+/);
+  for (const name of compound.classes) if (!classes.includes(name)) return false;
+  for (const [name, value] of compound.attributes) {
+    const actual = element.getAttribute(name);
+    if (actual === null || (value !== undefined && actual !== value)) return false;
+  }
+  return true;
+}
+function matchChain(element, chain, index = chain.length - 1) {
+  if (!matchCompound(element, chain[index])) return false;
+  if (index === 0) return true;
+  const combinator = chain[index].combinator;
+  for (let parent = element.parentNode; parent instanceof Element; parent = parent.parentNode) {
+    if (matchChain(parent, chain, index - 1)) return true;
+    if (combinator === '>') return false;
+  }
+  return false;
+}
+function querySelectorAll(root, selector) {
+  const chains = parseSelector(selector);
+  const found = [];
+  const walk = (node) => {
+    for (const child of node.childNodes) {
+      if (child.nodeType !== 1) continue;
+      if (chains.some((chain) => matchChain(child, chain))) found.push(child);
+      walk(child);
+    }
+  };
+  walk(root);
+  return found;
+}
+
+class Document extends Node {
+  constructor(url) {
+    super(9, null);
+    this.URL = url;
+    this.readyState = 'loading';
+    this.activeElement = null;
+    this._hidden = false;
+  }
+  get nodeName() { return '#document'; }
+  get documentURI() { return this.URL; }
+  get baseURI() {
+    const base = this.querySelector('base[href]');
+    return base ? (native.resolve(this.URL, base.getAttribute('href')) || this.URL) : this.URL;
+  }
+  get documentElement() { return this.children[0] || null; }
+  get children() { return this.childNodes.filter((n) => n.nodeType === 1); }
+  get head() { return this.querySelector('head'); }
+  get body() { return this.querySelector('body'); }
+  get title() {
+    const element = this.querySelector('title');
+    return element ? element.textContent.replace(/\s+/g, ' ').trim() : '';
+  }
+  set title(value) {
+    let element = this.querySelector('title');
+    if (!element) {
+      element = this.createElement('title');
+      const head = this.head || this.documentElement;
+      if (!head) return;
+      head.appendChild(element);
+    }
+    element.textContent = value;
+  }
+  get hidden() { return this._hidden; }
+  get visibilityState() { return this._hidden ? 'hidden' : 'visible'; }
+  get defaultView() { return global; }
+  get cookie() { return ''; }
+  set cookie(value) {}
+  hasFocus() { return !this._hidden; }
+  createElement(name) { return makeElement(name, this); }
+  createTextNode(text) { return new Text(String(text), this); }
+  createComment(text) { return new Comment(String(text), this); }
+  createDocumentFragment() { return new DocumentFragment(this); }
+  createEvent() { return new Event(''); }
+  getElementById(id) { return querySelectorAll(this, '*').find((e) => e.id === String(id)) || null; }
+  querySelector(selector) { return querySelectorAll(this, selector)[0] || null; }
+  querySelectorAll(selector) { return querySelectorAll(this, selector); }
+  getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
+  getElementsByClassName(name) { return Element.prototype.getElementsByClassName.call(this, name); }
+  write() { native.log(2, 'document.write() is not supported by this engine', 0, documentUrl); }
+}
+
+function build(encoded, document) {
+  const [type, name, text, attributes, children] = encoded;
+  let node;
+  if (type === 1) {
+    node = makeElement(name, document);
+    for (let i = 0; i < attributes.length; i += 2) node._attributes.set(attributes[i], attributes[i + 1]);
+  } else if (type === 2) {
+    node = new Text(text, document);
+  } else if (type === 3) {
+    node = new Comment(text, document);
+  } else {
+    return null;
+  }
+  for (const child of children) {
+    const built = build(child, document);
+    if (built) { node.childNodes.push(built); built.parentNode = node; }
+  }
+  return node;
+}
+
+// The document, and the tree changes the engine follows.
+const currentDocument = new Document(documentUrl);
+for (const child of tree[4]) {
+  const built = build(child, currentDocument);
+  if (built) { currentDocument.childNodes.push(built); built.parentNode = currentDocument; }
+}
+currentDocument.activeElement = currentDocument.body;
+let parsing = true;
+function connected(node) { for (let n = node; n; n = n.parentNode) if (n === currentDocument) return true; return false; }
+function forEachElement(node, callback) { if (node.nodeType === 1) callback(node); for (const child of node.childNodes.slice()) forEachElement(child, callback); }
+function nodeInserted(node) {
+  if (parsing || !connected(node)) return;
+  forEachElement(node, (element) => {
+    if (element.localName === 'iframe') attachFrame(element);
+    else if (element.localName === 'script') runScriptElement(element);
+    else if (element.localName === 'title') updateTitle();
+  });
+  if (node.nodeType === 3 && node.parentNode && node.parentNode.localName === 'title') updateTitle();
+}
+function nodeRemoved(node) {
+  forEachElement(node, (element) => {
+    if (element._frame) { native.detachFrame(element._frame); element._frame = 0; }
+  });
+  if (!parsing) updateTitle();
+}
+function attributeChanged(element, name) {
+  if (parsing || !connected(element)) return;
+  if (element.localName === 'iframe' && name === 'src' && element._frame) native.navigateFrame(element._frame, element.src || 'about:blank');
+}
+let lastTitle = null;
+function updateTitle() {
+  const title = currentDocument.title;
+  if (title !== lastTitle) { lastTitle = title; native.title(title); }
+}
+function attachFrame(element) {
+  if (element._frame) return;
+  const src = element.getAttribute('src');
+  element._frame = native.createFrame(element.getAttribute('name') || '', src === null || src === '' ? '' : element.src);
+}
+
+function runScriptElement(element) {
+  if (element._started) return;
+  element._started = true;
+  const type = (element.getAttribute('type') || '').trim().toLowerCase();
+  if (type && !['text/javascript', 'application/javascript', 'module'].includes(type)) return;
+  const src = element.getAttribute('src');
+  if (src !== null) {
+    const url = element.src;
+    const resource = native.fetch(url);
+    if (!resource) {
+      native.log(3, `Failed to load resource: ${url}`, 0, documentUrl);
+      dispatch(element, new Event('error'));
+      return;
+    }
+    native.run(resource, url, 1);
+    dispatch(element, new Event('load'));
+    return;
+  }
+  native.run(element.textContent, documentUrl, 1);
+}
+
+// The window.
+const windowTarget = global;
+Object.setPrototypeOf(global, EventTarget.prototype);
+Object.defineProperty(global, '_listeners', {value: new Map()});
+let hasBeforeUnload = false;
+let hasUnload = false;
+function updateUnloadHandlers() {
+  const before = (windowTarget._listeners.get('beforeunload') || []).length > 0 || typeof global.onbeforeunload === 'function';
+  const unload = (windowTarget._listeners.get('unload') || []).length > 0 || typeof global.onunload === 'function';
+  if (before !== hasBeforeUnload || unload !== hasUnload) {
+    hasBeforeUnload = before;
+    hasUnload = unload;
+    native.unloadHandlers(before, unload);
+  }
+}
+
+const console = {};
+for (const [name, level] of Object.entries(LEVELS)) {
+  console[name] = (...args) => native.log(level, args.map(stringify).join(' '), 0, documentUrl);
+}
+console.trace = console.debug;
+console.dir = console.log;
+console.assert = (condition, ...args) => { if (!condition) native.log(3, 'Assertion failed: ' + args.map(stringify).join(' '), 0, documentUrl); };
+
+// Timers run from the render thread's loop.
+const timers = new Map();
+let nextTimer = 1;
+function addTimer(callback, delay, args, repeat) {
+  const id = nextTimer++;
+  timers.set(id, {callback, delay: Math.max(0, Number(delay) || 0), args, repeat});
+  native.timer(id, Math.max(0, Number(delay) || 0));
+  return id;
+}
+function fireTimer(id) {
+  const timer = timers.get(id);
+  if (!timer) return;
+  if (timer.repeat) native.timer(id, Math.max(timer.delay, 1)); else timers.delete(id);
+  try {
+    if (typeof timer.callback === 'function') timer.callback(...timer.args);
+    else (0, eval)(String(timer.callback));
+  } catch (error) {
+    reportError(error, documentUrl, 0);
+  }
+}
+
+function currentUrl() { return currentDocument.URL; }
+function navigateTo(url, replace) {
+  const target = native.resolve(currentDocument.baseURI, String(url));
+  if (target === null) throw new DOMException(`'${url}' is not a valid URL.`, 'SyntaxError');
+  const withoutHash = (u) => u.split('#')[0];
+  if (target.includes('#') && withoutHash(target) === withoutHash(currentUrl())) {
+    setDocumentUrl(target, replace);
+    dispatch(windowTarget, new Event('hashchange'));
+    return;
+  }
+  native.navigate(target, !!replace);
+}
+function setDocumentUrl(url, replace) {
+  currentDocument.URL = url;
+  native.sameDocument(url, !!replace);
+}
+
+const location = {
+  get href() { return currentUrl(); },
+  set href(url) { navigateTo(url, false); },
+  assign(url) { navigateTo(url, false); },
+  replace(url) { navigateTo(url, true); },
+  reload() { native.navigate(currentUrl(), true); },
+  toString() { return currentUrl(); },
+};
+for (const part of ['protocol', 'host', 'hostname', 'port', 'pathname', 'search', 'origin']) {
+  Object.defineProperty(location, part, {get() { return native.urlPart(currentUrl(), part); }, enumerable: true});
+}
+Object.defineProperty(location, 'hash', {
+  get() { return native.urlPart(currentUrl(), 'hash'); },
+  set(value) { const v = String(value); navigateTo('#' + (v.startsWith('#') ? v.slice(1) : v), false); },
+});
+
+let historyState = null;
+const history = {
+  get length() { return native.historyLength(); },
+  get state() { return historyState; },
+  back() { native.historyGo(-1); },
+  forward() { native.historyGo(1); },
+  go(offset = 0) { if (Number(offset) === 0) location.reload(); else native.historyGo(Number(offset) | 0); },
+  pushState(state, title, url) { historyState = state === undefined ? null : state; setDocumentUrl(url === undefined || url === null ? currentUrl() : resolveSameOrigin(url), false); },
+  replaceState(state, title, url) { historyState = state === undefined ? null : state; setDocumentUrl(url === undefined || url === null ? currentUrl() : resolveSameOrigin(url), true); },
+};
+function resolveSameOrigin(url) {
+  const target = native.resolve(currentDocument.baseURI, String(url));
+  if (target === null || native.urlPart(target, 'origin') !== native.urlPart(currentUrl(), 'origin'))
+    throw new DOMException(`A history state object with URL '${url}' cannot be created in a document with origin '${native.urlPart(currentUrl(), 'origin')}'.`, 'SecurityError');
+  return target;
+}
+
+function postMessageTo(target, data) {
+  const copy = structuredClone(data);
+  setTimeout(() => dispatch(target, new MessageEvent('message', {data: copy, origin: native.urlPart(currentUrl(), 'origin'), source: global})), 0);
+}
+function structuredClone(value) { return native.clone(value); }
+class MessagePort extends EventTarget {
+  constructor() { super(); this._other = null; this._closed = false; }
+  postMessage(data) { if (this._other && !this._other._closed) postMessageTo(this._other, data); }
+  start() {}
+  close() { this._closed = true; }
+}
+class MessageChannel {
+  constructor() { this.port1 = new MessagePort(); this.port2 = new MessagePort(); this.port1._other = this.port2; this.port2._other = this.port1; }
+}
+
+const properties = {
+  window: global, self: global, document: currentDocument, console, location, history,
+  navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false},
+  name: native.frameName(),
+  Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, ErrorEvent, DOMException, MessagePort, MessageChannel,
+  setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
+  setInterval: (callback, delay = 0, ...args) => addTimer(callback, delay, args, true),
+  clearTimeout: (id) => { timers.delete(id); },
+  clearInterval: (id) => { timers.delete(id); },
+  requestAnimationFrame: (callback) => addTimer(() => callback(Date.now()), 16, [], false),
+  cancelAnimationFrame: (id) => { timers.delete(id); },
+  queueMicrotask: (callback) => { Promise.resolve().then(() => callback()).catch((error) => reportError(error, documentUrl, 0)); },
+  structuredClone,
+  postMessage: (data) => postMessageTo(windowTarget, data),
+  alert: (message = '') => { native.dialog(0, String(message), ''); },
+  confirm: (message = '') => native.dialog(1, String(message), '') === true,
+  prompt: (message = '', value = '') => { const answer = native.dialog(2, String(message), String(value)); return typeof answer === 'string' ? answer : null; },
+  close: () => native.close(),
+  focus: () => {},
+  blur: () => {},
+  getComputedStyle: () => ({getPropertyValue: () => ''}),
+};
+// Called unqualified from page scripts, where `this` is not the window.
+for (const name of ['addEventListener', 'removeEventListener', 'dispatchEvent'])
+  properties[name] = EventTarget.prototype[name].bind(global);
+for (const [key, value] of Object.entries(properties)) {
+  Object.defineProperty(global, key, {value, writable: true, configurable: true, enumerable: false});
+}
+for (const key of ['top', 'parent', 'opener', 'frames', 'frameElement']) {
+  Object.defineProperty(global, key, {get() { return native.relative(key); }, configurable: true});
+}
+
+function fireDocumentEvent(type, bubbles) { dispatch(currentDocument, new Event(type, {bubbles})); }
+
+// The hooks the render frame calls.
+return {
+  // Frames, then scripts in document order; then DOMContentLoaded.
+  parse() {
+    updateTitle();
+    forEachElement(currentDocument, (element) => { if (element.localName === 'iframe') attachFrame(element); });
+    const scripts = [];
+    forEachElement(currentDocument, (element) => { if (element.localName === 'script') scripts.push(element); });
+    parsing = false;
+    for (const script of scripts) if (connected(script)) runScriptElement(script);
+    currentDocument.readyState = 'interactive';
+    fireDocumentEvent('readystatechange', false);
+    fireDocumentEvent('DOMContentLoaded', true);
+    const icons = currentDocument.querySelectorAll('link[rel]').filter((link) => link.getAttribute('rel').toLowerCase().split(/\s+/).includes('icon'));
+    return icons.map((link) => link.href);
+  },
+  load() {
+    currentDocument.readyState = 'complete';
+    fireDocumentEvent('readystatechange', false);
+    dispatch(windowTarget, new Event('load'));
+    dispatch(windowTarget, new Event('pageshow'));
+  },
+  beforeUnload() {
+    const event = new Event('beforeunload', {cancelable: true});
+    event.returnValue = '';
+    dispatch(windowTarget, event);
+    return !(event.defaultPrevented || (event.returnValue !== '' && event.returnValue !== undefined && event.returnValue !== null));
+  },
+  unload() {
+    dispatch(windowTarget, new Event('pagehide'));
+    dispatch(windowTarget, new Event('unload'));
+    timers.clear();
+  },
+  setHidden(hidden) {
+    currentDocument._hidden = hidden;
+    fireDocumentEvent('visibilitychange', false);
+    dispatch(windowTarget, new Event(hidden ? 'blur' : 'focus'));
+  },
+  fireTimer,
+  reportError,
+  execute(code, done) {
+    let result;
+    try {
+      result = (0, eval)(code);
+    } catch (error) {
+      done(false, stringify(error));
+      return;
+    }
+    Promise.resolve(result).then(
+        (value) => { let json; try { json = JSON.stringify(value); } catch (e) { json = undefined; } done(true, json === undefined ? 'null' : json); },
+        (error) => done(false, stringify(error)));
+  },
+};
+})
+)JS";
+
+}  // namespace renderer

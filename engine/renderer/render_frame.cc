@@ -1,0 +1,709 @@
+#include "engine/renderer/render_frame.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/base/logging.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/content_client.h"
+#include "engine/content/content_renderer_client.h"
+#include "engine/content/net_errors.h"
+#include "engine/renderer/dom_script.h"
+#include "engine/renderer/render_thread.h"
+#include "engine/url/url.h"
+
+namespace content {
+
+namespace {
+
+using renderer::DomNode;
+
+// The slot of a context's embedder data that holds its frame's native link.
+constexpr int kFrameLinkSlot = 16;
+
+v8::Local<v8::String> V8String(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, static_cast<size_t>(text.length())) : std::string();
+}
+
+std::u16string Utf16(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::Local<v8::String> string;
+  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&string))
+    return std::u16string();
+  std::u16string text(static_cast<size_t>(string->Length()), u'\0');
+  string->Write(isolate, reinterpret_cast<uint16_t*>(text.data()));
+  return text;
+}
+
+ContentRendererClient* RendererClient() {
+  ContentClient* client = GetContentClient();
+  return client ? client->renderer() : nullptr;
+}
+
+// A node as the DOM script builds it: [type, name, text, [attribute, value, …], [children]].
+v8::Local<v8::Value> EncodeNode(v8::Isolate* isolate, const DomNode& node) {
+  int type = 0;
+  switch (node.type) {
+    case DomNode::Type::kDocument:
+      type = 0;
+      break;
+    case DomNode::Type::kElement:
+      type = 1;
+      break;
+    case DomNode::Type::kText:
+      type = 2;
+      break;
+    case DomNode::Type::kComment:
+      type = 3;
+      break;
+    case DomNode::Type::kDoctype:
+      type = 4;
+      break;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> attributes = v8::Array::New(isolate);
+  uint32_t index = 0;
+  for (const auto& [name, value] : node.attributes) {
+    attributes->Set(context, index++, V8String(isolate, name)).Check();
+    attributes->Set(context, index++, V8String(isolate, value)).Check();
+  }
+  v8::Local<v8::Array> children = v8::Array::New(isolate);
+  index = 0;
+  for (const auto& child : node.children)
+    children->Set(context, index++, EncodeNode(isolate, *child)).Check();
+  v8::Local<v8::Value> parts[] = {v8::Integer::New(isolate, type), V8String(isolate, node.name),
+                                  V8String(isolate, node.text), attributes, children};
+  return v8::Array::New(isolate, parts, 5);
+}
+
+// What a response shows: HTML parsed, text as text, an image in a wrapper document.
+std::unique_ptr<DomNode> DocumentFor(const mojom::CommitNavigationParams& params) {
+  if (params.net_error != 0) {
+    return renderer::ParseHtmlDocument("<!doctype html><title>" + params.url +
+                                       "</title><body><p>This page could not be loaded (" +
+                                       ErrorToShortString(params.net_error) + ").</p>");
+  }
+  const std::string utf8 = renderer::DecodeToUtf8(params.body, params.charset);
+  const std::string& mime = params.mime_type;
+  if (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml")
+    return renderer::ParseHtmlDocument(utf8);
+  if (mime.rfind("image/", 0) == 0) {
+    auto document = renderer::ParseHtmlDocument("<!doctype html><body><img>");
+    DomNode* body = document->children.back()->children[1].get();
+    body->children[0]->attributes.emplace_back("src", params.url);
+    return document;
+  }
+  return renderer::MakePlainTextDocument(utf8);
+}
+
+}  // namespace
+
+// The native functions of the DOM script, one per name.
+class DomNatives {
+ public:
+  using Info = v8::FunctionCallbackInfo<v8::Value>;
+
+  static v8::Local<v8::Object> Make(v8::Isolate* isolate, RenderFrame::NativeLink* link) {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::Local<v8::Object> natives = v8::Object::New(isolate);
+    v8::Local<v8::External> data = v8::External::New(isolate, link);
+    const struct {
+      const char* name;
+      v8::FunctionCallback callback;
+    } kNatives[] = {
+        {"log", &Log},
+        {"title", &Title},
+        {"navigate", &Navigate},
+        {"sameDocument", &SameDocument},
+        {"resolve", &Resolve},
+        {"urlPart", &UrlPart},
+        {"historyGo", &HistoryGo},
+        {"historyLength", &HistoryLength},
+        {"dialog", &Dialog},
+        {"fetch", &Fetch},
+        {"run", &Run},
+        {"timer", &Timer},
+        {"parseFragment", &ParseFragment},
+        {"createFrame", &CreateFrame},
+        {"navigateFrame", &NavigateFrame},
+        {"detachFrame", &DetachFrame},
+        {"frameWindow", &FrameWindow},
+        {"relative", &Relative},
+        {"unloadHandlers", &UnloadHandlers},
+        {"close", &Close},
+        {"clone", &Clone},
+        {"userAgent", &UserAgent},
+        {"frameName", &FrameName},
+    };
+    for (const auto& entry : kNatives) {
+      v8::Local<v8::Function> function =
+          v8::Function::New(context, entry.callback, data).ToLocalChecked();
+      natives->Set(context, V8String(isolate, entry.name), function).Check();
+    }
+    return natives;
+  }
+
+ private:
+  // The frame, or null when the document has gone (the call then does nothing).
+  static RenderFrame* FrameOf(const Info& info) {
+    return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value())->frame;
+  }
+  static mojom::RendererHost* Host() { return RenderThread::Get()->host(); }
+  static int Arg(const Info& info, int index) {
+    return info[index]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  }
+
+  static void Log(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    mojom::ConsoleMessage message;
+    message.level = std::clamp(Arg(info, 0), 0, 3);
+    message.message = Utf16(isolate, info[1]);
+    message.line = Arg(info, 2);
+    message.source = Utf16(isolate, info[3]);
+    Host()->AddConsoleMessage(frame->routing_id(), message);
+  }
+  static void Title(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info))
+      Host()->UpdateTitle(frame->routing_id(), Utf16(info.GetIsolate(), info[0]));
+  }
+  static void Navigate(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info)) {
+      Host()->BeginNavigation(frame->routing_id(), Utf8(info.GetIsolate(), info[0]),
+                              info[1]->BooleanValue(info.GetIsolate()));
+    }
+  }
+  static void SameDocument(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    frame->url_ = Utf8(info.GetIsolate(), info[0]);
+    Host()->DidNavigateSameDocument(frame->routing_id(), frame->url_,
+                                    info[1]->BooleanValue(info.GetIsolate()));
+  }
+  static void Resolve(const Info& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    const url::Url resolved = url::Url(Utf8(isolate, info[0])).Resolve(Utf8(isolate, info[1]));
+    if (resolved.is_valid())
+      info.GetReturnValue().Set(V8String(isolate, resolved.href()));
+    else
+      info.GetReturnValue().SetNull();
+  }
+  static void UrlPart(const Info& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    const url::Url parsed(Utf8(isolate, info[0]));
+    const std::string part = Utf8(isolate, info[1]);
+    std::string value;
+    const std::string port = parsed.port() >= 0 ? std::to_string(parsed.port()) : std::string();
+    if (part == "protocol")
+      value = parsed.scheme() + ":";
+    else if (part == "hostname")
+      value = parsed.host();
+    else if (part == "port")
+      value = port;
+    else if (part == "host")
+      value = parsed.host() + (port.empty() ? "" : ":" + port);
+    else if (part == "pathname")
+      value = parsed.path();
+    else if (part == "search")
+      value = parsed.has_query() && !parsed.query().empty() ? "?" + parsed.query() : "";
+    else if (part == "hash")
+      value = parsed.has_fragment() && !parsed.fragment().empty() ? "#" + parsed.fragment() : "";
+    else if (part == "origin")
+      value = parsed.GetOrigin().Serialize();
+    info.GetReturnValue().Set(V8String(isolate, value));
+  }
+  static void HistoryGo(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info))
+      Host()->GoToOffset(frame->routing_id(), Arg(info, 0));
+  }
+  static void HistoryLength(const Info& info) {
+    // TODO: the session history's length from the main process.
+    info.GetReturnValue().Set(1);
+  }
+  static void Dialog(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    const auto kind = static_cast<mojom::DialogKind>(std::clamp(Arg(info, 0), 0, 2));
+    bool success = false;
+    std::u16string input;
+    Host()->RunScriptDialog(frame->routing_id(), kind, Utf16(isolate, info[1]),
+                            Utf16(isolate, info[2]),
+                            base::BindOnce(
+                                [](bool* success_out, std::u16string* input_out, bool success,
+                                   const std::u16string& input) {
+                                  *success_out = success;
+                                  *input_out = input;
+                                },
+                                &success, &input));
+    if (kind == mojom::DialogKind::kPrompt) {
+      if (success) {
+        info.GetReturnValue().Set(
+            v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(input.data()),
+                                       v8::NewStringType::kNormal, static_cast<int>(input.size()))
+                .ToLocalChecked());
+      } else {
+        info.GetReturnValue().SetNull();
+      }
+      return;
+    }
+    info.GetReturnValue().Set(success);
+  }
+  static void Fetch(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    mojom::FetchedResource resource;
+    Host()->FetchResource(frame->routing_id(), Utf8(isolate, info[0]),
+                          base::BindOnce([](mojom::FetchedResource* out,
+                                            const mojom::FetchedResource& in) { *out = in; },
+                                         &resource));
+    if (resource.net_error != 0 || resource.http_status >= 400) {
+      info.GetReturnValue().SetNull();
+      return;
+    }
+    info.GetReturnValue().Set(V8String(isolate, renderer::DecodeToUtf8(resource.body, "")));
+  }
+  static void Run(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::TryCatch try_catch(isolate);
+    v8::ScriptOrigin origin(isolate, info[1], std::max(0, Arg(info, 2) - 1));
+    v8::Local<v8::String> source;
+    v8::Local<v8::Script> script;
+    if (!info[0]->ToString(context).ToLocal(&source) ||
+        !v8::Script::Compile(context, source, &origin).ToLocal(&script) ||
+        script->Run(context).IsEmpty()) {
+      if (try_catch.HasTerminated())
+        return;
+      v8::Local<v8::Message> message = try_catch.Message();
+      const int line = message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0);
+      v8::Local<v8::Value> exception = try_catch.Exception();
+      try_catch.Reset();
+      frame->CallHook("reportError", {exception, info[1], v8::Integer::New(isolate, line)});
+    }
+  }
+  static void Timer(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    const int id = Arg(info, 0);
+    const int delay = std::max(0, Arg(info, 1));
+    RenderThread::Get()->task_runner()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](RenderFrame* frame, int id) {
+              v8::Isolate* isolate = RenderThread::Get()->isolate();
+              v8::HandleScope handle_scope(isolate);
+              frame->CallHook("fireTimer", {v8::Integer::New(isolate, id)});
+              RenderThread::Get()->PumpScriptEngine();
+            },
+            frame->weak_factory_.GetWeakPtr(), id),
+        base::Milliseconds(delay));
+  }
+  static void ParseFragment(const Info& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    std::vector<std::unique_ptr<DomNode>> nodes = renderer::ParseHtmlFragment(
+        renderer::DecodeToUtf8(Utf8(isolate, info[0]), ""), Utf8(isolate, info[1]));
+    v8::Local<v8::Array> array = v8::Array::New(isolate);
+    for (uint32_t i = 0; i < nodes.size(); ++i)
+      array->Set(context, i, EncodeNode(isolate, *nodes[i])).Check();
+    info.GetReturnValue().Set(array);
+  }
+  static void CreateFrame(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    info.GetReturnValue().Set(0);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    const std::string name = Utf8(isolate, info[0]);
+    const std::string src = Utf8(isolate, info[1]);
+    int child_routing_id = -1;
+    Host()->CreateChildFrame(
+        frame->routing_id(), name,
+        base::BindOnce([](int* out, int32_t id) { *out = id; }, &child_routing_id));
+    if (child_routing_id <= 0)
+      return;
+    RenderFrame* child = RenderThread::Get()->AddChildFrame(child_routing_id, frame, name);
+    if (src.empty() || !url::Url(src).is_valid()) {
+      child->CommitInitialDocument();
+    } else {
+      child->awaiting_commit_ = true;
+      Host()->BeginNavigation(child_routing_id, src, false);
+    }
+    info.GetReturnValue().Set(child_routing_id);
+  }
+  static void NavigateFrame(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    RenderFrame* child = frame ? RenderThread::Get()->FindFrame(Arg(info, 0)) : nullptr;
+    if (!child || child->parent() != frame)
+      return;
+    child->awaiting_commit_ = true;
+    Host()->BeginNavigation(child->routing_id(), Utf8(info.GetIsolate(), info[1]), false);
+  }
+  static void DetachFrame(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    RenderFrame* child = frame ? RenderThread::Get()->FindFrame(Arg(info, 0)) : nullptr;
+    if (!child || child->parent() != frame)
+      return;
+    const int routing_id = child->routing_id();
+    RenderThread::Get()->RemoveFrame(routing_id);
+    Host()->FrameDetached(routing_id);
+    frame->MaybeFinishLoad();
+  }
+  static v8::Local<v8::Value> GlobalOf(v8::Isolate* isolate, RenderFrame* frame) {
+    if (!frame)
+      return v8::Null(isolate);
+    v8::Local<v8::Context> context = frame->GetMainWorldContext();
+    if (context.IsEmpty())
+      return v8::Null(isolate);
+    return context->Global();
+  }
+  static void FrameWindow(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    RenderFrame* child = frame ? RenderThread::Get()->FindFrame(Arg(info, 0)) : nullptr;
+    info.GetReturnValue().Set(
+        GlobalOf(info.GetIsolate(), child && child->parent() == frame ? child : nullptr));
+  }
+  static void Relative(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    v8::Isolate* isolate = info.GetIsolate();
+    if (!frame) {
+      info.GetReturnValue().SetNull();
+      return;
+    }
+    const std::string key = Utf8(isolate, info[0]);
+    if (key == "parent") {
+      info.GetReturnValue().Set(GlobalOf(isolate, frame->parent() ? frame->parent() : frame));
+    } else if (key == "top") {
+      RenderFrame* top = frame;
+      while (top->parent())
+        top = top->parent();
+      info.GetReturnValue().Set(GlobalOf(isolate, top));
+    } else if (key == "frames") {
+      v8::Local<v8::Context> context = isolate->GetCurrentContext();
+      v8::Local<v8::Array> frames = v8::Array::New(isolate);
+      uint32_t index = 0;
+      for (RenderFrame* child : frame->children())
+        frames->Set(context, index++, GlobalOf(isolate, child)).Check();
+      info.GetReturnValue().Set(frames);
+    } else {
+      // TODO: the opener and the frame element across frames.
+      info.GetReturnValue().SetNull();
+    }
+  }
+  static void UnloadHandlers(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info)) {
+      v8::Isolate* isolate = info.GetIsolate();
+      Host()->UpdateUnloadHandlers(frame->routing_id(), info[0]->BooleanValue(isolate),
+                                   info[1]->BooleanValue(isolate));
+    }
+  }
+  static void Close(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info); frame && !frame->parent())
+      Host()->RequestClose(frame->routing_id());
+  }
+  static void Clone(const Info& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::ValueSerializer serializer(isolate);
+    serializer.WriteHeader();
+    if (!serializer.WriteValue(context, info[0]).FromMaybe(false))
+      return;  // The serializer threw the DataCloneError.
+    std::pair<uint8_t*, size_t> buffer = serializer.Release();
+    v8::ValueDeserializer deserializer(isolate, buffer.first, buffer.second);
+    v8::Local<v8::Value> copy;
+    if (deserializer.ReadHeader(context).FromMaybe(false) &&
+        deserializer.ReadValue(context).ToLocal(&copy)) {
+      info.GetReturnValue().Set(copy);
+    }
+    free(buffer.first);
+  }
+  static void UserAgent(const Info& info) {
+    // TODO: the user agent the main process gives the renderer.
+    info.GetReturnValue().Set(V8String(info.GetIsolate(), "Mozilla/5.0 Brindlex"));
+  }
+  static void FrameName(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    info.GetReturnValue().Set(V8String(info.GetIsolate(), frame ? frame->name() : ""));
+  }
+};
+
+RenderFrame::RenderFrame(RenderThread* thread,
+                         int routing_id,
+                         RenderFrame* parent,
+                         std::string name,
+                         bool hidden)
+    : thread_(thread),
+      routing_id_(routing_id),
+      parent_(parent),
+      name_(std::move(name)),
+      hidden_(hidden) {
+  if (ContentRendererClient* client = RendererClient())
+    client->RenderFrameCreated(this);
+}
+
+RenderFrame::~RenderFrame() {
+  weak_factory_.InvalidateWeakPtrs();
+  ReleaseContext();
+}
+
+v8::Local<v8::Context> RenderFrame::GetMainWorldContext() const {
+  return context_.Get(thread_->isolate());
+}
+
+void RenderFrame::ReleaseContext() {
+  if (context_.IsEmpty())
+    return;
+  v8::Isolate* isolate = thread_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = context_.Get(isolate);
+  if (ContentRendererClient* client = RendererClient())
+    client->WillReleaseScriptContext(this, context, kMainWorldId);
+  context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, nullptr);
+  if (link_)
+    link_->frame = nullptr;
+  link_ = nullptr;
+  hooks_.Reset();
+  context_.Reset();
+  has_document_ = false;
+}
+
+void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) {
+  if (has_document_)
+    DispatchUnload();
+  url_ = params.url;
+  awaiting_commit_ = false;
+  thread_->host()->DidCommitNavigation(routing_id_, params.navigation_id, params.url);
+  InstallDocument(DocumentFor(params));
+  if (params.net_error != 0) {
+    // An error page runs no page script and reports no load of its own.
+    parsed_ = true;
+    load_fired_ = true;
+    if (parent_)
+      parent_->MaybeFinishLoad();
+    return;
+  }
+  RunParse();
+}
+
+void RenderFrame::CommitInitialDocument() {
+  url_ = url::kAboutBlankURL;
+  InstallDocument(renderer::ParseHtmlDocument(""));
+  RunParse();
+}
+
+void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
+  ReleaseContext();
+  // The children of the old document go with it.
+  while (!children_.empty()) {
+    const int child = children_.back()->routing_id();
+    thread_->RemoveFrame(child);
+  }
+  parsed_ = false;
+  load_fired_ = false;
+  has_document_ = true;
+
+  v8::Isolate* isolate = thread_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = v8::Context::New(isolate);
+  context_.Reset(isolate, context);
+  v8::Context::Scope context_scope(context);
+  link_ = thread_->NewNativeLink(this);
+  context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, link_);
+  if (ContentRendererClient* client = RendererClient())
+    client->DidCreateScriptContext(this, context, kMainWorldId);
+
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Script> script =
+      v8::Script::Compile(context, V8String(isolate, renderer::kDomScript)).ToLocalChecked();
+  v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
+  v8::Local<v8::Value> arguments[] = {DomNatives::Make(isolate, link_),
+                                      EncodeNode(isolate, *document), V8String(isolate, url_)};
+  v8::Local<v8::Value> hooks;
+  if (!install->Call(context, context->Global(), 3, arguments).ToLocal(&hooks)) {
+    LOG(ERROR) << "the document's script surface could not be installed: "
+               << Utf8(isolate, try_catch.Exception());
+    return;
+  }
+  hooks_.Reset(isolate, hooks.As<v8::Object>());
+  if (hidden_)
+    CallHook("setHidden", {v8::True(isolate)});
+}
+
+v8::Local<v8::Function> RenderFrame::Hook(const char* name) {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::Local<v8::Context> context = GetMainWorldContext();
+  v8::Local<v8::Value> hook;
+  if (hooks_.IsEmpty() ||
+      !hooks_.Get(isolate)->Get(context, V8String(isolate, name)).ToLocal(&hook) ||
+      !hook->IsFunction()) {
+    return v8::Local<v8::Function>();
+  }
+  return hook.As<v8::Function>();
+}
+
+v8::MaybeLocal<v8::Value> RenderFrame::CallHook(const char* name,
+                                                std::vector<v8::Local<v8::Value>> arguments) {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::EscapableHandleScope handle_scope(isolate);
+  if (context_.IsEmpty())
+    return v8::MaybeLocal<v8::Value>();
+  v8::Local<v8::Context> context = GetMainWorldContext();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Function> hook = Hook(name);
+  if (hook.IsEmpty())
+    return v8::MaybeLocal<v8::Value>();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> result;
+  if (!hook->Call(context, hooks_.Get(isolate), static_cast<int>(arguments.size()),
+                  arguments.data())
+           .ToLocal(&result)) {
+    if (!try_catch.HasTerminated())
+      LOG(WARNING) << "a page hook threw: " << Utf8(isolate, try_catch.Exception());
+    return v8::MaybeLocal<v8::Value>();
+  }
+  return handle_scope.Escape(result);
+}
+
+void RenderFrame::RunParse() {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
+  v8::Local<v8::Value> icons;
+  const bool ran = CallHook("parse", {}).ToLocal(&icons);
+  if (!self)
+    return;
+  thread_->PumpScriptEngine();
+  if (!self)
+    return;
+  parsed_ = true;
+  thread_->host()->DocumentParsed(routing_id_);
+  if (ran && icons->IsArray() && !parent_) {
+    v8::Local<v8::Array> list = icons.As<v8::Array>();
+    std::vector<std::string> urls;
+    for (uint32_t i = 0; i < list->Length(); ++i) {
+      v8::Local<v8::Value> item;
+      if (list->Get(GetMainWorldContext(), i).ToLocal(&item))
+        urls.push_back(Utf8(isolate, item));
+    }
+    if (!urls.empty())
+      thread_->host()->UpdateFaviconURLs(routing_id_, urls);
+  }
+  MaybeFinishLoad();
+}
+
+void RenderFrame::MaybeFinishLoad() {
+  if (!parsed_ || load_fired_ || !has_document_)
+    return;
+  for (RenderFrame* child : children_) {
+    if (child->awaiting_commit_ || !child->load_fired_)
+      return;
+  }
+  load_fired_ = true;
+  // After the task that parsed: a load listener sees a document that is complete.
+  thread_->task_runner()->PostTask(
+      FROM_HERE,
+      base::BindOnce([](RenderFrame* frame) { frame->FireLoad(); }, weak_factory_.GetWeakPtr()));
+}
+
+void RenderFrame::FireLoad() {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
+  CallHook("load", {});
+  thread_->PumpScriptEngine();
+  if (!self)
+    return;
+  thread_->host()->DidFinishLoad(routing_id_, url_);
+  if (parent_)
+    parent_->MaybeFinishLoad();
+}
+
+bool RenderFrame::DispatchBeforeUnload() {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Value> proceed;
+  if (!CallHook("beforeUnload", {}).ToLocal(&proceed))
+    return true;
+  return proceed->BooleanValue(isolate);
+}
+
+void RenderFrame::DispatchUnload() {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  for (RenderFrame* child : std::vector<RenderFrame*>(children_))
+    child->DispatchUnload();
+  CallHook("unload", {});
+}
+
+void RenderFrame::ExecuteScript(int world_id,
+                                const std::string& script,
+                                mojom::Renderer::ScriptResultCallback callback) {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  if (world_id != kMainWorldId || context_.IsEmpty()) {
+    // TODO: isolated worlds.
+    std::move(callback).Run(false, "no script context for this world");
+    return;
+  }
+  v8::Local<v8::Context> context = GetMainWorldContext();
+  v8::Context::Scope context_scope(context);
+  // The answer function owns the callback; it answers once.
+  auto* holder = new mojom::Renderer::ScriptResultCallback(std::move(callback));
+  v8::Local<v8::Function> done =
+      v8::Function::New(
+          context,
+          [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+            auto* held = static_cast<mojom::Renderer::ScriptResultCallback*>(
+                info.Data().As<v8::External>()->Value());
+            if (!*held)
+              return;
+            v8::Isolate* isolate = info.GetIsolate();
+            std::move(*held).Run(info[0]->BooleanValue(isolate), Utf8(isolate, info[1]));
+            delete held;
+          },
+          v8::External::New(isolate, holder), 2)
+          .ToLocalChecked();
+  if (CallHook("execute", {V8String(isolate, script), done}).IsEmpty() && *holder) {
+    std::move(*holder).Run(false, "the script could not be run");
+    delete holder;
+  }
+  thread_->PumpScriptEngine();
+}
+
+void RenderFrame::SetHidden(bool hidden) {
+  if (hidden_ == hidden)
+    return;
+  hidden_ = hidden;
+  v8::HandleScope handle_scope(thread_->isolate());
+  CallHook("setHidden", {v8::Boolean::New(thread_->isolate(), hidden)});
+  for (RenderFrame* child : children_)
+    child->SetHidden(hidden);
+}
+
+void RenderFrame::AddChild(RenderFrame* child) {
+  children_.push_back(child);
+}
+
+void RenderFrame::RemoveChild(RenderFrame* child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+}  // namespace content

@@ -1,0 +1,290 @@
+// Pages in real renderer children: this test binary started again with --type=renderer (its main
+// is the renderer main then), over the launcher's inherited channel.
+#include <signal.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/files.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/page_contents_delegate.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/testing/page_event_recorder.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/ipc/ipc_support.h"
+#include "engine/ipc/message_pump_epoll.h"
+#include "gtest/gtest.h"
+
+namespace content {
+namespace {
+
+// Answers dialogs as told and writes down what the page asked.
+class AnsweringDelegate : public PageContentsDelegate {
+ public:
+  std::vector<std::string> console;
+  std::vector<std::string> dialogs;
+  bool confirm_answer = true;
+  std::u16string prompt_answer = u"typed";
+  int closes = 0;
+
+  bool DidAddMessageToConsole(PageContents* source,
+                              int level,
+                              const std::u16string& message,
+                              int line,
+                              const std::u16string& source_id) override {
+    console.push_back(std::to_string(level) + " " + base::UTF16ToUTF8(message));
+    return true;
+  }
+  void RunScriptDialog(PageContents* source,
+                       FrameHost* frame,
+                       mojom::DialogKind kind,
+                       const std::u16string& message,
+                       const std::u16string& default_prompt,
+                       DialogCallback callback) override {
+    dialogs.push_back(std::to_string(static_cast<int>(kind)) + " " + base::UTF16ToUTF8(message));
+    if (kind == mojom::DialogKind::kPrompt)
+      std::move(callback).Run(true, prompt_answer);
+    else
+      std::move(callback).Run(kind == mojom::DialogKind::kAlert || confirm_answer, u"");
+  }
+  void CloseContents(PageContents* source) override { ++closes; }
+};
+
+class RenderProcessTest : public testing::Test {
+ public:
+  RenderProcessTest() {
+    EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
+    page_ = PageContents::Create(PageContents::CreateParams(nullptr));
+    page_->SetDelegate(&delegate_);
+    recorder_ = std::make_unique<PageEventRecorder>(page_.get());
+  }
+  ~RenderProcessTest() override {
+    recorder_.reset();
+    page_.reset();
+    base::RunLoop().RunUntilIdle();
+    DestroyOwnedRenderProcessHostsForTesting();
+  }
+
+  url::Url Write(const std::string& name, const std::string& contents) {
+    EXPECT_TRUE(base::WriteFile(temp_dir_.GetPath().Append(name), contents));
+    return url::Url("file://" + temp_dir_.GetPath().Append(name).value());
+  }
+  // Runs tasks until `done` holds or a few seconds have passed.
+  bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      base::RunLoop run_loop;
+      executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
+                                               base::Milliseconds(1));
+      run_loop.Run();
+    }
+    return done();
+  }
+  // Loads `target` and waits until the page has stopped loading.
+  bool LoadAndWait(const url::Url& target) {
+    recorder_->TakeLog();
+    if (!page_->GetController().LoadURL(target))
+      return false;
+    return RunUntil([&] { return !page_->IsLoading(); });
+  }
+  std::vector<std::string> Log() {
+    std::vector<std::string> more = recorder_->TakeLog();
+    log_.insert(log_.end(), more.begin(), more.end());
+    return log_;
+  }
+  bool Saw(const std::string& line) {
+    const std::vector<std::string> log = Log();
+    return std::find(log.begin(), log.end(), line) != log.end();
+  }
+  // Runs `script` in the main frame and answers its JSON result.
+  std::string Evaluate(const std::string& script) {
+    std::string result;
+    bool done = false;
+    page_->GetPrimaryMainFrame()->ExecuteScriptInWorld(
+        script, 0,
+        base::BindOnce(
+            [](std::string* out, bool* done, bool ok, const std::string& json) {
+              *out = (ok ? "" : "error: ") + json;
+              *done = true;
+            },
+            &result, &done));
+    EXPECT_TRUE(RunUntil([&] { return done; }));
+    return result;
+  }
+
+  ipc::ScopedIpcSupport ipc_support_;
+  base::SingleThreadTaskExecutor executor_{ipc::MessagePumpEpoll::Create()};
+  base::ScopedTempDir temp_dir_;
+  AnsweringDelegate delegate_;
+  std::unique_ptr<PageContents> page_;
+  std::unique_ptr<PageEventRecorder> recorder_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(RenderProcessTest, APageWithFramesAndScriptsLoadsInOrder) {
+  Write("child.html", "<title>child</title><script>console.log('child ran')</script>");
+  Write("lib.js", "window.fromLib = 'lib'; console.info('src ran');");
+  const url::Url page =
+      Write("page.html",
+            "<!doctype html><html><head><title>Two frames</title>"
+            "<script>console.log('inline ran', typeof document.body);"
+            "document.addEventListener('DOMContentLoaded', () => console.log('dcl'));"
+            "addEventListener('load', () => console.log('load', document.readyState));</script>"
+            "<script src='lib.js'></script>"
+            "<script>throw new Error('boom')</script></head>"
+            "<body><iframe src='child.html'></iframe><iframe name=empty></iframe>"
+            "<script>console.log(window.fromLib, frames.length)</script></body></html>");
+  ASSERT_TRUE(LoadAndWait(page));
+  EXPECT_EQ(page_->GetTitle(), u"Two frames");
+  const std::vector<std::string> log = Log();
+  const std::vector<std::string> main_frame_part = {"DidStartLoading",
+                                                    "DidStartNavigation page.html",
+                                                    "RenderFrameCreated main",
+                                                    "ReadyToCommitNavigation",
+                                                    "RenderFrameHostChanged none",
+                                                    "NavigationEntryCommitted 0",
+                                                    "DidFinishNavigation committed",
+                                                    "TitleWasSet Two frames"};
+  ASSERT_GE(log.size(), main_frame_part.size());
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + main_frame_part.size()),
+            main_frame_part);
+  // The child frames' loads finish before the main frame's, which ends the page's loading.
+  const auto position = [&](const std::string& line) {
+    return std::find(log.begin(), log.end(), line) - log.begin();
+  };
+  EXPECT_LT(position("DOMContentLoaded main"), position("DidFinishLoad main"));
+  EXPECT_LT(position("DidFinishLoad child"), position("DidFinishLoad main"));
+  EXPECT_EQ(log.back(), "DidStopLoading");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "RenderFrameCreated child"), 2);
+
+  const std::vector<std::string> expected_console = {
+      "1 inline ran object", "1 src ran",      "3 Uncaught Error: boom", "1 lib 2", "1 dcl",
+      "1 child ran",         "1 load complete"};
+  std::vector<std::string> console = delegate_.console;
+  // The child's script runs when its own document commits: anywhere after the main's scripts.
+  EXPECT_EQ(console.size(), expected_console.size()) << testing::PrintToString(console);
+  for (const std::string& line : expected_console)
+    EXPECT_NE(std::find(console.begin(), console.end(), line), console.end()) << line;
+  EXPECT_LT(std::find(console.begin(), console.end(), "1 dcl"),
+            std::find(console.begin(), console.end(), "1 load complete"));
+  EXPECT_EQ(Evaluate("document.querySelectorAll('iframe').length + ':' + document.title"),
+            "\"2:Two frames\"");
+}
+
+TEST_F(RenderProcessTest, CrossSiteNavigationSwapsTheProcessAndKeepsTheNode) {
+  ASSERT_TRUE(LoadAndWait(Write("a.html", "<title>A</title>")));
+  FrameHost* first = page_->GetPrimaryMainFrame();
+  const int node_id = first->GetFrameTreeNodeId();
+  const int first_pid = first->GetProcess()->GetProcessId();
+  EXPECT_GT(first_pid, 0);
+  ASSERT_TRUE(LoadAndWait(url::Url("data:text/html,<title>D</title>")));
+  FrameHost* second = page_->GetPrimaryMainFrame();
+  EXPECT_EQ(second->GetFrameTreeNodeId(), node_id);
+  EXPECT_NE(second->GetProcess()->GetProcessId(), first_pid);
+  EXPECT_EQ(page_->GetTitle(), u"D");
+  EXPECT_TRUE(Saw("RenderFrameHostChanged old"));
+}
+
+TEST_F(RenderProcessTest, KillAndCrashGiveTheirStatusAndThePageReloads) {
+  const url::Url page = Write("a.html", "<title>A</title>");
+  struct Case {
+    const char* name;
+    std::function<void(RenderProcessHost*)> end;
+    TerminationStatus status;
+  } cases[] = {
+      {"kill", [](RenderProcessHost* host) { EXPECT_TRUE(host->Shutdown(kResultCodeKilled)); },
+       TerminationStatus::kProcessWasKilled},
+      {"crash", [](RenderProcessHost* host) { ::kill(host->GetProcessId(), SIGSEGV); },
+       TerminationStatus::kProcessCrashed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadAndWait(page));
+    log_.clear();
+    c.end(page_->GetPrimaryMainFrame()->GetProcess());
+    ASSERT_TRUE(RunUntil([&] { return page_->IsCrashed(); }));
+    EXPECT_EQ(page_->GetCrashedStatus(), c.status);
+    EXPECT_TRUE(Saw("RenderProcessGone " + std::to_string(static_cast<int>(c.status))));
+    page_->GetController().Reload(ReloadType::kNormal, false);
+    ASSERT_TRUE(RunUntil([&] { return !page_->IsCrashed() && !page_->IsLoading(); }));
+    EXPECT_EQ(page_->GetTitle(), u"A");
+    EXPECT_GT(page_->GetPrimaryMainFrame()->GetProcess()->GetProcessId(), 0);
+  }
+}
+
+TEST_F(RenderProcessTest, AHungPageTurnsUnresponsiveThenResponsive) {
+  page_->set_hang_timeout(base::Milliseconds(150));
+  ASSERT_TRUE(LoadAndWait(Write(
+      "busy.html",
+      "<script>setTimeout(() => { const end = Date.now() + 1200; while (Date.now() < end) {} },"
+      " 100)</script>")));
+  ASSERT_TRUE(RunUntil([&] { return Saw("Unresponsive"); }));
+  ASSERT_TRUE(RunUntil([&] { return Saw("Responsive"); }));
+}
+
+TEST_F(RenderProcessTest, BeforeUnloadCanCancelOrProceed) {
+  ASSERT_TRUE(
+      LoadAndWait(Write("stay.html",
+                        "<script>window.stay = true; addEventListener('beforeunload', (event) => {"
+                        " if (window.stay) event.preventDefault(); });</script>")));
+  EXPECT_TRUE(page_->NeedToFireBeforeUnloadOrUnload());
+  page_->ClosePage();
+  ASSERT_TRUE(RunUntil([&] { return Saw("BeforeUnloadDialogCancelled"); }));
+  EXPECT_EQ(delegate_.closes, 0);
+  EXPECT_EQ(Evaluate("window.stay = false"), "false");
+  page_->ClosePage();
+  ASSERT_TRUE(RunUntil([&] { return delegate_.closes == 1; }));
+}
+
+TEST_F(RenderProcessTest, DialogsAreAnsweredByTheMainProcess) {
+  delegate_.confirm_answer = false;
+  ASSERT_TRUE(LoadAndWait(
+      Write("dialogs.html",
+            "<script>alert('hi'); document.title = confirm('sure?') + ' ' + prompt('name?', 'x');"
+            "</script>")));
+  EXPECT_EQ(delegate_.dialogs, (std::vector<std::string>{"0 hi", "1 sure?", "2 name?"}));
+  EXPECT_EQ(page_->GetTitle(), u"false typed");
+}
+
+TEST_F(RenderProcessTest, PageNavigationsGoThroughTheMainProcess) {
+  const url::Url second = Write("second.html", "<title>second</title>");
+  ASSERT_TRUE(LoadAndWait(Write("first.html",
+                                "<title>first</title><a id=go href='second.html'>go</a>"
+                                "<script>history.pushState({}, '', '#pushed')</script>")));
+  EXPECT_TRUE(Saw("DidStartNavigation first.html same-document"));
+  EXPECT_EQ(page_->GetController().GetEntryCount(), 2);
+  EXPECT_EQ(Evaluate("document.getElementById('go').click(); 1"), "1");
+  ASSERT_TRUE(RunUntil([&] { return page_->GetTitle() == u"second"; }));
+  EXPECT_EQ(page_->GetLastCommittedURL(), second);
+  EXPECT_EQ(Evaluate("history.back(); 2"), "2");
+  ASSERT_TRUE(RunUntil([&] { return page_->GetTitle() == u"first"; }));
+}
+
+TEST_F(RenderProcessTest, BadDocumentsLoadWithADefinedOutcome) {
+  std::string deep;
+  for (int i = 0; i < 3000; ++i)
+    deep += "<div>";
+  const std::string cases[] = {
+      "<title>\xff\xfe bad bytes</title><p>\xc3(",
+      "<title>deep</title>" + deep + "x",
+      "<title>unclosed</title><table><tr><td><div><span>",
+      "<script>while (false) {} undefinedFunction()</script><title>after</title>",
+  };
+  for (const std::string& contents : cases) {
+    SCOPED_TRACE(contents.substr(0, 40));
+    ASSERT_TRUE(LoadAndWait(Write("bad.html", contents)));
+    EXPECT_FALSE(page_->GetTitle().empty());
+    EXPECT_EQ(Evaluate("document.readyState"), "\"complete\"");
+  }
+}
+
+}  // namespace
+}  // namespace content

@@ -1,0 +1,212 @@
+#include "engine/renderer/render_thread.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/base/logging.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/content_client.h"
+#include "engine/content/content_renderer_client.h"
+#include "engine/v8/per_isolate_data.h"
+
+namespace content {
+
+namespace {
+
+RenderThread* g_render_thread = nullptr;
+
+// Background threads of the script engine's platform in a renderer.
+constexpr int kPlatformWorkers = 2;
+
+}  // namespace
+
+RenderThread::RenderThread(ipc::MessagePipeHandle pipe, base::OnceClosure quit)
+    : task_runner_(base::SingleThreadTaskRunner::GetCurrentDefault()), receiver_(this) {
+  CHECK(!g_render_thread);
+  g_render_thread = this;
+  CreateIsolate();
+
+  channel_ = std::make_unique<ipc::AssociatedInterfaceChannel>(
+      std::move(pipe), ipc::AssociatedInterfaceChannel::Side::kSecond);
+  channel_->registry()->Add(
+      mojom::Renderer::Name_,
+      base::BindRepeating(
+          [](RenderThread* self, ipc::EndpointHandle handle) {
+            if (self->receiver_.is_bound())
+              return;
+            self->receiver_.Bind(
+                ipc::PendingAssociatedReceiver<mojom::Renderer>(std::move(handle)));
+          },
+          this));
+  channel_->GetInterface(&host_);
+  channel_->set_disconnect_handler(std::move(quit));
+
+  if (ContentClient* client = GetContentClient(); client && client->renderer())
+    client->renderer()->RenderThreadStarted();
+  host_->RendererReady();
+}
+
+RenderThread::~RenderThread() {
+  weak_factory_.InvalidateWeakPtrs();
+  {
+    v8::Locker locker(isolate_);
+    v8::Isolate::Scope isolate_scope(isolate_);
+    frames_.clear();
+  }
+  channel_.reset();
+  loop_watch_.Stop();
+  platform_->DrainTasks(isolate_);
+  bool finished = false;
+  platform_->AddIsolateFinishedCallback(
+      isolate_, [](void* done) { *static_cast<bool*>(done) = true; }, &finished);
+  platform_->UnregisterIsolate(isolate_);
+  isolate_->Exit();
+  isolate_->Dispose();
+  while (!finished)
+    uv_run(&loop_, UV_RUN_ONCE);
+  uv_loop_close(&loop_);
+  v8::V8::Dispose();
+  v8::V8::DisposePlatform();
+  platform_.reset();
+  g_render_thread = nullptr;
+}
+
+// static
+RenderThread* RenderThread::Get() {
+  return g_render_thread;
+}
+
+void RenderThread::CreateIsolate() {
+  CHECK_EQ(uv_loop_init(&loop_), 0);
+  platform_ = node::MultiIsolatePlatform::Create(kPlatformWorkers);
+  v8::V8::InitializePlatform(platform_.get());
+  v8::V8::Initialize();
+  allocator_ = node::ArrayBufferAllocator::Create();
+  isolate_ = v8::Isolate::Allocate();
+  platform_->RegisterIsolate(isolate_, &loop_);
+  v8::Isolate::CreateParams params;
+  params.array_buffer_allocator = allocator_.get();
+  v8::Isolate::Initialize(isolate_, params);
+  isolate_->Enter();
+  // The platform's foreground tasks wake the loop; the loop's descriptor wakes this thread.
+  if (ipc::MessagePumpEpoll* pump = ipc::MessagePumpEpoll::Current())
+    loop_watch_.Watch(pump, uv_backend_fd(&loop_), ipc::FdWatchController::kRead, this);
+}
+
+void RenderThread::OnFdReadable(int fd) {
+  PumpScriptEngine();
+}
+
+void RenderThread::PumpScriptEngine() {
+  uv_run(&loop_, UV_RUN_NOWAIT);
+  ScheduleLoopTimer();
+}
+
+void RenderThread::ScheduleLoopTimer() {
+  const int timeout = uv_backend_timeout(&loop_);
+  if (timeout < 0)
+    return;
+  task_runner_->PostDelayedTask(FROM_HERE,
+                                base::BindOnce([](RenderThread* self) { self->PumpScriptEngine(); },
+                                               weak_factory_.GetWeakPtr()),
+                                base::Milliseconds(std::max(timeout, 1)));
+}
+
+RenderFrame::NativeLink* RenderThread::NewNativeLink(RenderFrame* frame) {
+  links_.push_back(std::make_unique<RenderFrame::NativeLink>());
+  links_.back()->frame = frame;
+  return links_.back().get();
+}
+
+RenderFrame* RenderThread::FindFrame(int routing_id) const {
+  const auto it = frames_.find(routing_id);
+  return it == frames_.end() ? nullptr : it->second.get();
+}
+
+RenderFrame* RenderThread::AddChildFrame(int routing_id,
+                                         RenderFrame* parent,
+                                         const std::string& name) {
+  auto frame = std::make_unique<RenderFrame>(this, routing_id, parent, name, parent->hidden_);
+  RenderFrame* child = frame.get();
+  frames_[routing_id] = std::move(frame);
+  parent->AddChild(child);
+  return child;
+}
+
+void RenderThread::RemoveFrame(int routing_id) {
+  auto it = frames_.find(routing_id);
+  if (it == frames_.end())
+    return;
+  RenderFrame* frame = it->second.get();
+  for (RenderFrame* child : std::vector<RenderFrame*>(frame->children()))
+    RemoveFrame(child->routing_id());
+  if (frame->parent())
+    frame->parent()->RemoveChild(frame);
+  v8::HandleScope handle_scope(isolate_);
+  frames_.erase(routing_id);
+}
+
+// mojom::Renderer:
+
+void RenderThread::CreateFrame(const mojom::CreateFrameParams& params) {
+  if (params.routing_id <= 0 || frames_.count(params.routing_id))
+    return;
+  RenderFrame* parent =
+      params.parent_routing_id > 0 ? FindFrame(params.parent_routing_id) : nullptr;
+  auto frame =
+      std::make_unique<RenderFrame>(this, params.routing_id, parent, params.name, params.hidden);
+  if (parent)
+    parent->AddChild(frame.get());
+  frames_[params.routing_id] = std::move(frame);
+  host_->FrameCreated(params.routing_id);
+}
+
+void RenderThread::DeleteFrame(int32_t routing_id) {
+  RenderFrame* frame = FindFrame(routing_id);
+  if (!frame)
+    return;
+  RenderFrame* parent = frame->parent();
+  RemoveFrame(routing_id);
+  if (parent)
+    parent->MaybeFinishLoad();
+}
+
+void RenderThread::CommitNavigation(int32_t routing_id,
+                                    const mojom::CommitNavigationParams& params) {
+  if (RenderFrame* frame = FindFrame(routing_id))
+    frame->CommitNavigation(params);
+}
+
+void RenderThread::DispatchBeforeUnload(int32_t routing_id, BoolCallback callback) {
+  RenderFrame* frame = FindFrame(routing_id);
+  std::move(callback).Run(frame ? frame->DispatchBeforeUnload() : true);
+}
+
+void RenderThread::DispatchUnload(int32_t routing_id, base::OnceClosure callback) {
+  if (RenderFrame* frame = FindFrame(routing_id))
+    frame->DispatchUnload();
+  std::move(callback).Run();
+}
+
+void RenderThread::ExecuteScript(int32_t routing_id,
+                                 int32_t world_id,
+                                 const std::string& script,
+                                 ScriptResultCallback callback) {
+  RenderFrame* frame = FindFrame(routing_id);
+  if (!frame) {
+    std::move(callback).Run(false, "the frame was removed");
+    return;
+  }
+  frame->ExecuteScript(world_id, script, std::move(callback));
+}
+
+void RenderThread::SetPageHidden(int32_t routing_id, bool hidden) {
+  if (RenderFrame* frame = FindFrame(routing_id))
+    frame->SetHidden(hidden);
+}
+
+void RenderThread::Ping(base::OnceClosure callback) {
+  std::move(callback).Run();
+}
+
+}  // namespace content

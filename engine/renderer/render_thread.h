@@ -1,0 +1,98 @@
+// RenderThread: the main thread of a renderer process: its loop (which also watches the IPC
+// channel and the script engine's event loop), the one V8 isolate (made through Node's platform,
+// so that an embedder's renderer client can give a context a Node environment), the channel to
+// the main process and the frames of the process by routing id.
+//
+// Ownership: RendererMain owns the one thread object; it owns the frames. Threading: render
+// thread.
+#ifndef ENGINE_RENDERER_RENDER_THREAD_H_
+#define ENGINE_RENDERER_RENDER_THREAD_H_
+
+#include <node.h>
+#include <uv.h>
+#include <v8.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/callback.h"
+#include "engine/base/weak_ptr.h"
+#include "engine/content/renderer_interfaces.h"
+#include "engine/ipc/associated_interface_channel.h"
+#include "engine/ipc/message_pipe.h"
+#include "engine/ipc/message_pump_epoll.h"
+#include "engine/ipc/receiver.h"
+#include "engine/ipc/remote.h"
+#include "engine/renderer/render_frame.h"
+
+namespace content {
+
+class RenderFrame;
+
+class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
+ public:
+  // `pipe` is the renderer's end of its channel. `quit` runs when the channel closes.
+  RenderThread(ipc::MessagePipeHandle pipe, base::OnceClosure quit);
+  RenderThread(const RenderThread&) = delete;
+  RenderThread& operator=(const RenderThread&) = delete;
+  ~RenderThread() override;
+
+  // The thread of this process, between construction and destruction.
+  static RenderThread* Get();
+
+  v8::Isolate* isolate() const { return isolate_; }
+  mojom::RendererHost* host() { return host_.get(); }
+  const std::shared_ptr<base::SingleThreadTaskRunner>& task_runner() const { return task_runner_; }
+
+  RenderFrame* FindFrame(int routing_id) const;
+  // Makes the frame of a child the main process created for `parent`.
+  RenderFrame* AddChildFrame(int routing_id, RenderFrame* parent, const std::string& name);
+  // Deletes the frame and its children.
+  void RemoveFrame(int routing_id);
+
+  // A link for a new document of `frame`; kept for the process's life (render_frame.cc).
+  RenderFrame::NativeLink* NewNativeLink(RenderFrame* frame);
+
+  // Runs the script engine's pending work (after tasks that ran script).
+  void PumpScriptEngine();
+
+  // mojom::Renderer:
+  void CreateFrame(const mojom::CreateFrameParams& params) override;
+  void DeleteFrame(int32_t routing_id) override;
+  void CommitNavigation(int32_t routing_id, const mojom::CommitNavigationParams& params) override;
+  void DispatchBeforeUnload(int32_t routing_id, BoolCallback callback) override;
+  void DispatchUnload(int32_t routing_id, base::OnceClosure callback) override;
+  void ExecuteScript(int32_t routing_id,
+                     int32_t world_id,
+                     const std::string& script,
+                     ScriptResultCallback callback) override;
+  void SetPageHidden(int32_t routing_id, bool hidden) override;
+  void Ping(base::OnceClosure callback) override;
+
+  // ipc::FdWatcher (the script engine's event loop):
+  void OnFdReadable(int fd) override;
+  void OnFdWritable(int fd) override {}
+
+ private:
+  void CreateIsolate();
+  void ScheduleLoopTimer();
+
+  std::shared_ptr<base::SingleThreadTaskRunner> task_runner_;
+  std::unique_ptr<node::MultiIsolatePlatform> platform_;
+  std::unique_ptr<node::ArrayBufferAllocator> allocator_;
+  v8::Isolate* isolate_ = nullptr;
+  uv_loop_t loop_;
+  ipc::FdWatchController loop_watch_;
+  std::unique_ptr<ipc::AssociatedInterfaceChannel> channel_;
+  ipc::AssociatedReceiver<mojom::Renderer> receiver_;
+  ipc::AssociatedRemote<mojom::RendererHost> host_;
+  std::map<int, std::unique_ptr<RenderFrame>> frames_;
+  std::vector<std::unique_ptr<RenderFrame::NativeLink>> links_;
+  base::WeakPtrFactory<RenderThread> weak_factory_{this};
+};
+
+}  // namespace content
+
+#endif  // ENGINE_RENDERER_RENDER_THREAD_H_
