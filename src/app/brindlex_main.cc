@@ -15,6 +15,7 @@
 #include "src/browser/feature_setup.h"
 #include "src/browser/gpu_client.h"
 #include "src/platform_win/application_identity.h"
+#include "src/platform_win/relauncher.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ brindlex::StartupClientFactories ClientFactories() {
     return std::make_unique<content::ContentRendererClient>();
   };
   factories.utility_client = [] { return std::make_unique<content::ContentUtilityClient>(); };
+  factories.relauncher_main = [](const content::MainFunctionParams&) {
+    return brindlex::RelaunchHelperMain();
+  };
   return factories;
 }
 
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
   brindlex::ApplicationPlatform platform;
   platform.preferred_languages = &brindlex::GetPreferredLanguages;
   platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;
-  // TODO: the platform layer's relauncher (platform.relaunch) once it is built.
+  platform.relaunch = &brindlex::RelaunchApplicationUtf8;
   brindlex::SetApplicationPlatform(platform);
   return brindlex::ProcessEntry(argc, argv, ClientFactories());
 }
