@@ -128,8 +128,8 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
       {"the sandbox before ready", "undefined"},
       {"the preferred languages", "true"},
       {"an application user model id", "undefined"},
-      // TODO: a relaunch with real processes once the platform layer's relauncher is built.
-      {"a relaunch without a relauncher", "false"},
+      // The relauncher starts the harmless program once this process has ended.
+      {"a relaunch", "true"},
       {"a user agent fallback", "[\"Agent/1\",true]"},
       {"the sandbox after ready", "Error: " + std::string(kSandboxAfterReadyError)},
       {"accessibility after ready", "undefined"},

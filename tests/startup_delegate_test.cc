@@ -84,11 +84,11 @@ TEST_F(StartupDelegateTest, HookOrderPerProcessType) {
        {"CreateGpuClientHook", "StartupPreSandbox", "StartupSandboxReady"},
        child_end,
        content::kExitCodeChildMainNotBuilt},
-      {"relauncher",
+      {"relauncher, without the rest of its command line",
        {"--type=relauncher"},
        {"StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
        child_end,
-       kExitCodeRoleNotBuilt},
+       1},
       {"a type that only starts like the relauncher's",
        {"--type=relauncherX"},
        {"StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
@@ -106,13 +106,13 @@ TEST_F(StartupDelegateTest, HookOrderPerProcessType) {
   }
 }
 
-TEST_F(StartupDelegateTest, RelauncherRoleSaysItIsNotBuilt) {
-  const ProcessResult relauncher = Run({"--type=relauncher"});
-  EXPECT_EQ(relauncher.exit_code, kExitCodeRoleNotBuilt) << Describe(relauncher);
-  EXPECT_TRUE(Contains(relauncher.err, "relauncher is not part of this build"))
-      << Describe(relauncher);
+TEST_F(StartupDelegateTest, RelauncherRoleRunsTheRelauncher) {
+  // Without the relauncher's own arguments it starts nothing (its tests run it fully).
+  const ProcessResult relauncher = RunVerbose({"--type=relauncher"});
+  EXPECT_EQ(relauncher.exit_code, 1) << Describe(relauncher);
+  EXPECT_TRUE(Contains(relauncher.err, "not a relauncher's command line")) << Describe(relauncher);
   const ProcessResult other = Run({"--type=relauncherX"});
-  EXPECT_FALSE(Contains(other.err, "relauncher is not part of this build")) << Describe(other);
+  EXPECT_FALSE(Contains(other.err, "not a relauncher's command line")) << Describe(other);
   EXPECT_TRUE(Contains(other.err, "unknown process type \"relauncherX\"")) << Describe(other);
 }
 

@@ -34,7 +34,7 @@ attempt('accessibility before ready', () => app.setAccessibilitySupportEnabled(t
 attempt('the sandbox before ready', () => app.enableSandbox());
 attempt('the preferred languages', () => app.getPreferredSystemLanguages().every((l) => typeof l === 'string'));
 attempt('an application user model id', () => app.setAppUserModelId('com.example.invocation'));
-attempt('a relaunch without a relauncher', () => app.relaunch({ args: ['again'] }));
+attempt('a relaunch', () => app.relaunch({ execPath: '/bin/true', args: [] }));
 attempt('a user agent fallback', () => {
   const original = app.userAgentFallback;
   app.userAgentFallback = 'Agent/1';
