@@ -1,5 +1,7 @@
 #include "src/api/application_object.h"
 
+#include <unistd.h>
+
 #include <mutex>
 #include <utility>
 
@@ -9,11 +11,13 @@
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
 #include "engine/base/path_service.h"
+#include "engine/base/process_metrics.h"
 #include "engine/base/string_util.h"
 #include "engine/base/task_runner.h"
 #include "engine/content/accessibility_state.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
+#include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
 #include "src/api/application_module.h"
 #include "src/api/application_paths.h"
@@ -196,7 +200,9 @@ ApplicationObject::ApplicationObject() {
   lifecycle_ = LifecycleControllerGet();
   if (lifecycle_)
     lifecycle_->AddObserver(this);
-  // TODO: the main process's entry of the process-metric table, with the metrics.
+  metric_table_[kMainProcessMetricId] = std::make_unique<ProcessMetric>(
+      kBrowserProcessType, ProcessHandle::Open(getpid()),
+      base::ProcessMetrics::CreateCurrentProcessMetrics(), std::string(), std::string());
 }
 
 ApplicationObject::~ApplicationObject() {
@@ -477,12 +483,15 @@ void ApplicationObject::SetUserAgentFallback(const std::string& user_agent) {
 // ApplicationObjectLink:
 
 void ApplicationObject::RendererReady(content::RenderProcessHost* host) {
-  // TODO: record the renderer in the process-metric table.
+  const int pid = host->GetProcessId();
+  metric_table_[host->GetID()] = std::make_unique<ProcessMetric>(
+      kRendererProcessType, ProcessHandle::Open(pid),
+      base::ProcessMetrics::CreateProcessMetrics(pid), std::string(), std::string());
 }
 
 void ApplicationObject::RendererExited(content::RenderProcessHost* host,
                                        const content::ChildProcessTerminationInfo& info) {
-  // TODO: drop the renderer from the process-metric table.
+  metric_table_.erase(host->GetID());
 }
 
 void ApplicationObject::AllowCertificateError(

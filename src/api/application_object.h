@@ -30,6 +30,8 @@
 
 #include <v8.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,8 +48,17 @@
 #include "src/api/application_names.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/lifecycle_controller.h"
+#include "src/browser/process_metric.h"
 
 namespace brindlex {
+
+// The processes of the application by child id: kMainProcessMetricId for the main process, the
+// render process host's id for each renderer that is ready.
+using ProcessMetricTable = std::map<int32_t, std::unique_ptr<ProcessMetric>>;
+inline constexpr int32_t kMainProcessMetricId = -1;
+// The engine's process type numbers of the table's entries.
+inline constexpr int32_t kBrowserProcessType = 2;
+inline constexpr int32_t kRendererProcessType = 3;
 
 class ApplicationObject : public ApplicationObjectLink,
                           public LifecycleObserver,
@@ -100,6 +111,8 @@ class ApplicationObject : public ApplicationObjectLink,
 
   std::string GetUserAgentFallback();
   void SetUserAgentFallback(const std::string& user_agent);
+
+  const ProcessMetricTable& metric_table() const { return metric_table_; }
 
   // ApplicationObjectLink:
   base::FilePath GetApplicationPath() const override { return application_path_; }
@@ -155,6 +168,7 @@ class ApplicationObject : public ApplicationObjectLink,
   LifecycleController* lifecycle_ = nullptr;
   std::unique_ptr<content::SingleInstanceLock> lock_;
   base::FilePath application_path_;
+  ProcessMetricTable metric_table_;
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Object> wrapper_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,5 +1,7 @@
 #include "src/api/application_object.h"
 
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -289,6 +291,15 @@ TEST_F(ApplicationObjectTest, EnablingTheSandboxRewritesTheCommandLineBeforeRead
   EXPECT_EQ(RunScriptExpectingException("app.enableSandbox()"),
             "Error: " + std::string(kSandboxAfterReadyError));
   *command_line = original;
+}
+
+TEST_F(ApplicationObjectTest, TheMetricTableStartsWithTheMainProcess) {
+  const ProcessMetricTable& table = application_->metric_table();
+  ASSERT_EQ(table.size(), 1u);
+  const ProcessMetric& main_process = *table.at(kMainProcessMetricId);
+  EXPECT_EQ(main_process.process_type(), kBrowserProcessType);
+  EXPECT_EQ(main_process.process().pid(), getpid());
+  EXPECT_GT(main_process.ProcessMemoryInfo().working_set, 0u);
 }
 
 TEST_F(ApplicationObjectTest, NothingIsEmittedWithoutAWrapper) {
