@@ -2,9 +2,11 @@
 // under apps/application, which print what the object told them.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/file_path.h"
@@ -253,6 +255,21 @@ TEST_F(ApplicationTest, ASecondInstanceHandsItsArgumentsFolderAndDataToTheFirst)
       home_.GetPath().Append("config/brindlex").Append(content::kSingleInstanceFolderName);
   EXPECT_FALSE(base::PathExists(folder.Append(content::kSingleInstanceSocketName)));
   EXPECT_TRUE(base::PathExists(folder.Append(content::kSingleInstanceLockFileName)));
+}
+
+TEST_F(ApplicationTest, ARelaunchStartsTheNewInstanceWithItsArgumentsOnceThisOneHasEnded) {
+  const base::FilePath report = home_.GetPath().Append("report.json");
+  const ProcessResult result = Run("relaunch", {report.value()});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "relaunch: true\n") << Describe(result);
+  // The new instance runs on its own; it is given a few seconds to start and report.
+  std::string text;
+  for (int attempt = 0; attempt < 200 && !base::ReadFileToString(report, &text); ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(text.empty()) << "the relaunched instance never reported";
+  EXPECT_TRUE(Contains(text, "\"again\"")) << text;
+  EXPECT_TRUE(Contains(text, R"("with \"quotes\" and spaces")")) << text;
+  EXPECT_TRUE(Contains(text, R"("firstEnded":true)")) << text;
 }
 
 }  // namespace
