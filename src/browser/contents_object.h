@@ -12,6 +12,7 @@
 #ifndef SRC_BROWSER_CONTENTS_OBJECT_H_
 #define SRC_BROWSER_CONTENTS_OBJECT_H_
 
+#include <string_view>
 #include <vector>
 
 #include "engine/base/callback.h"
@@ -39,6 +40,10 @@ class ContentsObject {
   virtual void SetTemporaryZoom(double level) = 0;
   // Answers `reply` at once with the page's current zoom level.
   virtual void GetZoomLevel(ZoomLevelReply reply) = 0;
+
+  // Emits the event named `event_name` without arguments; true when a listener prevented its
+  // default. A contents object without listeners answers false.
+  virtual bool Emit(std::string_view event_name) { return false; }
 
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }
