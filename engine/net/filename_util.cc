@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/string_util.h"
+#include "engine/net/mime_util.h"
 
 namespace net {
 
@@ -138,22 +139,6 @@ std::string UrlFileName(std::string_view url) {
   return PercentDecode(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string_view ExtensionForMimeType(std::string_view mime_type) {
-  constexpr std::pair<std::string_view, std::string_view> kExtensions[] = {
-      {"application/json", "json"}, {"application/pdf", "pdf"}, {"application/zip", "zip"},
-      {"image/gif", "gif"},         {"image/jpeg", "jpg"},      {"image/png", "png"},
-      {"image/svg+xml", "svg"},     {"image/webp", "webp"},     {"text/css", "css"},
-      {"text/csv", "csv"},          {"text/html", "html"},      {"text/javascript", "js"},
-      {"text/plain", "txt"},        {"video/mp4", "mp4"},       {"audio/mpeg", "mp3"},
-  };
-  const std::string type = base::ToLowerASCII(mime_type.substr(0, mime_type.find(';')));
-  for (const auto& [known_type, extension] : kExtensions) {
-    if (base::TrimWhitespaceASCII(type) == known_type)
-      return extension;
-  }
-  return "";
-}
-
 }  // namespace
 
 base::FilePath GenerateFileName(std::string_view url,
@@ -176,7 +161,7 @@ base::FilePath GenerateFileName(std::string_view url,
   if (!name)
     name = "download";
   if (name->find('.') == std::string::npos) {
-    std::string_view extension = ExtensionForMimeType(mime_type);
+    std::string_view extension = GetPreferredExtensionForMimeType(mime_type);
     if (!extension.empty())
       *name += "." + std::string(extension);
   }
