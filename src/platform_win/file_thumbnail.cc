@@ -1,0 +1,49 @@
+#include "src/platform_win/file_thumbnail.h"
+
+#include "engine/base/utf_string_conversions.h"
+#include "engine/ui/icon_util.h"
+#include "winsys/com/apartment.h"
+#include "winsys/shell/thumbnail_cache.h"
+
+namespace brindlex {
+
+namespace {
+
+ThumbnailResult Failure(std::string_view error) {
+  return {gfx::MultiScaleImage(), std::string(error)};
+}
+
+}  // namespace
+
+ThumbnailResult CreateThumbnailImage(const base::FilePath& path, int32_t width, int32_t height) {
+  winsys::ScopedComInitializer apartment;
+  if (width <= 0 || height <= 0)
+    return Failure(kThumbnailSizeError);
+  std::shared_ptr<winsys::ShellItem> item;
+  if (winsys::FAILED(
+          winsys::SHCreateItemFromParsingName(base::UTF8ToUTF16(path.value()), nullptr, &item))) {
+    return Failure(kThumbnailItemError);
+  }
+  std::unique_ptr<winsys::ThumbnailCache> cache;
+  if (winsys::FAILED(winsys::CreateThumbnailCache(winsys::CLSCTX_INPROC, &cache)))
+    return Failure(kThumbnailCacheError);
+  std::unique_ptr<winsys::SharedBitmap> shared;
+  if (winsys::FAILED(cache->GetThumbnail(item.get(), static_cast<uint32_t>(width),
+                                         winsys::WTS_SCALETOREQUESTEDSIZE | winsys::WTS_SCALEUP,
+                                         &shared, nullptr, nullptr))) {
+    return Failure(kThumbnailExtractionError);
+  }
+  const winsys::IconPixels* pixels = nullptr;
+  if (winsys::FAILED(shared->GetSharedBitmap(&pixels)))
+    return Failure(kThumbnailBitmapError);
+  if (pixels->width <= 0 || pixels->height <= 0)
+    return Failure(kThumbnailBitmapReadError);
+  winsys::HICON icon = winsys::CreateIconFromPixels(*pixels);
+  if (!icon)
+    return Failure(kThumbnailBitmapReadError);
+  gfx::Bitmap bitmap = gfx::CreateBitmapFromIcon(icon);
+  winsys::DestroyIcon(icon);
+  return {gfx::MultiScaleImage::CreateFrom1xBitmap(bitmap), std::string()};
+}
+
+}  // namespace brindlex
