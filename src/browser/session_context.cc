@@ -14,6 +14,7 @@
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
 #include "src/browser/embedder_browser_client.h"
+#include "src/browser/media_device_salt.h"
 #include "src/startup/application_info.h"
 #include "src/startup/runtime_path_provider.h"
 
@@ -60,8 +61,9 @@ void RegisterSessionPrefs(prefs::PrefRegistry* registry) {
   registry->RegisterStringPref(kDownloadDirectoryPref, DefaultDownloadDirectory().value());
   registry->RegisterPref(kSavePageTypePref, base::Value(0));
   registry->RegisterPref(kSpellCheckDictionariesPref, base::Value(base::Value::List()));
-  // The DevTools, zoom-level, media-device salt, extension and keyed-service preferences join
-  // here with the areas that own them.
+  RegisterMediaDeviceSaltPref(registry);
+  // The DevTools, zoom-level, extension and keyed-service preferences join here with the areas
+  // that own them.
 }
 
 }  // namespace
