@@ -55,6 +55,27 @@ base::FilePath DownloadPathGenerate(const DownloadNameHints& hints,
   return directory.Append(file_name.value());
 }
 
+DownloadTargetAnswer DownloadTargetAnswerFor(const base::FilePath& target,
+                                             int32_t insecure_download_status) {
+  DownloadTargetAnswer answer;
+  answer.target_path = target;
+  answer.intermediate_path = target;
+  answer.insecure_download_status = insecure_download_status;
+  return answer;
+}
+
+DownloadTargetAnswer DownloadTargetAnswerFromDialog(bool canceled,
+                                                    const base::FilePath& chosen_path,
+                                                    int32_t insecure_download_status) {
+  if (canceled || chosen_path.empty()) {
+    DownloadTargetAnswer answer =
+        DownloadTargetAnswerFor(base::FilePath(), insecure_download_status);
+    answer.interrupt_reason = DownloadTargetAnswer::kInterruptUserCanceled;
+    return answer;
+  }
+  return DownloadTargetAnswerFor(chosen_path, insecure_download_status);
+}
+
 FileDialogFilter DownloadExtensionFilter(std::string_view extension) {
   // TODO: the description the registry gives the extension's file type, once winsys models the
   // registry's file classes; until then every extension gets the generic description.

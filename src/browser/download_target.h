@@ -62,6 +62,37 @@ void DownloadSaveDialogComplete(std::string_view url,
 // The filter for files with `extension` (without its dot): described as "<EXT> File".
 FileDialogFilter DownloadExtensionFilter(std::string_view extension);
 
+// What the delegate tells the engine about a download's target.
+struct DownloadTargetAnswer {
+  // The interrupt reasons the delegate gives.
+  static constexpr int32_t kInterruptNone = 0;
+  static constexpr int32_t kInterruptUserCanceled = 40;
+  // The dispositions and danger types it gives: the target is overwritten, and not dangerous.
+  static constexpr int32_t kDispositionOverwrite = 1;
+  static constexpr int32_t kDangerNotDangerous = 0;
+
+  base::FilePath target_path;
+  int32_t disposition = kDispositionOverwrite;
+  int32_t danger_type = kDangerNotDangerous;
+  // The item's own insecure-download status, passed through.
+  int32_t insecure_download_status = 0;
+  // Written directly: the same as the target.
+  base::FilePath intermediate_path;
+  std::string display_name;
+  std::string mime_type;
+  int32_t interrupt_reason = kInterruptNone;
+};
+
+// The answer for `target`: written there directly, not interrupted.
+DownloadTargetAnswer DownloadTargetAnswerFor(const base::FilePath& target,
+                                             int32_t insecure_download_status);
+
+// The answer for a save dialog's result ({canceled, filePath}): a cancelled dialog, or one without
+// a path, cancels the download as the user's choice.
+DownloadTargetAnswer DownloadTargetAnswerFromDialog(bool canceled,
+                                                    const base::FilePath& chosen_path,
+                                                    int32_t insecure_download_status);
+
 // The names of the two filters a save dialog gets.
 inline constexpr std::string_view kAllFilesFilterName = "All Files";
 inline constexpr std::string_view kExtensionFilterSuffix = " File";

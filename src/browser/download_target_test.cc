@@ -63,6 +63,34 @@ TEST(DownloadTargetTest, GeneratedPathsTakeThePreferredFolderWhenItExists) {
   EXPECT_EQ(DownloadPathGenerate(unnamed, preferred, fallback), preferred.Append("download"));
 }
 
+TEST(DownloadTargetTest, Answers) {
+  const base::FilePath chosen("/home/u/Downloads/r.pdf");
+  DownloadTargetAnswer direct = DownloadTargetAnswerFor(chosen, 2);
+  EXPECT_EQ(direct.target_path, chosen);
+  EXPECT_EQ(direct.intermediate_path, chosen);
+  EXPECT_EQ(direct.disposition, DownloadTargetAnswer::kDispositionOverwrite);
+  EXPECT_EQ(direct.danger_type, DownloadTargetAnswer::kDangerNotDangerous);
+  EXPECT_EQ(direct.insecure_download_status, 2);
+  EXPECT_EQ(direct.interrupt_reason, DownloadTargetAnswer::kInterruptNone);
+
+  const struct {
+    bool canceled;
+    base::FilePath path;
+    base::FilePath expected_target;
+    int32_t expected_reason;
+  } kCases[] = {
+      {false, chosen, chosen, DownloadTargetAnswer::kInterruptNone},
+      {true, chosen, base::FilePath(), DownloadTargetAnswer::kInterruptUserCanceled},
+      {false, base::FilePath(), base::FilePath(), DownloadTargetAnswer::kInterruptUserCanceled},
+  };
+  for (const auto& test_case : kCases) {
+    DownloadTargetAnswer answer =
+        DownloadTargetAnswerFromDialog(test_case.canceled, test_case.path, 0);
+    EXPECT_EQ(answer.target_path, test_case.expected_target);
+    EXPECT_EQ(answer.interrupt_reason, test_case.expected_reason);
+  }
+}
+
 TEST(DownloadTargetTest, SaveDialogSettings) {
   struct Case {
     const char* title;
