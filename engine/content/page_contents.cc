@@ -276,6 +276,15 @@ void PageContents::OnProbeTimedOut(int probe) {
   FrameHost* main = GetPrimaryMainFrame();
   if (!main || !main->IsRenderFrameLive())
     return;
+  if (open_dialogs_ > 0) {
+    // Asked again once the timeout has passed once more.
+    base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce([](PageContents* page, int probe) { page->OnProbeTimedOut(probe); },
+                       GetWeakPtr(), probe),
+        hang_timeout_);
+    return;
+  }
   unresponsive_ = true;
   base::WeakPtr<PageContents> self = GetWeakPtr();
   if (delegate_)

@@ -137,6 +137,10 @@ class PageContents : public base::SupportsUserData {
   void UpdateTitle(FrameHost* frame_host, std::u16string title);
   void StartHangMonitor();
   void set_hang_timeout(base::TimeDelta timeout) { hang_timeout_ = timeout; }
+  // A script dialog of the page waits for its answer: the render thread is blocked on purpose, and
+  // the hang monitor does not count it as a hang.
+  void DialogOpened() { ++open_dialogs_; }
+  void DialogClosed() { --open_dialogs_; }
   base::WeakPtr<PageContents> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
  private:
@@ -171,6 +175,7 @@ class PageContents : public base::SupportsUserData {
   int probe_ = 0;
   bool probe_outstanding_ = false;
   bool unresponsive_ = false;
+  int open_dialogs_ = 0;
   base::WeakPtrFactory<PageContents> weak_factory_{this};
 };
 

@@ -74,6 +74,11 @@ class PageContentsTest : public testing::Test {
     ASSERT_TRUE(page_->GetController().LoadURL(target));
     RunUntilIdle();
   }
+  void RunFor(base::TimeDelta delay) {
+    base::RunLoop run_loop;
+    executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(), delay);
+    run_loop.Run();
+  }
   bool RunUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 2000 && !done(); ++i) {
       base::RunLoop run_loop;
@@ -319,6 +324,48 @@ TEST_F(PageContentsTest, AHungRendererTurnsUnresponsiveThenResponsive) {
   renderers_.last()->Unhang();
   RunUntilIdle();
   EXPECT_EQ(observer_->TakeLog(), std::vector<std::string>{"Responsive"});
+}
+
+TEST_F(PageContentsTest, AnOpenDialogIsNotAHang) {
+  // Keeps the dialog's answer until the test gives it.
+  class HoldingDelegate : public PageContentsDelegate {
+   public:
+    DialogCallback held;
+    void RunScriptDialog(PageContents* source,
+                         FrameHost* frame,
+                         mojom::DialogKind kind,
+                         const std::u16string& message,
+                         const std::u16string& default_prompt,
+                         DialogCallback callback) override {
+      held = std::move(callback);
+    }
+  } delegate;
+  page_->SetDelegate(&delegate);
+  page_->set_hang_timeout(base::Milliseconds(10));
+  LoadAndWait(FileUrl("a.html"));
+  FrameHost* main = page_->GetPrimaryMainFrame();
+  bool answered = false;
+  main->GetProcess()->RunScriptDialog(
+      main->GetRoutingID(), mojom::DialogKind::kAlert, u"wait", u"",
+      base::BindOnce([](bool* answered, bool, const std::u16string&) { *answered = true; },
+                     &answered));
+  // The render thread waits for the dialog, so it answers no probe meanwhile.
+  renderers_.last()->Hang();
+  observer_->TakeLog();
+  RunFor(base::Milliseconds(100));
+  EXPECT_TRUE(observer_->TakeLog().empty());
+  ASSERT_TRUE(delegate.held);
+  std::move(delegate.held).Run(true, u"");
+  EXPECT_TRUE(answered);
+  // Still hung once the dialog is gone: now it counts.
+  std::vector<std::string> log;
+  ASSERT_TRUE(RunUntil([&] {
+    std::vector<std::string> more = observer_->TakeLog();
+    log.insert(log.end(), more.begin(), more.end());
+    return !log.empty();
+  }));
+  EXPECT_EQ(log, std::vector<std::string>{"Unresponsive"});
+  page_->SetDelegate(nullptr);
 }
 
 TEST_F(PageContentsTest, BeforeUnloadStayAndProceed) {

@@ -321,7 +321,18 @@ void RenderProcessHost::RunScriptDialog(int32_t routing_id,
   }
   PageContents* page = frame->GetPageContents();
   if (PageContentsDelegate* delegate = page->GetDelegate()) {
-    delegate->RunScriptDialog(page, frame, kind, message, default_prompt, std::move(callback));
+    page->DialogOpened();
+    // The callback is bound first, so that the page's script gets its answer even when the page
+    // has gone meanwhile.
+    delegate->RunScriptDialog(page, frame, kind, message, default_prompt,
+                              base::BindOnce(
+                                  [](DialogCallback callback, base::WeakPtr<PageContents> page,
+                                     bool success, const std::u16string& input) {
+                                    if (page)
+                                      page->DialogClosed();
+                                    std::move(callback).Run(success, input);
+                                  },
+                                  std::move(callback), page->GetWeakPtr()));
     return;
   }
   std::move(callback).Run(kind == mojom::DialogKind::kAlert, std::u16string());

@@ -202,7 +202,8 @@ TEST_F(RenderProcessTest, KillAndCrashGiveTheirStatusAndThePageReloads) {
   } cases[] = {
       {"kill", [](RenderProcessHost* host) { EXPECT_TRUE(host->Shutdown(kResultCodeKilled)); },
        TerminationStatus::kProcessWasKilled},
-      {"crash", [](RenderProcessHost* host) { ::kill(host->GetProcessId(), SIGSEGV); },
+      // SIGABRT rather than SIGSEGV: a sanitizer build turns a segmentation fault into an exit.
+      {"crash", [](RenderProcessHost* host) { ::kill(host->GetProcessId(), SIGABRT); },
        TerminationStatus::kProcessCrashed},
   };
   for (const Case& c : cases) {

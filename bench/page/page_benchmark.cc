@@ -1,0 +1,237 @@
+// Page benchmark: a 10 KiB local page with one inline script.
+//   cold   page created → the page's load finished, in a renderer launched for it; against the
+//          plain script runtime's `-e 0` (a bare start of Node and V8) in the same run; target
+//          at most 1.3
+//   warm   a same-process navigation of the loaded page to it again; against the in-process work
+//          it cannot avoid (parse the HTML with gumbo, make a V8 context, run the script) in the
+//          same run; target at most 3
+// After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <node.h>
+#include <uv.h>
+#include <v8.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench/common/ratio_reporter.h"
+#include "engine/base/command_line.h"
+#include "engine/base/files.h"
+#include "engine/base/logging.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/content/child_process_main.h"
+#include "engine/content/content_switches.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/ipc/ipc_support.h"
+#include "engine/ipc/message_pump_epoll.h"
+#include "engine/renderer/html_document.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kInlineScript[] =
+    "let total = 0; for (let i = 0; i < 1000; ++i) total += i; document.title = 'sum ' + total;";
+
+std::string PageHtml() {
+  std::string html = "<!doctype html><html><head><title>bench</title><script>";
+  html += kInlineScript;
+  html += "</script></head><body>";
+  while (html.size() < 10 * 1024 - 32)
+    html += "<p class=row>Some text of the page, a paragraph at a time.</p>";
+  return html + "</body></html>";
+}
+
+struct Fixture {
+  base::ScopedTempDir dir;
+  url::Url page_url;
+  std::string html;
+  long renderer_peak_kb = 0;
+
+  Fixture() {
+    CHECK(dir.CreateUniqueTempDir());
+    html = PageHtml();
+    CHECK(base::WriteFile(dir.GetPath().Append("page.html"), html));
+    page_url = url::Url("file://" + dir.GetPath().Append("page.html").value());
+  }
+  static Fixture& Get() {
+    static Fixture* const fixture = new Fixture;
+    return *fixture;
+  }
+};
+
+long PeakRssKb(int pid) {
+  std::ifstream status("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+void RunUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    base::RunLoop run_loop;
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE, run_loop.QuitClosure(), base::Microseconds(50));
+    run_loop.Run();
+  }
+}
+
+void LoadAndWait(content::PageContents* page, const url::Url& target) {
+  page->GetController().LoadURL(target);
+  RunUntil([&] { return !page->IsLoading(); });
+}
+
+void BM_ColdPageLoad(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  for (auto _ : state) {
+    auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+    LoadAndWait(page.get(), fixture.page_url);
+    state.PauseTiming();
+    fixture.renderer_peak_kb =
+        std::max(fixture.renderer_peak_kb,
+                 PeakRssKb(page->GetPrimaryMainFrame()->GetProcess()->GetProcessId()));
+    page.reset();
+    content::DestroyOwnedRenderProcessHostsForTesting();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ColdPageLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PlainRuntimeStart(benchmark::State& state) {
+  std::string executable = BRINDLEX_EXECUTABLE;
+  std::string e = "-e";
+  std::string zero = "0";
+  char* argv[] = {executable.data(), e.data(), zero.data(), nullptr};
+  std::vector<char*> environment;
+  std::string run_as_node = "BRINDLEX_RUN_AS_NODE=1";
+  environment.push_back(run_as_node.data());
+  for (char** entry = environ; *entry; ++entry)
+    environment.push_back(*entry);
+  environment.push_back(nullptr);
+  for (auto _ : state) {
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environment.data()) != 0) {
+      state.SkipWithError("the plain runtime could not be started");
+      return;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+}
+BENCHMARK(BM_PlainRuntimeStart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WarmNavigation(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  LoadAndWait(page.get(), fixture.page_url);
+  for (auto _ : state)
+    LoadAndWait(page.get(), fixture.page_url);
+  fixture.renderer_peak_kb =
+      std::max(fixture.renderer_peak_kb,
+               PeakRssKb(page->GetPrimaryMainFrame()->GetProcess()->GetProcessId()));
+  page.reset();
+  content::DestroyOwnedRenderProcessHostsForTesting();
+}
+BENCHMARK(BM_WarmNavigation)->Unit(benchmark::kMicrosecond);
+
+// What a navigation's document costs at the least: the parse, a context, the script.
+class InProcessEngine {
+ public:
+  InProcessEngine() {
+    platform_ = node::MultiIsolatePlatform::Create(2);
+    v8::V8::InitializePlatform(platform_.get());
+    v8::V8::Initialize();
+    allocator_ = node::ArrayBufferAllocator::Create();
+    CHECK_EQ(uv_loop_init(&loop_), 0);
+    isolate_ = v8::Isolate::Allocate();
+    platform_->RegisterIsolate(isolate_, &loop_);
+    v8::Isolate::CreateParams params;
+    params.array_buffer_allocator = allocator_.get();
+    v8::Isolate::Initialize(isolate_, params);
+  }
+  v8::Isolate* isolate() const { return isolate_; }
+  static InProcessEngine& Get() {
+    static InProcessEngine* const engine = new InProcessEngine;
+    return *engine;
+  }
+
+ private:
+  std::unique_ptr<node::MultiIsolatePlatform> platform_;
+  std::unique_ptr<node::ArrayBufferAllocator> allocator_;
+  uv_loop_t loop_;
+  v8::Isolate* isolate_;
+};
+
+void BM_InProcessFloor(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  v8::Isolate* isolate = InProcessEngine::Get().isolate();
+  v8::Isolate::Scope isolate_scope(isolate);
+  for (auto _ : state) {
+    v8::HandleScope handle_scope(isolate);
+    std::unique_ptr<renderer::DomNode> document = renderer::ParseHtmlDocument(fixture.html);
+    benchmark::DoNotOptimize(document.get());
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope context_scope(context);
+    const std::string code = std::string("var document = {};") + kInlineScript;
+    v8::Local<v8::String> source = v8::String::NewFromUtf8(isolate, code.c_str()).ToLocalChecked();
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> result;
+    if (!v8::Script::Compile(context, source).ToLocal(&script) ||
+        !script->Run(context).ToLocal(&result)) {
+      v8::String::Utf8Value error(isolate, try_catch.Exception());
+      state.SkipWithError(*error ? *error : "the script did not run");
+      return;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_InProcessFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  base::CommandLine::Init(argc, argv);
+  const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+  if (command_line.GetSwitchValueASCII(content::switches::kProcessType) ==
+      content::switches::kRendererProcess) {
+    return content::RendererMain(content::MainFunctionParams(command_line));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  ipc::ScopedIpcSupport ipc_support;
+  base::SingleThreadTaskExecutor executor(ipc::MessagePumpEpoll::Create());
+  brindlex::bench::RatioReporter reporter(
+      "ratios to what a page load cannot avoid, in the same run",
+      {{.label = "cold page load / plain runtime -e 0",
+        .measured = "BM_ColdPageLoad",
+        .baseline = "BM_PlainRuntimeStart",
+        .target = 1.3},
+       {.label = "warm navigation / parse + context + script in process",
+        .measured = "BM_WarmNavigation",
+        .baseline = "BM_InProcessFloor",
+        .target = 3.0}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  std::printf("peak memory: main process %ld KiB, renderer %ld KiB\n", PeakRssKb(0),
+              Fixture::Get().renderer_peak_kb);
+  benchmark::Shutdown();
+  return 0;
+}
