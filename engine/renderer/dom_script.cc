@@ -664,6 +664,14 @@ return {
   },
   fireTimer,
   reportError,
+  reportRejection(reason, promise) {
+    const event = new Event('unhandledrejection', {cancelable: true});
+    event.reason = reason;
+    event.promise = promise;
+    dispatch(windowTarget, event);
+    if (!event.defaultPrevented)
+      native.log(3, 'Uncaught (in promise) ' + (reason instanceof Error ? String(reason) : stringify(reason)), 0, documentUrl);
+  },
   execute(code, done) {
     let result;
     try {

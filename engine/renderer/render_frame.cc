@@ -19,9 +19,6 @@ namespace {
 
 using renderer::DomNode;
 
-// The slot of a context's embedder data that holds its frame's native link.
-constexpr int kFrameLinkSlot = 16;
-
 v8::Local<v8::String> V8String(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
                                  static_cast<int>(text.size()))

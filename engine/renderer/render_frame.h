@@ -73,6 +73,8 @@ class RenderFrame {
   struct NativeLink {
     RenderFrame* frame = nullptr;
   };
+  // The slot of a context's embedder data that holds its document's link.
+  static constexpr int kFrameLinkSlot = 16;
 
  private:
   void ReleaseContext();

@@ -255,6 +255,20 @@ TEST_F(RenderProcessTest, DialogsAreAnsweredByTheMainProcess) {
   EXPECT_EQ(page_->GetTitle(), u"false typed");
 }
 
+TEST_F(RenderProcessTest, UnhandledRejectionsReachTheConsole) {
+  ASSERT_TRUE(
+      LoadAndWait(Write("rejections.html",
+                        "<script>Promise.reject(new Error('nope'));"
+                        "Promise.reject(new Error('handled')).catch(() => {});"
+                        "const late = Promise.reject(new Error('late')); late.catch(() => {});"
+                        "addEventListener('unhandledrejection', (e) => {"
+                        " if (e.reason === 'quiet') e.preventDefault(); });"
+                        "Promise.reject('quiet');</script>")));
+  ASSERT_TRUE(RunUntil([&] { return !delegate_.console.empty(); }));
+  EXPECT_EQ(Evaluate("1"), "1");
+  EXPECT_EQ(delegate_.console, std::vector<std::string>{"3 Uncaught (in promise) Error: nope"});
+}
+
 TEST_F(RenderProcessTest, PageNavigationsGoThroughTheMainProcess) {
   const url::Url second = Write("second.html", "<title>second</title>");
   ASSERT_TRUE(LoadAndWait(Write("first.html",

@@ -88,6 +88,7 @@ void RenderThread::CreateIsolate() {
   params.array_buffer_allocator = allocator_.get();
   v8::Isolate::Initialize(isolate_, params);
   isolate_->Enter();
+  isolate_->SetPromiseRejectCallback(&RenderThread::OnPromiseReject);
   // The platform's foreground tasks wake the loop; the loop's descriptor wakes this thread.
   if (ipc::MessagePumpEpoll* pump = ipc::MessagePumpEpoll::Current())
     loop_watch_.Watch(pump, uv_backend_fd(&loop_), ipc::FdWatchController::kRead, this);
@@ -110,6 +111,52 @@ void RenderThread::ScheduleLoopTimer() {
                                 base::BindOnce([](RenderThread* self) { self->PumpScriptEngine(); },
                                                weak_factory_.GetWeakPtr()),
                                 base::Milliseconds(std::max(timeout, 1)));
+}
+
+// static
+void RenderThread::OnPromiseReject(v8::PromiseRejectMessage message) {
+  RenderThread* self = Get();
+  v8::Isolate* isolate = self->isolate_;
+  v8::Local<v8::Promise> promise = message.GetPromise();
+  if (message.GetEvent() == v8::kPromiseHandlerAddedAfterReject) {
+    auto& pending = self->rejections_;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](const Rejection& rejection) {
+                                   return rejection.promise.Get(isolate) == promise;
+                                 }),
+                  pending.end());
+    return;
+  }
+  if (message.GetEvent() != v8::kPromiseRejectWithNoHandler)
+    return;
+  if (self->rejections_.empty()) {
+    self->task_runner_->PostTask(
+        FROM_HERE, base::BindOnce([](RenderThread* thread) { thread->ReportUnhandledRejections(); },
+                                  self->weak_factory_.GetWeakPtr()));
+  }
+  v8::Local<v8::Value> reason = message.GetValue();
+  self->rejections_.push_back(Rejection{
+      v8::Global<v8::Promise>(isolate, promise),
+      v8::Global<v8::Value>(
+          isolate, reason.IsEmpty() ? v8::Local<v8::Value>(v8::Undefined(isolate)) : reason)});
+}
+
+void RenderThread::ReportUnhandledRejections() {
+  std::vector<Rejection> rejections = std::move(rejections_);
+  v8::HandleScope handle_scope(isolate_);
+  for (Rejection& rejection : rejections) {
+    v8::Local<v8::Promise> promise = rejection.promise.Get(isolate_);
+    v8::Local<v8::Context> context;
+    if (!promise->GetCreationContext().ToLocal(&context) ||
+        context->GetNumberOfEmbedderDataFields() <= RenderFrame::kFrameLinkSlot) {
+      continue;
+    }
+    auto* link = static_cast<RenderFrame::NativeLink*>(
+        context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
+    if (link && link->frame)
+      link->frame->CallHook("reportRejection", {rejection.reason.Get(isolate_), promise});
+  }
+  PumpScriptEngine();
 }
 
 RenderFrame::NativeLink* RenderThread::NewNativeLink(RenderFrame* frame) {

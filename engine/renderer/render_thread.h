@@ -77,6 +77,9 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
 
  private:
   void CreateIsolate();
+  static void OnPromiseReject(v8::PromiseRejectMessage message);
+  // Reports the rejections that no handler took up by the end of the task that made them.
+  void ReportUnhandledRejections();
   void ScheduleLoopTimer();
 
   std::shared_ptr<base::SingleThreadTaskRunner> task_runner_;
@@ -90,6 +93,11 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   ipc::AssociatedRemote<mojom::RendererHost> host_;
   std::map<int, std::unique_ptr<RenderFrame>> frames_;
   std::vector<std::unique_ptr<RenderFrame::NativeLink>> links_;
+  struct Rejection {
+    v8::Global<v8::Promise> promise;
+    v8::Global<v8::Value> reason;
+  };
+  std::vector<Rejection> rejections_;
   base::WeakPtrFactory<RenderThread> weak_factory_{this};
 };
 
