@@ -97,8 +97,9 @@ class FrameHost {
   void ForEachFrameHost(const base::RepeatingCallback<void(FrameHost*)>& callback);
 
   // Runs `script` in world `world_id` of the frame; `callback` gets the completion value as JSON
-  // (a returned promise awaited), or ok = false with the exception's text. When the frame or
-  // its process goes first, the callback gets ok = false with kFrameGoneScriptError.
+  // (a returned promise awaited), or ok = false with the exception's text. A frame without a live
+  // renderer answers ok = false with kFrameGoneScriptError (from a posted task).
+  // TODO: answer a run in flight when its renderer ends (today its callback is dropped unrun).
   using ScriptCallback = base::OnceCallback<void(bool ok, const std::string& json)>;
   void ExecuteScriptInWorld(const std::string& script, int world_id, ScriptCallback callback);
   // Reloads the frame's document; false when the frame has no live document to reload.

@@ -6,8 +6,8 @@
 // side does not know (the frame has gone) is dropped there.
 //
 // Where a call has an answer, the answer callback runs once, on the caller's thread; when the
-// channel breaks first it is dropped unrun (the render process host's exit handling ends what
-// waited on it).
+// channel breaks first it is dropped unrun (navigations that waited on the renderer fail in the
+// render process host's exit handling).
 //
 // Threading: the main process's side on its UI thread; the renderer's side on its render thread.
 #ifndef ENGINE_CONTENT_RENDERER_INTERFACES_H_
