@@ -15,7 +15,6 @@ case "$flavour" in
 esac
 extra+=(-DBRINDLEX_WERROR=ON)
 out="$repo/out/$flavour"
-if [ ! -f "$out/build.ninja" ]; then
-  cmake -S "$repo" -B "$out" -G Ninja "${extra[@]}" >/dev/null
-fi
+# Configured every time, so that a build folder made before an option changed still gets it.
+cmake -S "$repo" -B "$out" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$out" -- -j"${BRINDLEX_JOBS:-$(nproc)}"

@@ -251,8 +251,9 @@ TEST_F(MessageBoxTest, CloseByIdBeforeAndAfterTheWindowExists) {
                               done->store(true);
                             },
                             &done, &button));
-    if (!close_before_window)
+    if (!close_before_window) {
       ASSERT_TRUE(window_made.Arrive());
+    }
     CloseMessageBox(4);
     ASSERT_TRUE(WaitFor(done));
     EXPECT_EQ(button, 7);
