@@ -107,6 +107,7 @@ winsys::LRESULT NativeWidget::HandleMessage(winsys::UINT message,
       return 0;
     case winsys::WM_MOVE:
       widget_->OnNativeWidgetMove();
+      NotifyBoundsChanged();
       return 0;
     case winsys::WM_ACTIVATE:
       SetActive(winsys::LOWORD(wparam) != 0);
@@ -226,16 +227,16 @@ bool NativeWidget::IsActive() const {
 void NativeWidget::Maximize() {
   if (kind_ == Kind::kChild || !hwnd_)
     return;
-  gfx::Rect before = GetWindowBoundsInScreen();
-  winsys::ShowWindow(hwnd_, winsys::SW_SHOWMAXIMIZED);
-  const display::Display& display = display::Screen::GetScreen()->GetDisplayMatching(before);
+  const display::Display& display =
+      display::Screen::GetScreen()->GetDisplayMatching(GetWindowBoundsInScreen());
+  // The system places a maximized window on its display's work area; the messages the two
+  // changes send tell the widget.
   gfx::Rect work_area = ToPixels(display.work_area());
+  winsys::ShowWindow(hwnd_, winsys::SW_SHOWMAXIMIZED);
   winsys::SetWindowPos(hwnd_, nullptr, work_area.x(), work_area.y(), work_area.width(),
                        work_area.height(), winsys::SWP_NOZORDER | winsys::SWP_NOACTIVATE);
   if (winsys::GetActiveWindow() == hwnd_)
     SetActive(true);
-  if (GetWindowBoundsInScreen() != before)
-    NotifyBoundsChanged();
 }
 
 void NativeWidget::Minimize() {
@@ -253,12 +254,9 @@ void NativeWidget::Restore() {
     SetFullscreen(false);
     return;
   }
-  gfx::Rect before = GetWindowBoundsInScreen();
   winsys::ShowWindow(hwnd_, winsys::SW_RESTORE);
   if (winsys::GetActiveWindow() == hwnd_)
     SetActive(true);
-  if (GetWindowBoundsInScreen() != before)
-    NotifyBoundsChanged();
 }
 
 bool NativeWidget::IsMaximized() const {
@@ -286,23 +284,24 @@ void NativeWidget::SetFullscreen(bool fullscreen) {
     winsys::SetWindowPos(hwnd_, nullptr, pixels.x(), pixels.y(), pixels.width(), pixels.height(),
                          winsys::SWP_NOZORDER | winsys::SWP_NOACTIVATE);
   }
-  NotifyBoundsChanged();
 }
 
 void NativeWidget::SetBounds(const gfx::Rect& bounds) {
-  gfx::Rect before = GetWindowBoundsInScreen();
-  if (kind_ == Kind::kChild) {
-    child_bounds_ = bounds;
-  } else if (hwnd_) {
+  if (kind_ == Kind::kDesktop) {
+    if (!hwnd_)
+      return;
+    // The window's size and move messages tell the widget.
     gfx::Rect pixels = ToPixels(bounds);
     winsys::SetWindowPos(hwnd_, nullptr, pixels.x(), pixels.y(), pixels.width(), pixels.height(),
                          winsys::SWP_NOZORDER | winsys::SWP_NOACTIVATE);
+    return;
   }
-  gfx::Rect after = GetWindowBoundsInScreen();
-  if (after == before)
+  gfx::Rect before = child_bounds_;
+  child_bounds_ = bounds;
+  if (bounds == before)
     return;
   NotifyBoundsChanged();
-  if (after.origin() != before.origin())
+  if (bounds.origin() != before.origin())
     widget_->OnNativeWidgetMove();
 }
 

@@ -6,9 +6,9 @@
 // native widget derives from this class and sees every message first in PreHandleMessage().
 // The child kind lives inside its parent's system window and keeps its own state.
 //
-// Neither sends messages to itself: a state change made through the widget tells the widget
-// directly (bounds changed, activation changed), and a message injected by a test or sent by the
-// system tells it the same way.
+// The desktop kind hears its bounds and state changes through the size and move messages of its
+// system window (the window manager sends them for changes this widget makes too); activation
+// changes it tells the widget directly. The child kind tells its widget directly.
 //
 // Ownership: owned by its widget (see widget.h). Threading: UI thread.
 #ifndef ENGINE_UI_NATIVE_WIDGET_H_

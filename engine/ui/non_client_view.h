@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "engine/ui/hit_test.h"
+#include "engine/ui/hit_testing.h"
 #include "engine/ui/view.h"
 
 namespace views {

@@ -14,6 +14,13 @@
 #include "engine/ui/events.h"
 #include "winsys/window/window.h"
 
+namespace gfx {
+
+// The system window behind a top-level toolkit window.
+using AcceleratedWidget = winsys::HWND;
+
+}  // namespace gfx
+
 namespace views {
 
 class DragDropClient;
@@ -35,7 +42,7 @@ class ToolkitWindow {
   ToolkitWindow* GetRootWindow();
 
   // The system window of the host of this window's tree; null for a window whose host has none.
-  winsys::HWND GetHostHandle() const;
+  gfx::AcceleratedWidget GetHostHandle() const;
   void set_host_handle(winsys::HWND hwnd) { host_handle_ = hwnd; }
 
   int64_t GetProperty(Property key) const;

@@ -262,7 +262,7 @@ void Widget::FlashFrame(bool flash) {
 void Widget::UpdateWindowTitle() {
   WidgetDelegate* delegate = widget_delegate();
   if (!closed_ && native_widget_ && delegate)
-    native_widget_->SetTitle(delegate->GetWindowTitle());
+    native_widget_->SetTitle(delegate->GetWidgetTitle());
 }
 
 void Widget::OnSizeConstraintsChanged() {

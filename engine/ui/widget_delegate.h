@@ -34,7 +34,7 @@ class WidgetDelegate {
   // The widget this delegate serves, set by Widget::Init.
   Widget* GetWidget() const { return widget_; }
 
-  virtual std::u16string GetWindowTitle() const { return std::u16string(); }
+  virtual std::u16string GetWidgetTitle() const { return std::u16string(); }
   // The view that fills the client area; null for none.
   virtual View* GetContentsView() { return nullptr; }
   virtual View* GetInitiallyFocusedView() { return nullptr; }

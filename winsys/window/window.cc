@@ -35,6 +35,8 @@ struct WindowRecord {
   HMENU system_menu = nullptr;
   std::vector<MenuItem> system_menu_items;
   bool flashing = false;
+  // A window minimized from the maximized state returns to it on SW_RESTORE.
+  bool restore_to_maximized = false;
   DWORD display_affinity = WDA_NONE;
   COLORREF layered_key = 0;
   uint8_t layered_alpha = 255;
@@ -177,8 +179,15 @@ bool ApplyShowCommand(HWND hwnd, WindowRecord& record, int command) {
     case SW_HIDE:
       record.style &= ~WS_VISIBLE;
       return false;
-    case SW_SHOWNORMAL:
     case SW_RESTORE:
+      if ((record.style & WS_MINIMIZE) && record.restore_to_maximized) {
+        record.style = (record.style & ~WS_MINIMIZE) | WS_MAXIMIZE | WS_VISIBLE;
+        return true;
+      }
+      leave_maximized_or_minimized();
+      record.style = (record.style & ~state_bits) | WS_VISIBLE;
+      return true;
+    case SW_SHOWNORMAL:
       leave_maximized_or_minimized();
       record.style = (record.style & ~state_bits) | WS_VISIBLE;
       return true;
@@ -189,6 +198,8 @@ bool ApplyShowCommand(HWND hwnd, WindowRecord& record, int command) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
+      if (!(record.style & WS_MINIMIZE))
+        record.restore_to_maximized = record.style & WS_MAXIMIZE;
       if (!(record.style & (WS_MINIMIZE | WS_MAXIMIZE)))
         record.normal_rect = record.rect;
       record.style = (record.style & ~WS_MAXIMIZE) | WS_MINIMIZE | WS_VISIBLE;
@@ -207,6 +218,52 @@ bool ApplyShowCommand(HWND hwnd, WindowRecord& record, int command) {
     default:
       return false;
   }
+}
+
+// What a change did to a window, for the messages that tell it.
+struct Change {
+  bool moved = false;
+  bool resized = false;
+  WPARAM size_kind = SIZE_RESTORED;
+  int32_t client_width = 0;
+  int32_t client_height = 0;
+};
+
+struct Snapshot {
+  RECT rect;
+  DWORD state_bits = 0;
+};
+
+Snapshot Take(const WindowRecord& record) {
+  return Snapshot{record.rect, record.style & (WS_MINIMIZE | WS_MAXIMIZE)};
+}
+
+Change Compare(const Snapshot& before, const WindowRecord& record) {
+  Change change;
+  change.moved = before.rect.left != record.rect.left || before.rect.top != record.rect.top;
+  bool size_changed =
+      before.rect.right - before.rect.left != record.rect.right - record.rect.left ||
+      before.rect.bottom - before.rect.top != record.rect.bottom - record.rect.top;
+  DWORD state_bits = record.style & (WS_MINIMIZE | WS_MAXIMIZE);
+  change.resized = size_changed || state_bits != before.state_bits;
+  change.size_kind = (state_bits & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                     : (state_bits & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                  : SIZE_RESTORED;
+  RECT insets = FrameInsets(record.style);
+  change.client_width =
+      std::max(0, record.rect.right - record.rect.left - insets.left - insets.right);
+  change.client_height =
+      std::max(0, record.rect.bottom - record.rect.top - insets.top - insets.bottom);
+  return change;
+}
+
+// Outside the lock.
+void SendChangeMessages(HWND hwnd, const Change& change) {
+  if (change.moved)
+    SendMessage(hwnd, WM_MOVE, 0, 0);
+  if (change.resized)
+    SendMessage(hwnd, WM_SIZE, change.size_kind,
+                MAKELPARAM(change.client_width, change.client_height));
 }
 
 }  // namespace
@@ -368,18 +425,18 @@ std::u16string GetWindowText(HWND hwnd) {
   return record ? record->title : std::u16string();
 }
 
-bool SetWindowPos(HWND hwnd,
-                  HWND insert_after,
-                  int32_t x,
-                  int32_t y,
-                  int32_t width,
-                  int32_t height,
-                  UINT flags) {
-  WindowSystem& system = System();
-  Guard guard(system.lock);
-  WindowRecord* record = Find(hwnd);
-  if (!record)
-    return false;
+namespace {
+
+void ApplyWindowPos(WindowSystem& system,
+                    HWND hwnd,
+                    WindowRecord& record_ref,
+                    HWND insert_after,
+                    int32_t x,
+                    int32_t y,
+                    int32_t width,
+                    int32_t height,
+                    UINT flags) {
+  WindowRecord* record = &record_ref;
   record->set_window_pos_calls.push_back({insert_after, x, y, width, height, flags});
   if (!(flags & SWP_NOMOVE)) {
     int32_t w = record->rect.right - record->rect.left;
@@ -407,6 +464,29 @@ bool SetWindowPos(HWND hwnd,
     record->style &= ~WS_VISIBLE;
   if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE))
     system.active = hwnd;
+}
+
+}  // namespace
+
+bool SetWindowPos(HWND hwnd,
+                  HWND insert_after,
+                  int32_t x,
+                  int32_t y,
+                  int32_t width,
+                  int32_t height,
+                  UINT flags) {
+  Change change;
+  {
+    WindowSystem& system = System();
+    Guard guard(system.lock);
+    WindowRecord* record = Find(hwnd);
+    if (!record)
+      return false;
+    Snapshot before = Take(*record);
+    ApplyWindowPos(system, hwnd, *record, insert_after, x, y, width, height, flags);
+    change = Compare(before, *record);
+  }
+  SendChangeMessages(hwnd, change);
   return true;
 }
 
@@ -473,16 +553,23 @@ HWND FindWindow(std::u16string_view class_name, const std::u16string* title) {
 }
 
 bool ShowWindow(HWND hwnd, int command) {
-  WindowSystem& system = System();
-  Guard guard(system.lock);
-  WindowRecord* record = Find(hwnd);
-  if (!record)
-    return false;
-  bool was_visible = record->style & WS_VISIBLE;
-  if (ApplyShowCommand(hwnd, *record, command) && !(record->ex_style & WS_EX_NOACTIVATE))
-    system.active = system.foreground = hwnd;
-  if (command == SW_HIDE && system.active == hwnd)
-    system.active = nullptr;
+  bool was_visible = false;
+  Change change;
+  {
+    WindowSystem& system = System();
+    Guard guard(system.lock);
+    WindowRecord* record = Find(hwnd);
+    if (!record)
+      return false;
+    was_visible = record->style & WS_VISIBLE;
+    Snapshot before = Take(*record);
+    if (ApplyShowCommand(hwnd, *record, command) && !(record->ex_style & WS_EX_NOACTIVATE))
+      system.active = system.foreground = hwnd;
+    if (command == SW_HIDE && system.active == hwnd)
+      system.active = nullptr;
+    change = Compare(before, *record);
+  }
+  SendChangeMessages(hwnd, change);
   return was_visible;
 }
 
@@ -523,16 +610,22 @@ bool GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
 }
 
 bool SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
-  WindowSystem& system = System();
-  Guard guard(system.lock);
-  WindowRecord* record = Find(hwnd);
-  if (!record || !placement)
-    return false;
-  record->normal_rect = placement->rcNormalPosition;
-  if (!(record->style & (WS_MINIMIZE | WS_MAXIMIZE)))
-    record->rect = record->normal_rect;
-  if (ApplyShowCommand(hwnd, *record, static_cast<int>(placement->showCmd)))
-    system.active = hwnd;
+  Change change;
+  {
+    WindowSystem& system = System();
+    Guard guard(system.lock);
+    WindowRecord* record = Find(hwnd);
+    if (!record || !placement)
+      return false;
+    Snapshot before = Take(*record);
+    record->normal_rect = placement->rcNormalPosition;
+    if (!(record->style & (WS_MINIMIZE | WS_MAXIMIZE)))
+      record->rect = record->normal_rect;
+    if (ApplyShowCommand(hwnd, *record, static_cast<int>(placement->showCmd)))
+      system.active = hwnd;
+    change = Compare(before, *record);
+  }
+  SendChangeMessages(hwnd, change);
   return true;
 }
 

@@ -9,11 +9,13 @@
 //   winsys::DestroyWindow(hwnd);
 //
 // What the model answers, where the real system would do more:
-// - No message is sent by itself: changing bounds, visibility or activation does not raise
-//   WM_SIZE, WM_MOVE or WM_ACTIVATE. Messages reach a window procedure through SendMessage, and
-//   tests inject the system's own messages (a user resize, a context-menu click, log-off) through
-//   winsys/testing/window_test_api.h. DestroyWindow is the exception: it sends WM_DESTROY and
-//   WM_NCDESTROY, last, as the system does.
+// - Messages the model sends itself, as the system does, after the change and outside its lock:
+//   WM_SIZE (with the SIZE_* kind of the window's state and the client size) when SetWindowPos,
+//   ShowWindow or SetWindowPlacement change the window's size or its minimized or maximized
+//   state, WM_MOVE when they move it, and WM_DESTROY then WM_NCDESTROY from DestroyWindow.
+//   Activation sends nothing. Every other message reaches a window procedure through
+//   SendMessage, and tests inject the system's own (a user resize, a context-menu click, log-off)
+//   through winsys/testing/window_test_api.h.
 // - The non-client frame is fixed: a window with WS_THICKFRAME has a border of
 //   kSizingBorderThickness pixels on every side, one with WS_CAPTION but no thick frame a border
 //   of kFixedBorderThickness; WS_CAPTION adds a caption of kCaptionHeight pixels on top.

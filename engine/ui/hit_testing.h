@@ -2,8 +2,8 @@
 // finds the resize edge or corner under a point.
 //
 // Threading: pure functions.
-#ifndef ENGINE_UI_HIT_TEST_H_
-#define ENGINE_UI_HIT_TEST_H_
+#ifndef ENGINE_UI_HIT_TESTING_H_
+#define ENGINE_UI_HIT_TESTING_H_
 
 #include "engine/ui/geometry.h"
 
@@ -44,4 +44,4 @@ int GetHTComponentForFrame(const gfx::Point& point,
 
 }  // namespace views
 
-#endif  // ENGINE_UI_HIT_TEST_H_
+#endif  // ENGINE_UI_HIT_TESTING_H_

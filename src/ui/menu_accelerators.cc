@@ -1,0 +1,35 @@
+#include "src/ui/menu_accelerators.h"
+
+namespace brindlex {
+
+bool GetMenuItemAccelerator(ui::MenuModel* model,
+                            size_t index,
+                            bool use_default,
+                            ui::Accelerator* accelerator) {
+  return model && index < model->GetItemCount() && model->GetAcceleratorAt(index, accelerator);
+}
+
+void BuildAcceleratorTable(AcceleratorTable* table, ui::MenuModel* model) {
+  if (!model)
+    return;
+  for (size_t i = 0; i < model->GetItemCount(); ++i) {
+    if (model->GetTypeAt(i) == ui::MenuModel::TYPE_SUBMENU) {
+      BuildAcceleratorTable(table, model->GetSubmenuModelAt(i));
+      continue;
+    }
+    ui::Accelerator accelerator;
+    if (GetMenuItemAccelerator(model, i, true, &accelerator))
+      table->try_emplace(accelerator, model, i);
+  }
+}
+
+bool RunAcceleratorFromTable(const AcceleratorTable& table, const ui::Accelerator& accelerator) {
+  auto it = table.find(accelerator);
+  if (it == table.end())
+    return false;
+  auto [model, index] = it->second;
+  model->ActivatedAt(index, 0);
+  return true;
+}
+
+}  // namespace brindlex

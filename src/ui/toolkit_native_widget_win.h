@@ -1,0 +1,49 @@
+// ToolkitNativeWidget: the native widget of a toolkit host window. It sees every system message
+// of the window first and turns the ones the window cares about into host-window notifications:
+// size (maximized, minimized, restored), user resizes and moves with their vetoes, the system
+// menu, application commands, log-off, and the taskbar being made again. Every message is first
+// told to the observers as a raw message.
+//
+// Ownership: made for one window and handed to its widget, which owns it. Threading: UI thread.
+#ifndef SRC_UI_TOOLKIT_NATIVE_WIDGET_WIN_H_
+#define SRC_UI_TOOLKIT_NATIVE_WIDGET_WIN_H_
+
+#include <string>
+
+#include "engine/ui/native_widget.h"
+
+namespace brindlex {
+
+class ToolkitHostWindow;
+
+// The name of application command `command` (1 to 53); kUnknownAppCommand for any other.
+std::string AppCommandToName(int command);
+inline constexpr char kUnknownAppCommand[] = "unknown";
+
+void SetMouseForwarding(ToolkitHostWindow* window, bool forward);
+
+class ToolkitNativeWidget : public views::NativeWidget {
+ public:
+  ToolkitNativeWidget(ToolkitHostWindow* window, views::Widget* widget);
+  ToolkitNativeWidget(const ToolkitNativeWidget&) = delete;
+  ToolkitNativeWidget& operator=(const ToolkitNativeWidget&) = delete;
+  ~ToolkitNativeWidget() override;
+
+ protected:
+  // views::NativeWidget:
+  bool PreHandleMessage(winsys::UINT message,
+                        winsys::WPARAM wparam,
+                        winsys::LPARAM lparam,
+                        winsys::LRESULT* result) override;
+
+ private:
+  void HandleSize(winsys::WPARAM kind);
+  bool HandleSizingOrMoving(winsys::UINT message, winsys::WPARAM wparam, winsys::LPARAM lparam);
+  void HandleExitSizeMove();
+
+  ToolkitHostWindow* window_;
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_UI_TOOLKIT_NATIVE_WIDGET_WIN_H_
