@@ -39,6 +39,12 @@ void SubmenuController::RunSubmenu(ui::MenuModel* model,
                           views::MenuRunner::Anchor::kTopRight, source);
 }
 
+void SubmenuController::DetachMenuBar() {
+  menu_bar_ = nullptr;
+  button_to_open_ = nullptr;
+  observers_.clear();
+}
+
 void SubmenuController::ExecuteCommand(int command_id) {
   ExecuteCommand(command_id, 0);
 }
@@ -94,6 +100,8 @@ views::MenuItemView* SubmenuController::GetSiblingMenu(views::MenuItemView* menu
     hold_first_switch_ = false;
     return nullptr;
   }
+  if (!menu_bar_)
+    return nullptr;
   std::optional<WindowMenuBar::ButtonAtPoint> hit = menu_bar_->GetButtonAtScreenPoint(screen_point);
   if (!hit || hit->button->GetID() == id_)
     return nullptr;

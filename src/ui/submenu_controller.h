@@ -49,6 +49,9 @@ class SubmenuController : public views::MenuDelegate {
                   MenuBarButton* button,
                   views::MenuRunner::SourceType source);
   int id() const { return id_; }
+  // The menu bar is going away: the menu still runs until it closes, without it.
+  void DetachMenuBar();
+  base::WeakPtr<SubmenuController> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
   views::MenuRunner* menu_runner() const { return menu_runner_.get(); }
 
   // views::MenuDelegate:

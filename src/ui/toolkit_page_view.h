@@ -57,7 +57,8 @@ class ToolkitPageView : public PageViewBase {
   void SetPageViewBounds(const gfx::Rect& bounds);
   gfx::Rect GetPageViewBounds() const;
   void SetPageViewBackgroundColor(uint32_t argb);
-  // The page's view became ready.
+  // The page's view became ready: the view is laid out again.
+  // TODO: called from the page contents' view-ready notification once the page model has one.
   void OnPageViewReady();
 
   // Called by the window before each auto-resize, with its size before the change.

@@ -20,6 +20,8 @@ WindowMenuBar::WindowMenuBar(ToolkitHostWindow* window, WindowRootView* root_vie
 }
 
 WindowMenuBar::~WindowMenuBar() {
+  if (SubmenuController* controller = running_controller_.get())
+    controller->DetachMenuBar();
   window_->RemoveObserver(this);
   if (listening_focus_manager_)
     listening_focus_manager_->RemoveFocusChangeListener(this);
@@ -116,6 +118,7 @@ void WindowMenuBar::ButtonPressed(size_t index, const ui::Event* event) {
   // Deletes itself when its menu closes.
   auto* controller = new SubmenuController(this);
   controller->AddObserver(this);
+  running_controller_ = controller->GetWeakPtr();
   controller->RunSubmenu(
       model_->GetSubmenuModelAt(index), source,
       from_keys ? views::MenuRunner::SourceType::kKeyboard : views::MenuRunner::SourceType::kMouse);

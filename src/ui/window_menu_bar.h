@@ -85,6 +85,8 @@ class WindowMenuBar : public views::View,
   ui::MenuModel* model_ = nullptr;
   bool accelerator_installed_ = false;
   views::FocusManager* listening_focus_manager_ = nullptr;
+  // The submenu run that is under way, if any; it outlives the bar when the window goes first.
+  base::WeakPtr<SubmenuController> running_controller_;
 };
 
 }  // namespace brindlex

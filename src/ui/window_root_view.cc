@@ -20,7 +20,6 @@ bool IsAltOnly(int flags) {
 
 WindowRootView::WindowRootView(ToolkitHostWindow* window) : window_(window) {
   set_owned_by_client();
-  SetFocusBehavior(FocusBehavior::kAlways);
 }
 
 WindowRootView::~WindowRootView() {

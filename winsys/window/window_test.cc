@@ -219,6 +219,44 @@ TEST_F(WindowModelTest, TaskbarTabsAndTheUnavailableShell) {
   EXPECT_EQ(missing, nullptr);
 }
 
+TEST_F(WindowModelTest, ChangesSendSizeAndMoveMessages) {
+  HWND hwnd = Create(WS_POPUP | WS_VISIBLE);
+  struct Case {
+    const char* name;
+    void (*change)(HWND);
+    std::vector<UINT> messages;
+    WPARAM size_kind;
+  } cases[] = {
+      {"move",
+       [](HWND h) { SetWindowPos(h, nullptr, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+       {WM_MOVE},
+       0},
+      {"resize",
+       [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 50, 60, SWP_NOMOVE | SWP_NOZORDER); },
+       {WM_SIZE},
+       SIZE_RESTORED},
+      {"same bounds", [](HWND h) { SetWindowPos(h, nullptr, 1, 2, 50, 60, SWP_NOZORDER); }, {}, 0},
+      {"maximize", [](HWND h) { ShowWindow(h, SW_SHOWMAXIMIZED); }, {WM_SIZE}, SIZE_MAXIMIZED},
+      {"minimize", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }, {WM_SIZE}, SIZE_MINIMIZED},
+      {"restore to maximized",
+       [](HWND h) { ShowWindow(h, SW_RESTORE); },
+       {WM_SIZE},
+       SIZE_MAXIMIZED},
+      {"hide", [](HWND h) { ShowWindow(h, SW_HIDE); }, {}, 0},
+  };
+  for (const Case& c : cases) {
+    messages_.clear();
+    c.change(hwnd);
+    std::vector<UINT> sent;
+    for (const Message& m : messages_) {
+      sent.push_back(m.message);
+      if (m.message == WM_SIZE)
+        EXPECT_EQ(m.wparam, c.size_kind) << c.name;
+    }
+    EXPECT_EQ(sent, c.messages) << c.name;
+  }
+}
+
 TEST_F(WindowModelTest, InjectedMessagesReachTheProcedureWithTheirPacking) {
   HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   messages_.clear();
