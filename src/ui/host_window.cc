@@ -416,8 +416,11 @@ gfx::Size HostWindow::GetMaxContentAreaSize() const {
 }
 
 void HostWindow::SetOffsetPair(double first, double second) {
-  offset_first_ = first;
-  offset_second_ = second;
+  // A value that is no number keeps the one before.
+  if (!std::isnan(first))
+    offset_first_ = first;
+  if (!std::isnan(second))
+    offset_second_ = second;
 }
 
 double HostWindow::GetOffsetFirst() const {

@@ -238,7 +238,8 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate, 
   virtual gfx::AcceleratedWidget GetWindowHandle() const = 0;
   virtual gfx::AcceleratedWidget GetWindowHandleBytes() const = 0;
   virtual void SetTaskbarProgress(double progress, ProgressMode mode) = 0;
-  virtual void SetTaskbarOverlay(const gfx::Image& icon, const std::string& description) = 0;
+  virtual void SetTaskbarOverlay(const gfx::MultiScaleImage& icon,
+                                 const std::string& description) = 0;
   // No platform behaviour is fixed for this pair; this platform answers false.
   virtual void SetOptionSwitch(bool on, bool first_option, bool second_option) {}
   virtual bool GetOptionSwitch() const { return false; }

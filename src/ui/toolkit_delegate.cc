@@ -23,7 +23,7 @@ void ToolkitDelegate::OnBeforeWidgetInit(views::Widget::InitParams* params, view
 }
 
 void StartFileDrag(const std::vector<base::FilePath>& files,
-                   const gfx::Image& icon,
+                   const gfx::MultiScaleImage& icon,
                    views::ToolkitWindow* view) {
   CHECK(!files.empty()) << "a file drag carries at least one file ";
   views::ToolkitWindow* root = view ? view->GetRootWindow() : nullptr;

@@ -43,7 +43,7 @@ class ToolkitDelegate : public views::ViewsDelegate {
 
 // `files` must not be empty. Nothing happens for a view without root window or drag client.
 void StartFileDrag(const std::vector<base::FilePath>& files,
-                   const gfx::Image& icon,
+                   const gfx::MultiScaleImage& icon,
                    views::ToolkitWindow* view);
 
 }  // namespace brindlex

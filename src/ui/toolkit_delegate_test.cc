@@ -53,7 +53,7 @@ TEST_F(ToolkitDelegateTest, FileDragCarriesEveryPathAndTheFirstName) {
   std::vector<base::FilePath> files = {base::FilePath("/tmp/a/one.txt"),
                                        base::FilePath("/tmp/b/two.png"),
                                        base::FilePath("/tmp/three")};
-  StartFileDrag(files, gfx::Image(), widget.GetNativeWindow());
+  StartFileDrag(files, gfx::MultiScaleImage(), widget.GetNativeWindow());
   const auto& drags = widget.GetNativeWindow()->drag_drop_client()->drags();
   ASSERT_EQ(drags.size(), 1u);
   const auto& drag = drags[0];
@@ -68,7 +68,7 @@ TEST_F(ToolkitDelegateTest, FileDragCarriesEveryPathAndTheFirstName) {
   EXPECT_EQ(drag.allowed_operations, views::DRAG_COPY | views::DRAG_LINK);
   EXPECT_EQ(drag.screen_location, gfx::Point(30, 40));
   // Without a root window nothing happens.
-  StartFileDrag(files, gfx::Image(), nullptr);
+  StartFileDrag(files, gfx::MultiScaleImage(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/css_color_parser.h"
 #include "engine/ui/focus_manager.h"
+#include "engine/ui/icon_util.h"
 #include "engine/ui/native_widget.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/widget.h"
@@ -1038,9 +1039,9 @@ void ToolkitHostWindow::SetTaskbarProgress(double progress, ProgressMode mode) {
   taskbar_.SetProgress(GetWindowHandle(), progress, mode);
 }
 
-void ToolkitHostWindow::SetTaskbarOverlay(const gfx::Image& icon, const std::string& description) {
-  // TODO: the icon's pixels once images decode; the model's icon only carries a size.
-  winsys::HICON overlay = icon.IsEmpty() ? nullptr : winsys::CreateIcon(16, 16);
+void ToolkitHostWindow::SetTaskbarOverlay(const gfx::MultiScaleImage& icon,
+                                          const std::string& description) {
+  winsys::HICON overlay = gfx::CreateIconFromBitmap(icon.AsBitmap());
   taskbar_.SetOverlayIcon(GetWindowHandle(), overlay, base::UTF8ToUTF16(description));
   if (overlay)
     winsys::DestroyIcon(overlay);

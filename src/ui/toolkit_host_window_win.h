@@ -127,7 +127,7 @@ class ToolkitHostWindow : public HostWindow, public views::WidgetObserver, publi
   gfx::AcceleratedWidget GetWindowHandle() const override;
   gfx::AcceleratedWidget GetWindowHandleBytes() const override;
   void SetTaskbarProgress(double progress, ProgressMode mode) override;
-  void SetTaskbarOverlay(const gfx::Image& icon, const std::string& description) override;
+  void SetTaskbarOverlay(const gfx::MultiScaleImage& icon, const std::string& description) override;
   void ApplyBackgroundMaterial(const std::string& material) override;
   void SetMenuBarAutoHiding(bool auto_hide) override;
   bool IsMenuBarAutoHiding() const override;

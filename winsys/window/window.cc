@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -102,6 +103,23 @@ WindowRecord* Find(HWND hwnd) {
   auto& windows = System().windows;
   auto it = windows.find(hwnd);
   return it == windows.end() ? nullptr : &it->second;
+}
+
+int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+int32_t RectWidth(const RECT& rect) {
+  return Saturate(int64_t{rect.right} - rect.left);
+}
+int32_t RectHeight(const RECT& rect) {
+  return Saturate(int64_t{rect.bottom} - rect.top);
+}
+
+// Edges saturate at the 32-bit limits, as the system's rectangles do.
+int32_t EdgeAt(int32_t origin, int32_t extent) {
+  int64_t edge = int64_t{origin} + std::max(0, extent);
+  return static_cast<int32_t>(std::min<int64_t>(edge, std::numeric_limits<int32_t>::max()));
 }
 
 bool IsTopLevel(const WindowRecord& record) {
@@ -241,9 +259,8 @@ Snapshot Take(const WindowRecord& record) {
 Change Compare(const Snapshot& before, const WindowRecord& record) {
   Change change;
   change.moved = before.rect.left != record.rect.left || before.rect.top != record.rect.top;
-  bool size_changed =
-      before.rect.right - before.rect.left != record.rect.right - record.rect.left ||
-      before.rect.bottom - before.rect.top != record.rect.bottom - record.rect.top;
+  bool size_changed = RectWidth(before.rect) != RectWidth(record.rect) ||
+                      RectHeight(before.rect) != RectHeight(record.rect);
   DWORD state_bits = record.style & (WS_MINIMIZE | WS_MAXIMIZE);
   change.resized = size_changed || state_bits != before.state_bits;
   change.size_kind = (state_bits & WS_MINIMIZE)   ? SIZE_MINIMIZED
@@ -251,9 +268,9 @@ Change Compare(const Snapshot& before, const WindowRecord& record) {
                                                   : SIZE_RESTORED;
   RECT insets = FrameInsets(record.style);
   change.client_width =
-      std::max(0, record.rect.right - record.rect.left - insets.left - insets.right);
+      std::max(0, Saturate(int64_t{RectWidth(record.rect)} - insets.left - insets.right));
   change.client_height =
-      std::max(0, record.rect.bottom - record.rect.top - insets.top - insets.bottom);
+      std::max(0, Saturate(int64_t{RectHeight(record.rect)} - insets.top - insets.bottom));
   return change;
 }
 
@@ -289,7 +306,7 @@ HWND CreateWindowEx(DWORD ex_style,
   record.title = title;
   record.style = style;
   record.ex_style = ex_style;
-  record.rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+  record.rect = RECT{x, y, EdgeAt(x, width), EdgeAt(y, height)};
   record.normal_rect = record.rect;
   record.owner = owner;
   record.procedure = procedure;
@@ -439,13 +456,13 @@ void ApplyWindowPos(WindowSystem& system,
   WindowRecord* record = &record_ref;
   record->set_window_pos_calls.push_back({insert_after, x, y, width, height, flags});
   if (!(flags & SWP_NOMOVE)) {
-    int32_t w = record->rect.right - record->rect.left;
-    int32_t h = record->rect.bottom - record->rect.top;
-    record->rect = RECT{x, y, x + w, y + h};
+    int32_t w = RectWidth(record->rect);
+    int32_t h = RectHeight(record->rect);
+    record->rect = RECT{x, y, EdgeAt(x, w), EdgeAt(y, h)};
   }
   if (!(flags & SWP_NOSIZE)) {
-    record->rect.right = record->rect.left + std::max(0, width);
-    record->rect.bottom = record->rect.top + std::max(0, height);
+    record->rect.right = EdgeAt(record->rect.left, width);
+    record->rect.bottom = EdgeAt(record->rect.top, height);
   }
   if (!(record->style & (WS_MINIMIZE | WS_MAXIMIZE)))
     record->normal_rect = record->rect;
@@ -505,8 +522,8 @@ bool GetClientRect(HWND hwnd, RECT* rect) {
   if (!record || !rect)
     return false;
   RECT insets = FrameInsets(record->style);
-  int32_t width = record->rect.right - record->rect.left - insets.left - insets.right;
-  int32_t height = record->rect.bottom - record->rect.top - insets.top - insets.bottom;
+  int32_t width = Saturate(int64_t{RectWidth(record->rect)} - insets.left - insets.right);
+  int32_t height = Saturate(int64_t{RectHeight(record->rect)} - insets.top - insets.bottom);
   *rect = RECT{0, 0, std::max(0, width), std::max(0, height)};
   return true;
 }
