@@ -38,8 +38,10 @@ constexpr winsys::UINT kBehindTaskbarFlags =
 constexpr int64_t kShadowElevationOn = 8;
 constexpr winsys::UINT kSystemMenuDisabled = winsys::MF_DISABLED | winsys::MF_GRAYED;
 
-constexpr char kBackdropWarning[] = "Could not apply the background material ";
-constexpr char kCaptionColorWarning[] = "Could not set the caption colour of the window";
+constexpr char kBackdropWarning[] = "Failed to set the system backdrop to ";
+static_assert(sizeof(kBackdropWarning) - 1 == 37);
+constexpr char kCaptionColorWarning[] = "Could not set the window's caption colour.";
+static_assert(sizeof(kCaptionColorWarning) - 1 == 42);
 
 // The level names that keep a window just behind the taskbar.
 const std::set<std::string>& BehindTaskbarLevelNames() {
