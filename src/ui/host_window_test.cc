@@ -179,8 +179,9 @@ TEST_F(HostWindowTest, SizeLimitsFromOptions) {
     gfx::SizeLimits limits = window->GetWindowSizeLimits();
     EXPECT_EQ(limits.GetMinimumSize(), c.minimum) << c.name;
     EXPECT_EQ(limits.HasMaximumSize(), c.maximum.has_value()) << c.name;
-    if (c.maximum)
+    if (c.maximum) {
       EXPECT_EQ(limits.GetMaximumSize(), *c.maximum) << c.name;
+    }
   }
 }
 

@@ -73,11 +73,6 @@ int32_t RoundToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
-int32_t ClampedRight(int32_t origin, int32_t extent) {
-  return static_cast<int32_t>(
-      std::min<int64_t>(int64_t{origin} + extent, std::numeric_limits<int32_t>::max()));
-}
-
 float ScaleFactorForWindow(winsys::HWND hwnd) {
   winsys::RECT rect;
   if (!hwnd || !winsys::GetWindowRect(hwnd, &rect))

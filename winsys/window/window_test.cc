@@ -250,8 +250,9 @@ TEST_F(WindowModelTest, ChangesSendSizeAndMoveMessages) {
     std::vector<UINT> sent;
     for (const Message& m : messages_) {
       sent.push_back(m.message);
-      if (m.message == WM_SIZE)
+      if (m.message == WM_SIZE) {
         EXPECT_EQ(m.wparam, c.size_kind) << c.name;
+      }
     }
     EXPECT_EQ(sent, c.messages) << c.name;
   }
