@@ -108,6 +108,12 @@ TEST_F(BrowserProcessTest, TheMainScriptRunsAndEndsWithTheApplicationsCode) {
   }
 }
 
+TEST_F(BrowserProcessTest, ExitCallbacksRegisteredAtStartUpHaveAManager) {
+  const ProcessResult result = RunMainProcess({"--enable-logging", App("prints")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_FALSE(Contains(result.err, "no AtExitManager")) << Describe(result);
+}
+
 TEST_F(BrowserProcessTest, TheLocalStateIsAJsonFileInTheUserDataFolder) {
   const ProcessResult result = RunMainProcess({App("prints")});
   ASSERT_EQ(result.exit_code, 0) << Describe(result);

@@ -153,12 +153,39 @@ TEST_F(ScriptRuntimeTest, ScriptsBehaveAsUnderNode) {
        0,
        "function\n",
        nullptr},
+      {"the common module that adds nothing",
+       {"-p", "JSON.stringify(process._linkedBinding('brindlex_reserved'))"},
+       std::nullopt,
+       0,
+       "{}\n",
+       nullptr},
       {"a module that is not part of the build",
        {"-e", "process._linkedBinding('brindlex_application')"},
        std::nullopt,
        1,
        "",
        "No such binding"},
+      {"a garbage collection asked for without --expose-gc",
+       {"-e",
+        "try { process._linkedBinding('brindlex_script_util')"
+        ".requestGarbageCollectionForTesting() } catch (e) { console.log(e.message) }"},
+       std::nullopt,
+       0,
+       "requestGarbageCollectionForTesting needs the engine flag --expose-gc\n",
+       nullptr},
+      {"a garbage collection asked for with --expose-gc",
+       {"--expose-gc", "-p",
+        "process._linkedBinding('brindlex_script_util').requestGarbageCollectionForTesting()"},
+       std::nullopt,
+       0,
+       "undefined\n",
+       nullptr},
+      {"a longer process.title",
+       {"-p", "process.title = 'a title much longer than the arguments it replaces'.repeat(4); 1"},
+       std::nullopt,
+       0,
+       "1\n",
+       nullptr},
       {"Node's option errors",
        {"--no-such-option", "-e", "1"},
        std::nullopt,
@@ -254,6 +281,45 @@ TEST_F(ScriptRuntimeTest, NodeOptionsFollowFuseTwo) {
                  "'String(process.env.NODE_OPTIONS)'], {encoding: 'utf8'}).trim()"},
                 with_options, std::nullopt, fuse_off);
   EXPECT_EQ(child.out, "undefined\n") << Describe(child);
+}
+
+// The heap is sized from the machine's memory the way Node sizes it, so a job that fits under the
+// machine's Node fits here too; an explicit limit still wins.
+TEST_F(ScriptRuntimeTest, TheHeapLimitIsNodes) {
+  const std::vector<std::string> read_limit = {"-p",
+                                               "require('v8').getHeapStatistics().heap_size_limit"};
+  constexpr char kMachineNode[] = "/usr/bin/node";
+  if (base::PathExists(base::FilePath(kMachineNode))) {
+    std::vector<std::string> argv = {"node"};
+    argv.insert(argv.end(), read_limit.begin(), read_limit.end());
+    const ProcessResult node = RunProcess(kMachineNode, argv);
+    const ProcessResult ours = RunScriptRuntime(read_limit);
+    ASSERT_EQ(node.exit_code, 0) << Describe(node);
+    EXPECT_EQ(ours.exit_code, 0) << Describe(ours);
+    EXPECT_EQ(ours.out, node.out) << Describe(ours);
+  }
+  std::vector<std::string> explicit_limit = {"--max-old-space-size=64"};
+  explicit_limit.insert(explicit_limit.end(), read_limit.begin(), read_limit.end());
+  const ProcessResult limited = RunScriptRuntime(explicit_limit);
+  EXPECT_EQ(limited.exit_code, 0) << Describe(limited);
+  EXPECT_LT(std::stoll(limited.out), 128ll << 20) << Describe(limited);
+}
+
+TEST_F(ScriptRuntimeTest, StartsWithItsStandardStreamsClosed) {
+  const std::string marker = temp_dir_.GetPath().Append("ran").value();
+  ProcessOptions options;
+  options.environment = {{std::string(env_vars::kRunAsNode), "1"}};
+  const ProcessResult result =
+      RunProcess("/bin/sh",
+                 {"sh", "-c", "exec \"$0\" \"$@\" <&- >&- 2>&-", kExecutable, "-e",
+                  "console.log('to nowhere'); console.error('to nowhere');"
+                  "require('fs').writeFileSync(process.argv[1], String(process.stdin.fd))",
+                  marker},
+                 options);
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  std::string written;
+  EXPECT_TRUE(base::ReadFileToString(base::FilePath(marker), &written));
+  EXPECT_EQ(written, "0");
 }
 
 TEST_F(ScriptRuntimeTest, WithFuseZeroOffTheVariableStartsNoScriptRuntime) {

@@ -5,11 +5,13 @@
 // utility clients; those roles get the engine's plain client of their kind meanwhile.
 #include <memory>
 
+#include "engine/base/at_exit.h"
 #include "engine/content/content_renderer_client.h"
 #include "engine/content/content_utility_client.h"
 #include "src/api/application_module.h"
 #include "src/api/application_platform.h"
 #include "src/app/process_entry.h"
+#include "src/app/process_start.h"
 #include "src/app/startup_client_factories.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/feature_setup.h"
@@ -46,6 +48,10 @@ brindlex::StartupClientFactories ClientFactories() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brindlex::FillClosedStandardDescriptors();
+  argv = brindlex::TakeOverArgumentMemory(argc, argv);
+  // Every role's process-wide objects are torn down here, when main() returns.
+  base::AtExitManager exit_manager;
   brindlex::ApplicationPlatform platform;
   platform.preferred_languages = &brindlex::GetPreferredLanguages;
   platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;

@@ -156,7 +156,6 @@ int NodeMain(int argc, char** argv) {
   RegisterBuiltinModules();
   RegisterNodePathProvider();
 
-  argv = uv_setup_args(argc, argv);
   std::vector<std::string> arguments(argv, argv + argc);
   if (const std::optional<std::string> forbidden = FindForbiddenOption(*environment, arguments)) {
     LOG(ERROR) << kForbiddenOptionLeadIn << *forbidden << kForbiddenOptionClosing;

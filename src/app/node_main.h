@@ -30,8 +30,8 @@ inline constexpr std::string_view kWorkerPoolName = "Brindlex";
 // Node's option that turns its fetch (and with it WebAssembly streaming) off.
 inline constexpr std::string_view kNoExperimentalFetchOption = "--no-experimental-fetch";
 
-// `argv` holds `argc` zero-terminated UTF-8 arguments, owned by the caller and writable (the
-// script runtime takes over their memory for the process title). Answers the process exit code.
+// `argv` holds `argc` zero-terminated UTF-8 arguments, owned by the caller. The process title's
+// memory is main()'s business (process_start.h). Answers the process exit code.
 int NodeMain(int argc, char** argv);
 
 }  // namespace brindlex

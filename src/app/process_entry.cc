@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/at_exit.h"
 #include "engine/base/command_line.h"
 #include "engine/base/environment.h"
 #include "engine/base/file_path.h"
@@ -92,7 +91,6 @@ class ArgumentCopies {
 };
 
 int RunScriptRuntimeRoad(ArgumentCopies& arguments) {
-  base::AtExitManager exit_manager;
   // The engine of this build keeps no internationalisation data of its own: the script runtime
   // loads the system's ICU itself.
   return NodeMain(arguments.argc(), arguments.argv());

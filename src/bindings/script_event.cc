@@ -8,8 +8,21 @@ ScriptEventObject::ScriptEventObject() = default;
 
 ScriptEventObject::~ScriptEventObject() = default;
 
+namespace {
+
+// With or without `new`: an object that the call handler answers replaces the receiver the engine
+// made, so every event carries a native object.
+void ConstructScriptEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScriptEvent event = CreateScriptEvent(info.GetIsolate());
+  if (!event.IsEmpty())
+    info.GetReturnValue().Set(event.wrapper);
+}
+
+}  // namespace
+
 void ScriptEventObject::BuildClassTemplate(v8::Isolate* isolate,
                                            v8::Local<v8::FunctionTemplate> class_template) {
+  class_template->SetCallHandler(&ConstructScriptEvent);
   ScriptObjectTemplateBuilder(isolate, class_template->PrototypeTemplate(), kScriptEventTypeName)
       .SetMethod(kPreventDefaultMethodName, &ScriptEventObject::PreventDefault)
       .SetProperty(kDefaultPreventedPropertyName, &ScriptEventObject::default_prevented);
@@ -22,6 +35,24 @@ ScriptEvent CreateScriptEvent(v8::Isolate* isolate) {
   if (!native->GetWrapper(isolate).ToLocal(&wrapper))
     return {};
   return {wrapper, native};
+}
+
+v8::Local<v8::Function> ScriptEventConstructor(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::FunctionTemplate> class_template =
+      v8_helpers::GetWrappableClassTemplate(isolate, &ScriptEventObject::kWrapperInfo);
+  if (class_template.IsEmpty()) {
+    // The first event makes the class template; the event itself is left to the collector.
+    CreateScriptEvent(isolate);
+    class_template =
+        v8_helpers::GetWrappableClassTemplate(isolate, &ScriptEventObject::kWrapperInfo);
+  }
+  v8::Local<v8::Function> constructor;
+  if (class_template.IsEmpty() || !class_template->GetFunction(context).ToLocal(&constructor))
+    return {};
+  return handle_scope.Escape(constructor);
 }
 
 }  // namespace brindlex

@@ -8,7 +8,8 @@
 //
 // Scripts see an object of class kScriptEventTypeName with a method kPreventDefaultMethodName,
 // which sets the flag, and a read-only property kDefaultPreventedPropertyName, which reads it.
-// Both throw the wrong-receiver error naming the class when called on another object.
+// Both throw the wrong-receiver error naming the class when called on another object. Scripts
+// can make events of their own through the class's constructor (ScriptEventConstructor()).
 //
 // Ownership: the event is owned by its wrapper (a v8_helpers::Wrappable) and deleted when the
 // wrapper is collected. Code that emits keeps the wrapper in a local handle for the emission, which
@@ -60,6 +61,11 @@ struct ScriptEvent {
 };
 
 ScriptEvent CreateScriptEvent(v8::Isolate* isolate);
+
+// The class's constructor in `context`: `new` on it (or a call) answers a new event, the same as
+// CreateScriptEvent() makes. The class template is made on the first call (or the first event)
+// and kept for the isolate.
+v8::Local<v8::Function> ScriptEventConstructor(v8::Local<v8::Context> context);
 
 }  // namespace brindlex
 

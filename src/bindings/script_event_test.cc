@@ -52,6 +52,23 @@ TEST_F(ScriptEventTest, NewEventsAreNotPrevented) {
   EXPECT_EQ(RunScriptToString("event.constructor.name"), kScriptEventTypeName);
 }
 
+TEST_F(ScriptEventTest, TheConstructorMakesEventsOfTheClass) {
+  v8::Local<v8::Function> constructor = ScriptEventConstructor(context());
+  ASSERT_FALSE(constructor.IsEmpty());
+  EXPECT_TRUE(constructor->StrictEquals(ScriptEventConstructor(context())));
+  SetGlobal("Event", constructor);
+  EXPECT_EQ(RunScriptToString("const made = [new Event(), Event()];"
+                              "made.map((e) => [e instanceof Event, e.defaultPrevented,"
+                              "  (e.preventDefault(), e.defaultPrevented)].join()).join(' ')"),
+            "true,false,true true,false,true");
+  // An event from native code is of the same class.
+  ScriptEvent event = CreateScriptEvent(isolate());
+  ASSERT_FALSE(event.IsEmpty());
+  SetGlobal("native", event.wrapper);
+  EXPECT_EQ(RunScriptToString("native instanceof Event"), "true");
+  EXPECT_NE(ScriptEventObject::FromV8(isolate(), RunScript("new Event()")), nullptr);
+}
+
 TEST_F(ScriptEventTest, ListenersMarkTheEventForTheEmittingCode) {
   struct Case {
     const char* listener;

@@ -18,6 +18,7 @@
 #include "engine/content/browser_thread.h"
 #include "engine/content/content_switches.h"
 #include "engine/v8/converter.h"
+#include "src/bindings/script_event.h"
 #include "src/browser/application_locator.h"
 #include "src/browser/browser_process_services.h"
 #include "src/browser/feature_setup.h"
@@ -27,6 +28,7 @@
 #include "src/startup/logging_setup.h"
 #include "src/startup/node_environment.h"
 #include "src/startup/node_integration.h"
+#include "src/startup/resource_bundle_loading.h"
 #include "src/startup/script_engine_environment.h"
 
 namespace brindlex {
@@ -191,6 +193,8 @@ void BrowserStartupStages::StartupPostEarlyInit() {
                                                 /*install_hook=*/false);
   {
     v8::HandleScope handle_scope(script_engine_environment_->isolate());
+    // The event class that the per-process set-up could not make without a context.
+    ScriptEventConstructor(script_engine_environment_->context());
     ApplicationLocation application;
     std::string reason;
     if (!LocateApplication(ApplicationSearchForProcess(*base::CommandLine::ForCurrentProcess()),
@@ -246,12 +250,12 @@ int BrowserStartupStages::StartupBeforeThreads() {
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
   const std::string platform_locale = PlatformLocale();
   process_services_->SystemLocaleStore(platform_locale);
-  // The resource bundle of the localised texts joins here; its locale is the one asked for.
-  const std::string locale = ApplicationLocaleFor(
-      command_line.GetSwitchValueASCII(content::switches::kLang), platform_locale);
+  // The application's locale is the one whose texts were found, which need not be the one asked
+  // for: pages, the IO thread and scripts all see the one the user sees.
+  const std::string locale = LoadResourceBundle(ApplicationLocaleFor(
+      command_line.GetSwitchValueASCII(content::switches::kLang), platform_locale));
   delegate_->ApplicationLocaleChosen(locale);
   process_services_->ApplicationLocaleStore(locale);
-  ApplicationLocaleSet(locale);
   delegate_->EnsureMediaCaptureDispatcher();
   process_services_->ServicesBeforeThreads();
   lifecycle_controller_->LifecyclePreThreadsNotify();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/base_paths.h"
 #include "engine/base/command_line.h"
 #include "engine/base/field_trial.h"
 #include "engine/base/files.h"
@@ -19,6 +20,8 @@
 #include "engine/content/browser_main_loop.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/embedder_paths.h"
+#include "engine/ui/data_pack.h"
+#include "engine/ui/resource_bundle.h"
 #include "src/browser/browser_process_services.h"
 #include "src/browser/lifecycle_controller.h"
 
@@ -123,6 +126,12 @@ class BrowserStartupStagesTest : public ::testing::Test {
     EXPECT_TRUE(base::CreateDirectory(user_data_));
     EXPECT_TRUE(base::PathService::Override(kPathKeySessionData, user_data_));
     EXPECT_TRUE(base::PathService::Override(content::DIR_USER_DATA, user_data_));
+    // The installation has the texts of one locale.
+    const base::FilePath assets = temp_dir_.GetPath().Append("assets");
+    EXPECT_TRUE(base::CreateDirectory(assets.Append(ui::kLocalesFolderName)));
+    EXPECT_TRUE(ui::DataPack::WriteToDisk(
+        {{1, "Hallo"}}, assets.Append(ui::kLocalesFolderName).Append("de-CH.pack")));
+    EXPECT_TRUE(base::PathService::Override(base::DIR_ASSETS, assets));
 
     auto stages =
         std::make_unique<BrowserStartupStages>(std::make_unique<RecordingDelegate>(&trace_));
@@ -174,6 +183,18 @@ TEST_F(BrowserStartupStagesTest, TheStagesRunInOrderAndTearDownInOrder) {
             << "the local state is committed at shutdown";
         EXPECT_EQ(BrowserStartupStages::StartupStagesGet(), nullptr);
         EXPECT_EQ(LifecycleControllerGet(), nullptr);
+        ExitWithResult();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(BrowserStartupStagesTest, TheApplicationLocaleIsTheOneLoaded) {
+  EXPECT_EXIT(
+      {
+        EXPECT_EQ(RunApplication("", {"--lang=fr-CA"}), 0);
+        EXPECT_EQ(trace_.front(), "locale en-US") << "a locale without texts falls back";
+        ASSERT_TRUE(ui::ResourceBundle::HasSharedInstance()) << "the texts are loaded";
+        EXPECT_EQ(ui::ResourceBundle::GetSharedInstance().loaded_locale(), "en-US");
         ExitWithResult();
       },
       ::testing::ExitedWithCode(0), "");

@@ -17,6 +17,12 @@ namespace brindlex {
 
 namespace {
 
+// Adds nothing: a script that loads the module gets an empty object.
+void InitializeReservedModule(v8::Local<v8::Object> exports,
+                              v8::Local<v8::Value> module,
+                              v8::Local<v8::Context> context,
+                              void* priv) {}
+
 // The main process's modules. TODO: the initialisers of the entries that have none yet, with the
 // script API objects they stand for.
 constexpr BuiltinModuleDefinition kMainProcessModules[] = {
@@ -61,7 +67,7 @@ constexpr BuiltinModuleDefinition kCommonModules[] = {
     {kArchiveModuleName, &InitializeArchiveModule},
     {"brindlex_clipboard", nullptr},
     {"brindlex_command_line", nullptr},
-    {"brindlex_reserved", nullptr},
+    {kReservedModuleName, &InitializeReservedModule},
     {"brindlex_environment", nullptr},
     {kBuildFeaturesModuleName, &InitializeBuildFeaturesModule},
     {"brindlex_image", nullptr},

@@ -23,6 +23,9 @@
 
 namespace brindlex {
 
+// The common module whose exports stay empty.
+inline constexpr char kReservedModuleName[] = "brindlex_reserved";
+
 struct BuiltinModuleDefinition {
   // The name scripts load the module by; process-lifetime text.
   const char* name;

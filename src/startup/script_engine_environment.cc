@@ -48,6 +48,17 @@ int PlatformWorkerCountFor(unsigned processor_count) {
                     kMinimumPlatformWorkers, kMaximumPlatformWorkers);
 }
 
+void ConfigureHeapForMachineMemory(v8::ResourceConstraints* constraints) {
+  // Node's rule: the machine's memory, or the cgroup's limit when that is lower. An explicit
+  // --max-old-space-size still wins, since the engine reads its flags after the constraints.
+  const uint64_t total_memory = uv_get_total_memory();
+  const uint64_t constrained_memory = uv_get_constrained_memory();
+  const uint64_t memory =
+      constrained_memory > 0 ? std::min(total_memory, constrained_memory) : total_memory;
+  if (memory > 0)
+    constraints->ConfigureDefaults(memory, 0);
+}
+
 std::string EngineFlagsFor(std::string_view switch_value) {
   return std::string(switch_value) + std::string(kDefaultEngineFlags);
 }
@@ -58,6 +69,7 @@ ScriptEngineEnvironment::ScriptEngineEnvironment(uv_loop_t* event_loop, bool ins
 
   v8::Isolate::CreateParams params;
   params.array_buffer_allocator = allocator_.get();
+  ConfigureHeapForMachineMemory(&params.constraints);
   v8::Isolate::Initialize(isolate_, params);
   per_isolate_data_ = std::make_unique<v8_helpers::PerIsolateData>(
       isolate_, base::SingleThreadTaskRunner::GetCurrentDefault());

@@ -54,6 +54,10 @@ inline constexpr int kMinimumPlatformWorkers = 3;
 inline constexpr int kMaximumPlatformWorkers = 8;
 int PlatformWorkerCountFor(unsigned processor_count);
 
+// Sizes the engine's heap from the machine's memory (or the memory cgroup's limit, when lower),
+// as Node does: a quarter of it for the old generation, within the engine's bounds.
+void ConfigureHeapForMachineMemory(v8::ResourceConstraints* constraints);
+
 // The engine's flags: the switch's value followed by kDefaultEngineFlags.
 std::string EngineFlagsFor(std::string_view switch_value);
 

@@ -9,6 +9,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/run_loop.h"
 #include "engine/v8/dictionary.h"
+#include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
 
 namespace brindlex {
@@ -41,10 +42,7 @@ void SetHiddenValue(v8::Isolate* isolate,
 void DeleteHiddenValue(v8::Isolate* isolate,
                        v8::Local<v8::Object> object,
                        v8::Local<v8::String> key) {
-  // Overwritten rather than removed: removing a property can turn the object's fast layout into
-  // a dictionary for good.
-  std::ignore = object->SetPrivate(isolate->GetCurrentContext(), HiddenKey(isolate, key),
-                                   v8::Undefined(isolate));
+  std::ignore = object->DeletePrivate(isolate->GetCurrentContext(), HiddenKey(isolate, key));
 }
 
 int32_t GetObjectHash(v8::Local<v8::Object> object) {
@@ -55,7 +53,19 @@ void TakeHeapSnapshot(v8::Isolate* isolate) {
   isolate->GetHeapProfiler()->TakeHeapSnapshot();
 }
 
+// The engine answers a collection request made without --expose-gc with a fatal error. The flag
+// has no query of its own; what it does is give every new context a global gc function.
+bool EngineExposesGarbageCollection(v8::Isolate* isolate) {
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> probe = v8::Context::New(isolate);
+  v8::Local<v8::String> name = v8::String::NewFromUtf8Literal(isolate, "gc");
+  v8::Local<v8::Value> gc;
+  return probe->Global()->GetRealNamedProperty(probe, name).ToLocal(&gc) && gc->IsFunction();
+}
+
 void RequestGarbageCollectionForTesting(v8::Isolate* isolate) {
+  if (!EngineExposesGarbageCollection(isolate))
+    return ScriptErrorThrower(isolate).ThrowError(kGarbageCollectionNeedsExposeGcError);
   isolate->RequestGarbageCollectionForTesting(v8::Isolate::kFullGarbageCollection);
 }
 

@@ -8,12 +8,12 @@
 // Its functions, in the order they are defined:
 //   getHiddenValue(object, key)       the value stored under the hidden key, or undefined
 //   setHiddenValue(object, key, v)    stores v under the hidden key
-//   deleteHiddenValue(object, key)    stores undefined there (the entry stays)
+//   deleteHiddenValue(object, key)    removes the value stored under the hidden key
 //   getObjectHash(object)             the engine's identity hash of the object
 //   takeHeapSnapshot()                a heap snapshot, kept by the engine's heap profiler
 //   requestGarbageCollectionForTesting()
-//                                     a full collection; the engine must run with --expose-gc,
-//                                     or it ends the process
+//                                     a full collection; without the engine's --expose-gc it
+//                                     throws kGarbageCollectionNeedsExposeGcError instead
 //   triggerFatalErrorForTesting()     ends the process through the engine's fatal-error path
 //   runUntilIdle()                    runs the thread's due tasks until none is left
 // A hidden key is the engine's API private symbol for the key text, so the same text reaches the
@@ -42,6 +42,8 @@ inline constexpr std::string_view kRequestGarbageCollectionName =
     "requestGarbageCollectionForTesting";
 inline constexpr std::string_view kTriggerFatalErrorName = "triggerFatalErrorForTesting";
 inline constexpr std::string_view kRunUntilIdleName = "runUntilIdle";
+inline constexpr std::string_view kGarbageCollectionNeedsExposeGcError =
+    "requestGarbageCollectionForTesting needs the engine flag --expose-gc";
 static_assert(kGetHiddenValueName.size() == 14 && kSetHiddenValueName.size() == 14 &&
               kDeleteHiddenValueName.size() == 17 && kGetObjectHashName.size() == 13 &&
               kTakeHeapSnapshotName.size() == 16 && kRequestGarbageCollectionName.size() == 34 &&

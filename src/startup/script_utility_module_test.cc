@@ -57,18 +57,18 @@ TEST_F(ScriptUtilityModuleTest, HiddenValuesAreInvisibleToScripts) {
   EXPECT_TRUE(RunScript("util.getHiddenValue({}, 'secret')")->IsUndefined());
 }
 
-TEST_F(ScriptUtilityModuleTest, DeletingOverwritesWithUndefined) {
+TEST_F(ScriptUtilityModuleTest, DeletingRemovesTheValue) {
   RunScript(
       "globalThis.target = {};"
       "util.setHiddenValue(target, 'key', 5);"
       "util.deleteHiddenValue(target, 'key');");
   EXPECT_TRUE(RunScript("util.getHiddenValue(target, 'key')")->IsUndefined());
   v8::HandleScope scope(isolate());
-  EXPECT_TRUE(RunScript("target")
-                  .As<v8::Object>()
-                  ->HasPrivate(context(), v8::Private::ForApi(
-                                              isolate(), v8_helpers::StringToV8(isolate(), "key")))
-                  .FromJust());
+  EXPECT_FALSE(RunScript("target")
+                   .As<v8::Object>()
+                   ->HasPrivate(context(), v8::Private::ForApi(
+                                               isolate(), v8_helpers::StringToV8(isolate(), "key")))
+                   .FromJust());
 }
 
 TEST_F(ScriptUtilityModuleTest, WrongArgumentsThrowAndDoNothing) {
