@@ -114,6 +114,20 @@ TEST_F(ArchiveScriptTest, TheArchiveItselfIsAnApplicationFolder) {
   EXPECT_TRUE(result.out.starts_with("main app.vesk/main.js\n")) << result.out;
 }
 
+TEST_F(ArchiveScriptTest, AFileNamedLikeAnArchiveIsJustAFile) {
+  const base::FilePath notes = scratch_.Append("notes.vesk");
+  ASSERT_TRUE(base::WriteFile(notes, "not an archive\n"));
+  const ProcessResult result = RunScriptRuntime(
+      {"-p",
+       "const fs = require('fs');"
+       "[fs.readFileSync(process.argv[1], 'utf8').trim(), fs.statSync(process.argv[1]).isFile(),"
+       " fs.existsSync(process.argv[1] + '/inner')].join()",
+       notes.value()});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "not an archive,true,false\n") << Describe(result);
+  EXPECT_EQ(result.err, "") << "nothing is logged about an ordinary file";
+}
+
 TEST_F(ArchiveScriptTest, AModuleThatIsNotThereIsNotFound) {
   const ProcessResult result = RunScript({archive_.Append("missing.js").value()});
   EXPECT_EQ(result.exit_code, 1) << Describe(result);

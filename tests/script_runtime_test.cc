@@ -305,6 +305,23 @@ TEST_F(ScriptRuntimeTest, TheHeapLimitIsNodes) {
   EXPECT_LT(std::stoll(limited.out), 128ll << 20) << Describe(limited);
 }
 
+// Pools that a script does not use start no threads: the plain runtime runs on as few as Node.
+TEST_F(ScriptRuntimeTest, StartsNoMoreThreadsThanNode) {
+  constexpr char kMachineNode[] = "/usr/bin/node";
+  if (!base::PathExists(base::FilePath(kMachineNode)))
+    GTEST_SKIP() << "no Node to compare with";
+  const std::vector<std::string> count_threads = {
+      "-e",
+      "setTimeout(() => console.log(require('fs').readdirSync('/proc/self/task').length), 50)"};
+  std::vector<std::string> argv = {"node"};
+  argv.insert(argv.end(), count_threads.begin(), count_threads.end());
+  const ProcessResult node = RunProcess(kMachineNode, argv);
+  const ProcessResult ours = RunScriptRuntime(count_threads);
+  ASSERT_EQ(node.exit_code, 0) << Describe(node);
+  ASSERT_EQ(ours.exit_code, 0) << Describe(ours);
+  EXPECT_LE(std::stoi(ours.out), std::stoi(node.out)) << Describe(ours);
+}
+
 TEST_F(ScriptRuntimeTest, StartsWithItsStandardStreamsClosed) {
   const std::string marker = temp_dir_.GetPath().Append("ran").value();
   ProcessOptions options;

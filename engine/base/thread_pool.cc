@@ -65,9 +65,15 @@ class ThreadPoolCore {
   static bool WakesLater(const WakeUp& a, const WakeUp& b) { return a.time > b.time; }
 
   void WorkerMain(size_t index);
+  // Starts workers until every ready sequence (and the earliest wake-up) has one that is free to
+  // take it, within the pool's bound. `busy_caller` is a worker about to look for work itself.
+  void AddWorkersForWorkLocked(bool busy_caller);
   // Blocks until a task is ready; none once the pool has drained at shutdown.
   std::optional<Work> WaitForWorkLocked();
-  void ScheduleSequenceLocked(const std::shared_ptr<PoolSequence>& sequence, TimeTicks now);
+  // `by_worker`: called by the worker that ran the sequence's last task, which takes the next one.
+  void ScheduleSequenceLocked(const std::shared_ptr<PoolSequence>& sequence,
+                              TimeTicks now,
+                              bool by_worker = false);
   void ScheduleWokenSequencesLocked(TimeTicks now);
   // The clock as the queues see it: frozen when shutdown starts, so that delayed tasks that come
   // due while the pool drains are dropped like the others that were not due by then.
@@ -75,10 +81,14 @@ class ThreadPoolCore {
   std::vector<PendingTask> TakeAllTasksLocked();
 
   const std::string name_;
-  // Touched only by the owner, in Start() and Shutdown().
-  std::vector<std::thread> workers_;
 
   Lock lock_;
+  // Workers start when work arrives, not with the pool: a process that never posts keeps no idle
+  // threads. Added under the lock while running; joined by Shutdown() once no more can be added.
+  std::vector<std::thread> workers_;
+  size_t max_workers_ = 0;
+  // Workers waiting for work.
+  size_t idle_workers_ = 0;
   ConditionVariable work_available_{&lock_};
   State state_ = State::kNotStarted;
   TimeTicks shutdown_started_;
@@ -141,17 +151,31 @@ class PoolParallelTaskRunner final : public TaskRunner {
 void ThreadPoolCore::Start(size_t num_workers) {
   AutoLock hold(lock_);
   CHECK(state_ == State::kNotStarted) << "a worker pool starts only once ";
+  CHECK_GT(num_workers, 0u);
   state_ = State::kRunning;
-  for (size_t index = 0; index < num_workers; ++index) {
+  max_workers_ = num_workers;
+  // Tasks posted before the start.
+  AddWorkersForWorkLocked(/*busy_caller=*/false);
+}
+
+void ThreadPoolCore::AddWorkersForWorkLocked(bool busy_caller) {
+  if (state_ != State::kRunning)
+    return;
+  const size_t wanted = ready_sequences_.size() + (wake_ups_.empty() ? 0 : 1);
+  size_t free_workers = idle_workers_ + (busy_caller ? 1 : 0);
+  while (free_workers < wanted && workers_.size() < max_workers_) {
     try {
-      workers_.emplace_back(&ThreadPoolCore::WorkerMain, this, index);
+      workers_.emplace_back(&ThreadPoolCore::WorkerMain, this, workers_.size());
     } catch (const std::system_error& error) {
       LOG(ERROR) << "worker pool \"" << name_ << "\" has " << workers_.size()
                  << " workers; cannot start more: " << error.what();
-      break;
+      CHECK(!workers_.empty()) << "worker pool \"" << name_ << "\" has no worker ";
+      return;
     }
+    // Counted as free from now on: it takes work as soon as it gets the lock.
+    ++free_workers;
+    ++idle_workers_;
   }
-  CHECK(!workers_.empty()) << "worker pool \"" << name_ << "\" has no worker ";
 }
 
 void ThreadPoolCore::Shutdown() {
@@ -164,6 +188,7 @@ void ThreadPoolCore::Shutdown() {
     shutdown_started_ = TimeTicks::Now();
     work_available_.Broadcast();
   }
+  // No worker is added once shutdown has started, so the list holds still.
   for (std::thread& worker : workers_)
     worker.join();
   workers_.clear();
@@ -191,8 +216,9 @@ bool ThreadPoolCore::PostTask(const std::shared_ptr<PoolSequence>& sequence,
   if (delay.is_positive()) {
     wake_ups_.push_back({now + delay, sequence});
     std::push_heap(wake_ups_.begin(), wake_ups_.end(), &WakesLater);
-    // A waiting worker may be sleeping towards a later wake-up.
+    // A waiting worker may be sleeping towards a later wake-up; without one, one starts.
     work_available_.Signal();
+    AddWorkersForWorkLocked(/*busy_caller=*/false);
   } else {
     ScheduleSequenceLocked(sequence, now);
   }
@@ -203,13 +229,15 @@ void ThreadPoolCore::WorkerMain(size_t index) {
   PlatformThread::SetName(name_ + "Worker" + std::to_string(index));
   t_current_pool = this;
   AutoLock hold(lock_);
+  // Counted as idle by whoever started it, until it first waits.
+  --idle_workers_;
   while (std::optional<Work> work = WaitForWorkLocked()) {
     {
       AutoUnlock unlocked(lock_);
       work->sequence->RunTask(std::move(work->task));
     }
     work->sequence->scheduled = false;
-    ScheduleSequenceLocked(work->sequence, NowLocked());
+    ScheduleSequenceLocked(work->sequence, NowLocked(), /*by_worker=*/true);
     // When `work` held the last reference to its sequence, that sequence has no task left (a
     // sequence with one is in the ready list or has a wake-up), so releasing it here under the
     // lock destroys no task.
@@ -221,6 +249,7 @@ std::optional<ThreadPoolCore::Work> ThreadPoolCore::WaitForWorkLocked() {
   for (;;) {
     TimeTicks now = NowLocked();
     ScheduleWokenSequencesLocked(now);
+    AddWorkersForWorkLocked(/*busy_caller=*/true);
     if (!ready_sequences_.empty()) {
       std::shared_ptr<PoolSequence> sequence = std::move(ready_sequences_.front());
       ready_sequences_.pop_front();
@@ -232,17 +261,21 @@ std::optional<ThreadPoolCore::Work> ThreadPoolCore::WaitForWorkLocked() {
     }
     if (state_ == State::kShuttingDown)
       return std::nullopt;
+    ++idle_workers_;
     work_available_.TimedWaitUntil(wake_ups_.empty() ? TimeTicks::Max() : wake_ups_.front().time);
+    --idle_workers_;
   }
 }
 
 void ThreadPoolCore::ScheduleSequenceLocked(const std::shared_ptr<PoolSequence>& sequence,
-                                            TimeTicks now) {
+                                            TimeTicks now,
+                                            bool by_worker) {
   if (sequence->scheduled || !sequence->queue.HasReadyTask(now))
     return;
   sequence->scheduled = true;
   ready_sequences_.push_back(sequence);
   work_available_.Signal();
+  AddWorkersForWorkLocked(by_worker);
 }
 
 void ThreadPoolCore::ScheduleWokenSequencesLocked(TimeTicks now) {
@@ -250,7 +283,7 @@ void ThreadPoolCore::ScheduleWokenSequencesLocked(TimeTicks now) {
     std::pop_heap(wake_ups_.begin(), wake_ups_.end(), &WakesLater);
     std::shared_ptr<PoolSequence> sequence = std::move(wake_ups_.back().sequence);
     wake_ups_.pop_back();
-    ScheduleSequenceLocked(sequence, now);
+    ScheduleSequenceLocked(sequence, now, /*by_worker=*/true);
   }
 }
 

@@ -48,7 +48,7 @@ class ThreadPoolCore;
 class ThreadPoolInstance {
  public:
   struct InitParams {
-    // 0: one worker per processor, and at least two.
+    // The most workers the pool starts. 0: one per processor, and at least two.
     size_t max_num_workers = 0;
   };
 
@@ -67,7 +67,9 @@ class ThreadPoolInstance {
   // Shuts down first when that has not happened.
   ~ThreadPoolInstance();
 
-  // Starts the workers; once per pool.
+  // Starts the pool; once per pool. Workers start when work arrives (a ready task with no free
+  // worker, or a delayed task with no worker to wait for it), up to the pool's bound, and stay
+  // until Shutdown().
   void Start();
   void Start(const InitParams& params);
   // See the file comment. Later calls do nothing.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -190,6 +194,53 @@ TEST(ThreadPoolShutdownTest, DrainsReadyTasksRefusesNewOnesAndDropsDelayedOnes) 
   EXPECT_FALSE(runner->PostTask(FROM_HERE, TaskOwning(&refused_destroyed_on, &refused_ran)));
   EXPECT_EQ(refused_destroyed_on, std::this_thread::get_id());
   EXPECT_FALSE(refused_ran);
+}
+
+// The process's threads whose name starts with `prefix`, as the system lists them.
+size_t ThreadsNamed(std::string_view prefix) {
+  size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.starts_with(prefix))
+      ++count;
+  }
+  return count;
+}
+
+TEST(ThreadPoolWorkersTest, WorkersStartWhenWorkArrivesUpToTheBound) {
+  ThreadPoolInstance pool("Lazy");
+  pool.Start({.max_num_workers = 3});
+  EXPECT_EQ(ThreadsNamed("LazyWorker"), 0u) << "a pool without work has no threads";
+
+  WaitableEvent ran;
+  ASSERT_TRUE(pool.PostDelayedTask(
+      FROM_HERE, BindOnce([](WaitableEvent* event) { event->Signal(); }, &ran), Milliseconds(1)));
+  ASSERT_TRUE(ran.TimedWait(kLivenessTimeout)) << "a delayed task gets a worker to wait for it";
+  EXPECT_EQ(ThreadsNamed("LazyWorker"), 1u);
+
+  // Six tasks that all wait: the pool grows to its bound and no further.
+  WaitableEvent release;
+  std::atomic<int> started{0};
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(pool.PostDelayedTask(FROM_HERE,
+                                     BindOnce(
+                                         [](std::atomic<int>* started, WaitableEvent* release) {
+                                           ++*started;
+                                           release->Wait();
+                                         },
+                                         &started, &release),
+                                     TimeDelta()));
+  }
+  const TimeTicks deadline = TimeTicks::Now() + kLivenessTimeout;
+  while (started.load() < 3 && TimeTicks::Now() < deadline)
+    std::this_thread::yield();
+  EXPECT_EQ(started.load(), 3);
+  EXPECT_EQ(ThreadsNamed("LazyWorker"), 3u);
+  release.Signal();
+  pool.Shutdown();
+  EXPECT_EQ(started.load(), 6) << "ready tasks still ran at shutdown";
+  EXPECT_EQ(ThreadsNamed("LazyWorker"), 0u);
 }
 
 TEST(ThreadPoolShutdownTest, TasksPostedBeforeStartRunAfterIt) {

@@ -4,10 +4,12 @@
 #include <uv.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/command_line.h"
@@ -56,6 +58,31 @@ bool WantsStreamingHook(const node::InitializationResult& result) {
   return std::find(options.begin(), options.end(), kNoExperimentalFetchOption) == options.end();
 }
 
+// The engine platform's workers, as Node sizes them: its --v8-pool-size option, 4 unless given,
+// and one fewer than the processors for 0.
+int NodePlatformWorkerCount(const std::vector<std::string>& exec_args) {
+  int size = kNodeDefaultPlatformWorkers;
+  for (size_t i = 0; i < exec_args.size(); ++i) {
+    std::string option = exec_args[i];
+    std::replace(option.begin(), option.end(), '_', '-');
+    std::string_view value;
+    if (option.starts_with(kNodePlatformPoolSizeOption) &&
+        option.size() > kNodePlatformPoolSizeOption.size() &&
+        option[kNodePlatformPoolSizeOption.size()] == '=') {
+      value = std::string_view(exec_args[i]).substr(kNodePlatformPoolSizeOption.size() + 1);
+    } else if (option == kNodePlatformPoolSizeOption && i + 1 < exec_args.size()) {
+      value = exec_args[++i];
+    } else {
+      continue;
+    }
+    // Node has refused a value that is not a number before this runs.
+    std::from_chars(value.data(), value.data() + value.size(), size);
+  }
+  if (size < 1)
+    size = std::max(1, static_cast<int>(uv_available_parallelism()) - 1);
+  return size;
+}
+
 // The process object's crash method, and its crash-key object with the dynamic-key methods.
 void BindCrashReporterObject(v8::Isolate* isolate, v8::Local<v8::Context> context) {
   v8::HandleScope handle_scope(isolate);
@@ -80,14 +107,16 @@ int RunScriptRuntime(const node::InitializationResult& result, uv_loop_t* loop) 
   crash_kit::CrashKitStartClient(/*initial_client=*/false, kNodeCrashProcessType);
   SetStartupCrashKeys(*base::CommandLine::ForCurrentProcess());
   SetPlatformCrashKey();
-  // The engine of this build has no start-up snapshot to load.
+  // The engine of this build has no start-up snapshot to load. The pool's workers start with the
+  // first task posted to it; a script that never needs one pays for none.
   base::ThreadPoolInstance::Create(std::string(kWorkerPoolName));
   base::ThreadPoolInstance::Get()->Start();
   uv_loop_configure(loop, UV_METRICS_IDLE_TIME);
 
   int exit_code = 1;
   {
-    ScriptEngineEnvironment engine(loop, WantsStreamingHook(result));
+    ScriptEngineEnvironment engine(loop, WantsStreamingHook(result),
+                                   NodePlatformWorkerCount(result.exec_args()));
     v8::Isolate* isolate = engine.isolate();
     v8::Isolate::Scope isolate_scope(isolate);
     v8::Locker locker(isolate);

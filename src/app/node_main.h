@@ -27,6 +27,9 @@ inline constexpr std::string_view kCommandLineAlreadyInitialized =
     "Command line already initialised";
 // The worker pool's name.
 inline constexpr std::string_view kWorkerPoolName = "Brindlex";
+// Node's option for the engine platform's worker count, and the count without it.
+inline constexpr std::string_view kNodePlatformPoolSizeOption = "--v8-pool-size";
+inline constexpr int kNodeDefaultPlatformWorkers = 4;
 // Node's option that turns its fetch (and with it WebAssembly streaming) off.
 inline constexpr std::string_view kNoExperimentalFetchOption = "--no-experimental-fetch";
 

@@ -61,8 +61,9 @@ bool ArchiveReader::ArchiveParseHeader() {
   char size_frame[kArchiveSizeFrameBytes];
   const int size_frame_read = file_.Read(0, size_frame, sizeof(size_frame));
   if (size_frame_read != static_cast<int>(sizeof(size_frame))) {
+    // Too short to be an archive: an ordinary file whose name happens to end like one.
     const std::string detail = DescribeShortRead(size_frame_read);
-    LOG(ERROR) << kArchiveSizeFrameReadFailed << path_ << detail;
+    VLOG(1) << kArchiveSizeFrameReadFailed << path_ << detail;
     return false;
   }
   // The pickle checks the frame's own size field: anything but a 4-byte payload fails the read.
@@ -70,7 +71,8 @@ bool ArchiveReader::ArchiveParseHeader() {
   base::PickleIterator size_iterator(size_pickle);
   uint32_t index_frame_size = 0;
   if (!size_iterator.ReadUInt32(&index_frame_size)) {
-    LOG(ERROR) << kArchiveSizeFrameInvalid << path_;
+    // Not an archive's first frame: the file is just a file, and reads of it are ordinary reads.
+    VLOG(1) << kArchiveSizeFrameInvalid << path_;
     return false;
   }
 

@@ -64,9 +64,11 @@ class ArchiveReader {
   // Closes the file and deletes every temporary copy.
   virtual ~ArchiveReader();
 
-  // Loads the index. A second call is a fatal check failure. A missing file fails silently;
-  // every other failure is logged. An index that ArchiveIndex::IsWellFormed() refuses fails
-  // like one that is no JSON object. Every look-up fails until this succeeded.
+  // Loads the index. A second call is a fatal check failure. A missing file, and a file that does
+  // not start with an archive's size frame (not an archive at all), fail silently (the latter is
+  // logged at verbose level 1); every other failure is logged. An index that
+  // ArchiveIndex::IsWellFormed() refuses fails like one that is no JSON object. Every look-up
+  // fails until this succeeded.
   bool ArchiveParseHeader();
 
   // Look-ups by inner path (relative to the archive root, UTF-8); the walking rules are those of

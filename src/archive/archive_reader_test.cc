@@ -90,45 +90,50 @@ TEST_F(ArchiveReaderTest, HeaderFrameRules) {
   struct HeaderCase {
     const char* name;
     std::string bytes;
-    std::string_view logged;  // empty: the parse succeeds
+    bool parses;
+    std::string_view logged;  // empty: nothing is logged
   };
   const std::string index = R"({"files":{}})";  // 12 bytes: no padding needed
   const HeaderCase cases[] = {
-      {"written by the writer", ArchiveHeaderBytes(index), {}},
-      {"final padding missing", RawHeader(4, 10, 6, 2, "{}"), {}},
-      {"empty file", "", kArchiveSizeFrameReadFailed},
-      {"cut inside the size frame", std::string("\x04\0\0", 3), kArchiveSizeFrameReadFailed},
-      {"size frame payload too large", RawHeader(8, 20, 16, 12, index), kArchiveSizeFrameInvalid},
-      {"size frame payload empty", RawHeader(0, 20, 16, 12, index), kArchiveSizeFrameInvalid},
-      {"N beyond the file", RawHeader(4, 21, 16, 12, index), kArchiveIndexFrameReadFailed},
-      {"N of 4 GiB", RawHeader(4, 0xffffffff, 16, 12, index), kArchiveIndexFrameReadFailed},
-      {"N of zero", RawHeader(4, 0, 16, 12, index), kArchiveIndexFrameInvalid},
-      {"index frame claims more than N", RawHeader(4, 20, 17, 12, index + "x"),
+      {"written by the writer", ArchiveHeaderBytes(index), true, {}},
+      {"final padding missing", RawHeader(4, 10, 6, 2, "{}"), true, {}},
+      // A file that does not even start like an archive is an ordinary file, silently.
+      {"empty file", "", false, {}},
+      {"cut inside the size frame", std::string("\x04\0\0", 3), false, {}},
+      {"size frame payload too large", RawHeader(8, 20, 16, 12, index), false, {}},
+      {"size frame payload empty", RawHeader(0, 20, 16, 12, index), false, {}},
+      {"text", "just some text that happens to end in .vesk\n", false, {}},
+      {"N beyond the file", RawHeader(4, 21, 16, 12, index), false, kArchiveIndexFrameReadFailed},
+      {"N of 4 GiB", RawHeader(4, 0xffffffff, 16, 12, index), false, kArchiveIndexFrameReadFailed},
+      {"N of zero", RawHeader(4, 0, 16, 12, index), false, kArchiveIndexFrameInvalid},
+      {"index frame claims more than N", RawHeader(4, 20, 17, 12, index + "x"), false,
        kArchiveIndexFrameInvalid},
-      {"negative text length", RawHeader(4, 20, 16, -1, index), kArchiveIndexFrameInvalid},
-      {"text length beyond the frame", RawHeader(4, 20, 16, 13, index + "x"),
+      {"negative text length", RawHeader(4, 20, 16, -1, index), false, kArchiveIndexFrameInvalid},
+      {"text length beyond the frame", RawHeader(4, 20, 16, 13, index + "x"), false,
        kArchiveIndexFrameInvalid},
-      {"text is not JSON", ArchiveHeaderBytes("{files"), kArchiveIndexInvalid},
-      {"root is not an object", ArchiveHeaderBytes("[]"), kArchiveIndexInvalid},
+      {"text is not JSON", ArchiveHeaderBytes("{files"), false, kArchiveIndexInvalid},
+      {"root is not an object", ArchiveHeaderBytes("[]"), false, kArchiveIndexInvalid},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedLogCapture log;
     bool parsed = false;
     std::unique_ptr<ArchiveReader> reader = Parse(c.bytes, &parsed);
-    EXPECT_EQ(parsed, c.logged.empty());
+    EXPECT_EQ(parsed, c.parses);
     if (c.logged.empty()) {
-      EXPECT_TRUE(log.lines().empty());
-      continue;
+      EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+    } else {
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0].rfind(c.logged, 0), 0u) << log.lines()[0];
+      // Every message but the index one names the archive.
+      if (c.logged != kArchiveIndexInvalid) {
+        EXPECT_NE(log.lines()[0].find(reader->path().value()), std::string::npos);
+      }
     }
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].rfind(c.logged, 0), 0u) << log.lines()[0];
-    // Every message but the index one names the archive.
-    if (c.logged != kArchiveIndexInvalid) {
-      EXPECT_NE(log.lines()[0].find(reader->path().value()), std::string::npos);
+    if (!c.parses) {
+      ArchiveStats stats;
+      EXPECT_FALSE(reader->ArchiveStat(base::FilePath(), &stats));
     }
-    ArchiveStats stats;
-    EXPECT_FALSE(reader->ArchiveStat(base::FilePath(), &stats));
   }
 }
 

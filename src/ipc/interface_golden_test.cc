@@ -19,7 +19,9 @@
 #include "engine/base/file.h"
 #include "engine/base/string_printf.h"
 #include "engine/ipc/message.h"
+#include "engine/ipc/message_pipe.h"
 #include "engine/ipc/message_port_descriptor.h"
+#include "engine/ipc/message_pump_epoll.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/ipc_test_base.h"
@@ -610,22 +612,34 @@ TEST(InterfaceTablesTest, InterfacesHaveTheirMethodsInOrderAndDistinctHashes) {
     const ipc::InterfaceInfo* info;
     MethodHashRoutine (*lookup)(uint32_t);
     std::vector<uint32_t> ids;
+    // Each method's hash, which its full name fixes.
+    std::vector<uint32_t> hashes;
   };
   const Expected interfaces[] = {
       {&RendererToMainIpc::Info_(),
        &RendererToMainIpc::MessageToMethodInfo_,
-       {0x587d7c19, 0x2600163c, 0x210e7f7e, 0x44192aec, 0x685a832f}},
+       {0x587d7c19, 0x2600163c, 0x210e7f7e, 0x44192aec, 0x685a832f},
+       {0xecb3cc05, 0xb599a85f, 0xaf38aaec, 0xfa16cefa, 0x5387c31f}},
       {&MainToRendererIpc::Info_(),
        &MainToRendererIpc::MessageToMethodInfo_,
-       {0x5ae7b6e9, 0x4f784d68, 0x67f9196b}},
-      {&SuggestionAcceptIpc::Info_(), &SuggestionAcceptIpc::MessageToMethodInfo_, {0x17c6634a}},
+       {0x5ae7b6e9, 0x4f784d68, 0x67f9196b},
+       {0x4958cbc0, 0xceebaf61, 0x0a24fbf5}},
+      {&SuggestionAcceptIpc::Info_(),
+       &SuggestionAcceptIpc::MessageToMethodInfo_,
+       {0x17c6634a},
+       {0x7557c1bf}},
       {&SuggestionPopupIpc::Info_(),
        &SuggestionPopupIpc::MessageToMethodInfo_,
-       {0x63a0fa3c, 0x6df135e7}},
+       {0x63a0fa3c, 0x6df135e7},
+       {0xd6bee820, 0xd4fac1c7}},
       {&ContentsUtilityIpc::Info_(),
        &ContentsUtilityIpc::MessageToMethodInfo_,
-       {0x6ffe7c6c, 0x5dd28961, 0x1fd13ae4, 0x613240dd}},
-      {&UtilityScriptIpc::Info_(), &UtilityScriptIpc::MessageToMethodInfo_, {0x119d7f}},
+       {0x6ffe7c6c, 0x5dd28961, 0x1fd13ae4, 0x613240dd},
+       {0x2ea1f64a, 0xe225463a, 0xf6904293, 0x561bc3e0}},
+      {&UtilityScriptIpc::Info_(),
+       &UtilityScriptIpc::MessageToMethodInfo_,
+       {0x119d7f},
+       {0x5b5e242c}},
   };
   const std::set<uint32_t> synchronous = {0x44192aec, 0x613240dd};
   std::set<std::string> names;
@@ -635,12 +649,13 @@ TEST(InterfaceTablesTest, InterfacesHaveTheirMethodsInOrderAndDistinctHashes) {
     SCOPED_TRACE(expected.info->name);
     names.insert(expected.info->name);
     ASSERT_EQ(expected.info->methods.size(), expected.ids.size());
+    ASSERT_EQ(expected.hashes.size(), expected.ids.size());
     for (size_t i = 0; i < expected.ids.size(); ++i) {
       EXPECT_EQ(expected.info->methods[i].id, expected.ids[i]);
       EXPECT_EQ(expected.info->methods[i].sync, synchronous.contains(expected.ids[i]));
       MethodHashRoutine routine = expected.lookup(expected.ids[i]);
       ASSERT_NE(routine, nullptr);
-      EXPECT_EQ(routine(), routine()) << "a method's hash is fixed";
+      EXPECT_EQ(routine(), expected.hashes[i]) << expected.info->methods[i].name;
       hashes.insert(routine());
       ++method_count;
     }
@@ -769,6 +784,70 @@ TEST_F(InterfaceGoldenTest, StubsReadTheRowsBytesAndWriteTheirAnswers) {
   }
   for (const auto& [name, peer] : stub_peers_)
     EXPECT_FALSE(peer->disconnected()) << name;
+}
+
+// Malformed answers to synchronous calls, on a thread that reads its pipes through the IPC thread
+// and on one that reads them itself while it waits: the call answers false, its out-parameter
+// stays as it was, and the refused answer closes the connection.
+
+void CheckMalformedSynchronousAnswers(ServiceThread* service) {
+  const struct {
+    const char* what;
+    const char* payload;
+    bool zoom_refuses;  // a record of zeros is a valid zoom level
+  } cases[] = {
+      {"answer record too small", "08 00 00 00 00 00 00 00", true},
+      {"answer record cut short", "10 00 00 00 00 00 00 00 00 00", true},
+      {"null answer", "10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<RawPeer> zoom_peer;
+    std::unique_ptr<RawPeer> clone_peer;
+    ipc::Remote<ContentsUtilityIpc> zoom;
+    ipc::Remote<RendererToMainIpc> clone;
+    {
+      ipc::MessagePipe zoom_pipe;
+      ipc::MessagePipe clone_pipe;
+      zoom.Bind(ipc::PendingRemote<ContentsUtilityIpc>(std::move(zoom_pipe.handle0), 0));
+      clone.Bind(ipc::PendingRemote<RendererToMainIpc>(std::move(clone_pipe.handle0), 0));
+      service->RunAndWait([&] {
+        zoom_peer = std::make_unique<RawPeer>(std::move(zoom_pipe.handle1));
+        clone_peer = std::make_unique<RawPeer>(std::move(clone_pipe.handle1));
+        zoom_peer->set_answer_payload(ParseHex(c.payload));
+        clone_peer->set_answer_payload(ParseHex(c.payload));
+      });
+    }
+    if (c.zoom_refuses) {
+      double level = 2.5;
+      EXPECT_FALSE(zoom->GetZoomLevel(&level));
+      EXPECT_EQ(level, 2.5) << "the out-parameter is left as it was";
+      EXPECT_FALSE(zoom->GetZoomLevel(&level)) << "the connection is closed";
+    }
+    StructuredCloneMessage result = Clone({7});
+    EXPECT_FALSE(clone->SendMessageSync(false, "sync", Clone({9}), &result));
+    EXPECT_EQ(Describe(result), Describe(Clone({7})));
+    EXPECT_FALSE(clone->SendMessageSync(false, "again", Clone({9}), &result));
+    service->RunAndWait([&] {
+      zoom_peer.reset();
+      clone_peer.reset();
+    });
+  }
+}
+
+TEST_F(InterfaceGoldenTest, SynchronousCallsRefuseMalformedAnswers) {
+  CheckMalformedSynchronousAnswers(&service_);
+}
+
+class DirectReadingSynchronousCallTest : public ipc::test::IpcTest {
+ protected:
+  DirectReadingSynchronousCallTest() : IpcTest(ipc::MessagePumpEpoll::Create()) {}
+
+  ServiceThread service_;
+};
+
+TEST_F(DirectReadingSynchronousCallTest, MalformedAnswersAreRefused) {
+  CheckMalformedSynchronousAnswers(&service_);
 }
 
 }  // namespace

@@ -64,8 +64,16 @@ std::string EngineFlagsFor(std::string_view switch_value) {
 }
 
 ScriptEngineEnvironment::ScriptEngineEnvironment(uv_loop_t* event_loop, bool install_hook)
+    : ScriptEngineEnvironment(event_loop,
+                              install_hook,
+                              PlatformWorkerCountFor(uv_available_parallelism())) {}
+
+ScriptEngineEnvironment::ScriptEngineEnvironment(uv_loop_t* event_loop,
+                                                 bool install_hook,
+                                                 int platform_workers)
     : install_hook_(install_hook), event_loop_(event_loop) {
-  isolate_ = CreateIsolate(event_loop);
+  CHECK_GT(platform_workers, 0);
+  isolate_ = CreateIsolate(event_loop, platform_workers);
 
   v8::Isolate::CreateParams params;
   params.array_buffer_allocator = allocator_.get();
@@ -117,14 +125,13 @@ ScriptEngineEnvironment::~ScriptEngineEnvironment() {
   tracing_controller_.reset();
 }
 
-v8::Isolate* ScriptEngineEnvironment::CreateIsolate(uv_loop_t* event_loop) {
+v8::Isolate* ScriptEngineEnvironment::CreateIsolate(uv_loop_t* event_loop, int platform_workers) {
   const std::string flags = EngineFlagsFor(
       base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(kEngineFlagsSwitch));
   v8::V8::SetFlagsFromString(flags.data(), flags.size());
 
   tracing_controller_ = std::make_unique<ScriptTracingController>();
-  platform_ = node::MultiIsolatePlatform::Create(PlatformWorkerCountFor(uv_available_parallelism()),
-                                                 tracing_controller_.get());
+  platform_ = node::MultiIsolatePlatform::Create(platform_workers, tracing_controller_.get());
   v8::V8::InitializePlatform(platform_.get());
   v8::V8::Initialize();
 

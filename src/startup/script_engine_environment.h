@@ -68,7 +68,11 @@ class ScriptEngineEnvironment {
   // options) asks for the script runtime's WebAssembly streaming hook on the isolate; this Node
   // version installs that hook itself when it sets an isolate up for Node, so nothing further is
   // stored here.
+  // The platform has PlatformWorkerCountFor() the machine's processors as its workers.
   ScriptEngineEnvironment(uv_loop_t* event_loop, bool install_hook);
+  // With `platform_workers` worker threads (at least one), as the plain script runtime chooses
+  // them the way Node does.
+  ScriptEngineEnvironment(uv_loop_t* event_loop, bool install_hook, int platform_workers);
   ScriptEngineEnvironment(const ScriptEngineEnvironment&) = delete;
   ScriptEngineEnvironment& operator=(const ScriptEngineEnvironment&) = delete;
   // Drains the isolate's pending platform tasks, leaves the context and the isolate, unregisters
@@ -96,7 +100,7 @@ class ScriptEngineEnvironment {
   class MicrotaskObserver;
 
   // The platform and the isolate (allocated, registered, not yet initialised).
-  v8::Isolate* CreateIsolate(uv_loop_t* event_loop);
+  v8::Isolate* CreateIsolate(uv_loop_t* event_loop, int platform_workers);
 
   const bool install_hook_;
   uv_loop_t* const event_loop_;
