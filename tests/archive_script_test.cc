@@ -117,7 +117,7 @@ TEST_F(ArchiveScriptTest, TheArchiveItselfIsAnApplicationFolder) {
 TEST_F(ArchiveScriptTest, AFileNamedLikeAnArchiveIsJustAFile) {
   const base::FilePath notes = scratch_.Append("notes.vesk");
   ASSERT_TRUE(base::WriteFile(notes, "not an archive\n"));
-  const ProcessResult result = RunScriptRuntime(
+  const ProcessResult result = RunScript(
       {"-p",
        "const fs = require('fs');"
        "[fs.readFileSync(process.argv[1], 'utf8').trim(), fs.statSync(process.argv[1]).isFile(),"

@@ -292,15 +292,15 @@ TEST_F(ScriptRuntimeTest, TheHeapLimitIsNodes) {
   if (base::PathExists(base::FilePath(kMachineNode))) {
     std::vector<std::string> argv = {"node"};
     argv.insert(argv.end(), read_limit.begin(), read_limit.end());
-    const ProcessResult node = RunProcess(kMachineNode, argv);
-    const ProcessResult ours = RunScriptRuntime(read_limit);
+    const ProcessResult node = blackbox::RunProcess(kMachineNode, argv);
+    const ProcessResult ours = RunScript(read_limit);
     ASSERT_EQ(node.exit_code, 0) << Describe(node);
     EXPECT_EQ(ours.exit_code, 0) << Describe(ours);
     EXPECT_EQ(ours.out, node.out) << Describe(ours);
   }
   std::vector<std::string> explicit_limit = {"--max-old-space-size=64"};
   explicit_limit.insert(explicit_limit.end(), read_limit.begin(), read_limit.end());
-  const ProcessResult limited = RunScriptRuntime(explicit_limit);
+  const ProcessResult limited = RunScript(explicit_limit);
   EXPECT_EQ(limited.exit_code, 0) << Describe(limited);
   EXPECT_LT(std::stoll(limited.out), 128ll << 20) << Describe(limited);
 }
@@ -315,24 +315,23 @@ TEST_F(ScriptRuntimeTest, StartsNoMoreThreadsThanNode) {
       "setTimeout(() => console.log(require('fs').readdirSync('/proc/self/task').length), 50)"};
   std::vector<std::string> argv = {"node"};
   argv.insert(argv.end(), count_threads.begin(), count_threads.end());
-  const ProcessResult node = RunProcess(kMachineNode, argv);
-  const ProcessResult ours = RunScriptRuntime(count_threads);
+  const ProcessResult node = blackbox::RunProcess(kMachineNode, argv);
+  const ProcessResult ours = RunScript(count_threads);
   ASSERT_EQ(node.exit_code, 0) << Describe(node);
   ASSERT_EQ(ours.exit_code, 0) << Describe(ours);
   EXPECT_LE(std::stoi(ours.out), std::stoi(node.out)) << Describe(ours);
 }
 
 TEST_F(ScriptRuntimeTest, StartsWithItsStandardStreamsClosed) {
-  const std::string marker = temp_dir_.GetPath().Append("ran").value();
-  ProcessOptions options;
-  options.environment = {{std::string(env_vars::kRunAsNode), "1"}};
-  const ProcessResult result =
-      RunProcess("/bin/sh",
-                 {"sh", "-c", "exec \"$0\" \"$@\" <&- >&- 2>&-", kExecutable, "-e",
-                  "console.log('to nowhere'); console.error('to nowhere');"
-                  "require('fs').writeFileSync(process.argv[1], String(process.stdin.fd))",
-                  marker},
-                 options);
+  const std::string marker = TempPath("ran").value();
+  const ProcessOptions options = OptionsInTempFolder({{std::string(env_vars::kRunAsNode), "1"}});
+  const ProcessResult result = blackbox::RunProcess(
+      "/bin/sh",
+      {"sh", "-c", "exec \"$0\" \"$@\" <&- >&- 2>&-", kExecutable, "-e",
+       "console.log('to nowhere'); console.error('to nowhere');"
+       "require('fs').writeFileSync(process.argv[1], String(process.stdin.fd))",
+       marker},
+      options);
   EXPECT_EQ(result.exit_code, 0) << Describe(result);
   std::string written;
   EXPECT_TRUE(base::ReadFileToString(base::FilePath(marker), &written));
