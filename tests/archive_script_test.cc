@@ -128,6 +128,29 @@ TEST_F(ArchiveScriptTest, AFileNamedLikeAnArchiveIsJustAFile) {
   EXPECT_EQ(result.err, "") << "nothing is logged about an ordinary file";
 }
 
+// The archive-aware functions pass for Node's own: their source text, and the stacks of the
+// errors they throw, which show no frame of the runtime's wrappers.
+TEST_F(ArchiveScriptTest, TheFileSystemsFunctionsLookLikeNodes) {
+  const ProcessResult result = RunScript(
+      {"-e",
+       "const fs = require('fs'); const A = process.argv[1];"
+       "const own = (e) => e.stack.split('\\n').filter((l) => l.includes('brindlex/')).length;"
+       "const frames = [];"
+       "for (const call of [() => fs.statSync('/nonexistent/x'),"
+       "    () => fs.readFileSync('/nonexistent/y'), () => fs.statSync(A + '/missing'),"
+       "    () => fs.readdirSync(A + '/main.js')]) {"
+       "  try { call(); } catch (e) { frames.push(own(e)); }"
+       "}"
+       "fs.promises.stat('/nonexistent/z').catch((e) => {"
+       "  frames.push(own(e));"
+       "  console.log([...frames, fs.statSync.toString().startsWith('function statSync('),"
+       "      fs.readFileSync.toString().startsWith('function readFileSync(')].join());"
+       "});",
+       archive_.value()});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "0,0,0,0,0,true,true\n") << Describe(result);
+}
+
 TEST_F(ArchiveScriptTest, AModuleThatIsNotThereIsNotFound) {
   const ProcessResult result = RunScript({archive_.Append("missing.js").value()});
   EXPECT_EQ(result.exit_code, 1) << Describe(result);

@@ -48,6 +48,7 @@ const {
 } = fs.constants;
 
 const { apply: ReflectApply, ownKeys: ReflectOwnKeys } = Reflect;
+const FunctionPrototypeToString = Function.prototype.call.bind(Function.prototype.toString);
 
 // Node's own functions that the answers below build on, as they were before this script.
 const original = {
@@ -461,13 +462,67 @@ function copyExtras(from, to) {
   }
 }
 
-// Replaces object[name] with make(original); the replacement keeps the original's name and
-// extra properties (util.promisify's custom form, for one).
+// The name this script runs under, as stack frames show it.
+const kOwnScriptName = (() => {
+  const { prepareStackTrace } = Error;
+  Error.prepareStackTrace = (error, frames) => frames[0].getFileName();
+  try {
+    return new Error().stack;
+  } finally {
+    Error.prepareStackTrace = prepareStackTrace;
+  }
+})();
+const kFrameLinePattern = /^\s+at /;
+
+// An error leaves a replacement with the stack it would have had without it: the frames of this
+// script are taken out, so that scripts see Node's frames and their own.
+function withoutOwnFrames(error) {
+  if (error === null || typeof error !== 'object') return error;
+  let stack;
+  try {
+    stack = error.stack;
+  } catch {
+    return error;
+  }
+  if (typeof stack !== 'string' || !stack.includes(kOwnScriptName)) return error;
+  const kept = stack.split('\n').filter(
+    (line) => !(kFrameLinePattern.test(line) && line.includes(`${kOwnScriptName}:`)));
+  try {
+    Object.defineProperty(error, 'stack', {
+      value: kept.join('\n'), writable: true, configurable: true, enumerable: false,
+    });
+  } catch {
+    // A frozen error keeps its stack.
+  }
+  return error;
+}
+
+// Replaces object[name] with make(original). The replacement passes for the original: its name,
+// length, source text and extra properties (util.promisify's custom form, for one), and the
+// stacks of the errors it throws or rejects with.
 function replace(object, name, make) {
   const before = object[name];
   if (typeof before !== 'function') return;
-  const after = make(before);
+  const answer = make(before);
+  const after = function(...args) {
+    let result;
+    try {
+      result = ReflectApply(answer, this, args);
+    } catch (error) {
+      throw withoutOwnFrames(error);
+    }
+    if (result instanceof Promise) {
+      return result.then(undefined, (error) => { throw withoutOwnFrames(error); });
+    }
+    return result;
+  };
   Object.defineProperty(after, 'name', { value: before.name });
+  Object.defineProperty(after, 'length', { value: before.length });
+  Object.defineProperty(after, 'toString', {
+    value: function toString() { return FunctionPrototypeToString(before); },
+    writable: true,
+    configurable: true,
+  });
   copyExtras(before, after);
   object[name] = after;
 }
@@ -531,17 +586,19 @@ patchReadOperation('readlink', readlinkAnswer);
     if (!located) return ReflectApply(before, this, arguments);
     deliver(callback, () => realpathWith(located, rest.length > 1 ? rest[0] : undefined, false));
   });
-  fs.realpathSync.native = function(target, options) {
+  fs.realpathSync.native = nativeSync;
+  fs.realpath.native = nativeCallback;
+  replace(fs.realpathSync, 'native', (before) => function(target, options) {
     const located = locate(target);
-    if (located === null) return ReflectApply(nativeSync, this, arguments);
+    if (located === null) return ReflectApply(before, this, arguments);
     return realpathWith(located, options, true);
-  };
-  fs.realpath.native = function(target, ...rest) {
+  });
+  replace(fs.realpath, 'native', (before) => function(target, ...rest) {
     const callback = lastFunction(rest);
     const located = callback && locate(target);
-    if (!located) return ReflectApply(nativeCallback, this, arguments);
+    if (!located) return ReflectApply(before, this, arguments);
     deliver(callback, () => realpathWith(located, rest.length > 1 ? rest[0] : undefined, true));
-  };
+  });
   replace(promises, 'realpath', (before) => async function(target, options) {
     const located = locate(target);
     if (located === null) return ReflectApply(before, this, arguments);
