@@ -214,22 +214,57 @@ void Channel::ShutDown() {
     ShutDownOnIo();
     return;
   }
-  // When the I/O thread is gone its pump has detached our controller: finishing here is safe.
   if (!io_task_runner_->PostTask(FROM_HERE,
-                                 base::BindOnce(&Channel::ShutDownOnIo, shared_from_this()))) {
-    controller_.Stop();
-    delegate_.reset();
-    CloseSocket();
+                                 base::BindOnce(&Channel::ShutDownOnIo, shared_from_this())))
+    ShutDownWithoutIoThread();
+}
+
+void Channel::ShutDownWithoutIoThread() {
+  // The I/O thread is gone and its pump has detached our controller, so nothing else touches
+  // the I/O thread's state any more: finishing here is safe.
+  controller_.Stop();
+  delegate_.reset();
+  reading_paused_ = true;
+  TakeUnsentIntoWriteQueue();
+  if (socket_.is_valid() && !failed_)
+    SendQueuedQuietly();
+  if (!write_queue_.empty() && socket_.is_valid() && flush_task_runner_) {
+    lingering_self_ = shared_from_this();
+    if (flush_task_runner_->PostTask(
+            FROM_HERE, base::BindOnce(&Channel::LingerOnFlushThread, shared_from_this())))
+      return;
+    lingering_self_.reset();
+  }
+  if (!write_queue_.empty()) {
+    LOG(ERROR) << "a channel shut down after its I/O thread stopped drops " << write_queue_.size()
+               << " messages that the peer has not taken";
+  }
+  CloseSocket();
+}
+
+void Channel::TakeUnsentIntoWriteQueue() {
+  base::AutoLock hold(lock_);
+  direct_write_fd_ = -1;
+  if (write_queue_.empty() && !outgoing_.empty())
+    front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
+  while (!outgoing_.empty()) {
+    write_queue_.push_back(std::move(outgoing_.front()));
+    outgoing_.pop_front();
   }
 }
 
 MessagePipeHandle Channel::ShutDownAndPassPipe(bool* lost_data) {
-  {
-    base::AutoLock hold(lock_);
-    shut_down_ = true;
-  }
   MessagePipeHandle pipe;
   *lost_data = false;
+  {
+    base::AutoLock hold(lock_);
+    // An earlier ShutDown() owns the socket: it may still be sending what was written, on the
+    // I/O thread or the flush thread, and closes it then. Taking it now would race that.
+    if (std::exchange(shut_down_, true)) {
+      LOG(WARNING) << "a pipe shut down already cannot be passed on";
+      return pipe;
+    }
+  }
   if (io_task_runner_->BelongsToCurrentThread()) {
     PassPipeOnIo(&pipe, lost_data);
     return pipe;
@@ -361,16 +396,7 @@ void Channel::ShutDownOnIo() {
       failed_ = true;
   }
   // Take what was written before ShutDown() along.
-  {
-    base::AutoLock hold(lock_);
-    direct_write_fd_ = -1;
-    if (write_queue_.empty() && !outgoing_.empty())
-      front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
-    while (!outgoing_.empty()) {
-      write_queue_.push_back(std::move(outgoing_.front()));
-      outgoing_.pop_front();
-    }
-  }
+  TakeUnsentIntoWriteQueue();
   if (started_ && !failed_ && WriteQueued() && !write_queue_.empty()) {
     lingering_self_ = shared_from_this();
     if (flush_task_runner_ && !flush_task_runner_->BelongsToCurrentThread()) {
@@ -400,16 +426,7 @@ void Channel::LingerOnFlushThread() {
 
 void Channel::PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data) {
   DropDelegate();
-  {
-    base::AutoLock hold(lock_);
-    direct_write_fd_ = -1;
-    if (write_queue_.empty() && !outgoing_.empty())
-      front_bytes_sent_ = std::exchange(outgoing_front_bytes_sent_, 0);
-    while (!outgoing_.empty()) {
-      write_queue_.push_back(std::move(outgoing_.front()));
-      outgoing_.pop_front();
-    }
-  }
+  TakeUnsentIntoWriteQueue();
   if (started_ && !failed_)
     WriteQueued();
   *lost_data = !write_queue_.empty() || read_size_ > read_offset_ || large_frame_filled_ > 0 ||

@@ -84,11 +84,14 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   // While paused nothing is read: messages wait in the socket.
   void SetReadingPaused(bool paused);
   // Stops reading and destroys the delegate; what was written before is still flushed, then the
-  // socket closes. On the I/O thread this takes effect at once.
+  // socket closes. On the I/O thread this takes effect at once. When the I/O thread is gone (its
+  // runner refuses tasks), what the socket takes now is sent at once and the rest from the flush
+  // thread; without one the rest is dropped and logged.
   void ShutDown();
   // Stops the channel and hands its socket back, blocking until the I/O thread has let go of it.
   // `*lost_data` tells whether bytes read but not yet framed, or written but not yet sent, were
-  // dropped: a socket can take nothing back.
+  // dropped: a socket can take nothing back. After ShutDown() the socket is that shut-down's to
+  // flush and close: answers an empty handle.
   MessagePipeHandle ShutDownAndPassPipe(bool* lost_data);
 
   // On the I/O thread, for a synchronous call that blocks it: waits until the socket can be read
@@ -114,6 +117,10 @@ class Channel : public std::enable_shared_from_this<Channel>, private FdWatcher 
   void MoveOutgoingToWriteQueue();
   void SetReadingPausedOnIo(bool paused);
   void ShutDownOnIo();
+  // ShutDown() when the I/O thread's runner refused it.
+  void ShutDownWithoutIoThread();
+  // Moves what writing threads queued behind the write queue, and stops them writing directly.
+  void TakeUnsentIntoWriteQueue();
   // On the flush thread: sends what ShutDownOnIo() left, then closes.
   void LingerOnFlushThread();
   bool IsShutDown();
