@@ -10,6 +10,7 @@
 #include "engine/content/content_utility_client.h"
 #include "src/api/application_module.h"
 #include "src/api/application_platform.h"
+#include "src/api/image_module.h"
 #include "src/app/process_entry.h"
 #include "src/app/process_start.h"
 #include "src/app/startup_client_factories.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   argv = brindlex::TakeOverArgumentMemory(argc, argv);
   // Every role's process-wide objects are torn down here, when main() returns.
   base::AtExitManager exit_manager;
+  // Every process, the plain script runtime's included, has the image module.
+  brindlex::RegisterImageModule();
   brindlex::ApplicationPlatform platform;
   platform.preferred_languages = &brindlex::GetPreferredLanguages;
   platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;

@@ -70,7 +70,7 @@ constexpr BuiltinModuleDefinition kCommonModules[] = {
     {kReservedModuleName, &InitializeReservedModule},
     {"brindlex_environment", nullptr},
     {kBuildFeaturesModuleName, &InitializeBuildFeaturesModule},
-    {"brindlex_image", nullptr},
+    {kImageModuleName, nullptr},
     {"brindlex_shell", nullptr},
     {kScriptUtilityModuleName, &InitializeScriptUtilityModule},
 };

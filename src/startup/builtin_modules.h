@@ -50,6 +50,8 @@ void RegisterBuiltinModules();
 // The application module of the main process; its initialiser belongs to a folder above this one,
 // which provides it (ProvideBuiltinModule) before the registration.
 inline constexpr char kApplicationModuleName[] = "brindlex_application";
+// The image module of every process, provided likewise.
+inline constexpr char kImageModuleName[] = "brindlex_image";
 
 // Gives the table entry `name` (which must exist and have no initialiser yet) its initialiser,
 // for modules whose code sits above this folder. Before RegisterBuiltinModules(); primary thread.

@@ -1,0 +1,31 @@
+#include "src/api/image_converter.h"
+
+#include "engine/base/file_path.h"
+#include "src/api/image_object.h"
+#include "src/bindings/file_path_converter.h"
+
+namespace brindlex {
+
+bool ScriptToImage(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::MultiScaleImage* out) {
+  if (value->IsNull())
+    return true;
+  base::FilePath path;
+  if (FilePathFromValue(isolate, value, &path)) {
+    ImageObject* image = ImageObjectFromPath(isolate, path).second;
+    if (!image || image->image().IsEmpty())
+      return false;
+    *out = image->image();
+    return true;
+  }
+  if (ImageObject* image = ImageObjectFromWrapper(isolate, value)) {
+    *out = image->image();
+    return true;
+  }
+  return false;
+}
+
+v8::Local<v8::Value> ImageToScript(v8::Isolate* isolate, const gfx::MultiScaleImage& image) {
+  return ImageObjectCreate(isolate, image).first;
+}
+
+}  // namespace brindlex

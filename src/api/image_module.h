@@ -1,0 +1,42 @@
+// The image module (kImageModuleName), a module of every process: loading it gives the exports
+// object one dictionary (kImageFactoriesKey) of the seven factories that make image objects
+// (docs/api/image.md).
+//
+//   const { imageModule } = process._linkedBinding('brindlex_image');
+//   const icon = imageModule.createFromFile('/app/icon.png');
+//
+// Threading: the thread of the script that calls, with a context entered.
+#ifndef SRC_API_IMAGE_MODULE_H_
+#define SRC_API_IMAGE_MODULE_H_
+
+#include <v8.h>
+
+#include <string_view>
+
+namespace brindlex {
+
+// The thumbnail factory's rejections: a width or height of 0; a path the shell has no item for
+// (no readable file); a file the thumbnail cache has no picture of.
+inline constexpr std::string_view kThumbnailEmptySizeError = "The size must not be 0";
+inline constexpr std::string_view kThumbnailNoItemError =
+    "Failed to get the shell item for the given path";
+inline constexpr std::string_view kThumbnailNoPictureError =
+    "Failed to get a thumbnail from the shell's thumbnail caches.";
+static_assert(kThumbnailEmptySizeError.size() == 22);
+static_assert(kThumbnailNoItemError.size() == 47);
+static_assert(kThumbnailNoPictureError.size() == 60);
+
+// The module's initialiser.
+void InitializeImageModule(v8::Local<v8::Object> exports,
+                           v8::Local<v8::Value> module,
+                           v8::Local<v8::Context> context,
+                           void* priv);
+
+// Gives the built-in module table the initialiser and makes image objects travel in messages
+// (the structured-clone codec of image_clone_codec.h). Once per process, on the primary thread,
+// before the built-in modules are registered.
+void RegisterImageModule();
+
+}  // namespace brindlex
+
+#endif  // SRC_API_IMAGE_MODULE_H_
