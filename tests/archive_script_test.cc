@@ -2,6 +2,8 @@
 // runtime role, runs an application packed at test time with `brindlex-archive` from the apps of
 // tests/apps/archive, and answers file-system calls on paths inside the archive as Node answers
 // them for the same tree on disk.
+#include <sys/stat.h>
+
 #include <map>
 #include <optional>
 #include <span>
@@ -287,6 +289,15 @@ constexpr FileSystemCase kReadCases[] = {
     {Where::kBoth, "require.resolve('withexports', {paths: [A]})",
      R"({"value":"$A/node_modules/withexports/lib/entry.js"})"},
     // Where the archive differs from a folder on disk.
+    // A read stream's descriptor is its own: closing it, and opening another file that takes
+    // its number, leaves the archive readable.
+    {Where::kBoth,
+     "new Promise((resolve) => { const s = fs.createReadStream(A + '/data/hello.txt'); "
+     "s.on('error', () => {}); s.on('open', (fd) => { s.pause(); fs.closeSync(fd); "
+     "fs.writeFileSync(OUT + '/decoy.txt', 'decoy decoy decoy'); fs.openSync(OUT + "
+     "'/decoy.txt'); resolve(fs.readFileSync(A + '/data/hello.txt', 'utf8') + "
+     "require(A + '/lib/util.js').describe()); }); })",
+     R"({"value":"hello\nutil with leaf"})"},
     {Where::kArchiveOnly, "fs.readFileSync(A + '/data/unpacked.txt', 'utf8')",
      R"({"value":"changed beside the archive\n"})"},
     {Where::kArchiveOnly, "stream(A + '/data/unpacked.txt', 'utf8')",
@@ -298,6 +309,15 @@ constexpr FileSystemCase kReadCases[] = {
     {Where::kArchiveOnly, "fs.accessSync(A + '/main.js', fs.constants.X_OK)",
      R"({"error":{"code":"EACCES","errno":-13,"syscall":"access","path":"$A/main.js"}})"},
     {Where::kArchiveOnly, "fs.readlinkSync(A + '/current')", R"({"value":"$A/lib"})"},
+    // The archive's shared descriptor cannot be closed by a script.
+    {Where::kArchiveOnly,
+     "fs.closeSync(new (process._linkedBinding('brindlex_archive').Archive)(A)"
+     ".getDescriptorForPositionalRead())",
+     R"({"error":{"code":"EBADF","errno":-9,"syscall":"close"}})"},
+    {Where::kArchiveOnly,
+     "call(fs.close, new (process._linkedBinding('brindlex_archive').Archive)(A)"
+     ".getDescriptorForPositionalRead())",
+     R"({"error":{"code":"EBADF","errno":-9,"syscall":"close"}})"},
     {Where::kArchiveOnly, "fs.openSync(A + '/data')",
      R"({"error":{"code":"EISDIR","errno":-21,"syscall":"open","path":"$A/data"}})"},
     {Where::kArchiveOnly,
@@ -395,6 +415,19 @@ TEST_F(ArchiveFileSystemTest, ReadsAnswerAsForTheSameTreeOnDisk) {
 
 TEST_F(ArchiveFileSystemTest, WritesInsideTheArchiveAreRefused) {
   Check(kWriteCases);
+}
+
+// A FIFO named like an archive is no archive: looking through it answers at once.
+constexpr FileSystemCase kFifoCases[] = {
+    {Where::kArchiveOnly, "fs.existsSync(OUT + '/fifo.vesk/x')", R"({"value":false})"},
+    {Where::kArchiveOnly, "fs.statSync(OUT + '/fifo.vesk').isFIFO()", R"({"value":true})"},
+    {Where::kArchiveOnly, "fs.readFileSync(OUT + '/fifo.vesk/package.json')",
+     R"({"error":{"code":"ENOTDIR","errno":-20,"syscall":"open","path":"$OUT/fifo.vesk/package.json"}})"},
+};
+
+TEST_F(ArchiveFileSystemTest, AFifoNamedLikeAnArchiveIsNoArchive) {
+  ASSERT_EQ(mkfifo(scratch_.Append("fifo.vesk").value().c_str(), 0600), 0);
+  Check(kFifoCases);
 }
 
 // An archive file with `index` as its index and `contents` after the header, as the packer

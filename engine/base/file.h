@@ -36,6 +36,10 @@ class File {
     FLAG_READ = 1 << 5,
     FLAG_WRITE = 1 << 6,
     FLAG_APPEND = 1 << 7,  // Every write goes to the end, whatever the offset given.
+    // Opens without waiting (the open of a FIFO would wait for a writer) and fails with
+    // FILE_ERROR_NOT_A_FILE unless the path names a regular file; reads then block as usual.
+    // For files an outside party names, which must not hang or stream without end.
+    FLAG_REGULAR_FILE_ONLY = 1 << 8,
   };
 
   // Why an operation failed. The values are stable: they cross process boundaries.
@@ -102,6 +106,9 @@ class File {
   PlatformFile GetPlatformFile() const { return file_; }
   // Hands the descriptor to the caller; this File becomes invalid.
   PlatformFile TakePlatformFile();
+  // A second File on the same open file (close-on-exec); invalid, with the reason, when this one
+  // is or the system refuses a new descriptor.
+  File Duplicate() const;
   void Close();
 
   // The new position, or -1.
@@ -130,6 +137,9 @@ class File {
   static std::string ErrorToString(Error error);
 
  private:
+  // For FLAG_REGULAR_FILE_ONLY: keeps `descriptor` blocking when it is a regular file, else closes
+  // it and records why.
+  bool KeepIfRegularFile(PlatformFile descriptor);
   PlatformFile file_ = kInvalidPlatformFile;
   Error error_details_ = FILE_ERROR_FAILED;
   bool created_ = false;

@@ -86,7 +86,8 @@ void File::Initialize(const FilePath& path, uint32_t flags) {
   const uint32_t access = flags & kAccessFlags;
   const bool writes = flags & (FLAG_WRITE | FLAG_APPEND);
   if (!HasExactlyOneBit(disposition) || access == 0 ||
-      (flags & ~(kDispositionFlags | kAccessFlags)) || (disposition != FLAG_OPEN && !writes)) {
+      (flags & ~(kDispositionFlags | kAccessFlags | FLAG_REGULAR_FILE_ONLY)) ||
+      (disposition != FLAG_OPEN && !writes)) {
     // Creating or truncating a file that is opened for reading only is a contradiction.
     error_details_ = FILE_ERROR_INVALID_OPERATION;
     return;
@@ -103,6 +104,9 @@ void File::Initialize(const FilePath& path, uint32_t flags) {
     open_flags |= O_WRONLY;
   if (flags & FLAG_APPEND)
     open_flags |= O_APPEND;
+  const bool regular_only = flags & FLAG_REGULAR_FILE_ONLY;
+  if (regular_only)
+    open_flags |= O_NONBLOCK;
   switch (disposition) {
     case FLAG_CREATE:
       open_flags |= O_CREAT | O_EXCL;
@@ -131,11 +135,38 @@ void File::Initialize(const FilePath& path, uint32_t flags) {
     error_details_ = GetLastFileError();
     return;
   }
+  if (regular_only && !KeepIfRegularFile(descriptor)) {
+    created_ = false;
+    return;
+  }
   if (disposition == FLAG_CREATE || disposition == FLAG_CREATE_ALWAYS)
     created_ = true;
   file_ = descriptor;
   append_ = flags & FLAG_APPEND;
   error_details_ = FILE_OK;
+}
+
+bool File::KeepIfRegularFile(PlatformFile descriptor) {
+  struct stat stat_info;
+  if (fstat(descriptor, &stat_info) != 0 || !S_ISREG(stat_info.st_mode)) {
+    error_details_ = FILE_ERROR_NOT_A_FILE;
+    IGNORE_EINTR(close(descriptor));
+    return false;
+  }
+  // Only the open was not to wait; reads of a regular file never do anyway.
+  const int status = fcntl(descriptor, F_GETFL);
+  if (status != -1)
+    fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK);
+  return true;
+}
+
+File File::Duplicate() const {
+  if (!IsValid())
+    return File(error_details_);
+  const int copy = HANDLE_EINTR(fcntl(file_, F_DUPFD_CLOEXEC, 0));
+  if (copy < 0)
+    return File(GetLastFileError());
+  return File(copy);
 }
 
 PlatformFile File::TakePlatformFile() {

@@ -205,6 +205,11 @@ void GetDescriptor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(reader ? reader->ArchiveGetDescriptor() : int32_t{-1});
 }
 
+void DuplicateDescriptor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ArchiveReader* reader = ArchiveScriptObject::ReaderOf(info);
+  info.GetReturnValue().Set(reader ? reader->ArchiveDuplicateDescriptor() : int32_t{-1});
+}
+
 void SplitPath(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   info.GetReturnValue().Set(false);
@@ -246,6 +251,7 @@ void InitializeArchiveModule(v8::Local<v8::Object> exports,
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveCopyFileOutName, &CopyFileOut);
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveDescriptorName, &GetDescriptor);
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveResolveName, &Resolve);
+  NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveDuplicateDescriptorName, &DuplicateDescriptor);
 
   exports->Set(context, class_name, constructor->GetFunction(context).ToLocalChecked()).Check();
   NODE_SET_METHOD(exports, kArchiveSplitPathName, &SplitPath);

@@ -27,6 +27,10 @@
 //                            the archive file's descriptor, -1 without a reader; shared by
 //                            every user, so it is read with positional reads only and never
 //                            closed by them
+//   duplicateDescriptor()    a new descriptor of the archive file (close-on-exec), owned by the
+//                            caller, who must close it; -1 without a reader or when the system
+//                            refuses one. For what hands a descriptor on to scripts (a read
+//                            stream's fd), which may close it
 // Paths are converted with FilePathFromValue; inner paths are relative to the archive root.
 //
 // Ownership: each script archive object owns an ArchiveScriptObject (Node's object-wrap base)
@@ -53,6 +57,7 @@ inline constexpr char kArchiveRealPathName[] = "realpath";
 inline constexpr char kArchiveCopyFileOutName[] = "copyFileOut";
 inline constexpr char kArchiveDescriptorName[] = "getDescriptorForPositionalRead";
 inline constexpr char kArchiveResolveName[] = "resolve";
+inline constexpr char kArchiveDuplicateDescriptorName[] = "duplicateDescriptor";
 inline constexpr char kArchiveSplitPathName[] = "splitPath";
 
 // Keys of the results.

@@ -1,5 +1,7 @@
 #include "src/archive/archive_bindings.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,7 +78,7 @@ TEST_F(ArchiveBindingsTest, ExportsTheClassAndTheSplitFunction) {
   EXPECT_EQ(RunScriptToString("Archive.name"), "Archive");
   EXPECT_EQ(RunScriptToString("Object.getOwnPropertyNames(Archive.prototype).join()"),
             "getFileInfo,stat,readdir,realpath,copyFileOut,getDescriptorForPositionalRead,"
-            "resolve,constructor");
+            "resolve,duplicateDescriptor,constructor");
   EXPECT_EQ(RunScriptToString("new Archive(A) instanceof Archive"), "true");
 }
 
@@ -149,8 +151,7 @@ TEST_F(ArchiveBindingsTest, MethodsAnswerLookUpsOrFalse) {
       {"copyFileOut('lib')", "false"},
       {"copyFileOut(null)", "false"},
       {"resolve('current/util.js').location", R"("lib/util.js")"},
-      {"resolve('current/util.js').offset === archive.getFileInfo('lib/util.js').offset",
-       "true"},
+      {"resolve('current/util.js').offset === archive.getFileInfo('lib/util.js').offset", "true"},
       {"resolve('current')", R"({"size":0,"offset":0,"type":2,"location":"lib"})"},
       {"resolve('')", R"({"size":0,"offset":0,"type":2,"location":""})"},
       {"resolve('missing.js')", "1"},
@@ -163,6 +164,15 @@ TEST_F(ArchiveBindingsTest, MethodsAnswerLookUpsOrFalse) {
     EXPECT_EQ(Show(std::string("archive.") + test.call), test.expected);
   }
   EXPECT_EQ(RunScriptToString("archive.getDescriptorForPositionalRead() >= 0"), "true");
+  // A duplicate is a descriptor of its own, on the same file.
+  const int shared = std::stoi(RunScriptToString("archive.getDescriptorForPositionalRead()"));
+  const int duplicate = std::stoi(RunScriptToString("archive.duplicateDescriptor()"));
+  ASSERT_GE(duplicate, 0);
+  EXPECT_NE(duplicate, shared);
+  char first[4];
+  EXPECT_EQ(pread(duplicate, first, sizeof(first), 0), 4);
+  EXPECT_EQ(std::string_view(first, 4), std::string_view("\x04\0\0\0", 4));
+  EXPECT_EQ(close(duplicate), 0);
 }
 
 TEST_F(ArchiveBindingsTest, OffsetsAreAbsolutePositionsInTheArchiveFile) {

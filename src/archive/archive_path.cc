@@ -1,7 +1,9 @@
 #include "src/archive/archive_path.h"
 
+#include <limits>
 #include <map>
 
+#include "engine/base/file.h"
 #include "engine/base/files.h"
 #include "engine/base/lock.h"
 #include "engine/base/string_util.h"
@@ -105,6 +107,30 @@ bool InnerPathOf(const base::FilePath& archive,
   return true;
 }
 
+// The whole of a regular file at most `max_size` bytes long, its size checked before a byte is
+// read.
+bool ReadBoundedRegularFile(const base::FilePath& path,
+                            size_t max_size,
+                            std::string* contents,
+                            bool* too_large) {
+  base::File file(
+      path, base::File::FLAG_OPEN | base::File::FLAG_READ | base::File::FLAG_REGULAR_FILE_ONLY);
+  if (!file.IsValid())
+    return false;
+  const int64_t length = file.GetLength();
+  if (length < 0)
+    return false;
+  if (static_cast<uint64_t>(length) > max_size || length > std::numeric_limits<int>::max()) {
+    *too_large = true;
+    return false;
+  }
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (length > 0 && file.Read(0, bytes.data(), static_cast<int>(length)) != length)
+    return false;
+  *contents = std::move(bytes);
+  return true;
+}
+
 }  // namespace
 
 bool SplitArchivePath(const base::FilePath& full_path,
@@ -159,6 +185,31 @@ bool ReadFileMaybeInArchive(const base::FilePath& path, std::string* contents) {
   }
   // Read through the reader's own descriptor rather than a fresh open: the recorded offsets
   // belong to the file as it was parsed, and a file replaced on disk since would give garbage.
+  return reader->ArchiveReadPackedEntry(entry, contents);
+}
+
+bool ReadBoundedFileMaybeInArchive(const base::FilePath& path,
+                                   size_t max_size,
+                                   std::string* contents,
+                                   bool* too_large) {
+  *too_large = false;
+  base::FilePath archive_path;
+  base::FilePath inner_path;
+  if (!SplitArchivePath(path, &archive_path, &inner_path, /*allow_archive_itself=*/false))
+    return ReadBoundedRegularFile(path, max_size, contents, too_large);
+  const std::shared_ptr<ArchiveReader> reader = ArchiveGetCached(archive_path);
+  ArchiveFileEntry entry;
+  if (!reader || !reader->ArchiveEntryInfo(inner_path, &entry))
+    return false;
+  if (entry.unpacked) {
+    base::FilePath unpacked_path;
+    return reader->ArchiveCopyFileOut(inner_path, &unpacked_path) &&
+           ReadBoundedRegularFile(unpacked_path, max_size, contents, too_large);
+  }
+  if (entry.size > max_size) {
+    *too_large = true;
+    return false;
+  }
   return reader->ArchiveReadPackedEntry(entry, contents);
 }
 

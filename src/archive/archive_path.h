@@ -39,6 +39,15 @@ std::shared_ptr<ArchiveReader> ArchiveGetCached(const base::FilePath& archive_pa
 // one (an unpacked entry is read from the sibling folder), else straight from the disk.
 bool ReadFileMaybeInArchive(const base::FilePath& path, std::string* contents);
 
+// ReadFileMaybeInArchive() for a file that an outside party names (an application's
+// package.json): only a regular file is read, and its open never waits (a FIFO fails at once); a
+// file or entry larger than `max_size` is not read at all and fails with `*too_large` set.
+// `contents` changes only on success.
+bool ReadBoundedFileMaybeInArchive(const base::FilePath& path,
+                                   size_t max_size,
+                                   std::string* contents,
+                                   bool* too_large);
+
 }  // namespace brindlex
 
 #endif  // SRC_ARCHIVE_ARCHIVE_PATH_H_

@@ -33,7 +33,11 @@ std::string CopyExtension(const base::FilePath& inner_path) {
 }  // namespace
 
 ArchiveReader::ArchiveReader(const base::FilePath& path)
-    : path_(path), file_(path, base::File::FLAG_OPEN | base::File::FLAG_READ) {
+    : path_(path),
+      // A FIFO or a device named like an archive would hang the open or stream without end: only
+      // a regular file is an archive.
+      file_(path,
+            base::File::FLAG_OPEN | base::File::FLAG_READ | base::File::FLAG_REGULAR_FILE_ONLY) {
   // On this platform the file's own descriptor is what script-side readers are handed.
   descriptor_ = file_.IsValid() ? file_.GetPlatformFile() : base::kInvalidPlatformFile;
 }
@@ -42,6 +46,11 @@ ArchiveReader::~ArchiveReader() {
   // The descriptor is the file's own: closing the file closes it.
   descriptor_ = base::kInvalidPlatformFile;
   file_.Close();
+}
+
+int32_t ArchiveReader::ArchiveDuplicateDescriptor() const {
+  base::File copy = file_.Duplicate();
+  return copy.IsValid() ? copy.TakePlatformFile() : base::kInvalidPlatformFile;
 }
 
 bool ArchiveReader::ArchiveParseHeader() {

@@ -57,7 +57,8 @@ static_assert(kArchiveIndexInvalid.size() == 22);
 
 class ArchiveReader {
  public:
-  // Opens `path` for reading (it must exist); parses nothing.
+  // Opens `path` for reading (it must exist and be a regular file; the open never waits);
+  // parses nothing.
   explicit ArchiveReader(const base::FilePath& path);
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -97,6 +98,9 @@ class ArchiveReader {
 
   // The archive file's descriptor, owned by the reader; -1 when the file is not open.
   int32_t ArchiveGetDescriptor() const { return descriptor_; }
+  // A new descriptor of the same open archive file (close-on-exec), owned by the caller; -1 when
+  // the file is not open or the system refuses one. Reads through it see the file as parsed.
+  int32_t ArchiveDuplicateDescriptor() const;
 
   const base::FilePath& path() const { return path_; }
   // N + 8 once parsed; 0 before.

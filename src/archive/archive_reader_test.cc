@@ -1,5 +1,7 @@
 #include "src/archive/archive_reader.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -216,6 +218,23 @@ TEST_F(ArchiveReaderTest, UnopenableArchiveIsLogged) {
   const std::string expected_start =
       std::string(kArchiveOpenFailed) + path.value() + std::string(kArchiveOpenFailedSeparator);
   EXPECT_EQ(log.lines()[0].rfind(expected_start, 0), 0u) << log.lines()[0];
+}
+
+// A FIFO would make the open wait for a writer, and a device would stream without end: only a
+// regular file is an archive, and the answer comes at once.
+TEST_F(ArchiveReaderTest, WhatIsNoRegularFileIsNoArchive) {
+  const base::FilePath fifo = temp_dir_.GetPath().Append("fifo.vesk");
+  ASSERT_EQ(mkfifo(fifo.value().c_str(), 0600), 0);
+  const base::FilePath device = temp_dir_.GetPath().Append("zero.vesk");
+  ASSERT_TRUE(base::CreateSymbolicLink(base::FilePath("/dev/zero"), device));
+  for (const base::FilePath& path : {fifo, device}) {
+    SCOPED_TRACE(path.value());
+    ScopedLogCapture log;
+    ArchiveReader reader(path);
+    EXPECT_EQ(reader.ArchiveGetDescriptor(), -1);
+    EXPECT_FALSE(reader.ArchiveParseHeader());
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
 }
 
 TEST_F(ArchiveReaderTest, SecondParseIsAFatalError) {

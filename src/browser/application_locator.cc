@@ -38,12 +38,12 @@ std::string Quoted(const base::FilePath& path) {
 bool ReadMainScript(const base::FilePath& root, base::FilePath* main_script, std::string* error) {
   const base::FilePath package_path = root.Append(kPackageFileName);
   std::string text;
-  if (!ReadFileMaybeInArchive(package_path, &text)) {
-    *error = Quoted(root) + " holds no readable " + std::string(kPackageFileName);
-    return false;
-  }
-  if (text.size() > kMaxPackageFileSize) {
-    *error = Quoted(package_path) + " is too large";
+  bool too_large = false;
+  // Bounded before a byte is read: a package.json that is a link to a device or a FIFO must
+  // neither fill memory nor wait for a writer.
+  if (!ReadBoundedFileMaybeInArchive(package_path, kMaxPackageFileSize, &text, &too_large)) {
+    *error = too_large ? Quoted(package_path) + " is too large"
+                       : Quoted(root) + " holds no readable " + std::string(kPackageFileName);
     return false;
   }
   base::JSONReader::Result parsed = base::JSONReader::ReadAndReturnValueWithError(text);

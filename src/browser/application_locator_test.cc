@@ -1,6 +1,7 @@
 #include "src/browser/application_locator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -23,6 +24,8 @@ namespace {
 //   bad-main/           package.json whose main is a number
 //   tool.js, notes.txt
 //   resources/app/      package.json (a folder candidate)
+//   zero/, fifo-package/, fifo.vesk, fifo-app/, large/
+//                       a package.json or archive that is a device, a FIFO or too large
 class ApplicationLocatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,6 +43,16 @@ class ApplicationLocatorTest : public ::testing::Test {
     WriteFile("tool.js", "");
     WriteFile("notes.txt", "");
     WriteFile("resources/app/package.json", "{}");
+    // What an outside party can put where a package.json or an archive is looked for: none of it
+    // may be read without end or wait for a writer.
+    ASSERT_TRUE(base::CreateDirectory(Path("zero")));
+    ASSERT_TRUE(base::CreateSymbolicLink(base::FilePath("/dev/zero"), Path("zero/package.json")));
+    ASSERT_TRUE(base::CreateDirectory(Path("fifo-package")));
+    ASSERT_EQ(mkfifo(Path("fifo-package/package.json").value().c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(Path("fifo.vesk").value().c_str(), 0600), 0);
+    ASSERT_TRUE(base::CreateDirectory(Path("fifo-app")));
+    ASSERT_EQ(mkfifo(Path("fifo-app/app.vesk").value().c_str(), 0600), 0);
+    WriteFile("large/package.json", "{\"main\": \"x.js\"}" + std::string(kMaxPackageFileSize, ' '));
   }
 
   base::FilePath Path(std::string_view relative) const {
@@ -120,6 +133,11 @@ TEST_F(ApplicationLocatorTest, WhatIsNoApplicationIsRefusedWithTheReason) {
       {"broken.vesk", false, "is not an application archive that can be read"},
       {"bad-json", false, "is not a JSON object"},
       {"bad-main", false, "\"main\" must be a non-empty string"},
+      {"zero", false, "holds no readable package.json"},
+      {"fifo-package", false, "holds no readable package.json"},
+      {"fifo.vesk", false, "is not an application archive that can be read"},
+      {"fifo-app", false, "is not an application archive that can be read"},
+      {"large", false, "package.json\" is too large"},
       {"notes.txt", false, "is neither an application folder, an archive nor a script"},
       {"folder", true, "runs applications only from their archive"},
       {"tool.js", true, "runs applications only from their archive"},

@@ -13,9 +13,11 @@
 //   it as the file it is, so that an updater can still replace, rename or remove it.
 // - Nothing inside an archive can be written: such calls fail with EROFS, before touching the disk.
 // - Bytes of packed entries are read with positional reads of the archive's one shared
-//   descriptor, which is never closed here; unpacked entries are read from the folder beside the
-//   archive; a native module, or a file opened for a descriptor, is copied out once to the
-//   process's temporary folder, which is removed when the process ends.
+//   descriptor, which is never closed here and which scripts cannot close (fs.close refuses it
+//   with EBADF); a read stream, whose descriptor scripts see and may close, reads through a
+//   duplicate of its own. Unpacked entries are read from the folder beside the archive; a native
+//   module, or a file opened for a descriptor, is copied out once to the process's temporary
+//   folder, which is removed when the process ends.
 // - Node 18 binds its module loader's own stat and package.json reads at load time, before this
 //   runs: those go through the loader's public hooks (Module._stat, Module._readPackage) and the
 //   package.json reader's exports, which the loader reads at each call.
@@ -40,7 +42,8 @@ const promises = require('internal/fs/promises').exports;
 
 const { Archive, splitPath } = process._linkedBinding('brindlex_archive');
 const {
-  UV_EACCES, UV_EINVAL, UV_EIO, UV_EISDIR, UV_ELOOP, UV_ENOENT, UV_ENOTDIR, UV_EROFS,
+  UV_EACCES, UV_EBADF, UV_EINVAL, UV_EIO, UV_EISDIR, UV_ELOOP, UV_EMFILE, UV_ENOENT, UV_ENOTDIR,
+  UV_EROFS,
 } = internalBinding('uv');
 const {
   O_APPEND, O_CREAT, O_RDWR, O_TRUNC, O_WRONLY, S_IFDIR, S_IFLNK, S_IFREG, W_OK, X_OK,
@@ -80,6 +83,8 @@ const kWriteFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
 // Archive objects by archive path. Readers live for the process anyway; an archive that cannot
 // be read is not kept, so that a later call tries again (the native cache does the same).
 const archives = new Map();
+// The archives' shared descriptors, which no script may close.
+const sharedDescriptors = new Set();
 
 function archiveAt(archivePath) {
   let archive = archives.get(archivePath);
@@ -90,6 +95,8 @@ function archiveAt(archivePath) {
       return null;
     }
     archives.set(archivePath, archive);
+    const descriptor = archive.getDescriptorForPositionalRead();
+    if (descriptor >= 0) sharedDescriptors.add(descriptor);
   }
   return archive;
 }
@@ -685,8 +692,9 @@ replace(promises, 'open', (before) => async function(target, flags, mode) {
   return before(openTarget(located, flags), flags, mode);
 });
 
-// A read stream of an entry: packed bytes are streamed from their place in the archive through
-// the shared descriptor (closing the stream leaves it open); an unpacked file through its own.
+// A read stream of an entry: packed bytes are streamed from their place in the archive through a
+// duplicate of the archive's descriptor, which the stream owns (a script may close stream.fd);
+// an unpacked file through its own.
 function entryStreamOperations(located) {
   let entry = null;
   let cursor = 0;
@@ -704,7 +712,12 @@ function entryStreamOperations(located) {
         process.nextTick(callback, error);
         return;
       }
-      process.nextTick(callback, null, located.archive.getDescriptorForPositionalRead());
+      const descriptor = located.archive.duplicateDescriptor();
+      if (descriptor < 0) {
+        process.nextTick(callback, fail(UV_EMFILE, 'open', located.given));
+        return;
+      }
+      process.nextTick(callback, null, descriptor);
     },
     read(descriptor, buffer, offset, length, position, callback) {
       if (entry.unpacked) {
@@ -724,11 +737,7 @@ function entryStreamOperations(located) {
                        });
     },
     close(descriptor, callback) {
-      if (entry !== null && entry.unpacked) {
-        original.fs.close(descriptor, callback);
-        return;
-      }
-      process.nextTick(callback, null);
+      original.fs.close(descriptor, callback);
     },
   };
 }
@@ -741,6 +750,19 @@ replace(fs, 'createReadStream', (before) => function(target, options) {
     return ReflectApply(before, this, arguments);
   }
   return before(target, { ...getOptions(options), fs: entryStreamOperations(located) });
+});
+
+// Closing an archive's shared descriptor would hand its number to the next file opened, and every
+// later read of the archive, require included, would read that file instead.
+replace(fs, 'closeSync', (before) => function(descriptor) {
+  if (sharedDescriptors.has(descriptor)) throw fail(UV_EBADF, 'close');
+  return ReflectApply(before, this, arguments);
+});
+replace(fs, 'close', (before) => function(descriptor, callback) {
+  if (!sharedDescriptors.has(descriptor)) return ReflectApply(before, this, arguments);
+  const error = fail(UV_EBADF, 'close');
+  if (typeof callback !== 'function') throw error;
+  process.nextTick(callback, error);
 });
 
 // copyFile reads its source from the archive and refuses a destination inside one.
