@@ -18,6 +18,66 @@ std::string JoinInner(const std::string& folder, std::string_view name) {
   return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
 }
 
+// The length of the well-formed UTF-8 sequence at `text[at]` that is printable as it stands:
+// 0 for a control character (C0, DEL, or C1 as U+0080..U+009F), a stray or truncated byte.
+size_t PrintableSequenceLength(std::string_view text, size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x20 || lead == 0x7f)
+    return 0;
+  if (lead < 0x80)
+    return 1;
+  const size_t length = lead >= 0xf0 && lead <= 0xf4   ? 4
+                        : lead >= 0xe0 && lead <= 0xef ? 3
+                        : lead >= 0xc2 && lead <= 0xdf ? 2
+                                                       : 0;
+  if (length == 0 || at + length > text.size())
+    return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80)
+      return 0;
+  }
+  // Terminals act on C1 controls (U+009B starts an escape sequence) as on ESC.
+  if (lead == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0)
+    return 0;
+  return length;
+}
+
+// A name or target from the archive as one printable line: a crafted archive must neither forge
+// lines of the listing nor send escape sequences to the terminal. A backslash becomes "\\",
+// newline, carriage return and tab "\n", "\r", "\t", any other control or malformed byte
+// "\xHH".
+std::string EscapeForListing(std::string_view text) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string escaped;
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (c == '\\') {
+      escaped += "\\\\";
+      ++at;
+      continue;
+    }
+    if (const size_t length = PrintableSequenceLength(text, at)) {
+      escaped.append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      escaped += "\\x";
+      escaped.push_back(kHexDigits[byte >> 4]);
+      escaped.push_back(kHexDigits[byte & 0xf]);
+    }
+    ++at;
+  }
+  return escaped;
+}
+
 // Walks the real (fully resolved) folder and fills the writer.
 class FolderPacker {
  public:
@@ -102,14 +162,15 @@ bool ListFolder(const ArchiveReader& reader,
     return false;
   for (const base::FilePath& name : names) {
     const std::string inner_path = JoinInner(inner_folder, name.value());
+    const std::string shown_path = EscapeForListing(inner_path);
     ArchiveStats stats;
     if (!reader.ArchiveStat(base::FilePath(inner_path), &stats)) {
-      lines->push_back(inner_path + "  (malformed entry)");
+      lines->push_back(shown_path + "  (malformed entry)");
       continue;
     }
     switch (stats.type) {
       case ArchiveEntryType::kDirectory:
-        lines->push_back(inner_path + "/");
+        lines->push_back(shown_path + "/");
         if (!ListFolder(reader, inner_path, lines))
           return false;
         break;
@@ -117,12 +178,12 @@ bool ListFolder(const ArchiveReader& reader,
         base::FilePath target;
         std::string shown = "(refused target)";
         if (reader.ArchiveRealPath(base::FilePath(inner_path), &target))
-          shown = target.empty() ? "." : target.value();
-        lines->push_back(inner_path + " -> " + shown);
+          shown = target.empty() ? "." : EscapeForListing(target.value());
+        lines->push_back(shown_path + " -> " + shown);
         break;
       }
       case ArchiveEntryType::kFile:
-        lines->push_back(inner_path + "  " + base::NumberToString(stats.size) + " bytes" +
+        lines->push_back(shown_path + "  " + base::NumberToString(stats.size) + " bytes" +
                          (stats.unpacked ? ", unpacked" : "") +
                          (stats.executable ? ", executable" : ""));
         break;

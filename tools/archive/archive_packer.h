@@ -39,7 +39,10 @@ bool PackFolder(const base::FilePath& folder,
 
 // One line per entry, depth-first in index order: "path/" for a folder, "path -> target" for a
 // link ("." for the root), and "path  N bytes" for a file, followed by ", unpacked" and
-// ", executable" when they apply. False with `*error` set when the archive cannot be read.
+// ", executable" when they apply. Names and targets are escaped so that each entry stays one
+// printable line: "\\" for a backslash, "\n", "\r", "\t", and "\xHH" for any other control
+// character (C1 included) or malformed UTF-8 byte. False with `*error` set when the archive cannot
+// be read.
 bool ListArchive(const base::FilePath& archive_path,
                  std::vector<std::string>* lines,
                  std::string* error);

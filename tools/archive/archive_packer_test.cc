@@ -154,6 +154,46 @@ TEST_F(ArchivePackerTest, RefusesWhatTheArchiveCannotHold) {
   EXPECT_NE(error.find("back\\slash"), std::string::npos) << error;
 }
 
+// An archive file with `index` as its index and no contents.
+std::string ArchiveBytes(std::string_view index) {
+  auto little_endian = [](uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    return bytes;
+  };
+  std::string text(index);
+  text.append((4 - text.size() % 4) % 4, '\0');
+  const std::string payload = little_endian(static_cast<uint32_t>(index.size())) + text;
+  const std::string frame = little_endian(static_cast<uint32_t>(payload.size())) + payload;
+  return little_endian(4) + little_endian(static_cast<uint32_t>(frame.size())) + frame;
+}
+
+// A crafted archive's names can hold anything JSON can: the listing must neither forge lines nor
+// pass escape sequences to the terminal.
+TEST_F(ArchivePackerTest, ListingEscapesWhatIsNotPrintable) {
+  const base::FilePath archive = temp_dir_.GetPath().Append("crafted.vesk");
+  ASSERT_TRUE(base::WriteFile(archive,
+                              ArchiveBytes(R"({"files": {)"
+                                           R"("a\nmain.js  4 bytes": {"size": 0, "offset": "0"},)"
+                                           R"("\u001b]0;owned\u0007x": {"size": 0, "offset": "0"},)"
+                                           R"("c1\u009b31m": {"size": 0, "offset": "0"},)"
+                                           R"("tab\tcr\r": {"size": 0, "offset": "0"},)"
+                                           R"("caf\u00e9 \u2603": {"size": 0, "offset": "0"},)"
+                                           R"("to": {"link": "a\nmain.js  4 bytes"}}})")));
+  std::vector<std::string> lines;
+  std::string error;
+  ASSERT_TRUE(ListArchive(archive, &lines, &error)) << error;
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "\\x1b]0;owned\\x07x  0 bytes",
+                       "a\\nmain.js  4 bytes  0 bytes",
+                       "c1\\xc2\\x9b31m  0 bytes",
+                       "caf\u00e9 \u2603  0 bytes",
+                       "tab\\tcr\\r  0 bytes",
+                       "to -> a\\nmain.js  4 bytes",
+                   }));
+}
+
 TEST(ArchiveUnpackPatternTest, MatchesPathFolderOrName) {
   struct PatternCase {
     const char* pattern;
