@@ -82,8 +82,9 @@ TEST_F(ImageObjectTest, ValuesThatAreNoImageFailInTheModeAsked) {
       ImageObject* out = nullptr;
       EXPECT_FALSE(ImageFromValue(isolate(), test_case.value, &out, mode));
       EXPECT_EQ(out != nullptr, test_case.out_is_object);
-      if (out)
+      if (out) {
         EXPECT_TRUE(out->image().IsEmpty());
+      }
       ASSERT_EQ(try_catch.HasCaught(), mode == kImageConvertThrow);
       if (mode == kImageConvertThrow) {
         std::string message;
