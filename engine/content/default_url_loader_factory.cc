@@ -8,8 +8,8 @@
 #include "engine/base/file_path.h"
 #include "engine/base/files.h"
 #include "engine/base/task_runner.h"
-#include "engine/content/net_errors.h"
 #include "engine/net/base64.h"
+#include "engine/net/net_errors.h"
 
 namespace content {
 
@@ -53,12 +53,12 @@ URLLoaderResult LoadFile(const url::Url& file_url) {
   const base::FilePath path(url::PercentDecode(file_url.path()));
   struct stat info;
   if (::stat(path.value().c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-    return Failure(kErrFileNotFound);
+    return Failure(net::ERR_FILE_NOT_FOUND);
   if (static_cast<size_t>(info.st_size) > kMaxLocalFileBytes)
-    return Failure(kErrFileTooBig);
+    return Failure(net::ERR_FILE_TOO_BIG);
   std::string body;
   if (!base::ReadFileToStringWithMaxSize(path, &body, kMaxLocalFileBytes))
-    return Failure(kErrAccessDenied);
+    return Failure(net::ERR_ACCESS_DENIED);
   const std::string name = file_url.ExtractFileName();
   const size_t dot = name.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -155,18 +155,18 @@ void DefaultURLLoaderFactory::Load(const ResourceRequest& request, Callback call
 URLLoaderResult DefaultURLLoaderFactory::LoadNow(const ResourceRequest& request) {
   const url::Url& request_url = request.url;
   if (!request_url.is_valid())
-    return Failure(kErrInvalidUrl);
+    return Failure(net::ERR_INVALID_URL);
   if (request_url.IsAboutBlank())
     return Success("text/html", "utf-8", std::string());
   if (request_url.SchemeIs(url::kDataScheme)) {
     std::string mime_type, charset, body;
     if (!ParseDataUrl(request_url, &mime_type, &charset, &body))
-      return Failure(kErrInvalidUrl);
+      return Failure(net::ERR_INVALID_URL);
     return Success(std::move(mime_type), std::move(charset), std::move(body));
   }
   if (request_url.SchemeIsFile())
     return LoadFile(request_url);
-  return Failure(kErrUnknownUrlScheme);
+  return Failure(net::ERR_UNKNOWN_URL_SCHEME);
 }
 
 }  // namespace content

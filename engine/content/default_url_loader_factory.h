@@ -3,8 +3,8 @@
 //   data:        the URL's own bytes, with its media type ("text/plain;charset=US-ASCII" when it
 //                names none), base64 or percent-encoded
 //   file:        the file's bytes, the MIME type from its extension (MimeTypeForFileExtension);
-//                a missing file, a folder or an unreadable file fails with kErrFileNotFound or
-//                kErrAccessDenied
+//                a missing file, a folder or an unreadable file fails with net::ERR_FILE_NOT_FOUND
+//                or net::ERR_ACCESS_DENIED
 // Any other URL is not served. Answers always arrive from a posted task, never inside Load().
 //
 // Threading: UI thread.
@@ -15,12 +15,13 @@
 #include <string_view>
 
 #include "engine/content/url_loader_factory.h"
+#include "engine/net/net_errors.h"
 
 namespace content {
 
-// Files larger than this fail with kErrFileTooBig rather than fill the main process's memory.
+// Files larger than this fail with net::ERR_FILE_TOO_BIG rather than fill the main process's
+// memory.
 inline constexpr size_t kMaxLocalFileBytes = 256u << 20;
-inline constexpr int kErrFileTooBig = -8;
 
 // "text/html" for "html", …; "application/octet-stream" for an extension it does not know.
 // Case-insensitive; `extension` without its dot.

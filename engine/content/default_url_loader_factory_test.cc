@@ -6,7 +6,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
-#include "engine/content/net_errors.h"
+#include "engine/net/net_errors.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -26,19 +26,19 @@ TEST(DefaultURLLoaderFactoryTest, ServesAboutBlankAndDataUrls) {
     const char* charset;
     const char* body;
   } cases[] = {
-      {"about:blank", kOk, "text/html", "utf-8", ""},
-      {"data:text/html,<p>hi%21</p>", kOk, "text/html", "", "<p>hi!</p>"},
-      {"data:,plain", kOk, "text/plain", "us-ascii", "plain"},
-      {"data:text/plain;charset=UTF-8;base64,aMOp", kOk, "text/plain", "utf-8", "h\xc3\xa9"},
-      {"data:image/png;base64,!!", kErrInvalidUrl, "", "", ""},
-      {"data:no-comma", kErrInvalidUrl, "", "", ""},
-      {"data:text/plain,a?b#c", kOk, "text/plain", "", "a?b"},
+      {"about:blank", net::OK, "text/html", "utf-8", ""},
+      {"data:text/html,<p>hi%21</p>", net::OK, "text/html", "", "<p>hi!</p>"},
+      {"data:,plain", net::OK, "text/plain", "us-ascii", "plain"},
+      {"data:text/plain;charset=UTF-8;base64,aMOp", net::OK, "text/plain", "utf-8", "h\xc3\xa9"},
+      {"data:image/png;base64,!!", net::ERR_INVALID_URL, "", "", ""},
+      {"data:no-comma", net::ERR_INVALID_URL, "", "", ""},
+      {"data:text/plain,a?b#c", net::OK, "text/plain", "", "a?b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     const URLLoaderResult result = Load(c.url);
     EXPECT_EQ(result.net_error, c.net_error);
-    if (c.net_error != kOk)
+    if (c.net_error != net::OK)
       continue;
     EXPECT_EQ(result.head.mime_type, c.mime_type);
     EXPECT_EQ(result.head.charset, c.charset);
@@ -57,9 +57,9 @@ TEST(DefaultURLLoaderFactoryTest, ServesFilesWithTheirTypes) {
   EXPECT_EQ(Load(base + "page.HTML").body, "<b>x</b>");
   EXPECT_EQ(Load(base + "app.js").head.mime_type, "text/javascript");
   EXPECT_EQ(Load(base + "blob.bin").head.mime_type, "application/octet-stream");
-  EXPECT_EQ(Load(base + "missing.html").net_error, kErrFileNotFound);
-  EXPECT_EQ(Load(base).net_error, kErrFileNotFound);
-  EXPECT_EQ(Load("https://example.com/").net_error, kErrUnknownUrlScheme);
+  EXPECT_EQ(Load(base + "missing.html").net_error, net::ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(Load(base).net_error, net::ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(Load("https://example.com/").net_error, net::ERR_UNKNOWN_URL_SCHEME);
 }
 
 TEST(DefaultURLLoaderFactoryTest, TheChainAnswersLaterAndRefusesUnknownSchemes) {
@@ -74,7 +74,7 @@ TEST(DefaultURLLoaderFactoryTest, TheChainAnswersLaterAndRefusesUnknownSchemes) 
   EXPECT_FALSE(result.has_value());
   base::RunLoop().RunUntilIdle();
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->net_error, kErrUnknownUrlScheme);
+  EXPECT_EQ(result->net_error, net::ERR_UNKNOWN_URL_SCHEME);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_handle.h"
-#include "engine/content/net_errors.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
+#include "engine/net/net_errors.h"
 
 namespace content {
 
@@ -46,7 +46,7 @@ Navigator::~Navigator() = default;
 
 void Navigator::Navigate(FrameTreeNode* node, const LoadURLParams& params, int pending_entry_id) {
   if (node->navigation_handle())
-    FinishWithoutCommit(node, kErrAborted);
+    FinishWithoutCommit(node, net::ERR_ABORTED);
 
   auto handle =
       std::make_unique<NavigationHandle>(node, params.url, params.transition_type,
@@ -92,9 +92,9 @@ void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult r
     return;
   }
   NavigationHandle* navigation = node->navigation_handle();
-  if (result.net_error == kOk && result.head.redirect_url.is_valid()) {
+  if (result.net_error == net::OK && result.head.redirect_url.is_valid()) {
     if (static_cast<int>(navigation->GetRedirectChain().size()) > kMaxRedirects) {
-      navigation->set_net_error(kErrTooManyRedirects);
+      navigation->set_net_error(net::ERR_TOO_MANY_REDIRECTS);
     } else {
       navigation->AddRedirect(result.head.redirect_url);
       base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
@@ -105,13 +105,13 @@ void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult r
       StartRequest(navigation_id, node);
       return;
     }
-  } else if (result.net_error != kOk) {
+  } else if (result.net_error != net::OK) {
     navigation->set_net_error(result.net_error);
   } else {
     navigation->set_response_head(std::move(result.head));
     navigation->response_body() = std::move(result.body);
   }
-  navigation->set_is_error_page(navigation->GetNetErrorCode() != kOk);
+  navigation->set_is_error_page(navigation->GetNetErrorCode() != net::OK);
   PickHostAndCommit(node);
 }
 
@@ -121,7 +121,7 @@ void Navigator::PickHostAndCommit(FrameTreeNode* node) {
   if (!node->IsMainFrame()) {
     // Sub-frames render in their parent's process, in the host made with the node.
     if (!current || !current->IsRenderFrameLive()) {
-      FinishWithoutCommit(node, kErrFailed);
+      FinishWithoutCommit(node, net::ERR_FAILED);
       return;
     }
     CommitIn(node, current);
@@ -139,7 +139,7 @@ void Navigator::PickHostAndCommit(FrameTreeNode* node) {
   RenderProcessHost* process =
       RenderProcessHost::GetOrCreateForSite(page_contents_->GetBrowserContext(), site);
   if (!process->Init()) {
-    FinishWithoutCommit(node, kErrFailed);
+    FinishWithoutCommit(node, net::ERR_FAILED);
     return;
   }
   auto speculative = std::make_unique<FrameHost>(node, process, process->GetNextRoutingID(),
@@ -164,7 +164,7 @@ void Navigator::CommitIn(FrameTreeNode* node, FrameHost* host) {
   if (!self || node->navigation_handle() != navigation)
     return;
   if (!host->GetProcess()->renderer()) {
-    FinishWithoutCommit(node, kErrFailed);
+    FinishWithoutCommit(node, net::ERR_FAILED);
     return;
   }
   host->GetProcess()->renderer()->CommitNavigation(host->GetRoutingID(),
@@ -373,7 +373,7 @@ void Navigator::OnRenderProcessGone(RenderProcessHost* process) {
   for (FrameTreeNode* node : failed) {
     if (!self || !page_contents_->FindNode(node->frame_tree_node_id()))
       continue;
-    FinishWithoutCommit(node, kErrFailed);
+    FinishWithoutCommit(node, net::ERR_FAILED);
   }
   if (!self)
     return;
@@ -424,7 +424,7 @@ void Navigator::StopAll() {
     if (!self)
       return;
     if (FrameTreeNode* node = page_contents_->FindNode(node_id))
-      FinishWithoutCommit(node, kErrAborted);
+      FinishWithoutCommit(node, net::ERR_ABORTED);
   }
   if (self)
     UpdateLoadingState();
@@ -446,7 +446,7 @@ void Navigator::FinishWithoutCommit(FrameTreeNode* node, int net_error) {
   std::unique_ptr<NavigationHandle> navigation = node->TakeNavigation();
   if (!navigation)
     return;
-  if (navigation->GetNetErrorCode() == kOk)
+  if (navigation->GetNetErrorCode() == net::OK)
     navigation->set_net_error(net_error);
   if (std::unique_ptr<FrameHost> speculative = node->TakeSpeculativeFrameHost())
     DeleteFrameHost(std::move(speculative));

@@ -16,6 +16,7 @@
 #include "engine/content/navigation_controller.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/content/url_loader_factory.h"
+#include "engine/net/net_errors.h"
 
 namespace content {
 
@@ -25,9 +26,8 @@ class NavigationHandle;
 class PageContents;
 class RenderProcessHost;
 
-// Redirects a navigation may follow before it fails with kErrTooManyRedirects.
+// Redirects a navigation may follow before it fails with net::ERR_TOO_MANY_REDIRECTS.
 inline constexpr int kMaxRedirects = 20;
-inline constexpr int kErrTooManyRedirects = -310;
 
 class Navigator {
  public:

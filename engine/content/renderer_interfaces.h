@@ -22,6 +22,7 @@
 #include "engine/ipc/message.h"
 #include "engine/ipc/message_validator.h"
 #include "engine/ipc/responder.h"
+#include "engine/net/net_errors.h"
 
 namespace content::mojom {
 
@@ -111,7 +112,7 @@ class Renderer {
 
 // Renderer → main process. CreateChildFrame, RunScriptDialog and FetchResource are synchronous
 // across processes: the proxy blocks the render thread until the answer (or a broken channel,
-// which answers -1, "cancelled" and kErrFailed) and runs the callback before it returns.
+// which answers -1, "cancelled" and net::ERR_FAILED) and runs the callback before it returns.
 class RendererHost {
  public:
   static constexpr char Name_[] = "brindlex.engine.RendererHost";

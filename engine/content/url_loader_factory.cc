@@ -7,7 +7,7 @@
 #include "engine/base/task_runner.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/default_url_loader_factory.h"
-#include "engine/content/net_errors.h"
+#include "engine/net/net_errors.h"
 
 namespace content {
 
@@ -40,7 +40,7 @@ void URLLoaderFactoryChain::Load(const ResourceRequest& request,
     }
   }
   URLLoaderResult failure;
-  failure.net_error = request.url.is_valid() ? kErrUnknownUrlScheme : kErrInvalidUrl;
+  failure.net_error = request.url.is_valid() ? net::ERR_UNKNOWN_URL_SCHEME : net::ERR_INVALID_URL;
   failure.head.http_status = 0;
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE,

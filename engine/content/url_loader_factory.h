@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/net/net_errors.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -60,7 +61,7 @@ class URLLoaderFactory {
 };
 
 // The factories of one browser context, first to last. A request no factory serves fails with
-// kErrUnknownUrlScheme.
+// net::ERR_UNKNOWN_URL_SCHEME.
 class URLLoaderFactoryChain {
  public:
   URLLoaderFactoryChain();

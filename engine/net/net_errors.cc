@@ -15,6 +15,10 @@ constexpr ErrorName kErrorNames[] = {
     {OK, "OK"},
     {ERR_FAILED, "ERR_FAILED"},
     {ERR_ABORTED, "ERR_ABORTED"},
+    {ERR_INVALID_ARGUMENT, "ERR_INVALID_ARGUMENT"},
+    {ERR_FILE_NOT_FOUND, "ERR_FILE_NOT_FOUND"},
+    {ERR_FILE_TOO_BIG, "ERR_FILE_TOO_BIG"},
+    {ERR_ACCESS_DENIED, "ERR_ACCESS_DENIED"},
     {ERR_CERT_COMMON_NAME_INVALID, "ERR_CERT_COMMON_NAME_INVALID"},
     {ERR_CERT_DATE_INVALID, "ERR_CERT_DATE_INVALID"},
     {ERR_CERT_AUTHORITY_INVALID, "ERR_CERT_AUTHORITY_INVALID"},
@@ -28,6 +32,11 @@ constexpr ErrorName kErrorNames[] = {
     {ERR_CERT_WEAK_KEY, "ERR_CERT_WEAK_KEY"},
     {ERR_CERT_NAME_CONSTRAINT_VIOLATION, "ERR_CERT_NAME_CONSTRAINT_VIOLATION"},
     {ERR_CERT_VALIDITY_TOO_LONG, "ERR_CERT_VALIDITY_TOO_LONG"},
+    {ERR_INVALID_URL, "ERR_INVALID_URL"},
+    {ERR_DISALLOWED_URL_SCHEME, "ERR_DISALLOWED_URL_SCHEME"},
+    {ERR_UNKNOWN_URL_SCHEME, "ERR_UNKNOWN_URL_SCHEME"},
+    {ERR_TOO_MANY_REDIRECTS, "ERR_TOO_MANY_REDIRECTS"},
+    {ERR_INVALID_RESPONSE, "ERR_INVALID_RESPONSE"},
 };
 
 }  // namespace
@@ -38,6 +47,14 @@ std::string ErrorToString(int error) {
       return "net::" + std::string(entry.name);
   }
   return "net::ERR_" + std::to_string(error);
+}
+
+std::string ErrorToShortString(int error) {
+  for (const ErrorName& entry : kErrorNames) {
+    if (entry.code == error)
+      return std::string(entry.name);
+  }
+  return "ERR_FAILED";
 }
 
 }  // namespace net

@@ -12,6 +12,10 @@ enum Error : int {
   OK = 0,
   ERR_FAILED = -2,
   ERR_ABORTED = -3,
+  ERR_INVALID_ARGUMENT = -4,
+  ERR_FILE_NOT_FOUND = -6,
+  ERR_FILE_TOO_BIG = -8,
+  ERR_ACCESS_DENIED = -10,
   ERR_CERT_COMMON_NAME_INVALID = -200,
   ERR_CERT_DATE_INVALID = -201,
   ERR_CERT_AUTHORITY_INVALID = -202,
@@ -25,10 +29,18 @@ enum Error : int {
   ERR_CERT_WEAK_KEY = -211,
   ERR_CERT_NAME_CONSTRAINT_VIOLATION = -212,
   ERR_CERT_VALIDITY_TOO_LONG = -213,
+  ERR_INVALID_URL = -300,
+  ERR_DISALLOWED_URL_SCHEME = -301,
+  ERR_UNKNOWN_URL_SCHEME = -302,
+  ERR_TOO_MANY_REDIRECTS = -310,
+  ERR_INVALID_RESPONSE = -320,
 };
 
 // "net::ERR_CERT_DATE_INVALID" for a known code; "net::ERR_<code>" for any other, "net::OK" for 0.
 std::string ErrorToString(int error);
+// The short form pages and the embedder's events report: "ERR_FILE_NOT_FOUND", "OK"; "ERR_FAILED"
+// for a code it does not know.
+std::string ErrorToShortString(int error);
 
 }  // namespace net
 

@@ -8,7 +8,7 @@
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/content_client.h"
 #include "engine/content/content_renderer_client.h"
-#include "engine/content/net_errors.h"
+#include "engine/net/net_errors.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/url/url.h"
@@ -85,7 +85,7 @@ std::unique_ptr<DomNode> DocumentFor(const mojom::CommitNavigationParams& params
   if (params.net_error != 0) {
     return renderer::ParseHtmlDocument("<!doctype html><title>" + params.url +
                                        "</title><body><p>This page could not be loaded (" +
-                                       ErrorToShortString(params.net_error) + ").</p>");
+                                       net::ErrorToShortString(params.net_error) + ").</p>");
   }
   const std::string utf8 = renderer::DecodeToUtf8(params.body, params.charset);
   const std::string& mime = params.mime_type;
