@@ -39,7 +39,6 @@ class Url {
   bool is_valid() const { return valid_; }
   // The canonical text; the input as given when invalid.
   const std::string& href() const { return href_; }
-  const std::string& spec() const { return href_; }
 
   const std::string& scheme() const { return scheme_; }
   const std::string& host() const { return host_; }

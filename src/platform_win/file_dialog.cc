@@ -178,7 +178,7 @@ void ApplyFileDialogSettings(winsys::FileDialog* dialog, const FileDialogSetting
   dialog->SetFileTypes(static_cast<uint32_t>(types.size()), types.data());
 
   for (size_t i = 0; i < types.size() && !settings.filters.empty(); ++i) {
-    if (std::u16string_view(types[i].spec) == kAllFilesPattern)
+    if (std::u16string_view(types[i].pattern) == kAllFilesPattern)
       continue;
     dialog->SetFileTypeIndex(static_cast<uint32_t>(i + 1));
     dialog->SetDefaultExtension(DefaultExtension(settings.filters[i]));

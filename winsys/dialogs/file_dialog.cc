@@ -79,7 +79,7 @@ HRESULT FileDialog::SetFileTypes(uint32_t count, const FilterSpec* types) {
     return E_INVALIDARG;
   state_->record.file_types.clear();
   for (uint32_t i = 0; i < count; ++i)
-    state_->record.file_types.emplace_back(types[i].name, types[i].spec);
+    state_->record.file_types.emplace_back(types[i].name, types[i].pattern);
   return S_OK;
 }
 

@@ -52,7 +52,7 @@ inline constexpr uint32_t FOS_FORCESHOWHIDDEN = 0x10000000;
 // COMDLG_FILTERSPEC: the texts are the caller's and must outlive SetFileTypes.
 struct FilterSpec {
   const char16_t* name;
-  const char16_t* spec;
+  const char16_t* pattern;
 };
 
 class FileDialog {
