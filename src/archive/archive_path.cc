@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "engine/base/file.h"
 #include "engine/base/files.h"
@@ -20,14 +21,35 @@ struct DirectoryAnswerCache {
   std::map<base::FilePath, bool> is_directory;
 };
 
+// What tells one state of a file from the next: a file rewritten or replaced changes at least
+// one of these.
+struct FileIdentity {
+  int64_t size = 0;
+  base::Time last_modified;
+  base::Time status_changed;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct ReaderCache {
   base::Lock lock;
   std::map<base::FilePath, std::shared_ptr<ArchiveReader>> readers;
+  // Archives that failed to open or parse, with the state of the file that failed: each is tried
+  // (and its failure logged) again only once the file changes, not on every look-up through it.
+  std::map<base::FilePath, FileIdentity> failures;
 };
 
 DirectoryAnswerCache& GetDirectoryAnswerCache() {
   static DirectoryAnswerCache* cache = new DirectoryAnswerCache();
   return *cache;
+}
+
+// Nothing for a file that is not there: a missing archive fails silently and cheaply anyway.
+std::optional<FileIdentity> IdentityOf(const base::FilePath& path) {
+  base::File::Info info;
+  if (!base::GetFileInfo(path, &info))
+    return std::nullopt;
+  return FileIdentity{info.size, info.last_modified, info.creation_time};
 }
 
 ReaderCache& GetReaderCache() {
@@ -160,9 +182,21 @@ std::shared_ptr<ArchiveReader> ArchiveGetCached(const base::FilePath& archive_pa
   base::AutoLock lock(cache.lock);
   if (auto it = cache.readers.find(archive_path); it != cache.readers.end())
     return it->second;
-  auto reader = std::make_shared<ArchiveReader>(archive_path);
-  if (!reader->ArchiveParseHeader())
+  // Taken before the open, so that a change during the parse is a change next time.
+  const std::optional<FileIdentity> identity = IdentityOf(archive_path);
+  if (auto it = cache.failures.find(archive_path);
+      it != cache.failures.end() && identity && it->second == *identity) {
     return nullptr;
+  }
+  auto reader = std::make_shared<ArchiveReader>(archive_path);
+  if (!reader->ArchiveParseHeader()) {
+    if (identity)
+      cache.failures[archive_path] = *identity;
+    else
+      cache.failures.erase(archive_path);
+    return nullptr;
+  }
+  cache.failures.erase(archive_path);
   cache.readers.emplace(archive_path, reader);
   return reader;
 }

@@ -3,7 +3,9 @@
 //
 // Two caches live for the whole process, each behind its own lock: the answers to "is this
 // candidate with the archive extension an existing directory?" (never refreshed) and the parsed
-// readers (never evicted; a failed archive is not cached and is tried again next time). Each lock
+// readers (never evicted). A failed archive is not cached as a reader: it is tried again once the
+// file changes (its size, modification or status-change time), and until then answers at once
+// without another parse or log line. Each lock
 // is held across the file-system work of a miss, so concurrent first requests for one archive
 // open and parse it once; the two are never held together.
 //
@@ -32,7 +34,7 @@ bool SplitArchivePath(const base::FilePath& full_path,
                       bool allow_archive_itself);
 
 // The process's shared reader of `archive_path`, opened and parsed on first request; empty when
-// the archive cannot be opened or parsed.
+// the archive cannot be opened or parsed (remembered until the file changes).
 std::shared_ptr<ArchiveReader> ArchiveGetCached(const base::FilePath& archive_path);
 
 // Reads the whole file at `path` into `contents`, through its archive when the path runs through

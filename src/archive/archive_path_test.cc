@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/files.h"
+#include "engine/base/logging.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "gtest/gtest.h"
 #include "src/archive/archive_writer.h"
@@ -105,6 +106,31 @@ TEST_F(ArchivePathTest, ReadersAreSharedAndFailuresAreNotCached) {
   const std::shared_ptr<ArchiveReader> repaired = ArchiveGetCached(damaged);
   ASSERT_TRUE(repaired);
   EXPECT_NE(repaired, reader);
+}
+
+// A broken archive is parsed, and logged, once per state of its file: not again on each of the
+// many look-ups one require makes through it.
+TEST_F(ArchivePathTest, AFailedArchiveIsRememberedUntilItsFileChanges) {
+  static int logged = 0;
+  logged = 0;
+  base::logging::SetLogMessageHandler(
+      [](base::logging::LogSeverity, const char*, int, size_t, const std::string&) {
+        ++logged;
+        return true;
+      });
+  // An archive's frames around an index that is no JSON: a broken archive, which is logged (a
+  // file that does not even start like one is read silently as a plain file).
+  const base::FilePath broken = root_.Append("broken.vesk");
+  ASSERT_TRUE(base::WriteFile(broken, ArchiveHeaderBytes("{files")));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(ArchiveGetCached(broken));
+  EXPECT_EQ(logged, 1);
+  // Rewritten, still broken (another size, so the change shows even within one clock tick).
+  ASSERT_TRUE(base::WriteFile(broken, ArchiveHeaderBytes("{files: no JSON")));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(ArchiveGetCached(broken));
+  EXPECT_EQ(logged, 2);
+  base::logging::SetLogMessageHandler(nullptr);
 }
 
 TEST_F(ArchivePathTest, ReadFileMaybeInArchive) {
