@@ -11,6 +11,7 @@
 #include "src/api/application_module.h"
 #include "src/api/application_platform.h"
 #include "src/api/image_module.h"
+#include "src/api/message_port_module.h"
 #include "src/app/process_entry.h"
 #include "src/app/process_start.h"
 #include "src/app/startup_client_factories.h"
@@ -29,6 +30,7 @@ brindlex::StartupClientFactories ClientFactories() {
     // runtime, which also runs as a main process, has no application to drive. The client is made
     // before the process's built-in modules are registered.
     brindlex::RegisterApplicationModule();
+    brindlex::RegisterMessagePortModule();
     return std::make_unique<brindlex::EmbedderBrowserClient>();
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;

@@ -1,6 +1,7 @@
 #include "src/bindings/structured_clone.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/base/logging.h"
 #include "engine/v8/converter.h"
@@ -166,6 +167,48 @@ v8::Local<v8::Value> DeserializeScriptValue(v8::Isolate* isolate,
     return handle_scope.Escape(v8::Null(isolate));
   }
   return handle_scope.Escape(value);
+}
+
+namespace {
+
+// The engine's wire format, as far as MakeTextObjectMessage writes it: its version 13 (which
+// every later reader accepts), a plain object, and one-byte strings.
+constexpr uint8_t kEngineFormatVersionTag = 0xFF;
+constexpr uint8_t kEngineFormatVersion = 13;
+constexpr uint8_t kBeginObjectTag = 'o';
+constexpr uint8_t kEndObjectTag = '{';
+constexpr uint8_t kOneByteStringTag = '"';
+
+void AppendVarint(std::vector<uint8_t>* bytes, uint64_t value) {
+  do {
+    uint8_t byte = value & 0x7f;
+    value >>= 7;
+    bytes->push_back(value ? (byte | 0x80) : byte);
+  } while (value);
+}
+
+void AppendOneByteString(std::vector<uint8_t>* bytes, std::string_view text) {
+  bytes->push_back(kOneByteStringTag);
+  AppendVarint(bytes, text.size());
+  bytes->insert(bytes->end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+StructuredCloneMessage MakeTextObjectMessage(std::string_view key, std::string_view text) {
+  std::vector<uint8_t> bytes = {kCloneEnvelopeTag};
+  AppendVarint(&bytes, kCloneEnvelopeVersion);
+  bytes.push_back(kEngineFormatVersionTag);
+  bytes.push_back(kEngineFormatVersion);
+  bytes.push_back(kBeginObjectTag);
+  AppendOneByteString(&bytes, key);
+  AppendOneByteString(&bytes, text);
+  bytes.push_back(kEndObjectTag);
+  AppendVarint(&bytes, 1);
+  StructuredCloneMessage message;
+  message.CopyEncodedMessage(bytes);
+  message.sender_agent_cluster_id = GetProcessAgentClusterId();
+  return message;
 }
 
 }  // namespace brindlex

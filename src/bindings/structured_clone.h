@@ -58,6 +58,11 @@ bool SerializeScriptValue(v8::Isolate* isolate,
 v8::Local<v8::Value> DeserializeScriptValue(v8::Isolate* isolate,
                                             const StructuredCloneMessage& message);
 
+// A message holding the object {key: text}, written without the engine: for answers that must go
+// out where no script context can make them (a page's object gone, a reply channel collected).
+// `key` and `text` must be Latin-1 bytes (the runtime's fixed ASCII texts). Any thread.
+StructuredCloneMessage MakeTextObjectMessage(std::string_view key, std::string_view text);
+
 }  // namespace brindlex
 
 #endif  // SRC_BINDINGS_STRUCTURED_CLONE_H_

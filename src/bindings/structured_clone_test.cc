@@ -146,6 +146,21 @@ TEST_F(StructuredCloneTest, MessageStartsWithTheEnvelopeAndTheEngineHeader) {
   }
 }
 
+TEST_F(StructuredCloneTest, TextObjectMessagesReadAsTheEnginesOwn) {
+  // Written without the engine; read by it as {key: text}, with a long text's length taking more
+  // than one varint byte.
+  const std::string long_text(300, 'x');
+  for (std::string_view text : {std::string_view("Reply was never sent"), std::string_view(""),
+                                std::string_view(long_text)}) {
+    v8::HandleScope scope(isolate());
+    StructuredCloneMessage message = MakeTextObjectMessage("error", text);
+    EXPECT_EQ(message.sender_agent_cluster_id, GetProcessAgentClusterId());
+    SetGlobal("copy", DeserializeScriptValue(isolate(), message));
+    EXPECT_EQ(RunScriptToString("JSON.stringify(copy)"),
+              "{\"error\":\"" + std::string(text) + "\"}");
+  }
+}
+
 TEST_F(StructuredCloneTest, MessageOwnsItsBytesAndNamesTheSender) {
   StructuredCloneMessage message = Serialize("'some text'");
   EXPECT_EQ(message.encoded_message.data(), message.owned_encoded_message.data());

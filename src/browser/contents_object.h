@@ -1,7 +1,8 @@
 // ContentsObject: the script-side object of one page contents, as far as the browser process
 // core reaches it: the four things the page's frames report through ContentsUtilityIpc (the first
-// non-empty layout, draggable regions, a temporary zoom level, the question of the zoom level).
-// The script-visible contents object implements it; so do tests.
+// non-empty layout, draggable regions, a temporary zoom level, the question of the zoom level),
+// and the script object on which the page's channel messages are emitted. The script-visible
+// contents object implements it; so do tests.
 //
 // A page has at most one contents object. It attaches itself to its page contents with
 // ContentsObjectAttach() (as the page's user data, so the entry goes with the page) and detaches
@@ -11,6 +12,8 @@
 // Threading: UI thread.
 #ifndef SRC_BROWSER_CONTENTS_OBJECT_H_
 #define SRC_BROWSER_CONTENTS_OBJECT_H_
+
+#include <v8.h>
 
 #include <string_view>
 #include <vector>
@@ -44,6 +47,13 @@ class ContentsObject {
   // Emits the event named `event_name` without arguments; true when a listener prevented its
   // default. A contents object without listeners answers false.
   virtual bool Emit(std::string_view event_name) { return false; }
+
+  // The script object that emits the page's channel messages and invocations, made on first use;
+  // empty once the object is being torn down (or when it has no script side). Needs an entered
+  // context of `isolate`.
+  virtual v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) {
+    return v8::Local<v8::Object>();
+  }
 
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }

@@ -37,7 +37,7 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
     {"brindlex_global_shortcut", nullptr},
     {"brindlex_in_app_purchase", nullptr},
     {"brindlex_menu", nullptr},
-    {"brindlex_message_port", nullptr},
+    {kMessagePortModuleName, nullptr},
     {"brindlex_native_theme", nullptr},
     {"brindlex_notification", nullptr},
     {"brindlex_power_events", nullptr},

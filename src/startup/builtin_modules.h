@@ -50,6 +50,8 @@ void RegisterBuiltinModules();
 // The application module of the main process; its initialiser belongs to a folder above this one,
 // which provides it (ProvideBuiltinModule) before the registration.
 inline constexpr char kApplicationModuleName[] = "brindlex_application";
+// The message-port module of the main process, provided likewise.
+inline constexpr char kMessagePortModuleName[] = "brindlex_message_port";
 // The image module of every process, provided likewise.
 inline constexpr char kImageModuleName[] = "brindlex_image";
 

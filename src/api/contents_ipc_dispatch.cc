@@ -1,0 +1,191 @@
+#include "src/api/contents_ipc_dispatch.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/content/frame_host.h"
+#include "engine/v8/converter.h"
+#include "src/api/message_port_object.h"
+#include "src/bindings/call_script_method.h"
+#include "src/bindings/event_emission.h"
+#include "src/bindings/script_event.h"
+#include "src/bindings/structured_clone.h"
+#include "src/browser/contents_object.h"
+
+namespace brindlex {
+
+namespace {
+
+// The event and, for a call, its reply channel, which the emission keeps alive.
+struct IpcEvent {
+  v8::Local<v8::Object> event;
+  ReplyChannelObject* reply_channel = nullptr;
+};
+
+bool SetProperty(v8::Local<v8::Context> context,
+                 v8::Local<v8::Object> object,
+                 std::string_view key,
+                 v8::Local<v8::Value> value) {
+  return object->Set(context, v8_helpers::StringToV8(context->GetIsolate(), key), value)
+      .FromMaybe(false);
+}
+
+IpcEvent MakeIpcEvent(v8::Isolate* isolate,
+                      ContentsObject* contents,
+                      content::FrameHost* sender,
+                      ReplyChannelObject::AnswerCallback answer) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (contents->GetScriptObject(isolate).IsEmpty()) {
+    if (answer)
+      std::move(answer).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, kContentsGoneError));
+    return {};
+  }
+  ScriptEvent event = CreateScriptEvent(isolate);
+  if (event.IsEmpty()) {
+    if (answer)
+      std::move(answer).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, kContentsGoneError));
+    return {};
+  }
+  IpcEvent result{event.wrapper};
+  if (answer) {
+    auto [wrapper, reply_channel] = ReplyChannelObject::Create(isolate, std::move(answer));
+    if (!reply_channel)
+      return {};
+    SetProperty(context, event.wrapper, kIpcEventReplyChannelKey, wrapper);
+    result.reply_channel = reply_channel;
+  }
+  if (sender) {
+    SetProperty(context, event.wrapper, kIpcEventFrameIdKey,
+                v8::Integer::New(isolate, sender->GetRoutingID()));
+    SetProperty(context, event.wrapper, kIpcEventProcessIdKey,
+                v8::Integer::New(isolate, sender->GetGlobalId().process_id));
+  }
+  return result;
+}
+
+// Emits `name` with the event and then `arguments`; a call that no listener took is answered at
+// once instead of when its reply channel is collected.
+void EmitWithEvent(v8::Isolate* isolate,
+                   ContentsObject* contents,
+                   std::string_view name,
+                   const IpcEvent& event,
+                   std::vector<v8::Local<v8::Value>> arguments) {
+  v8::Local<v8::Object> target = contents->GetScriptObject(isolate);
+  if (target.IsEmpty()) {
+    if (event.reply_channel)
+      event.reply_channel->SendError(kContentsGoneError);
+    return;
+  }
+  arguments.insert(arguments.begin(), {v8_helpers::StringToV8(isolate, name), event.event});
+  v8::Local<v8::Value> had_listeners =
+      CallScriptMethod(isolate, target, kEmitMethodName, std::move(arguments));
+  if (event.reply_channel && !had_listeners->IsTrue())
+    event.reply_channel->SendError(kNoListenerError);
+}
+
+// The main process keeps its context entered from start-up; without one nothing can be emitted.
+v8::Isolate* MainIsolateWithContext() {
+  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  if (!isolate || !isolate->InContext())
+    return nullptr;
+  return isolate;
+}
+
+void EmitChannelMessage(ContentsObject* contents,
+                        std::string_view name,
+                        content::FrameHost* sender,
+                        bool internal,
+                        const std::string& channel,
+                        StructuredCloneMessage arguments,
+                        ReplyChannelObject::AnswerCallback answer) {
+  // TODO: a trace event spanning the emission, with the channel, once the engine records traces.
+  v8::Isolate* isolate = MainIsolateWithContext();
+  if (!isolate) {
+    if (answer)
+      std::move(answer).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, kContentsGoneError));
+    return;
+  }
+  v8::HandleScope handle_scope(isolate);
+  IpcEvent event = MakeIpcEvent(isolate, contents, sender, std::move(answer));
+  if (event.event.IsEmpty())
+    return;
+  EmitWithEvent(isolate, contents, name, event,
+                {v8::Boolean::New(isolate, internal), v8_helpers::StringToV8(isolate, channel),
+                 DeserializeScriptValue(isolate, arguments)});
+}
+
+}  // namespace
+
+v8::Local<v8::Object> CreateIpcEvent(v8::Isolate* isolate,
+                                     ContentsObject* contents,
+                                     content::FrameHost* sender,
+                                     ReplyChannelObject::AnswerCallback answer) {
+  return MakeIpcEvent(isolate, contents, sender, std::move(answer)).event;
+}
+
+void ContentsObjectReceiveIpcMessage(ContentsObject* contents,
+                                     content::FrameHost* sender,
+                                     bool internal,
+                                     const std::string& channel,
+                                     StructuredCloneMessage arguments) {
+  EmitChannelMessage(contents, kIpcMessageEvent, sender, internal, channel, std::move(arguments),
+                     {});
+}
+
+void ContentsObjectReceiveIpcInvoke(ContentsObject* contents,
+                                    content::FrameHost* sender,
+                                    bool internal,
+                                    const std::string& channel,
+                                    StructuredCloneMessage arguments,
+                                    ReplyChannelObject::AnswerCallback answer) {
+  EmitChannelMessage(contents, kIpcInvokeEvent, sender, internal, channel, std::move(arguments),
+                     std::move(answer));
+}
+
+void ContentsObjectReceiveIpcMessageSync(ContentsObject* contents,
+                                         content::FrameHost* sender,
+                                         bool internal,
+                                         const std::string& channel,
+                                         StructuredCloneMessage arguments,
+                                         ReplyChannelObject::AnswerCallback answer) {
+  EmitChannelMessage(contents, kIpcMessageSyncEvent, sender, internal, channel,
+                     std::move(arguments), std::move(answer));
+}
+
+void ContentsObjectReceivePortMessage(ContentsObject* contents,
+                                      content::FrameHost* sender,
+                                      const std::string& channel,
+                                      TransferableMessage message) {
+  v8::Isolate* isolate = MainIsolateWithContext();
+  if (!isolate)
+    return;
+  v8::HandleScope handle_scope(isolate);
+  std::vector<v8::Local<v8::Value>> ports;
+  for (auto& [wrapper, port] : EntanglePorts(isolate, message.TakePorts()))
+    ports.push_back(wrapper);
+  v8::Local<v8::Value> value = DeserializeScriptValue(isolate, message.message);
+  IpcEvent event = MakeIpcEvent(isolate, contents, sender, {});
+  if (event.event.IsEmpty())
+    return;
+  EmitWithEvent(isolate, contents, kIpcPortMessageEvent, event,
+                {v8::False(isolate), v8_helpers::StringToV8(isolate, channel), value,
+                 v8::Array::New(isolate, ports.data(), ports.size())});
+}
+
+void ContentsObjectReceiveEmbedderMessage(ContentsObject* contents,
+                                          content::FrameHost* sender,
+                                          const std::string& channel,
+                                          StructuredCloneMessage arguments) {
+  v8::Isolate* isolate = MainIsolateWithContext();
+  if (!isolate)
+    return;
+  v8::HandleScope handle_scope(isolate);
+  IpcEvent event = MakeIpcEvent(isolate, contents, sender, {});
+  if (event.event.IsEmpty())
+    return;
+  EmitWithEvent(
+      isolate, contents, kIpcEmbedderMessageEvent, event,
+      {v8_helpers::StringToV8(isolate, channel), DeserializeScriptValue(isolate, arguments)});
+}
+
+}  // namespace brindlex
