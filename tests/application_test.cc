@@ -87,6 +87,8 @@ TEST_F(ApplicationTest, LifecycleEventsComeInOrderAndListenersMayPreventQuitting
       {"prevent-will-quit", 0,
        "will-finish-launching\nready {}\nready: true\nbefore-quit\nwill-quit\n"
        "will-quit prevented\nbefore-quit\nwill-quit\nquit 0\n"},
+      // Without a window or script work left the application ends by itself, quit still heard.
+      {"idle", 0, "will-finish-launching\nready {}\nready: true\nquit 0\n"},
       // exit skips the preventable steps; the quit event carries the code.
       {"exit", 7, "will-finish-launching\nready {}\nready: true\nquit 7\n"},
   };
@@ -139,6 +141,7 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
       {"accessibility read", "true"},
       {"the system locale after ready", "\"fr-CA\""},
       {"the country", "\"CA\""},
+      {"the metrics", "[\"Browser\",true,\"number\",true,\"boolean\"]"},
   };
   const std::map<std::string, std::string> lines = Lines(result.out);
   for (const auto& [label, value] : expected) {

@@ -111,8 +111,9 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
       .SetMethod("isAccessibilitySupportEnabled", &ApplicationObject::IsAccessibilitySupportEnabled)
       .SetMethod("setAccessibilitySupportEnabled",
                  &ApplicationObject::SetAccessibilitySupportEnabled)
-      // TODO: the GPU switches and queries, file icons and process metrics; the read-only flag
-      // of the engine.
+      // TODO: the GPU switches and file icons.
+      .SetMethod("getAppMetrics", &ApplicationObject::GetAppMetrics)
+      // TODO: the GPU queries; the read-only flag of the engine.
       .SetProperty("userAgentFallback", &ApplicationObject::GetUserAgentFallback,
                    &ApplicationObject::SetUserAgentFallback)
       // TODO: the host-resolver configuration.

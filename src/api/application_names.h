@@ -33,6 +33,38 @@ static_assert(kBeforeQuitEvent.size() == 11 && kWillQuitEvent.size() == 9 &&
               kWillFinishLaunchingEvent.size() == 21 && kReadyEvent.size() == 5 &&
               kAccessibilityChangedEvent.size() == 29 && kSecondInstanceEvent.size() == 15);
 
+// A child process other than a renderer ended badly (crashed or killed), and the keys of its
+// details.
+inline constexpr std::string_view kChildProcessGoneEvent = "child-process-gone";
+inline constexpr std::string_view kProcessTypeKey = "type";
+inline constexpr std::string_view kGoneReasonKey = "reason";
+inline constexpr std::string_view kGoneExitCodeKey = "exitCode";
+inline constexpr std::string_view kServiceNameKey = "serviceName";
+inline constexpr std::string_view kProcessNameKey = "name";
+static_assert(kChildProcessGoneEvent.size() == 18 && kProcessTypeKey.size() == 4 &&
+              kGoneReasonKey.size() == 6 && kGoneExitCodeKey.size() == 8 &&
+              kServiceNameKey.size() == 11 && kProcessNameKey.size() == 4);
+
+// The keys of a process's record in getAppMetrics() (its type, service name and name keys are
+// those of the child-process-gone details).
+inline constexpr std::string_view kMetricCpuKey = "cpu";
+inline constexpr std::string_view kMetricCpuPercentKey = "percentCPUUsage";
+inline constexpr std::string_view kMetricIdleWakeupsKey = "idleWakeupsPerSecond";
+inline constexpr std::string_view kMetricPidKey = "pid";
+inline constexpr std::string_view kMetricCreationTimeKey = "creationTime";
+inline constexpr std::string_view kMetricMemoryKey = "memory";
+inline constexpr std::string_view kMetricWorkingSetKey = "workingSetSize";
+inline constexpr std::string_view kMetricPeakWorkingSetKey = "peakWorkingSetSize";
+inline constexpr std::string_view kMetricPrivateBytesKey = "privateBytes";
+inline constexpr std::string_view kMetricIntegrityLevelKey = "integrityLevel";
+inline constexpr std::string_view kMetricSandboxedKey = "sandboxed";
+static_assert(kMetricCpuKey.size() == 3 && kMetricCpuPercentKey.size() == 15 &&
+              kMetricIdleWakeupsKey.size() == 20 && kMetricPidKey.size() == 3 &&
+              kMetricCreationTimeKey.size() == 12 && kMetricMemoryKey.size() == 6 &&
+              kMetricWorkingSetKey.size() == 14 && kMetricPeakWorkingSetKey.size() == 18 &&
+              kMetricPrivateBytesKey.size() == 12 && kMetricIntegrityLevelKey.size() == 14 &&
+              kMetricSandboxedKey.size() == 9);
+
 // Error texts of the methods.
 inline constexpr std::string_view kPathNotAbsoluteError = "Path must be absolute";
 inline constexpr std::string_view kSetPathError = "Failed to set path";

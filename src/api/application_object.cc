@@ -14,9 +14,11 @@
 #include "engine/base/process_metrics.h"
 #include "engine/base/string_util.h"
 #include "engine/base/task_runner.h"
+#include "engine/base/utf_string_conversions.h"
 #include "engine/content/accessibility_state.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
+#include "engine/content/process_type.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
 #include "src/api/application_module.h"
@@ -201,12 +203,13 @@ ApplicationObject::ApplicationObject() {
   if (lifecycle_)
     lifecycle_->AddObserver(this);
   metric_table_[kMainProcessMetricId] = std::make_unique<ProcessMetric>(
-      kBrowserProcessType, ProcessHandle::Open(getpid()),
+      content::kProcessTypeBrowser, ProcessHandle::Open(getpid()),
       base::ProcessMetrics::CreateCurrentProcessMetrics(), std::string(), std::string());
 }
 
 ApplicationObject::~ApplicationObject() {
   *alive_ = false;
+  content::BrowserChildProcessObserver::Remove(this);
   if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
     client->ClearApplicationObject(this);
   if (lifecycle_ && LifecycleControllerGet() == lifecycle_)
@@ -485,7 +488,7 @@ void ApplicationObject::SetUserAgentFallback(const std::string& user_agent) {
 void ApplicationObject::RendererReady(content::RenderProcessHost* host) {
   const int pid = host->GetProcessId();
   metric_table_[host->GetID()] = std::make_unique<ProcessMetric>(
-      kRendererProcessType, ProcessHandle::Open(pid),
+      content::kProcessTypeRenderer, ProcessHandle::Open(pid),
       base::ProcessMetrics::CreateProcessMetrics(pid), std::string(), std::string());
 }
 
@@ -622,12 +625,57 @@ void ApplicationObject::OnAccessibilitySupportChanged() {
 }
 
 void ApplicationObject::OnPreMainMessageLoopRun() {
-  // TODO: observe the engine's child-process notifications (child-process-gone) once the engine
-  // reports them.
+  content::BrowserChildProcessObserver::Add(this);
 }
 
 void ApplicationObject::OnPreCreateThreads() {
   // TODO: observe the engine's GPU data source, and hand it the GPU switches asked for before.
+}
+
+// Process metrics and child processes.
+
+v8::Local<v8::Array> ApplicationObject::GetAppMetrics(v8::Isolate* isolate) {
+  return ProcessMetricTableToScript(isolate, metric_table_);
+}
+
+void ApplicationObject::BrowserChildProcessLaunchedAndConnected(
+    const content::ChildProcessData& data) {
+  metric_table_[data.id] =
+      std::make_unique<ProcessMetric>(data.process_type, ProcessHandle::Open(data.pid),
+                                      base::ProcessMetrics::CreateProcessMetrics(data.pid),
+                                      data.metrics_name, base::UTF16ToUTF8(data.name));
+}
+
+void ApplicationObject::BrowserChildProcessHostDisconnected(const content::ChildProcessData& data) {
+  metric_table_.erase(data.id);
+}
+
+void ApplicationObject::BrowserChildProcessCrashed(
+    const content::ChildProcessData& data,
+    const content::ChildProcessTerminationInfo& info) {
+  OnChildProcessGone(data, info);
+}
+
+void ApplicationObject::BrowserChildProcessKilled(
+    const content::ChildProcessData& data,
+    const content::ChildProcessTerminationInfo& info) {
+  OnChildProcessGone(data, info);
+}
+
+void ApplicationObject::OnChildProcessGone(const content::ChildProcessData& data,
+                                           const content::ChildProcessTerminationInfo& info) {
+  metric_table_.erase(data.id);
+  // TODO: a utility child's script-side process object hears its exit code here, once utility
+  // processes started by scripts exist.
+  if (!isolate_ || wrapper_.IsEmpty())
+    return;
+  v8::Isolate* isolate = isolate_;
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context;
+  if (!wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context))
+    return;
+  v8::Context::Scope context_scope(context);
+  EmitApplicationEvent(kChildProcessGoneEvent, {ChildProcessGoneDetails(isolate, data, info)});
 }
 
 ApplicationObject* GetApplicationObject() {

@@ -13,6 +13,7 @@
 //   lifecycle: will finish launching          kWillFinishLaunchingEvent  -
 //   lifecycle: finished launching             kReadyEvent                launch information
 //   lifecycle: accessibility support changed  kAccessibilityChangedEvent enabled
+//   a child process crashed or was killed     kChildProcessGoneEvent     details
 //   a later instance started (lock holder)    kSecondInstanceEvent       argv, cwd, data
 //
 // After kQuitEvent a held single-instance lock is released. Without a wrapper (no script asked
@@ -40,11 +41,13 @@
 
 #include "engine/base/file_path.h"
 #include "engine/base/values.h"
+#include "engine/content/browser_child_process_observer.h"
 #include "engine/content/single_instance_lock.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/per_isolate_data.h"
 #include "engine/v8/wrapper_info.h"
+#include "src/api/application_metrics.h"
 #include "src/api/application_names.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/lifecycle_controller.h"
@@ -52,16 +55,9 @@
 
 namespace brindlex {
 
-// The processes of the application by child id: kMainProcessMetricId for the main process, the
-// render process host's id for each renderer that is ready.
-using ProcessMetricTable = std::map<int32_t, std::unique_ptr<ProcessMetric>>;
-inline constexpr int32_t kMainProcessMetricId = -1;
-// The engine's process type numbers of the table's entries.
-inline constexpr int32_t kBrowserProcessType = 2;
-inline constexpr int32_t kRendererProcessType = 3;
-
 class ApplicationObject : public ApplicationObjectLink,
                           public LifecycleObserver,
+                          public content::BrowserChildProcessObserver,
                           private v8_helpers::PerIsolateData::DisposeObserver {
  public:
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kApplicationTypeName};
@@ -112,6 +108,8 @@ class ApplicationObject : public ApplicationObjectLink,
   std::string GetUserAgentFallback();
   void SetUserAgentFallback(const std::string& user_agent);
 
+  // One record per process of the application, the main process first.
+  v8::Local<v8::Array> GetAppMetrics(v8::Isolate* isolate);
   const ProcessMetricTable& metric_table() const { return metric_table_; }
 
   // ApplicationObjectLink:
@@ -150,6 +148,15 @@ class ApplicationObject : public ApplicationObjectLink,
   void OnPreMainMessageLoopRun() override;
   void OnPreCreateThreads() override;
 
+  // content::BrowserChildProcessObserver (from the pre-main-loop hook on):
+  void BrowserChildProcessLaunchedAndConnected(const content::ChildProcessData& data) override;
+  void BrowserChildProcessHostDisconnected(const content::ChildProcessData& data) override;
+  // Both forget the child and emit kChildProcessGoneEvent.
+  void BrowserChildProcessCrashed(const content::ChildProcessData& data,
+                                  const content::ChildProcessTerminationInfo& info) override;
+  void BrowserChildProcessKilled(const content::ChildProcessData& data,
+                                 const content::ChildProcessTerminationInfo& info) override;
+
   // The lock holder's delivery of a later instance: runs the handler now when the application is
   // ready, else from a task posted to this thread; answers false while shutting down.
   bool DeliverSecondInstance(const std::vector<std::string>& argv,
@@ -161,6 +168,10 @@ class ApplicationObject : public ApplicationObjectLink,
   void OnSecondInstance(const std::vector<std::string>& argv,
                         const base::FilePath& cwd,
                         const std::vector<uint8_t>& data);
+
+  // Forgets the child, then emits kChildProcessGoneEvent with its details.
+  void OnChildProcessGone(const content::ChildProcessData& data,
+                          const content::ChildProcessTerminationInfo& info);
 
   // PerIsolateData::DisposeObserver:
   void OnDisposingIsolate(v8::Isolate* isolate) override;

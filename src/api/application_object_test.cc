@@ -10,6 +10,7 @@
 #include "engine/base/base_paths.h"
 #include "engine/base/command_line.h"
 #include "engine/base/path_service.h"
+#include "engine/content/browser_child_process_observer.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/testing/test_certificates.h"
@@ -297,9 +298,60 @@ TEST_F(ApplicationObjectTest, TheMetricTableStartsWithTheMainProcess) {
   const ProcessMetricTable& table = application_->metric_table();
   ASSERT_EQ(table.size(), 1u);
   const ProcessMetric& main_process = *table.at(kMainProcessMetricId);
-  EXPECT_EQ(main_process.process_type(), kBrowserProcessType);
+  EXPECT_EQ(main_process.process_type(), content::kProcessTypeBrowser);
   EXPECT_EQ(main_process.process().pid(), getpid());
   EXPECT_GT(main_process.ProcessMemoryInfo().working_set, 0u);
+}
+
+TEST_F(ApplicationObjectTest, ChildProcessesJoinTheMetricsUntilTheyEndAndABadEndIsReported) {
+  RunScript(R"(app.on('child-process-gone', (event, details) => heard.push(details));
+    globalThis.metrics = () => JSON.stringify(app.getAppMetrics().map(
+        (m) => [m.pid === undefined ? 0 : m.type, m.serviceName, m.name, typeof m.cpu.percentCPUUsage,
+                m.cpu.idleWakeupsPerSecond, m.memory.workingSetSize > 0, m.creationTime > 0,
+                typeof m.integrityLevel, typeof m.sandboxed]));)");
+  content::ChildProcessData utility{content::kProcessTypeUtility, 7, getpid(), "network.mojom",
+                                    u"Network Service"};
+  content::ChildProcessData gpu{content::kProcessTypeGpu, 8, getpid(), "", u""};
+  // Before the main loop runs nothing is heard.
+  content::NotifyBrowserChildProcessLaunchedAndConnected(utility);
+  EXPECT_EQ(application_->metric_table().size(), 1u);
+
+  lifecycle_->LifecyclePreMainLoopNotify();
+  content::NotifyBrowserChildProcessLaunchedAndConnected(utility);
+  content::NotifyBrowserChildProcessLaunchedAndConnected(gpu);
+  EXPECT_EQ(RunScriptToString("metrics()"),
+            R"([["Browser",null,null,"number",0,true,true,"string","boolean"],)"
+            R"(["Utility","network.mojom","Network Service","number",0,true,true,"string",)"
+            R"("boolean"],["GPU",null,null,"number",0,true,true,"string","boolean"]])");
+
+  const struct {
+    content::ChildProcessData data;
+    content::TerminationStatus status;
+    int exit_code;
+    const char* details;
+  } ends[] = {
+      {utility, content::TerminationStatus::kProcessCrashed, 11,
+       R"({"type":"Utility","reason":"crashed","exitCode":11,"serviceName":"network.mojom",)"
+       R"("name":"Network Service"})"},
+      // Without a display name the details have no name.
+      {gpu, content::TerminationStatus::kProcessWasKilled, 9,
+       R"({"type":"GPU","reason":"killed","exitCode":9,"serviceName":""})"},
+      {gpu, content::TerminationStatus::kOom, 0,
+       R"({"type":"GPU","reason":"oom","exitCode":0,"serviceName":""})"},
+  };
+  for (const auto& end : ends) {
+    RunScript("heard.length = 0");
+    content::NotifyBrowserChildProcessExited(end.data, {end.status, end.exit_code});
+    EXPECT_EQ(RunScriptToString("JSON.stringify(heard)"), std::string("[") + end.details + "]");
+    EXPECT_FALSE(application_->metric_table().contains(end.data.id));
+  }
+
+  // A disconnected child leaves the table without an event.
+  RunScript("heard.length = 0");
+  content::NotifyBrowserChildProcessLaunchedAndConnected(gpu);
+  content::NotifyBrowserChildProcessHostDisconnected(gpu);
+  EXPECT_EQ(application_->metric_table().size(), 1u);
+  EXPECT_EQ(RunScriptToString("heard.length"), "0");
 }
 
 TEST_F(ApplicationObjectTest, NothingIsEmittedWithoutAWrapper) {

@@ -305,6 +305,10 @@ void BrowserStartupStages::StartupWillRunMainLoop(base::RunLoop* run_loop) {
 }
 
 void BrowserStartupStages::StartupAfterMainLoop() {
+  // A loop that ended because nothing was left to do (no window, no script work) never ran the
+  // quit sequence: the observers still hear quit once, while the scripts can still listen.
+  if (lifecycle_controller_ && !lifecycle_controller_->is_shut_down())
+    lifecycle_controller_->LifecycleShutdown();
   delegate_->ShutDownDownloadManagers();
   delegate_->ReportUtilityProcessesExited();
   if (script_engine_environment_)

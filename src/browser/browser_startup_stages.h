@@ -24,8 +24,10 @@
 //                                  the exit code when engaged
 //    8 StartupWillRunMainLoop      the exit code is engaged with 0; the loop's quit closure goes
 //                                  to the lifecycle controller
-//    9 StartupAfterMainLoop        download managers shut down, script-started utility processes
-//                                  reported exited (through the delegate); the Node environment
+//    9 StartupAfterMainLoop        the lifecycle shuts down unless it has (a loop that ran out
+//                                  of work: quit is still heard); download managers shut down,
+//                                  script-started utility processes reported exited (through
+//                                  the delegate); the Node environment
 //                                  ends its loop, is stopped and released; the sessions are
 //                                  destroyed, the default one last (through the delegate); the
 //                                  local state commits; remote debugging stops

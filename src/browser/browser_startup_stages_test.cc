@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -200,12 +201,15 @@ TEST_F(BrowserStartupStagesTest, TheApplicationLocaleIsTheOneLoaded) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(BrowserStartupStagesTest, AnApplicationWhoseWorkRunsOutEndsTheLoopWithZero) {
+TEST_F(BrowserStartupStagesTest, AnApplicationWhoseWorkRunsOutEndsTheLoopWithZeroAndHearsQuitOnce) {
   EXPECT_EXIT(
       {
         EXPECT_EQ(RunApplication("setTimeout(() => {}, 1);\n"), 0);
-        EXPECT_THAT(trace_, Not(::testing::Contains("quit")))
-            << "the loop ended without a quit sequence";
+        const Trace tail(std::find(trace_.begin(), trace_.end(), "pre-main-loop"), trace_.end());
+        EXPECT_EQ(tail, (Trace{"pre-main-loop", "quit", "download-managers (script alive)",
+                               "utility-processes", "sessions (script gone)",
+                               "extension-clients-deleted"}))
+            << "quit without before-quit or will-quit, while the script still runs";
         ExitWithResult();
       },
       ::testing::ExitedWithCode(0), "");

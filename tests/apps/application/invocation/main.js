@@ -51,4 +51,9 @@ app.whenReady().then(() => {
   attempt('accessibility read', () => app.isAccessibilitySupportEnabled());
   attempt('the system locale after ready', () => app.getSystemLocale());
   attempt('the country', () => app.getLocaleCountryCode());
+  attempt('the metrics', () => {
+    const [main] = app.getAppMetrics();
+    return [main.type, main.pid === process.pid, typeof main.cpu.percentCPUUsage,
+            main.memory.workingSetSize > 0, typeof main.sandboxed];
+  });
 });
