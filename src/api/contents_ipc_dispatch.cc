@@ -33,17 +33,15 @@ bool SetProperty(v8::Local<v8::Context> context,
 IpcEvent MakeIpcEvent(v8::Isolate* isolate,
                       ContentsObject* contents,
                       content::FrameHost* sender,
-                      ReplyChannelObject::AnswerCallback answer) {
+                      IpcAnswerCallback answer) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   if (contents->GetScriptObject(isolate).IsEmpty()) {
-    if (answer)
-      std::move(answer).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, kContentsGoneError));
+    AnswerWithError(std::move(answer), kContentsGoneError);
     return {};
   }
   ScriptEvent event = CreateScriptEvent(isolate);
   if (event.IsEmpty()) {
-    if (answer)
-      std::move(answer).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, kContentsGoneError));
+    AnswerWithError(std::move(answer), kContentsGoneError);
     return {};
   }
   IpcEvent result{event.wrapper};
@@ -97,12 +95,11 @@ void EmitChannelMessage(ContentsObject* contents,
                         bool internal,
                         const std::string& channel,
                         StructuredCloneMessage arguments,
-                        ReplyChannelObject::AnswerCallback answer) {
+                        IpcAnswerCallback answer) {
   // TODO: a trace event spanning the emission, with the channel, once the engine records traces.
   v8::Isolate* isolate = MainIsolateWithContext();
   if (!isolate) {
-    if (answer)
-      std::move(answer).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, kContentsGoneError));
+    AnswerWithError(std::move(answer), kContentsGoneError);
     return;
   }
   v8::HandleScope handle_scope(isolate);
@@ -119,43 +116,43 @@ void EmitChannelMessage(ContentsObject* contents,
 v8::Local<v8::Object> CreateIpcEvent(v8::Isolate* isolate,
                                      ContentsObject* contents,
                                      content::FrameHost* sender,
-                                     ReplyChannelObject::AnswerCallback answer) {
+                                     IpcAnswerCallback answer) {
   return MakeIpcEvent(isolate, contents, sender, std::move(answer)).event;
 }
 
-void ContentsObjectReceiveIpcMessage(ContentsObject* contents,
-                                     content::FrameHost* sender,
-                                     bool internal,
-                                     const std::string& channel,
-                                     StructuredCloneMessage arguments) {
+void ScriptContentsMessageDispatcher::ReceiveIpcMessage(ContentsObject* contents,
+                                                        content::FrameHost* sender,
+                                                        bool internal,
+                                                        const std::string& channel,
+                                                        StructuredCloneMessage arguments) {
   EmitChannelMessage(contents, kIpcMessageEvent, sender, internal, channel, std::move(arguments),
                      {});
 }
 
-void ContentsObjectReceiveIpcInvoke(ContentsObject* contents,
-                                    content::FrameHost* sender,
-                                    bool internal,
-                                    const std::string& channel,
-                                    StructuredCloneMessage arguments,
-                                    ReplyChannelObject::AnswerCallback answer) {
+void ScriptContentsMessageDispatcher::ReceiveIpcInvoke(ContentsObject* contents,
+                                                       content::FrameHost* sender,
+                                                       bool internal,
+                                                       const std::string& channel,
+                                                       StructuredCloneMessage arguments,
+                                                       IpcAnswerCallback answer) {
   EmitChannelMessage(contents, kIpcInvokeEvent, sender, internal, channel, std::move(arguments),
                      std::move(answer));
 }
 
-void ContentsObjectReceiveIpcMessageSync(ContentsObject* contents,
-                                         content::FrameHost* sender,
-                                         bool internal,
-                                         const std::string& channel,
-                                         StructuredCloneMessage arguments,
-                                         ReplyChannelObject::AnswerCallback answer) {
+void ScriptContentsMessageDispatcher::ReceiveIpcMessageSync(ContentsObject* contents,
+                                                            content::FrameHost* sender,
+                                                            bool internal,
+                                                            const std::string& channel,
+                                                            StructuredCloneMessage arguments,
+                                                            IpcAnswerCallback answer) {
   EmitChannelMessage(contents, kIpcMessageSyncEvent, sender, internal, channel,
                      std::move(arguments), std::move(answer));
 }
 
-void ContentsObjectReceivePortMessage(ContentsObject* contents,
-                                      content::FrameHost* sender,
-                                      const std::string& channel,
-                                      TransferableMessage message) {
+void ScriptContentsMessageDispatcher::ReceivePortMessage(ContentsObject* contents,
+                                                         content::FrameHost* sender,
+                                                         const std::string& channel,
+                                                         TransferableMessage message) {
   v8::Isolate* isolate = MainIsolateWithContext();
   if (!isolate)
     return;
@@ -172,10 +169,10 @@ void ContentsObjectReceivePortMessage(ContentsObject* contents,
                  v8::Array::New(isolate, ports.data(), ports.size())});
 }
 
-void ContentsObjectReceiveEmbedderMessage(ContentsObject* contents,
-                                          content::FrameHost* sender,
-                                          const std::string& channel,
-                                          StructuredCloneMessage arguments) {
+void ScriptContentsMessageDispatcher::ReceiveEmbedderMessage(ContentsObject* contents,
+                                                             content::FrameHost* sender,
+                                                             const std::string& channel,
+                                                             StructuredCloneMessage arguments) {
   v8::Isolate* isolate = MainIsolateWithContext();
   if (!isolate)
     return;
@@ -186,6 +183,11 @@ void ContentsObjectReceiveEmbedderMessage(ContentsObject* contents,
   EmitWithEvent(
       isolate, contents, kIpcEmbedderMessageEvent, event,
       {v8_helpers::StringToV8(isolate, channel), DeserializeScriptValue(isolate, arguments)});
+}
+
+void RegisterContentsMessageDispatch() {
+  static ScriptContentsMessageDispatcher dispatcher;
+  SetContentsMessageDispatcher(&dispatcher);
 }
 
 }  // namespace brindlex

@@ -12,7 +12,7 @@
 // ReplyChannelObject under kIpcEventReplyChannelKey.
 //
 // Every call is answered: by the listener through its reply channel, or with an error answer
-// (reply_channel_object.h) at once when the contents object has no script object
+// (contents_message_dispatcher.h) at once when the contents object has no script object
 // (kContentsGoneError) or when no listener took the event (kNoListenerError), so a page that
 // invokes or sends synchronously never waits on a message nobody will answer.
 //
@@ -30,6 +30,7 @@
 #include "src/api/reply_channel_object.h"
 #include "src/bindings/structured_clone_message.h"
 #include "src/bindings/transferable_message.h"
+#include "src/browser/contents_message_dispatcher.h"
 
 namespace content {
 class FrameHost;
@@ -54,43 +55,47 @@ inline constexpr std::string_view kIpcEventProcessIdKey = "processId";
 static_assert(kIpcEventReplyChannelKey.size() == 13 && kIpcEventFrameIdKey.size() == 7);
 static_assert(kIpcEventProcessIdKey.size() == 9);
 
-inline constexpr std::string_view kContentsGoneError = "The page's object is gone";
 inline constexpr std::string_view kNoListenerError = "No listener took the message";
-static_assert(kContentsGoneError.size() == 25);
 
-// The five receive operations. `sender` is the sending frame, or null once it is gone.
-void ContentsObjectReceiveIpcMessage(ContentsObject* contents,
-                                     content::FrameHost* sender,
-                                     bool internal,
-                                     const std::string& channel,
-                                     StructuredCloneMessage arguments);
-void ContentsObjectReceiveIpcInvoke(ContentsObject* contents,
-                                    content::FrameHost* sender,
-                                    bool internal,
-                                    const std::string& channel,
-                                    StructuredCloneMessage arguments,
-                                    ReplyChannelObject::AnswerCallback answer);
-void ContentsObjectReceiveIpcMessageSync(ContentsObject* contents,
-                                         content::FrameHost* sender,
-                                         bool internal,
-                                         const std::string& channel,
-                                         StructuredCloneMessage arguments,
-                                         ReplyChannelObject::AnswerCallback answer);
-void ContentsObjectReceivePortMessage(ContentsObject* contents,
-                                      content::FrameHost* sender,
-                                      const std::string& channel,
-                                      TransferableMessage message);
-void ContentsObjectReceiveEmbedderMessage(ContentsObject* contents,
-                                          content::FrameHost* sender,
-                                          const std::string& channel,
-                                          StructuredCloneMessage arguments);
+// The dispatcher of the main process: the receive operations above, for every page.
+class ScriptContentsMessageDispatcher final : public ContentsMessageDispatcher {
+ public:
+  void ReceiveIpcMessage(ContentsObject* contents,
+                         content::FrameHost* sender,
+                         bool internal,
+                         const std::string& channel,
+                         StructuredCloneMessage arguments) override;
+  void ReceiveIpcInvoke(ContentsObject* contents,
+                        content::FrameHost* sender,
+                        bool internal,
+                        const std::string& channel,
+                        StructuredCloneMessage arguments,
+                        IpcAnswerCallback answer) override;
+  void ReceiveIpcMessageSync(ContentsObject* contents,
+                             content::FrameHost* sender,
+                             bool internal,
+                             const std::string& channel,
+                             StructuredCloneMessage arguments,
+                             IpcAnswerCallback answer) override;
+  void ReceivePortMessage(ContentsObject* contents,
+                          content::FrameHost* sender,
+                          const std::string& channel,
+                          TransferableMessage message) override;
+  void ReceiveEmbedderMessage(ContentsObject* contents,
+                              content::FrameHost* sender,
+                              const std::string& channel,
+                              StructuredCloneMessage arguments) override;
+};
+
+// Installs the process's ScriptContentsMessageDispatcher. Once, in the main process, at start-up.
+void RegisterContentsMessageDispatch();
 
 // The event of one message; empty when the contents object has no script object (a given
 // `answer` is then answered with kContentsGoneError). Needs a handle scope and an entered context.
 v8::Local<v8::Object> CreateIpcEvent(v8::Isolate* isolate,
                                      ContentsObject* contents,
                                      content::FrameHost* sender,
-                                     ReplyChannelObject::AnswerCallback answer);
+                                     IpcAnswerCallback answer);
 
 }  // namespace brindlex
 

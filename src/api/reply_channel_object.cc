@@ -5,6 +5,7 @@
 
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/structured_clone.h"
+#include "src/browser/contents_message_dispatcher.h"
 
 namespace brindlex {
 
@@ -50,8 +51,7 @@ bool ReplyChannelObject::Send(v8::Isolate* isolate, v8::Local<v8::Value> value) 
 }
 
 void ReplyChannelObject::SendError(std::string_view text) {
-  if (pending())
-    std::move(answer_).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, text));
+  AnswerWithError(std::move(answer_), text);
 }
 
 }  // namespace brindlex

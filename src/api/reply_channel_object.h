@@ -4,8 +4,7 @@
 //
 // The call is answered exactly once: by the first send of a value that can be cloned (later
 // sends answer false and send nothing), by SendError(), or, when the object is collected
-// unanswered, with the error answer kReplyNeverSentError. An error answer is an object holding
-// its text under kIpcErrorAnswerKey.
+// unanswered, with the error answer kReplyNeverSentError (contents_message_dispatcher.h).
 //
 // Ownership: owned by its script wrapper. Threading: the main thread of the main process.
 #ifndef SRC_API_REPLY_CHANNEL_OBJECT_H_
@@ -19,19 +18,18 @@
 #include "engine/base/callback.h"
 #include "src/bindings/structured_clone_message.h"
 #include "src/bindings/wrapped_native_object.h"
+#include "src/browser/contents_message_dispatcher.h"
 
 namespace brindlex {
 
 inline constexpr char kReplyChannelTypeName[] = "ReplyChannel";
 inline constexpr std::string_view kReplyChannelSendMethod = "sendReply";
-inline constexpr std::string_view kIpcErrorAnswerKey = "error";
 inline constexpr std::string_view kReplyNeverSentError = "Reply was never sent";
-static_assert(kIpcErrorAnswerKey.size() == 5);
 static_assert(kReplyNeverSentError.size() == 20 && kReplyNeverSentError.ends_with("sent"));
 
 class ReplyChannelObject final : public WrappedNativeObject {
  public:
-  using AnswerCallback = base::OnceCallback<void(StructuredCloneMessage answer)>;
+  using AnswerCallback = IpcAnswerCallback;
 
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kReplyChannelTypeName};
 

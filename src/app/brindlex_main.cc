@@ -10,6 +10,7 @@
 #include "engine/content/content_utility_client.h"
 #include "src/api/application_module.h"
 #include "src/api/application_platform.h"
+#include "src/api/contents_ipc_dispatch.h"
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/app/process_entry.h"
@@ -31,6 +32,7 @@ brindlex::StartupClientFactories ClientFactories() {
     // before the process's built-in modules are registered.
     brindlex::RegisterApplicationModule();
     brindlex::RegisterMessagePortModule();
+    brindlex::RegisterContentsMessageDispatch();
     return std::make_unique<brindlex::EmbedderBrowserClient>();
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;

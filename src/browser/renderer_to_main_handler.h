@@ -1,16 +1,18 @@
 // RendererToMainHandler: the main process's end of one frame's RendererToMainIpc. It attributes
-// every message of its connection to the frame it was made for and hands it to the contents
-// object of the frame's page (contents_ipc_dispatch.h). Made the first time the frame's renderer
+// every message of its connection to the frame it was made for and hands it, with the contents
+// object of the frame's page, to the contents message dispatcher (contents_message_dispatcher.h),
+// which emits it on that object. Made the first time the frame's renderer
 // opens the interface, by the binder registered for the frame; it deletes itself when the
 // connection is lost.
 //
-// A page without a contents object drops one-way messages; its calls are answered at once with
-// the error answer kContentsGoneError, so that a renderer blocked in a synchronous send is
-// released instead of waiting for its connection to close.
+// A page without a contents object (or a process without a dispatcher) drops one-way messages and
+// the ports they carry; its calls are answered at once with the error answer kContentsGoneError, so
+// that a renderer blocked in a synchronous send is released instead of waiting for its connection
+// to close.
 //
 // Ownership: owns itself. Threading: the main thread of the main process.
-#ifndef SRC_API_RENDERER_TO_MAIN_HANDLER_H_
-#define SRC_API_RENDERER_TO_MAIN_HANDLER_H_
+#ifndef SRC_BROWSER_RENDERER_TO_MAIN_HANDLER_H_
+#define SRC_BROWSER_RENDERER_TO_MAIN_HANDLER_H_
 
 #include <string>
 
@@ -54,7 +56,8 @@ class RendererToMainHandler final : public RendererToMainIpc, public content::Pa
   explicit RendererToMainHandler(content::FrameHost* frame);
   ~RendererToMainHandler() override;
 
-  // The page's contents object; null when the page or its object is gone.
+  // The page's contents object; null when the page or its object is gone, or when no dispatcher
+  // is installed.
   ContentsObject* GetContentsObject() const;
   // The sending frame, or null once it is gone.
   content::FrameHost* GetSender() const;
@@ -74,4 +77,4 @@ RendererToMainHandler* RendererToMainHandlerCreate(
 
 }  // namespace brindlex
 
-#endif  // SRC_API_RENDERER_TO_MAIN_HANDLER_H_
+#endif  // SRC_BROWSER_RENDERER_TO_MAIN_HANDLER_H_

@@ -1,4 +1,4 @@
-#include "src/api/renderer_to_main_handler.h"
+#include "src/browser/renderer_to_main_handler.h"
 
 #include <chrono>
 #include <functional>
@@ -62,6 +62,7 @@ class RendererToMainHandlerTest : public v8_helpers::testing::V8Test {
       }
     })(); globalThis.heard = []; contents)")
                                                   .As<v8::Object>());
+    RegisterContentsMessageDispatch();
     page_ = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
     frame_ =
         std::make_unique<content::FrameHost>(page_.get(), nullptr, content::GlobalFrameId{4, 7});

@@ -1,22 +1,12 @@
-#include "src/api/renderer_to_main_handler.h"
+#include "src/browser/renderer_to_main_handler.h"
 
 #include <utility>
 
 #include "engine/content/page_contents.h"
-#include "src/api/contents_ipc_dispatch.h"
-#include "src/api/reply_channel_object.h"
-#include "src/bindings/structured_clone.h"
+#include "src/browser/contents_message_dispatcher.h"
 #include "src/browser/contents_object.h"
 
 namespace brindlex {
-
-namespace {
-
-void AnswerContentsGone(base::OnceCallback<void(StructuredCloneMessage)> callback) {
-  std::move(callback).Run(MakeTextObjectMessage(kIpcErrorAnswerKey, kContentsGoneError));
-}
-
-}  // namespace
 
 RendererToMainHandler::RendererToMainHandler(content::FrameHost* frame)
     : frame_id_(frame->GetGlobalId()) {
@@ -26,6 +16,8 @@ RendererToMainHandler::RendererToMainHandler(content::FrameHost* frame)
 RendererToMainHandler::~RendererToMainHandler() = default;
 
 ContentsObject* RendererToMainHandler::GetContentsObject() const {
+  if (!GetContentsMessageDispatcher())
+    return nullptr;
   return ContentsObjectFromPage(page_contents());
 }
 
@@ -41,7 +33,8 @@ void RendererToMainHandler::SendMessage(bool internal,
                                         const std::string& channel,
                                         StructuredCloneMessage arguments) {
   if (ContentsObject* contents = GetContentsObject()) {
-    ContentsObjectReceiveIpcMessage(contents, GetSender(), internal, channel, std::move(arguments));
+    GetContentsMessageDispatcher()->ReceiveIpcMessage(contents, GetSender(), internal, channel,
+                                                      std::move(arguments));
   }
 }
 
@@ -51,16 +44,17 @@ void RendererToMainHandler::InvokeMessage(bool internal,
                                           InvokeMessageCallback callback) {
   ContentsObject* contents = GetContentsObject();
   if (!contents)
-    return AnswerContentsGone(std::move(callback));
-  ContentsObjectReceiveIpcInvoke(contents, GetSender(), internal, channel, std::move(arguments),
-                                 std::move(callback));
+    return AnswerWithError(std::move(callback), kContentsGoneError);
+  GetContentsMessageDispatcher()->ReceiveIpcInvoke(contents, GetSender(), internal, channel,
+                                                   std::move(arguments), std::move(callback));
 }
 
 void RendererToMainHandler::PostPortMessage(const std::string& channel,
                                             TransferableMessage message) {
   // Without a contents object the message and its ports' pipes go: the far ends see them close.
   if (ContentsObject* contents = GetContentsObject())
-    ContentsObjectReceivePortMessage(contents, GetSender(), channel, std::move(message));
+    GetContentsMessageDispatcher()->ReceivePortMessage(contents, GetSender(), channel,
+                                                       std::move(message));
 }
 
 void RendererToMainHandler::SendMessageSync(bool internal,
@@ -69,15 +63,16 @@ void RendererToMainHandler::SendMessageSync(bool internal,
                                             SendMessageSyncCallback callback) {
   ContentsObject* contents = GetContentsObject();
   if (!contents)
-    return AnswerContentsGone(std::move(callback));
-  ContentsObjectReceiveIpcMessageSync(contents, GetSender(), internal, channel,
-                                      std::move(arguments), std::move(callback));
+    return AnswerWithError(std::move(callback), kContentsGoneError);
+  GetContentsMessageDispatcher()->ReceiveIpcMessageSync(contents, GetSender(), internal, channel,
+                                                        std::move(arguments), std::move(callback));
 }
 
 void RendererToMainHandler::SendToEmbedder(const std::string& channel,
                                            StructuredCloneMessage arguments) {
   if (ContentsObject* contents = GetContentsObject())
-    ContentsObjectReceiveEmbedderMessage(contents, GetSender(), channel, std::move(arguments));
+    GetContentsMessageDispatcher()->ReceiveEmbedderMessage(contents, GetSender(), channel,
+                                                           std::move(arguments));
 }
 
 RendererToMainHandler* RendererToMainHandlerCreate(
