@@ -21,6 +21,8 @@
 
 namespace content {
 
+class PermissionControllerDelegate;
+
 class BrowserContext : public base::SupportsUserData {
  public:
   BrowserContext();
@@ -32,6 +34,10 @@ class BrowserContext : public base::SupportsUserData {
   virtual base::FilePath GetPath() = 0;
   // True when nothing of the context may be written to disk.
   virtual bool IsInMemory() = 0;
+
+  // Who answers the permission questions of the context's pages; null (the engine's answer):
+  // nobody, and every request and query is denied.
+  virtual PermissionControllerDelegate* GetPermissionControllerDelegate() { return nullptr; }
 
   // The partition for `config`, made on first request; with `can_create` false, null when it was
   // not made yet. A config whose in-memory flag is off on an in-memory context is taken as in

@@ -15,6 +15,7 @@
 #include "engine/prefs/pref_registry.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/media_device_salt.h"
+#include "src/browser/permission_arbiter.h"
 #include "src/startup/application_info.h"
 #include "src/startup/runtime_path_provider.h"
 
@@ -164,6 +165,8 @@ SessionContext::~SessionContext() {
   // The engine's own shutdown first, while the session's state still exists.
   ShutdownStoragePartitions();
   weak_factory_.InvalidateWeakPtrs();
+  permission_arbiter_.reset();
+  display_media_handler_ = DisplayMediaHandler();
   SessionRegistry& registry = SessionRegistryGet();
   if (const auto it = registry.find(key_); it != registry.end() && it->second == this)
     registry.erase(it);
@@ -177,6 +180,26 @@ base::FilePath SessionContext::GetPath() {
 
 bool SessionContext::IsInMemory() {
   return in_memory_;
+}
+
+content::PermissionControllerDelegate* SessionContext::GetPermissionControllerDelegate() {
+  return GetPermissionArbiter();
+}
+
+PermissionArbiter* SessionContext::GetPermissionArbiter() {
+  if (!permission_arbiter_)
+    permission_arbiter_ = std::make_unique<PermissionArbiter>(&granted_devices_);
+  return permission_arbiter_.get();
+}
+
+bool SessionContext::DispatchDisplayMediaRequest(const content::MediaStreamRequest& request,
+                                                 content::MediaResponseCallback reply) {
+  if (!display_media_handler_)
+    return false;
+  // A copy: the handler may replace itself while it runs.
+  DisplayMediaHandler handler = display_media_handler_;
+  handler.Run(request, std::move(reply));
+  return true;
 }
 
 std::string SessionContext::UserAgent() const {

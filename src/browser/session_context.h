@@ -45,8 +45,10 @@
 #include "engine/base/values.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/browser_context.h"
+#include "engine/content/media_stream_request.h"
 #include "engine/prefs/in_memory_pref_store.h"
 #include "engine/prefs/pref_service.h"
+#include "src/browser/granted_device_store.h"
 
 namespace brindlex {
 
@@ -95,6 +97,7 @@ struct SessionRegistryKey {
   bool in_memory = false;
 };
 
+class PermissionArbiter;
 class SessionContext;
 
 // Key -> live context; not owning.
@@ -126,6 +129,23 @@ class SessionContext : public content::BrowserContext {
   // content::BrowserContext:
   base::FilePath GetPath() override;
   bool IsInMemory() override;
+  content::PermissionControllerDelegate* GetPermissionControllerDelegate() override;
+
+  // SessionPermissionArbiter: made on first call, lives as long as the context.
+  PermissionArbiter* GetPermissionArbiter();
+  // The devices granted to origins while no device-permission handler decides.
+  GrantedDeviceStore& granted_devices() { return granted_devices_; }
+
+  // The application's chooser of display-media sources (SessionSetDisplayMediaHandler); an
+  // empty one removes it. The handler answers through the reply, now or later.
+  using DisplayMediaHandler = base::RepeatingCallback<void(const content::MediaStreamRequest&,
+                                                           content::MediaResponseCallback)>;
+  void SetDisplayMediaHandler(DisplayMediaHandler handler) {
+    display_media_handler_ = std::move(handler);
+  }
+  // DisplayMediaRequestDispatch: false, with `reply` released unrun, when no handler is set.
+  bool DispatchDisplayMediaRequest(const content::MediaStreamRequest& request,
+                                   content::MediaResponseCallback reply);
 
   const SessionRegistryKey& key() const { return key_; }
   const base::FilePath& storage_path() const { return storage_path_; }
@@ -163,6 +183,10 @@ class SessionContext : public content::BrowserContext {
   const bool in_memory_;
   bool http_cache_enabled_ = true;
   int max_http_cache_size_ = 0;
+  DisplayMediaHandler display_media_handler_;
+  // Before the arbiter, which refers to it.
+  GrantedDeviceStore granted_devices_;
+  std::unique_ptr<PermissionArbiter> permission_arbiter_;
   base::WeakPtrFactory<SessionContext> weak_factory_{this};
 };
 
