@@ -17,6 +17,9 @@ class SysInfo {
   static std::string OperatingSystemVersion();
   // The processors the process may run on; at least 1.
   static int NumberOfProcessors();
+  // True when this x86-64 program runs translated on an ARM64 machine (the kernel reports the
+  // machine as aarch64); false on every other combination.
+  static bool IsRunningEmulatedOnArm64();
 };
 
 }  // namespace base

@@ -4,6 +4,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <string_view>
+
 namespace base {
 
 std::string SysInfo::OperatingSystemVersion() {
@@ -22,6 +24,15 @@ int SysInfo::NumberOfProcessors() {
   }
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+}
+
+bool SysInfo::IsRunningEmulatedOnArm64() {
+#if defined(__x86_64__)
+  struct utsname info;
+  return uname(&info) == 0 && std::string_view(info.machine) == "aarch64";
+#else
+  return false;
+#endif
 }
 
 }  // namespace base

@@ -7,6 +7,7 @@
 #include "engine/v8/converter.h"
 #include "src/api/application_object.h"
 #include "src/api/application_platform.h"
+#include "src/api/application_shell.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/file_path_converter.h"
 #include "src/bindings/object_template_builder.h"
@@ -77,14 +78,28 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
       .SetValue("whenReady", method(+[](LifecycleController* lifecycle, v8::Isolate* isolate) {
                   return v8::Local<v8::Value>(lifecycle->LifecycleWhenReady(isolate));
                 }))
-      // TODO: the recent-document methods.
+      .SetValue("addRecentDocument", method(&RecentDocumentAdd))
+      .SetValue("clearRecentDocuments", method(&RecentDocumentsClear))
       .SetValue("setAppUserModelId", method(+[](LifecycleController*, const std::string& id) {
                   if (auto set = GetApplicationPlatform().set_app_user_model_id)
                     set(base::UTF8ToUTF16(id));
                 }))
-      // TODO: the protocol-client, protocol-handler and badge setter methods.
+      .SetValue("isDefaultProtocolClient", method(&ProtocolClientIsDefault))
+      .SetValue("removeAsDefaultProtocolClient", method(&ProtocolClientRemoveDefault))
+      .SetValue("setAsDefaultProtocolClient", method(&ProtocolClientSetDefault))
+      .SetValue("getApplicationInfoForProtocol", method(&ProtocolHandlerInfo))
+      .SetValue("getApplicationNameForProtocol", method(&ProtocolHandlerName))
+      .SetValue("setBadgeCount", method(&SetTaskbarBadge))
       .SetValue("getBadgeCount", method(&LifecycleController::badge_count))
-      // TODO: the login-item, emoji-panel, about-panel, user-task and jump-list methods.
+      .SetMethod("getLoginItemSettings", &GetLoginItemSettings)
+      .SetValue("setLoginItemSettings", method(&ApplyLoginItemSettings))
+      .SetValue("isEmojiPanelSupported", method(&EmojiPanelSupported))
+      .SetValue("setAboutPanelOptions", method(&AboutPanelOptionsSet))
+      .SetValue("showAboutPanel", method(&AboutPanelShow))
+      .SetValue("showEmojiPanel", method(&EmojiPanelShow))
+      .SetValue("setUserTasks", method(&SetTaskbarTasks))
+      .SetMethod("getJumpListSettings", &GetJumpListSettings)
+      .SetMethod("setJumpList", &SetJumpList)
       .SetAccessor("isPackaged",
                    CreateTemplateMethod(isolate, &IsPackagedApplication, kPlainFunction))
       .SetMethod("setAppPath", &SetAppPathLoosely)
@@ -113,7 +128,9 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
                  &ApplicationObject::SetAccessibilitySupportEnabled)
       // TODO: the GPU switches and file icons.
       .SetMethod("getAppMetrics", &ApplicationObject::GetAppMetrics)
-      // TODO: the GPU queries; the read-only flag of the engine.
+      // TODO: the GPU queries.
+      .SetProperty("runningUnderARM64Translation",
+                   &ApplicationObject::IsRunningUnderArm64Translation)
       .SetProperty("userAgentFallback", &ApplicationObject::GetUserAgentFallback,
                    &ApplicationObject::SetUserAgentFallback)
       // TODO: the host-resolver configuration.

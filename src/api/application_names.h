@@ -80,6 +80,33 @@ static_assert(kPathNotAbsoluteError.size() == 21 && kSetPathError.size() == 18 &
               kGetPathErrorSuffix.size() == 6 && kSystemLocaleBeforeReadyError.size() == 59 &&
               kAccessibilityBeforeReadyError.size() == 74 && kSandboxAfterReadyError.size() == 58);
 
+// The jump list: the keys of its settings, the texts of setJumpList()'s results (by result code)
+// and the error of an argument that is no list of categories.
+inline constexpr std::string_view kJumpListMinItemsKey = "minItems";
+inline constexpr std::string_view kJumpListRemovedItemsKey = "removedItems";
+inline constexpr std::string_view kJumpListResultTexts[] = {
+    "ok",
+    "argumentError",
+    "error",
+    "invalidSeparatorError",
+    "fileTypeRegistrationError",
+    "customCategoryAccessDeniedError",
+};
+inline constexpr std::string_view kJumpListArgumentError =
+    "Argument must be null or an array of categories";
+inline constexpr std::string_view kJumpListBeginFailedLog =
+    "Failed to begin the jump list session.";
+inline constexpr std::string_view kJumpListCommitFailedLog =
+    "Failed to commit the changes to the jump list";
+static_assert(kJumpListMinItemsKey.size() == 8 && kJumpListRemovedItemsKey.size() == 12 &&
+              kJumpListResultTexts[3].size() == 21 && kJumpListResultTexts[4].size() == 25 &&
+              kJumpListResultTexts[5].size() == 31 && kJumpListArgumentError.size() == 47 &&
+              kJumpListBeginFailedLog.size() == 38 && kJumpListCommitFailedLog.size() == 45);
+
+// getApplicationInfoForProtocol() of a protocol that no application handles.
+inline constexpr std::string_view kNoProtocolHandlerError =
+    "No application is registered for this protocol";
+
 // The relaunch options' keys: the program to start instead of this one, and its arguments.
 inline constexpr std::string_view kRelaunchExecPathKey = "execPath";
 inline constexpr std::string_view kRelaunchArgsKey = "args";

@@ -13,6 +13,7 @@
 #include "engine/base/path_service.h"
 #include "engine/base/process_metrics.h"
 #include "engine/base/string_util.h"
+#include "engine/base/sys_info.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/accessibility_state.h"
@@ -471,6 +472,10 @@ void ApplicationObject::EnableSandbox(v8::Isolate* isolate) {
     *command_line = base::CommandLine(argv);
   }
   command_line->AppendSwitch(switches::kEnableSandbox);
+}
+
+bool ApplicationObject::IsRunningUnderArm64Translation() {
+  return base::SysInfo::IsRunningEmulatedOnArm64();
 }
 
 std::string ApplicationObject::GetUserAgentFallback() {

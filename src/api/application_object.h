@@ -105,6 +105,9 @@ class ApplicationObject : public ApplicationObjectLink,
   void SetAccessibilitySupportEnabled(v8::Isolate* isolate, bool enabled);
   void EnableSandbox(v8::Isolate* isolate);
 
+  // The engine's answer: this program runs translated on an ARM64 machine.
+  bool IsRunningUnderArm64Translation();
+
   std::string GetUserAgentFallback();
   void SetUserAgentFallback(const std::string& user_agent);
 

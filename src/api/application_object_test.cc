@@ -18,6 +18,7 @@
 #include "gtest/gtest.h"
 #include "src/api/application_paths.h"
 #include "src/api/application_platform.h"
+#include "src/api/application_shell.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/structured_clone.h"
 
@@ -37,6 +38,22 @@ TEST(NamedPathTableTest, EveryNameIsFoundAndNoOther) {
   // Names that sort beside real ones: a prefix, a longer name, another case, nothing.
   for (std::string_view name : {"log", "logsx", "Logs", "", "zzz", "a"})
     EXPECT_FALSE(NamedPathKey(name)) << name;
+}
+
+TEST(JumpListResultTest, EveryCodeHasItsTextAndNoOtherOne) {
+  const struct {
+    int32_t code;
+    std::string_view text;
+  } cases[] = {{0, "ok"},
+               {1, "argumentError"},
+               {2, "error"},
+               {3, "invalidSeparatorError"},
+               {4, "fileTypeRegistrationError"},
+               {5, "customCategoryAccessDeniedError"},
+               {-1, ""},
+               {6, ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(JumpListResultToScript(c.code), c.text) << c.code;
 }
 
 // The application object over a controller of the test's own, with an emitter of a few lines as

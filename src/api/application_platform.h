@@ -1,7 +1,8 @@
 // What the application object asks of the platform layer, which sits beside this folder: the
 // executable's top installs the layer's entries with SetApplicationPlatform() before any script
 // runs. An entry left null answers as the platform would when it cannot: a relaunch that does not
-// start (false, logged), no preferred languages, an application user model id that is not set.
+// start (false, logged), no preferred languages, an application user model id that is not set, no
+// about panel.
 //
 // Threading: UI thread.
 #ifndef SRC_API_APPLICATION_PLATFORM_H_
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/base/values.h"
 
 namespace brindlex {
 
@@ -21,6 +24,9 @@ struct ApplicationPlatform {
   std::vector<std::string> (*preferred_languages)() = nullptr;
   // Stores the process's application user model id; false when the system refuses it.
   bool (*set_app_user_model_id)(std::u16string_view id) = nullptr;
+  // Replaces the about panel's stored options; shows the panel built from them (returns at once).
+  void (*set_about_panel_options)(base::Value::Dict options) = nullptr;
+  void (*show_about_panel)() = nullptr;
 };
 
 // Replaces the installed entries.

@@ -19,6 +19,7 @@
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/feature_setup.h"
 #include "src/browser/gpu_client.h"
+#include "src/platform_win/about_panel.h"
 #include "src/platform_win/application_identity.h"
 #include "src/platform_win/relauncher.h"
 
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
   platform.preferred_languages = &brindlex::GetPreferredLanguages;
   platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;
   platform.relaunch = &brindlex::RelaunchApplicationUtf8;
+  platform.set_about_panel_options = &brindlex::SetAboutPanelOptions;
+  platform.show_about_panel = &brindlex::ShowAboutPanel;
   brindlex::SetApplicationPlatform(platform);
   return brindlex::ProcessEntry(argc, argv, ClientFactories());
 }

@@ -23,6 +23,12 @@ constexpr std::string_view kIconPathKey = "iconPath";
 constexpr std::string_view kIconIndexKey = "iconIndex";
 constexpr std::string_view kDescriptionKey = "description";
 constexpr std::string_view kWorkingDirectoryKey = "workingDirectory";
+constexpr std::string_view kEnabledKey = "enabled";
+constexpr std::string_view kScopeKey = "scope";
+// A user task's arguments: a longer key than a jump-list task's.
+constexpr std::string_view kUserTaskArgumentsKey = "arguments";
+static_assert(kScopeKey.size() == 5 && kUserTaskArgumentsKey.size() == 9 &&
+              kIconIndexKey.size() == 9 && kEnabledKey.size() == 7);
 
 constexpr auto kCategoryTypeNames = std::to_array<NamedValue<JumpListCategoryType>>({
     {"custom", JumpListCategoryType::kCustom},
@@ -80,6 +86,35 @@ bool ReadTask(const ScriptDictionary& dictionary, JumpListItem* item) {
   return true;
 }
 
+bool UserTaskFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, JumpListItem* task) {
+  ScriptDictionary dictionary(isolate);
+  if (!DictionaryFromValue(isolate, value, &dictionary))
+    return false;
+  task->type = JumpListItemType::kTask;
+  if (!dictionary.Get(kProgramKey, &task->path) ||
+      !ReadWideText(dictionary, kTitleKey, &task->title)) {
+    return false;
+  }
+  if (dictionary.Get(kIconPathKey, &task->icon_path) &&
+      !dictionary.Get(kIconIndexKey, &task->icon_index)) {
+    return false;
+  }
+  ReadWideText(dictionary, kUserTaskArgumentsKey, &task->arguments);
+  ReadWideText(dictionary, kDescriptionKey, &task->description);
+  dictionary.Get(kWorkingDirectoryKey, &task->working_dir);
+  return true;
+}
+
+v8::Local<v8::Value> LaunchEntryToScript(v8::Isolate* isolate, const LaunchEntry& entry) {
+  ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
+  dictionary.Set(kPathKey, entry.path);
+  dictionary.Set(kNameKey, entry.name);
+  dictionary.Set(kArgsKey, entry.args);
+  dictionary.Set(kScopeKey, entry.scope);
+  dictionary.Set(kEnabledKey, entry.enabled);
+  return dictionary.GetHandle();
+}
+
 }  // namespace
 
 bool LoginItemSettingsFromValue(v8::Isolate* isolate,
@@ -92,9 +127,31 @@ bool LoginItemSettingsFromValue(v8::Isolate* isolate,
   options.Get("openAsHidden", &settings->open_as_hidden);
   options.Get(kPathKey, &settings->path);
   options.Get(kArgsKey, &settings->args);
-  options.Get("enabled", &settings->enabled);
+  options.Get(kEnabledKey, &settings->enabled);
   options.Get(kNameKey, &settings->name);
   return true;
+}
+
+v8::Local<v8::Object> LoginItemSettingsToScript(v8::Isolate* isolate,
+                                                const LoginItemSettings& settings) {
+  ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
+  dictionary.Set("openAtLogin", settings.open_at_login);
+  dictionary.Set("openAsHidden", settings.open_as_hidden);
+  dictionary.Set("restoreState", settings.restore_state);
+  dictionary.Set("wasOpenedAtLogin", settings.was_opened_at_login);
+  dictionary.Set("wasOpenedAsHidden", settings.was_opened_as_hidden);
+  v8::Local<v8::Value> entries =
+      ScriptArrayFromList(isolate, settings.launch_items, &LaunchEntryToScript);
+  if (!entries.IsEmpty())
+    dictionary.Set("launchItems", entries);
+  dictionary.Set("executableWillLaunchAtLogin", settings.executable_will_launch_at_login);
+  return dictionary.GetHandle();
+}
+
+bool UserTaskListFromScriptArray(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 std::vector<JumpListItem>* tasks) {
+  return ListFromScriptArray(isolate, value, &UserTaskFromValue, tasks);
 }
 
 bool JumpListCategoriesFromScriptArray(v8::Isolate* isolate,

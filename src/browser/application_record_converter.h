@@ -36,6 +36,19 @@ bool LoginItemSettingsFromValue(v8::Isolate* isolate,
                                 v8::Local<v8::Value> value,
                                 LoginItemSettings* settings);
 
+// The settings read back, in their script form (docs/api/application-records.md): the five flags,
+// launchItems (one object per entry) and executableWillLaunchAtLogin; the options' own path,
+// args, enabled and name are not repeated at the top.
+v8::Local<v8::Object> LoginItemSettingsToScript(v8::Isolate* isolate,
+                                                const LoginItemSettings& settings);
+
+// The user tasks of the taskbar button: an array of task objects ({program, title, arguments,
+// description, workingDirectory, iconPath, iconIndex}), each a task item of the jump list. Taken
+// whole or refused whole.
+bool UserTaskListFromScriptArray(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 std::vector<JumpListItem>* tasks);
+
 bool JumpListCategoriesFromScriptArray(v8::Isolate* isolate,
                                        v8::Local<v8::Value> value,
                                        std::vector<JumpListCategory>* categories);

@@ -56,6 +56,57 @@ TEST_F(ApplicationRecordConverterTest, LoginItemSettingsCopyDeeply) {
   EXPECT_FALSE(LoginItemSettings().restore_state);
 }
 
+TEST_F(ApplicationRecordConverterTest, LoginItemSettingsReadBackKeepTheOptionsOutOfTheTop) {
+  LoginItemSettings settings;
+  settings.open_at_login = true;
+  settings.executable_will_launch_at_login = true;
+  settings.path = u"/given";
+  settings.launch_items = {{u"Entry", u"/bin/app", u"user", {u"--a", u"b c"}, false}};
+  EXPECT_EQ(
+      Json(LoginItemSettingsToScript(isolate(), settings)),
+      R"({"openAtLogin":true,"openAsHidden":false,"restoreState":false,)"
+      R"("wasOpenedAtLogin":false,"wasOpenedAsHidden":false,"launchItems":[{"path":"/bin/app",)"
+      R"("name":"Entry","args":["--a","b c"],"scope":"user","enabled":false}],)"
+      R"("executableWillLaunchAtLogin":true})");
+  settings.launch_items.clear();
+  SetGlobal("value", LoginItemSettingsToScript(isolate(), settings));
+  EXPECT_EQ(RunScriptToString("JSON.stringify(value.launchItems)"), "[]");
+}
+
+TEST_F(ApplicationRecordConverterTest, UserTasksAreTakenWholeWithTheirIconIndexWhenAnIconIsNamed) {
+  const struct {
+    const char* tasks;
+    bool accepted;
+  } cases[] = {
+      {"[]", true},
+      {"[{program: null, title: 't', description: 5}]", true},
+      {"[{program: '/p', title: 't', iconPath: '/i', iconIndex: 2, arguments: '-x'}]", true},
+      {"[{program: '/p', title: 't', iconPath: null}]", false},
+      {"[{program: '/p', title: 't'}, {title: 'no program'}]", false},
+      {"[{program: '/p'}]", false},
+      {"[5]", false},
+      {"({program: '/p', title: 't'})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tasks);
+    std::vector<JumpListItem> tasks = {JumpListItem()};
+    EXPECT_EQ(UserTaskListFromScriptArray(isolate(), RunScript(c.tasks), &tasks), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(tasks.size(), 1u) << "a refused list leaves the destination as it was";
+    }
+  }
+  std::vector<JumpListItem> tasks;
+  ASSERT_TRUE(UserTaskListFromScriptArray(
+      isolate(),
+      RunScript("[{program: '/p', title: 't', iconPath: '/i', iconIndex: 2, arguments: '-x', "
+                "args: 'not read', workingDirectory: '/w'}]"),
+      &tasks));
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].arguments, "-x");
+  EXPECT_EQ(tasks[0].icon_index, 2);
+  EXPECT_EQ(tasks[0].working_dir.value(), "/w");
+}
+
 TEST_F(ApplicationRecordConverterTest, JumpListCategories) {
   struct Case {
     const char* category;

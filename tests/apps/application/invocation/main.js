@@ -34,6 +34,23 @@ attempt('accessibility before ready', () => app.setAccessibilitySupportEnabled(t
 attempt('the sandbox before ready', () => app.enableSandbox());
 attempt('the preferred languages', () => app.getPreferredSystemLanguages().every((l) => typeof l === 'string'));
 attempt('an application user model id', () => app.setAppUserModelId('com.example.invocation'));
+attempt('the badge', () =>
+  [app.setBadgeCount(5), app.getBadgeCount(), app.setBadgeCount({}), app.getBadgeCount()]);
+attempt('login-item settings', () => Object.keys(app.getLoginItemSettings({ path: 5 })));
+attempt('login-item settings without settings', () => app.setLoginItemSettings());
+attempt('user tasks, one of them bad', () =>
+  app.setUserTasks([{ program: '/bin/true', title: 'ok' }, { title: 'no program' }]));
+attempt('user tasks with an icon path and no index', () =>
+  app.setUserTasks([{ program: null, title: 't', iconPath: null }]));
+attempt('user tasks', () => app.setUserTasks([{ program: null, title: 't', description: 5 }]));
+attempt('the jump-list settings', () => app.getJumpListSettings());
+attempt('a jump list of a number', () => app.setJumpList(5));
+attempt('no jump list', () => app.setJumpList(null));
+attempt('the emoji panel', () => app.isEmojiPanelSupported());
+attempt('about-panel options of a number', () => app.setAboutPanelOptions(5));
+attempt('a protocol client', () =>
+  [app.isDefaultProtocolClient('x'), app.setAsDefaultProtocolClient('x', '/a', ['b'])]);
+attempt('translated', () => app.runningUnderARM64Translation);
 attempt('a relaunch', () => app.relaunch({ execPath: '/bin/true', args: [] }));
 attempt('a user agent fallback', () => {
   const original = app.userAgentFallback;
