@@ -18,6 +18,7 @@
 #include "engine/content/content_switches.h"
 #include "gtest/gtest.h"
 #include "src/common/process_switches.h"
+#include "src/startup/node_options.h"
 #include "tests/blackbox_test.h"
 
 namespace brindlex {
@@ -486,5 +487,93 @@ TEST_F(ArchiveFileSystemTest, CraftedLinksResolveOneWayForEveryReader) {
   CheckOn(crafted, kCraftedLinkCases);
 }
 
+// Modules of an application whose loading Node starts itself (ES modules, preload modules):
+// run from the archive, and from the same tree on disk, they must give the same answers.
+class ArchiveModulesTest : public blackbox::BlackboxTest {
+ protected:
+  void SetUp() override {
+    BlackboxTest::SetUp();
+    tree_ = temp_path().Append("modules");
+    archive_ = temp_path().Append("modules.vesk");
+    ASSERT_TRUE(base::CopyDirectory(base::FilePath(kFixturesDir).Append("modules"), tree_));
+    const ProcessResult pack =
+        RunProcess(kArchiveTool, {"brindlex-archive", "pack", tree_.value(), archive_.value()});
+    ASSERT_EQ(pack.exit_code, 0) << Describe(pack);
+  }
+
+  // The archive first, then the folder.
+  std::vector<base::FilePath> Roots() const { return {archive_, tree_}; }
+
+  ProcessResult RunScript(const std::vector<std::string>& arguments,
+                          const blackbox::Environment& environment = {}) {
+    return RunScriptRuntime(arguments, OptionsInTempFolder(environment));
+  }
+
+  base::FilePath tree_;
+  base::FilePath archive_;
+};
+
+TEST_F(ArchiveModulesTest, EsModulesImportAsFromTheFolder) {
+  constexpr char kExpected[] =
+      "static from value.mjs\n"
+      "package from esm-package\n"
+      "commonjs from common.js\n"
+      "dynamic from value.mjs\n"
+      "meta main.mjs\n"
+      "missing ERR_MODULE_NOT_FOUND\n"
+      "folder ERR_UNSUPPORTED_DIR_IMPORT\n";
+  for (const base::FilePath& root : Roots()) {
+    SCOPED_TRACE(root.value());
+    // The module itself, and the root, whose package.json names it as its main module.
+    for (const base::FilePath& entry : {root.Append("main.mjs"), root}) {
+      const ProcessResult result = RunScript({entry.value()});
+      EXPECT_EQ(result.exit_code, 0) << Describe(result);
+      EXPECT_EQ(result.out, kExpected) << Describe(result);
+    }
+    // Imported from a CommonJS script outside the root.
+    const ProcessResult imported =
+        RunScript({"-e", "import(process.argv[1]).then((m) => console.log(m.value))",
+                   root.Append("lib/value.mjs").value()});
+    EXPECT_EQ(imported.out, "from value.mjs\n") << Describe(imported);
+    EXPECT_EQ(imported.exit_code, 0) << Describe(imported);
+  }
+}
+
+TEST_F(ArchiveModulesTest, PreloadModulesLoadAsFromTheFolder) {
+  const std::string show =
+      "console.log(`main ${process.execArgv.filter((a) => /^(-r|--require)/.test(a)).length} "
+      "${process.env.NODE_OPTIONS ?? ''}`)";
+  for (const base::FilePath& root : Roots()) {
+    SCOPED_TRACE(root.value());
+    const std::string preload = root.Append("preload.js").value();
+    // On the command line, in each spelling; the option stays in process.execArgv.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-r", preload}, {"--require=" + preload}}) {
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), {"-e", show});
+      const ProcessResult result = RunScript(arguments);
+      EXPECT_EQ(result.exit_code, 0) << Describe(result);
+      EXPECT_EQ(result.out, "preload from common.js\nmain 1 \n") << Describe(result);
+    }
+    // In Node's options variable, which the script still sees as it was given.
+    const std::string variable = "--require " + preload;
+    const ProcessResult from_variable =
+        RunScript({"-e", show}, {{std::string(kNodeOptionsVariable), variable}});
+    EXPECT_EQ(from_variable.exit_code, 0) << Describe(from_variable);
+    EXPECT_EQ(from_variable.out, "preload from common.js\nmain 0 " + variable + "\n")
+        << Describe(from_variable);
+    // A preload module on disk and one inside the archive, in the order given.
+    const ProcessResult both =
+        RunScript({"-r", base::FilePath(kFixturesDir).Append("modules/preload.js").value(), "-r",
+                   preload, "-e", "console.log('main')"});
+    EXPECT_EQ(both.out, "preload from common.js\npreload from common.js\nmain\n") << Describe(both);
+    // A preload module that throws ends the run before the main script, with its error.
+    const ProcessResult failing =
+        RunScript({"-r", root.Append("failing_preload.js").value(), "-e", "console.log('main')"});
+    EXPECT_EQ(failing.exit_code, 1) << Describe(failing);
+    EXPECT_EQ(failing.out, "");
+    EXPECT_TRUE(blackbox::Contains(failing.err, "the preload module failed")) << failing.err;
+  }
+}
 }  // namespace
 }  // namespace brindlex

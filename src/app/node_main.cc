@@ -20,6 +20,7 @@
 #include "engine/crash/crash_kit.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
+#include "src/startup/archive_preload_modules.h"
 #include "src/startup/builtin_modules.h"
 #include "src/startup/builtin_scripts.h"
 #include "src/startup/crash_keys.h"
@@ -100,8 +101,23 @@ void BindCrashReporterObject(v8::Isolate* isolate, v8::Local<v8::Context> contex
   ObjectSetNamedValue(process_object, kCrashReporterObjectName, reporter);
 }
 
+// What scripts see as process.execArgv: Node's options as the command line gave them, the preload
+// options that the runtime loads itself (archive_preload_modules.h) among them.
+std::vector<std::string> GivenExecArguments(const std::vector<std::string>& given,
+                                            const node::InitializationResult& result) {
+  if (DeferredPreloadModules().empty() || result.args().empty() ||
+      given.size() < result.args().size()) {
+    return result.exec_args();
+  }
+  // The arguments after Node's options are the same in both lists.
+  return std::vector<std::string>(
+      given.begin() + 1, given.end() - static_cast<std::ptrdiff_t>(result.args().size() - 1));
+}
+
 // Steps of the run that need Node's per-process state: the engine, the environment, the loop.
-int RunScriptRuntime(const node::InitializationResult& result, uv_loop_t* loop) {
+int RunScriptRuntime(const node::InitializationResult& result,
+                     const std::vector<std::string>& exec_arguments,
+                     uv_loop_t* loop) {
   CrashClientInit();
   crash_kit::CrashKitSetUpProcess();
   crash_kit::CrashKitStartClient(/*initial_client=*/false, kNodeCrashProcessType);
@@ -126,7 +142,7 @@ int RunScriptRuntime(const node::InitializationResult& result, uv_loop_t* loop) 
         node::CreateIsolateData(isolate, loop, engine.platform(), engine.array_buffer_allocator());
     CHECK(isolate_data) << "Node cannot make its data for the isolate ";
     node::Environment* env = node::CreateEnvironment(
-        isolate_data, engine.context(), result.args(), result.exec_args(),
+        isolate_data, engine.context(), result.args(), exec_arguments,
         static_cast<node::EnvironmentFlags::Flags>(kScriptRuntimeEnvironmentFlags));
     CHECK(env) << "Node cannot make the script runtime's environment ";
     node::SetIsolateUpForNode(isolate);
@@ -193,13 +209,21 @@ int NodeMain(int argc, char** argv) {
     return kExitCodeForbiddenNodeOption;
   }
 
-  std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
-      arguments, static_cast<node::ProcessInitializationFlags::Flags>(kScriptRuntimeProcessFlags));
+  const std::vector<std::string> given_arguments = arguments;
+  std::unique_ptr<node::InitializationResult> result;
+  {
+    ArchivePreloadDeferral archive_preloads(environment.get(), &arguments);
+    result = node::InitializeOncePerProcess(
+        arguments,
+        static_cast<node::ProcessInitializationFlags::Flags>(kScriptRuntimeProcessFlags));
+  }
   for (const std::string& error : result->errors())
     std::fprintf(stderr, "%s: %s\n", arguments[0].c_str(), error.c_str());
 
   const bool early_return = result->early_return();
-  const int exit_code = early_return ? result->exit_code() : RunScriptRuntime(*result, loop);
+  const int exit_code =
+      early_return ? result->exit_code()
+                   : RunScriptRuntime(*result, GivenExecArguments(given_arguments, *result), loop);
 
   result.reset();
   arguments.clear();

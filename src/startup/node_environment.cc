@@ -11,6 +11,7 @@
 #include "engine/v8/try_catch.h"
 #include "src/bindings/script_function.h"
 #include "src/startup/archive_file_system.h"
+#include "src/startup/archive_preload_modules.h"
 #include "src/startup/builtin_scripts.h"
 #include "src/startup/command_line_arguments.h"
 #include "src/startup/environment_process_bindings.h"
@@ -214,6 +215,8 @@ v8::MaybeLocal<v8::Value> LoadEnvironmentFor(node::Environment* env,
         }
         NodePreload(context, info.process_object, info.native_require);
         InstallArchiveFileSystem(context, info.process_object, info.native_require);
+        if (!LoadDeferredPreloadModules(context, info.native_require))
+          return {};
         return RunMainScript(context, info, id);
       });
 }

@@ -11,7 +11,8 @@
 //
 // Loading: Node prepares the thread for execution (process object, module loaders, preload
 // modules), then the runtime's preload script runs, then the archive file system is installed
-// (archive_file_system.h), then the role's main script: the built-in init script whose id
+// (archive_file_system.h) and the preload modules that lie in archives are loaded
+// (archive_preload_modules.h), then the role's main script: the built-in init script whose id
 // NodeEnvironmentCreate put after the program in the argument list ("Node's main entry runs the
 // script named by argument 1"), or, for the plain script runtime, Node's own choice of main
 // script (a file, -e, the REPL, ...).
@@ -148,7 +149,8 @@ NodeEnvironmentHandle NodeEnvironmentCreateFor(
 // kEnvironmentLoadedEvent on its process object.
 void LoadNodeEnvironment(NodeIntegration* integration, NodeEnvironment* environment);
 
-// Loads `env` the runtime's way: NodePreload, InstallArchiveFileSystem, then the built-in script
+// Loads `env` the runtime's way: NodePreload, InstallArchiveFileSystem,
+// LoadDeferredPreloadModules, then the built-in script
 // `main_script_id`, compiled with the parameters (process, require, primordials). The result is
 // the main script's, empty when it threw (Node has reported the exception then).
 v8::MaybeLocal<v8::Value> LoadEnvironmentWithPreload(node::Environment* env,

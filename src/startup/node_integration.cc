@@ -11,6 +11,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/run_loop.h"
 #include "src/startup/application_packaging.h"
+#include "src/startup/archive_preload_modules.h"
 #include "src/startup/builtin_modules.h"
 #include "src/startup/fault_error_box.h"
 #include "src/startup/fuses.h"
@@ -126,8 +127,14 @@ void NodeIntegration::NodeIntegrationInit(v8::Local<v8::Context> context) {
     flags |= node::ProcessInitializationFlags::kEnableStdioInheritance;
   if (!FuseAllowsNodeOptions())
     flags |= node::ProcessInitializationFlags::kDisableNodeOptionsEnv;
-  const std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
-      arguments, static_cast<node::ProcessInitializationFlags::Flags>(flags));
+  std::unique_ptr<node::InitializationResult> result;
+  {
+    // Only the options variable: the command line passes no preload option to these roles.
+    const std::unique_ptr<base::Environment> environment = base::Environment::Create();
+    ArchivePreloadDeferral archive_preloads(environment.get(), /*arguments=*/nullptr);
+    result = node::InitializeOncePerProcess(
+        arguments, static_cast<node::ProcessInitializationFlags::Flags>(flags));
+  }
   for (const std::string& error : result->errors())
     std::fprintf(stderr, "%s: %s\n", arguments[0].c_str(), error.c_str());
   if (result->exit_code() != 0) {

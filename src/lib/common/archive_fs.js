@@ -942,6 +942,17 @@ function setWithoutNotice(object, key, value) {
 setWithoutNotice(Module, '_stat', archiveAwareStat);
 setWithoutNotice(Module, '_readPackage', archiveAwareReadPackage);
 
+// Node's ES module resolver asks the file-system binding itself whether a path is a file or a
+// folder, through a reference it takes when it first loads: that is on the first import, after
+// this script, so it takes this answer.
+{
+  const fsBinding = internalBinding('fs');
+  const bindingStat = fsBinding.internalModuleStat;
+  fsBinding.internalModuleStat = function internalModuleStat(filename) {
+    return locate(filename) === null ? bindingStat(filename) : archiveAwareStat(filename);
+  };
+}
+
 // A native module must be a real file for the system to load it.
 process.dlopen = function dlopen(module, filename, ...rest) {
   const located = locateInside(filename);

@@ -1,0 +1,2 @@
+// Loaded with --require before the main script.
+console.log(`preload ${require('./lib/common.js')}`);
