@@ -174,6 +174,35 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
   }
 }
 
+TEST_F(ApplicationTest, GpuSwitchesHoldBeforeReadyAndTheInformationComesInTwoKinds) {
+  const std::string after_ready =
+      "disableHardwareAcceleration: " + std::string(kHardwareAccelerationAfterReadyError) +
+      "\ndisableDomainBlockingFor3DAPIs: " + std::string(kDomainBlockingAfterReadyError) + "\n";
+  const std::string bad_kind = "Basic: rejected: " + std::string(kGpuInfoKindError) + "\n";
+  const struct {
+    const char* mode;
+    std::string out;
+  } cases[] = {
+      {"on", after_ready +
+                 "webgl: unavailable_software\n"
+                 "basic: auxAttributes,overlayInfo false\n"
+                 // The complete collection comes back with an update.
+                 "gpu-info-update\n"
+                 "complete: auxAttributes,overlayInfo true\n" +
+                 bad_kind},
+      {"off", after_ready + "webgl: disabled_software\n" + "basic: rejected: " +
+                  std::string(kGpuAccessDeniedPrefix) + "hardware acceleration is disabled\n" +
+                  "complete: rejected: " + std::string(kGpuAccessDeniedPrefix) +
+                  "hardware acceleration is disabled\n" + bad_kind},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const ProcessResult result = Run("gpu", {c.mode});
+    EXPECT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.out, c.out) << Describe(result);
+  }
+}
+
 TEST_F(ApplicationTest, NamedPathsAnswerAndScriptsMayOverrideThemBeforeReady) {
   const ProcessResult result = Run("paths");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);

@@ -126,9 +126,13 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
       .SetMethod("isAccessibilitySupportEnabled", &ApplicationObject::IsAccessibilitySupportEnabled)
       .SetMethod("setAccessibilitySupportEnabled",
                  &ApplicationObject::SetAccessibilitySupportEnabled)
-      // TODO: the GPU switches and file icons.
+      .SetMethod("disableHardwareAcceleration", &ApplicationObject::DisableHardwareAcceleration)
+      .SetMethod("disableDomainBlockingFor3DAPIs",
+                 &ApplicationObject::DisableDomainBlockingFor3DAPIs)
+      // TODO: the file icons.
       .SetMethod("getAppMetrics", &ApplicationObject::GetAppMetrics)
-      // TODO: the GPU queries.
+      .SetMethod("getGPUFeatureStatus", &ApplicationObject::GetGPUFeatureStatus)
+      .SetMethod("getGPUInfo", &ApplicationObject::GetGPUInfo)
       .SetProperty("runningUnderARM64Translation",
                    &ApplicationObject::IsRunningUnderArm64Translation)
       .SetProperty("userAgentFallback", &ApplicationObject::GetUserAgentFallback,

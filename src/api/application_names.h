@@ -107,6 +107,34 @@ static_assert(kJumpListMinItemsKey.size() == 8 && kJumpListRemovedItemsKey.size(
 inline constexpr std::string_view kNoProtocolHandlerError =
     "No application is registered for this protocol";
 
+// The GPU: the GPU-process event (its argument is always true), the information's group keys,
+// the kinds of getGPUInfo() and the errors of the GPU methods.
+inline constexpr std::string_view kGpuInfoUpdateEvent = "gpu-info-update";
+inline constexpr std::string_view kGpuProcessCrashedEvent = "gpu-process-crashed";
+inline constexpr char kGpuDeviceKey[] = "gpuDevice";
+inline constexpr char kVideoDecodeProfileKey[] = "videoDecodeAcceleratorSupportedProfile";
+inline constexpr char kVideoEncodeProfileKey[] = "videoEncodeAcceleratorSupportedProfile";
+inline constexpr char kImageDecodeProfileKey[] = "imageDecodeAcceleratorSupportedProfile";
+inline constexpr char kAuxAttributesKey[] = "auxAttributes";
+inline constexpr char kOverlayInfoKey[] = "overlayInfo";
+inline constexpr std::string_view kGpuInfoComplete = "complete";
+inline constexpr std::string_view kGpuInfoBasic = "basic";
+inline constexpr std::string_view kGpuInfoKindError =
+    "Invalid info type. Use 'basic' or 'complete'";
+inline constexpr std::string_view kGpuAccessDeniedPrefix = "GPU access not allowed. Reason: ";
+inline constexpr std::string_view kHardwareAccelerationAfterReadyError =
+    "app.disableHardwareAcceleration() can only be called before app is ready";
+inline constexpr std::string_view kDomainBlockingAfterReadyError =
+    "app.disableDomainBlockingFor3DAPIs() can only be called before app is ready";
+static_assert(kGpuInfoUpdateEvent.size() == 15 && kGpuProcessCrashedEvent.size() == 19 &&
+              std::string_view(kGpuDeviceKey).size() == 9 &&
+              std::string_view(kVideoDecodeProfileKey).size() == 38 &&
+              std::string_view(kVideoEncodeProfileKey).size() == 38 &&
+              std::string_view(kImageDecodeProfileKey).size() == 38 &&
+              std::string_view(kAuxAttributesKey).size() == 13 && kGpuInfoKindError.size() == 44 &&
+              kHardwareAccelerationAfterReadyError.size() == 72 &&
+              kDomainBlockingAfterReadyError.size() == 75);
+
 // The relaunch options' keys: the program to start instead of this one, and its arguments.
 inline constexpr std::string_view kRelaunchExecPathKey = "execPath";
 inline constexpr std::string_view kRelaunchArgsKey = "args";

@@ -22,6 +22,7 @@
 #include "engine/content/process_type.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
+#include "src/api/application_gpu.h"
 #include "src/api/application_module.h"
 #include "src/api/application_paths.h"
 #include "src/api/application_platform.h"
@@ -32,6 +33,7 @@
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_event.h"
 #include "src/bindings/script_function.h"
+#include "src/bindings/script_promise.h"
 #include "src/bindings/structured_clone.h"
 #include "src/bindings/value_converter.h"
 #include "src/bindings/wrapper_helpers.h"
@@ -211,6 +213,8 @@ ApplicationObject::ApplicationObject() {
 ApplicationObject::~ApplicationObject() {
   *alive_ = false;
   content::BrowserChildProcessObserver::Remove(this);
+  if (content::GpuDataManager::Exists())
+    content::GpuDataManager::Get()->RemoveObserver(this);
   if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
     client->ClearApplicationObject(this);
   if (lifecycle_ && LifecycleControllerGet() == lifecycle_)
@@ -634,7 +638,67 @@ void ApplicationObject::OnPreMainMessageLoopRun() {
 }
 
 void ApplicationObject::OnPreCreateThreads() {
-  // TODO: observe the engine's GPU data source, and hand it the GPU switches asked for before.
+  content::GpuDataManager* gpu_data = content::GpuDataManager::Get();
+  gpu_data->AddObserver(this);
+  if (disable_hardware_acceleration_pending_)
+    gpu_data->DisableHardwareAcceleration();
+  if (disable_domain_blocking_pending_)
+    gpu_data->DisableDomainBlockingFor3DAPIs();
+}
+
+void ApplicationObject::OnGpuInfoUpdate() {
+  EmitApplicationEvent(kGpuInfoUpdateEvent);
+}
+
+void ApplicationObject::OnGpuProcessCrashed() {
+  if (!isolate_)
+    return;
+  v8::HandleScope handle_scope(isolate_);
+  EmitApplicationEvent(kGpuProcessCrashedEvent, {v8::True(isolate_)});
+}
+
+// GPU.
+
+void ApplicationObject::DisableHardwareAcceleration(v8::Isolate* isolate) {
+  if (lifecycle_ && lifecycle_->is_ready())
+    return ScriptErrorThrower(isolate).ThrowError(kHardwareAccelerationAfterReadyError);
+  if (content::GpuDataManager::Exists())
+    content::GpuDataManager::Get()->DisableHardwareAcceleration();
+  else
+    disable_hardware_acceleration_pending_ = true;
+}
+
+void ApplicationObject::DisableDomainBlockingFor3DAPIs(v8::Isolate* isolate) {
+  if (lifecycle_ && lifecycle_->is_ready())
+    return ScriptErrorThrower(isolate).ThrowError(kDomainBlockingAfterReadyError);
+  if (content::GpuDataManager::Exists())
+    content::GpuDataManager::Get()->DisableDomainBlockingFor3DAPIs();
+  else
+    disable_domain_blocking_pending_ = true;
+}
+
+v8::Local<v8::Value> ApplicationObject::GetGPUFeatureStatus(v8::Isolate* isolate) {
+  return NativeValueToScript(isolate,
+                             base::Value(content::GpuDataManager::Get()->GetFeatureStatus()));
+}
+
+v8::Local<v8::Value> ApplicationObject::GetGPUInfo(v8::Isolate* isolate, const std::string& kind) {
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  if (kind != kGpuInfoComplete && kind != kGpuInfoBasic) {
+    promise.RejectWithMessage(kGpuInfoKindError);
+    return handle;
+  }
+  std::string reason;
+  if (!content::GpuDataManager::Get()->GpuAccessAllowed(&reason)) {
+    promise.RejectWithMessage(std::string(kGpuAccessDeniedPrefix) + reason);
+    return handle;
+  }
+  if (kind == kGpuInfoComplete)
+    GpuInfoCollector::Get()->FetchComplete(std::move(promise));
+  else
+    GpuInfoCollector::Get()->FetchBasic(std::move(promise));
+  return handle;
 }
 
 // Process metrics and child processes.

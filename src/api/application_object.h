@@ -14,6 +14,8 @@
 //   lifecycle: finished launching             kReadyEvent                launch information
 //   lifecycle: accessibility support changed  kAccessibilityChangedEvent enabled
 //   a child process crashed or was killed     kChildProcessGoneEvent     details
+//   GPU: the information changed              kGpuInfoUpdateEvent        -
+//   GPU: its process crashed                  kGpuProcessCrashedEvent    true
 //   a later instance started (lock holder)    kSecondInstanceEvent       argv, cwd, data
 //
 // After kQuitEvent a held single-instance lock is released. Without a wrapper (no script asked
@@ -42,6 +44,7 @@
 #include "engine/base/file_path.h"
 #include "engine/base/values.h"
 #include "engine/content/browser_child_process_observer.h"
+#include "engine/content/gpu_data_manager.h"
 #include "engine/content/single_instance_lock.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
@@ -58,6 +61,7 @@ namespace brindlex {
 class ApplicationObject : public ApplicationObjectLink,
                           public LifecycleObserver,
                           public content::BrowserChildProcessObserver,
+                          public content::GpuDataManagerObserver,
                           private v8_helpers::PerIsolateData::DisposeObserver {
  public:
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kApplicationTypeName};
@@ -111,6 +115,14 @@ class ApplicationObject : public ApplicationObjectLink,
   std::string GetUserAgentFallback();
   void SetUserAgentFallback(const std::string& user_agent);
 
+  // GPU. The switches throw once the application is ready; before the engine's GPU source
+  // exists they are kept and handed over by the pre-create-threads hook.
+  void DisableHardwareAcceleration(v8::Isolate* isolate);
+  void DisableDomainBlockingFor3DAPIs(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetGPUFeatureStatus(v8::Isolate* isolate);
+  // ("basic" or "complete") A promise of the information.
+  v8::Local<v8::Value> GetGPUInfo(v8::Isolate* isolate, const std::string& kind);
+
   // One record per process of the application, the main process first.
   v8::Local<v8::Array> GetAppMetrics(v8::Isolate* isolate);
   const ProcessMetricTable& metric_table() const { return metric_table_; }
@@ -151,6 +163,11 @@ class ApplicationObject : public ApplicationObjectLink,
   void OnPreMainMessageLoopRun() override;
   void OnPreCreateThreads() override;
 
+  // content::GpuDataManagerObserver (from the pre-create-threads hook on): kGpuInfoUpdateEvent,
+  // and kGpuProcessCrashedEvent with true.
+  void OnGpuInfoUpdate() override;
+  void OnGpuProcessCrashed() override;
+
   // content::BrowserChildProcessObserver (from the pre-main-loop hook on):
   void BrowserChildProcessLaunchedAndConnected(const content::ChildProcessData& data) override;
   void BrowserChildProcessHostDisconnected(const content::ChildProcessData& data) override;
@@ -183,6 +200,8 @@ class ApplicationObject : public ApplicationObjectLink,
   std::unique_ptr<content::SingleInstanceLock> lock_;
   base::FilePath application_path_;
   ProcessMetricTable metric_table_;
+  bool disable_hardware_acceleration_pending_ = false;
+  bool disable_domain_blocking_pending_ = false;
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Object> wrapper_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/net/testing/test_certificates.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
+#include "src/api/application_gpu.h"
 #include "src/api/application_paths.h"
 #include "src/api/application_platform.h"
 #include "src/api/application_shell.h"
@@ -54,6 +56,56 @@ TEST(JumpListResultTest, EveryCodeHasItsTextAndNoOtherOne) {
                {6, ""}};
   for (const auto& c : cases)
     EXPECT_EQ(JumpListResultToScript(c.code), c.text) << c.code;
+}
+
+// Two devices in enumeration order, the profile and attribute groups under their keys, and the
+// value rules: low 32 bits, no empty texts, infinite spans, binary copies.
+struct TwoDeviceInfo {
+  void Enumerate(content::GpuInfo::Enumerator* e) const {
+    e->AddInt64("big", (int64_t{1} << 32) + 5);
+    e->AddString("empty", "");
+    for (int id : {1, 2}) {
+      e->BeginGPUDevice();
+      e->AddInt("deviceId", id);
+      e->EndGPUDevice();
+    }
+    e->BeginVideoDecodeAcceleratorSupportedProfile();
+    e->AddString("profile", "first");
+    e->EndVideoDecodeAcceleratorSupportedProfile();
+    e->BeginVideoDecodeAcceleratorSupportedProfile();
+    e->AddString("profile", "second");
+    e->EndVideoDecodeAcceleratorSupportedProfile();
+    e->BeginAuxAttributes();
+    e->AddTimeDeltaInSecondsF("forever", base::TimeDelta::Max());
+    e->AddTimeDeltaInSecondsF("span", base::TimeDelta::FromMilliseconds(1500));
+    e->AddBool("flag", true);
+    const uint8_t bytes[] = {1, 2};
+    e->AddBinary("bytes", bytes);
+    e->EndAuxAttributes();
+  }
+};
+
+TEST(GpuInfoFieldCollectorTest, GroupsNestAndValuesFollowTheEngineRules) {
+  GpuInfoFieldCollector collector;
+  TwoDeviceInfo().Enumerate(&collector);
+  const base::Value::Dict info = collector.TakeDictionary();
+  EXPECT_EQ(info.FindInt("big"), 5);
+  EXPECT_FALSE(info.contains("empty"));
+  const base::Value::List* devices = info.FindList(kGpuDeviceKey);
+  ASSERT_TRUE(devices);
+  ASSERT_EQ(devices->size(), 2u);
+  EXPECT_EQ((*devices)[0].GetDict().FindInt("deviceId"), 1);
+  EXPECT_EQ((*devices)[1].GetDict().FindInt("deviceId"), 2);
+  const base::Value::Dict* profile = info.FindDict(kVideoDecodeProfileKey);
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(*profile->FindString("profile"), "second") << "a later group replaces an earlier one";
+  const base::Value::Dict* aux = info.FindDict(kAuxAttributesKey);
+  ASSERT_TRUE(aux);
+  EXPECT_EQ(aux->FindDouble("forever"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(aux->FindDouble("span"), 1500.0);
+  EXPECT_EQ(aux->FindBool("flag"), true);
+  ASSERT_TRUE(aux->FindBlob("bytes"));
+  EXPECT_EQ(*aux->FindBlob("bytes"), (std::vector<uint8_t>{1, 2}));
 }
 
 // The application object over a controller of the test's own, with an emitter of a few lines as
