@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/callback.h"
 #include "engine/base/command_line.h"
 #include "engine/base/file_path.h"
 #include "engine/content/browser_main_parts.h"
 #include "engine/content/client_certificate_delegate.h"
+#include "engine/content/navigation_throttle.h"
 #include "engine/content/page_view_delegate.h"
 #include "engine/net/client_cert_identity.h"
 #include "engine/net/x509_certificate.h"
@@ -23,6 +25,7 @@ namespace content {
 
 class BrowserContext;
 class FrameHost;
+class NavigationHandle;
 class PageContents;
 class RenderProcessHost;
 class SiteInstance;
@@ -91,6 +94,15 @@ class ContentBrowserClient {
   virtual base::FilePath GetDefaultDownloadDirectory() { return base::FilePath(); }
   virtual CodeCacheSettings GetCodeCacheSettings(BrowserContext* browser_context) {
     return CodeCacheSettings();
+  }
+
+  // Navigations.
+
+  // The throttles of a navigation that starts, in the order they run at each of its stages. The
+  // engine's answer: none.
+  virtual std::vector<std::unique_ptr<NavigationThrottle>> CreateThrottlesForNavigation(
+      NavigationHandle* navigation) {
+    return {};
   }
 
   // Certificates.

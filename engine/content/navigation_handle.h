@@ -12,12 +12,14 @@
 #define ENGINE_CONTENT_NAVIGATION_HANDLE_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/content/frame_host.h"
 #include "engine/content/navigation_entry.h"
+#include "engine/content/navigation_throttle_runner.h"
 #include "engine/content/url_loader_factory.h"
 #include "engine/url/url.h"
 
@@ -98,6 +100,8 @@ class NavigationHandle {
   void set_navigation_entry(NavigationEntry* entry) { navigation_entry_ = entry; }
   // The body the response brought, for the commit.
   std::string& response_body() { return response_body_; }
+  // The throttles the browser client made for the navigation, run at each stage.
+  NavigationThrottleRunner& throttle_runner() { return *throttle_runner_; }
 
  private:
   const int64_t navigation_id_;
@@ -118,6 +122,8 @@ class NavigationHandle {
   NavigationEntry* navigation_entry_ = nullptr;
   int pending_entry_id_ = 0;
   bool should_replace_current_entry_ = false;
+  std::unique_ptr<NavigationThrottleRunner> throttle_runner_ =
+      std::make_unique<NavigationThrottleRunner>();
 };
 
 }  // namespace content

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_handle.h"
@@ -67,10 +69,45 @@ void Navigator::Navigate(FrameTreeNode* node, const LoadURLParams& params, int p
   // An observer may have started another navigation, or stopped this one.
   if (!self || node->navigation_handle() != navigation)
     return;
-  StartRequest(navigation_id, node);
+  if (ContentBrowserClient* client = GetContentClient() ? GetContentClient()->browser() : nullptr)
+    navigation->throttle_runner().AddThrottles(client->CreateThrottlesForNavigation(navigation));
+  RunThrottles(navigation_id, node, NavigationThrottleRunner::Event::kWillStartRequest,
+               base::BindOnce(&Navigator::StartRequest, weak_factory_.GetWeakPtr(), navigation_id,
+                              node->frame_tree_node_id()));
 }
 
-void Navigator::StartRequest(int64_t navigation_id, FrameTreeNode* node) {
+void Navigator::RunThrottles(int64_t navigation_id,
+                             FrameTreeNode* node,
+                             NavigationThrottleRunner::Event event,
+                             base::OnceClosure proceed) {
+  const int node_id = node->frame_tree_node_id();
+  node->navigation_handle()->throttle_runner().ProcessNavigationEvent(
+      event, base::BindOnce(&Navigator::OnThrottlesDone, weak_factory_.GetWeakPtr(), navigation_id,
+                            node_id, std::move(proceed)));
+}
+
+void Navigator::OnThrottlesDone(int64_t navigation_id,
+                                int node_id,
+                                base::OnceClosure proceed,
+                                NavigationThrottle::ThrottleCheckResult result) {
+  FrameTreeNode* node = page_contents_->FindNode(node_id);
+  if (!node || !node->navigation_handle() ||
+      node->navigation_handle()->GetNavigationId() != navigation_id) {
+    return;
+  }
+  if (result.action() == NavigationThrottle::kProceed) {
+    std::move(proceed).Run();
+    return;
+  }
+  FinishWithoutCommit(node, result.net_error_code());
+}
+
+void Navigator::StartRequest(int64_t navigation_id, int node_id) {
+  FrameTreeNode* node = page_contents_->FindNode(node_id);
+  if (!node || !node->navigation_handle() ||
+      node->navigation_handle()->GetNavigationId() != navigation_id) {
+    return;
+  }
   NavigationHandle* navigation = node->navigation_handle();
   ResourceRequest request;
   request.url = navigation->GetURL();
@@ -97,12 +134,9 @@ void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult r
       navigation->set_net_error(net::ERR_TOO_MANY_REDIRECTS);
     } else {
       navigation->AddRedirect(result.head.redirect_url);
-      base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
-      for (PageContentsObserver& observer : page_contents_->observers())
-        observer.DidRedirectNavigation(navigation);
-      if (!self || node->navigation_handle() != navigation)
-        return;
-      StartRequest(navigation_id, node);
+      RunThrottles(navigation_id, node, NavigationThrottleRunner::Event::kWillRedirectRequest,
+                   base::BindOnce(&Navigator::FollowRedirect, weak_factory_.GetWeakPtr(),
+                                  navigation_id, node_id));
       return;
     }
   } else if (result.net_error != net::OK) {
@@ -112,6 +146,34 @@ void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult r
     navigation->response_body() = std::move(result.body);
   }
   navigation->set_is_error_page(navigation->GetNetErrorCode() != net::OK);
+  RunThrottles(navigation_id, node,
+               navigation->IsErrorPage() ? NavigationThrottleRunner::Event::kWillFailRequest
+                                         : NavigationThrottleRunner::Event::kWillProcessResponse,
+               base::BindOnce(&Navigator::PickHostAndCommitById, weak_factory_.GetWeakPtr(),
+                              navigation_id, node_id));
+}
+
+void Navigator::FollowRedirect(int64_t navigation_id, int node_id) {
+  FrameTreeNode* node = page_contents_->FindNode(node_id);
+  if (!node || !node->navigation_handle() ||
+      node->navigation_handle()->GetNavigationId() != navigation_id) {
+    return;
+  }
+  NavigationHandle* navigation = node->navigation_handle();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.DidRedirectNavigation(navigation);
+  if (!self || node->navigation_handle() != navigation)
+    return;
+  StartRequest(navigation_id, node_id);
+}
+
+void Navigator::PickHostAndCommitById(int64_t navigation_id, int node_id) {
+  FrameTreeNode* node = page_contents_->FindNode(node_id);
+  if (!node || !node->navigation_handle() ||
+      node->navigation_handle()->GetNavigationId() != navigation_id) {
+    return;
+  }
   PickHostAndCommit(node);
 }
 

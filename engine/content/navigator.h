@@ -14,6 +14,7 @@
 
 #include "engine/base/weak_ptr.h"
 #include "engine/content/navigation_controller.h"
+#include "engine/content/navigation_throttle_runner.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/content/url_loader_factory.h"
 #include "engine/net/net_errors.h"
@@ -59,7 +60,21 @@ class Navigator {
   void OnRenderProcessGone(RenderProcessHost* process);
 
  private:
-  void StartRequest(int64_t navigation_id, FrameTreeNode* node);
+  // The navigation's throttles for `event`; `proceed` runs when they all proceed, else the
+  // navigation ends with the first refusal's error.
+  void RunThrottles(int64_t navigation_id,
+                    FrameTreeNode* node,
+                    NavigationThrottleRunner::Event event,
+                    base::OnceClosure proceed);
+  void OnThrottlesDone(int64_t navigation_id,
+                       int node_id,
+                       base::OnceClosure proceed,
+                       NavigationThrottle::ThrottleCheckResult result);
+  // These find the node and its navigation again: a throttle that deferred may answer after
+  // either went.
+  void StartRequest(int64_t navigation_id, int node_id);
+  void FollowRedirect(int64_t navigation_id, int node_id);
+  void PickHostAndCommitById(int64_t navigation_id, int node_id);
   void OnResponse(int64_t navigation_id, int node_id, URLLoaderResult result);
   // Chooses the host (a new speculative one for another site), then commits when it is live.
   void PickHostAndCommit(FrameTreeNode* node);

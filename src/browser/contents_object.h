@@ -23,6 +23,7 @@
 
 namespace content {
 class FrameHost;
+class NavigationHandle;
 class PageContents;
 }  // namespace content
 
@@ -47,6 +48,16 @@ class ContentsObject {
   // Emits the event named `event_name` without arguments; true when a listener prevented its
   // default. A contents object without listeners answers false.
   virtual bool Emit(std::string_view event_name) { return false; }
+
+  // Emits the navigation event `event_name` with the details of `navigation` as they stand
+  // (its URL after a redirect, same-document and main-frame flags, frame, initiator, process and
+  // routing ids) synchronously, in a handle scope of its own; true when a listener prevented its
+  // default. A listener may end the navigation meanwhile. A contents object without listeners
+  // answers false.
+  virtual bool EmitNavigationEvent(std::string_view event_name,
+                                   content::NavigationHandle* navigation) {
+    return false;
+  }
 
   // The script object that emits the page's channel messages and invocations, made on first use;
   // empty once the object is being torn down (or when it has no script side). Needs an entered

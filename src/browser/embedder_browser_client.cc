@@ -17,6 +17,7 @@
 #include "engine/content/web_ui_controller_factory.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
+#include "src/browser/navigation_event_throttle.h"
 #include "src/browser/page_view_helper.h"
 #include "src/browser/session_context.h"
 #include "src/browser/web_ui_factory.h"
@@ -129,6 +130,14 @@ base::OnceClosure EmbedderBrowserClient::SelectClientCertificate(
   }
   application_->SelectClientCertificate(page, request, std::move(identities), std::move(delegate));
   return base::OnceClosure();
+}
+
+std::vector<std::unique_ptr<content::NavigationThrottle>>
+EmbedderBrowserClient::CreateThrottlesForNavigation(content::NavigationHandle* navigation) {
+  std::vector<std::unique_ptr<content::NavigationThrottle>> throttles;
+  throttles.push_back(std::make_unique<NavigationEventThrottle>(navigation));
+  // TODO: the extension layer's throttle and the document viewer's throttles, with those parts.
+  return throttles;
 }
 
 void EmbedderBrowserClient::SetApplicationObject(ApplicationObjectLink* application) {

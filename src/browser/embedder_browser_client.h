@@ -147,6 +147,10 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   content::CodeCacheSettings GetCodeCacheSettings(
       content::BrowserContext* browser_context) override;
   std::unique_ptr<content::PageViewDelegate> CreatePageViewDelegate() override;
+  // NavigationThrottlesCreate: the navigation event throttle first, so that the page's script
+  // hears of the navigation before any other throttle decides.
+  std::vector<std::unique_ptr<content::NavigationThrottle>> CreateThrottlesForNavigation(
+      content::NavigationHandle* navigation) override;
   // Both go to the application object; without one, the engine's defaults answer.
   void AllowCertificateError(
       content::PageContents* page,
