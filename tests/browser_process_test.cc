@@ -194,5 +194,22 @@ TEST_F(BrowserProcessTest, TheOptionsVariableIsCleanedAsNodeReadsIt) {
   }
 }
 
+TEST_F(BrowserProcessTest, AContentsObjectLoadsAPageAndHearsItsEventsInOrder) {
+  const ProcessResult result = RunMainProcess({App("contents")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "id 1 found true all 1\n"
+            "did-start-loading\n"
+            "did-start-navigation main=true same=false\n"
+            "did-navigate\n"
+            "page-title-updated The page\n"
+            "dom-ready\n"
+            "did-finish-load\n"
+            "did-stop-loading\n"
+            "title The page frame true\n"
+            "destroyed true found true\n")
+      << Describe(result);
+}
+
 }  // namespace
 }  // namespace brindlex

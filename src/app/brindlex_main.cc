@@ -11,6 +11,7 @@
 #include "src/api/application_module.h"
 #include "src/api/application_platform.h"
 #include "src/api/contents_ipc_dispatch.h"
+#include "src/api/contents_module.h"
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/app/process_entry.h"
@@ -34,6 +35,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterApplicationModule();
     brindlex::RegisterMessagePortModule();
     brindlex::RegisterContentsMessageDispatch();
+    brindlex::RegisterContentsModules();
     return std::make_unique<brindlex::EmbedderBrowserClient>();
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;

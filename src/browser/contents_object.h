@@ -1,8 +1,9 @@
 // ContentsObject: the script-side object of one page contents, as far as the browser process
 // core reaches it: the four things the page's frames report through ContentsUtilityIpc (the first
 // non-empty layout, draggable regions, a temporary zoom level, the question of the zoom level),
-// and the script object on which the page's channel messages are emitted. The script-visible
-// contents object implements it; so do tests.
+// the navigation events that the navigation throttle lets scripts cancel, and the script object on
+// which the page's channel messages are emitted. The script-visible contents object
+// (src/api/contents_object_impl.h) implements it; so do tests.
 //
 // A page has at most one contents object. It attaches itself to its page contents with
 // ContentsObjectAttach() (as the page's user data, so the entry goes with the page) and detaches
@@ -64,6 +65,15 @@ class ContentsObject {
   // context of `isolate`.
   virtual v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) {
     return v8::Local<v8::Object>();
+  }
+
+  // Emits the navigation event `event_name` for `navigation` (the event object carries the
+  // navigation's URL, frames and flags); true when a listener prevented it, which the navigation
+  // throttle takes as "cancel the navigation". Nothing is emitted (false) once the object has no
+  // script object.
+  virtual bool EmitNavigationEvent(std::string_view event_name,
+                                   content::NavigationHandle* navigation) {
+    return false;
   }
 
   // True while the object is being torn down: it is found no longer.

@@ -52,6 +52,9 @@ void RegisterBuiltinModules();
 inline constexpr char kApplicationModuleName[] = "brindlex_application";
 // The message-port module of the main process, provided likewise.
 inline constexpr char kMessagePortModuleName[] = "brindlex_message_port";
+// The contents and frame modules of the main process, provided likewise.
+inline constexpr char kContentsModuleName[] = "brindlex_web_contents";
+inline constexpr char kFrameModuleName[] = "brindlex_frame";
 // The image module of every process, provided likewise.
 inline constexpr char kImageModuleName[] = "brindlex_image";
 

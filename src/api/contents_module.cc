@@ -1,0 +1,158 @@
+#include "src/api/contents_module.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/page_contents.h"
+#include "engine/url/url.h"
+#include "engine/v8/arguments.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/dictionary.h"
+#include "src/api/contents_object_impl.h"
+#include "src/api/frame_object.h"
+#include "src/bindings/event_emitter.h"
+#include "src/bindings/object_template_builder.h"
+#include "src/bindings/script_dictionary.h"
+#include "src/bindings/script_error_thrower.h"
+#include "src/bindings/script_method.h"
+#include "src/bindings/wrapper_binding.h"
+#include "src/startup/builtin_modules.h"
+
+namespace brindlex {
+
+namespace {
+
+// The options argument is optional; anything but an object counts as none.
+ScriptDictionary OptionsArgument(v8_helpers::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  ScriptDictionary options(isolate);
+  v8::Local<v8::Value> value;
+  if (args->GetNext(&value))
+    DictionaryFromValue(isolate, value, &options);
+  return options;
+}
+
+void ConstructContents(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8_helpers::Arguments args(info);
+  std::string error;
+  std::unique_ptr<ContentsObjectImpl> object =
+      ContentsObjectImpl::MakeFromOptions(args.isolate(), OptionsArgument(&args), &error);
+  if (!object) {
+    ScriptErrorThrower(args.isolate()).ThrowError(error);
+    return;
+  }
+  ContentsObjectImpl* raw = object.release();
+  ArgumentToCallback(raw, &args);
+  raw->RunScriptInitializer();
+}
+
+void LoadUrl(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
+  std::string text;
+  if (!args->GetNext(&text)) {
+    args->ThrowError();
+    return;
+  }
+  const url::Url url(text);
+  content::PageContents* page = contents->page();
+  if (!url.is_valid()) {
+    ScriptErrorThrower(args->isolate()).ThrowTypeError(kInvalidUrlError);
+    return;
+  }
+  if (page)
+    page->GetController().LoadURL(url);
+}
+
+std::string GetUrl(ContentsObjectImpl* contents) {
+  content::PageContents* page = contents->page();
+  return page ? page->GetLastCommittedURL().href() : std::string();
+}
+
+std::u16string GetTitle(ContentsObjectImpl* contents) {
+  content::PageContents* page = contents->page();
+  return page ? page->GetTitle() : std::u16string();
+}
+
+void Close(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
+  std::optional<ScriptDictionary> options;
+  v8::Local<v8::Value> value;
+  ScriptDictionary dictionary(args->isolate());
+  if (args->GetNext(&value) && DictionaryFromValue(args->isolate(), value, &dictionary))
+    options = dictionary;
+  contents->Close(options);
+}
+
+void Destroy(ContentsObjectImpl* contents) {
+  ContentsObjectImpl::Destroy(contents);
+}
+
+v8::Local<v8::Value> GetMainFrame(ContentsObjectImpl* contents, v8::Isolate* isolate) {
+  return FrameObject::ToScript(isolate, contents->MainFrame());
+}
+
+// For any receiver: whether it has no live contents object (also once its page went).
+void IsDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Value> receiver = info.This();
+  info.GetReturnValue().Set(
+      !WrappedNativeObjectFromWrapper<ContentsObjectImpl>(info.GetIsolate(), receiver));
+}
+
+void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> class_template) {
+  ScriptObjectTemplateBuilder(isolate, class_template->PrototypeTemplate(), kContentsTypeName)
+      .SetMethod("loadURL", &LoadUrl)
+      .SetMethod("getURL", &GetUrl)
+      .SetMethod("getTitle", &GetTitle)
+      .SetMethod("getType", &ContentsObjectImpl::kind)
+      .SetMethod("close", &Close)
+      .SetMethod("destroy", &Destroy)
+      .SetValue("isDestroyed", v8::FunctionTemplate::New(isolate, &IsDestroyed))
+      .SetMethod("getProcessId", &ContentsObjectImpl::MainFrameProcessId)
+      .SetProperty("id", &ContentsObjectImpl::id)
+      .SetProperty("mainFrame", &GetMainFrame);
+}
+
+v8::Local<v8::Value> FromId(v8::Isolate* isolate, int32_t id) {
+  ContentsObjectImpl* contents = ContentsObjectImpl::Lookup(id);
+  if (!contents || contents->GetWrapper().IsEmpty())
+    return v8::Undefined(isolate);
+  return contents->GetWrapper();
+}
+
+std::vector<v8::Local<v8::Value>> GetAllContents(v8::Isolate* isolate) {
+  std::vector<v8::Local<v8::Value>> all;
+  for (ContentsObjectImpl* contents : ContentsObjectImpl::ListAll()) {
+    v8::Local<v8::Object> wrapper = contents->GetWrapper();
+    if (!wrapper.IsEmpty())
+      all.push_back(wrapper);
+  }
+  return all;
+}
+
+}  // namespace
+
+v8::Local<v8::FunctionTemplate> ContentsClassTemplate(v8::Isolate* isolate) {
+  return GetOrCreateClassTemplate(isolate, &ContentsObjectImpl::kWrapperInfo, &ConstructContents,
+                                  &BuildContentsPrototype, GetEmitterObjectTemplate(isolate));
+}
+
+void InitializeContentsModule(v8::Local<v8::Object> exports,
+                              v8::Local<v8::Value> module,
+                              v8::Local<v8::Context> context,
+                              void* priv) {
+  v8::Isolate* isolate = context->GetIsolate();
+  exports
+      ->Set(context, v8_helpers::StringToV8(isolate, kContentsTypeName),
+            ContentsClassTemplate(isolate)->GetFunction(context).ToLocalChecked())
+      .Check();
+  v8_helpers::Dictionary dictionary(isolate, exports);
+  SetScriptMethod(dictionary, "fromId", &FromId);
+  SetScriptMethod(dictionary, "getAllWebContents", &GetAllContents);
+}
+
+void RegisterContentsModules() {
+  ProvideBuiltinModule(kContentsModuleName, &InitializeContentsModule);
+  ProvideBuiltinModule(kFrameModuleName, &InitializeFrameModule);
+}
+
+}  // namespace brindlex

@@ -1,0 +1,177 @@
+// The script-visible texts of the contents object and the frame object: kinds, events, event
+// and dictionary keys, option keys and error messages (docs/api/contents.md lists them all).
+#ifndef SRC_API_CONTENTS_NAMES_H_
+#define SRC_API_CONTENTS_NAMES_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace brindlex {
+
+// The class names of the wrappers, which errors of their methods name.
+inline constexpr char kContentsTypeName[] = "WebContents";
+inline constexpr char kFrameTypeName[] = "WebFrameMain";
+static_assert(sizeof(kFrameTypeName) - 1 == 12);
+
+// What a contents object stands for; the values are fixed.
+enum class ContentsKind : int32_t {
+  kBackgroundPage = 0,
+  kWindow = 1,
+  kBrowserView = 2,
+  kRemote = 3,
+  kWebView = 4,
+  kOffscreen = 5,
+};
+
+// The kinds' script names, by value.
+std::string_view ContentsKindName(ContentsKind kind);
+inline constexpr std::string_view kBrowserViewKindName = "browserView";
+inline constexpr std::string_view kWebViewKindName = "webview";
+static_assert(kBrowserViewKindName.size() == 11);
+
+// The method of its own script object that every new contents object calls once, before the
+// code that made it sees it.
+inline constexpr std::string_view kContentsInitMethodName = "_initContents";
+
+// Construction options.
+inline constexpr std::string_view kThrottlingOptionKey = "backgroundThrottling";
+inline constexpr std::string_view kKindOptionKey = "type";
+inline constexpr char kOffscreenOptionKey[] = "offscreen";
+inline constexpr std::string_view kEmbedderOptionKey = "embedder";
+inline constexpr std::string_view kDevToolsOptionKey = "devTools";
+inline constexpr char kShowOptionKey[] = "show";
+inline constexpr std::string_view kSessionOptionKey = "session";
+inline constexpr std::string_view kPartitionOptionKey = "partition";
+inline constexpr char kZoomFactorOptionKey[] = "zoomFactor";
+// A private (script-invisible) property of the options: the offscreen page's background colour.
+inline constexpr char kOffscreenColorPrivateKey[] = "brindlex:offscreenBackgroundColor";
+// A private property of a window's options: the contents object that the window is to show.
+inline constexpr char kContentsOptionPrivateKey[] = "webContents";
+// The close() option: run the page's before-unload handlers first.
+inline constexpr std::string_view kWaitForBeforeUnloadKey = "waitForBeforeUnload";
+static_assert(kThrottlingOptionKey.size() == 20 && kKindOptionKey.size() == 4 &&
+              kEmbedderOptionKey.size() == 8 && kDevToolsOptionKey.size() == 8 &&
+              kSessionOptionKey.size() == 7 && kPartitionOptionKey.size() == 9 &&
+              sizeof(kContentsOptionPrivateKey) - 1 == 11 && kWaitForBeforeUnloadKey.size() == 19);
+
+// The guest site of kind-4 pages.
+inline constexpr std::string_view kGuestSiteUrl = "brindlex-guest://webview";
+static_assert(kGuestSiteUrl.size() == 24);
+
+// Page events.
+inline constexpr std::string_view kConsoleMessageEvent = "console-message";
+inline constexpr std::string_view kOpenWindowEvent = "open-window";
+inline constexpr std::string_view kCreateWindowOverrideEvent = "create-window-override";
+inline constexpr std::string_view kDidCreateWindowEvent = "did-create-window";
+inline constexpr std::string_view kBeforeUnloadFiredEvent = "before-unload-fired";
+inline constexpr std::string_view kContentsBoundsUpdateEvent = "contents-bounds-update";
+inline constexpr std::string_view kCloseEvent = "close";
+inline constexpr std::string_view kUpdateTargetUrlEvent = "update-target-url";
+inline constexpr std::string_view kZoomChangedEvent = "zoom-changed";
+inline constexpr std::string_view kZoomInText = "in";
+inline constexpr std::string_view kZoomOutText = "out";
+inline constexpr std::string_view kUnresponsiveEvent = "unresponsive";
+inline constexpr std::string_view kResponsiveEvent = "responsive";
+inline constexpr std::string_view kContextMenuEvent = "context-menu";
+inline constexpr std::string_view kFoundInPageEvent = "found-in-page";
+inline constexpr std::string_view kAudioStateChangedEvent = "audio-state-changed";
+inline constexpr std::string_view kAudibleEventKey = "audible";
+inline constexpr std::string_view kFrameCreatedEvent = "frame-created";
+inline constexpr std::string_view kRenderViewDeletedEvent = "render-view-deleted";
+inline constexpr std::string_view kCurrentRenderViewDeletedEvent = "current-render-view-deleted";
+inline constexpr std::string_view kRenderProcessGoneEvent = "render-process-gone";
+inline constexpr std::string_view kPluginCrashedEvent = "plugin-crashed";
+inline constexpr std::string_view kThemeColorEvent = "did-change-theme-color";
+inline constexpr std::string_view kDomReadyEvent = "dom-ready";
+inline constexpr std::string_view kDidFrameFinishLoadEvent = "did-frame-finish-load";
+inline constexpr std::string_view kDidFinishLoadEvent = "did-finish-load";
+inline constexpr std::string_view kDidFailLoadEvent = "did-fail-load";
+inline constexpr std::string_view kDidStartLoadingEvent = "did-start-loading";
+inline constexpr std::string_view kDidStopLoadingEvent = "did-stop-loading";
+inline constexpr std::string_view kFaviconUpdatedEvent = "page-favicon-updated";
+inline constexpr std::string_view kPaintEvent = "paint";
+inline constexpr std::string_view kWillDestroyEvent = "will-destroy";
+inline constexpr std::string_view kDestroyedEvent = "destroyed";
+static_assert(kConsoleMessageEvent.size() == 15 && kOpenWindowEvent.size() == 11 &&
+              kCreateWindowOverrideEvent.size() == 22 && kDidCreateWindowEvent.size() == 17 &&
+              kBeforeUnloadFiredEvent.size() == 19 && kContentsBoundsUpdateEvent.size() == 22 &&
+              kCloseEvent.size() == 5 && kUpdateTargetUrlEvent.size() == 17 &&
+              kZoomChangedEvent.size() == 12 && kZoomInText.size() == 2 &&
+              kZoomOutText.size() == 3 && kUnresponsiveEvent.size() == 12 &&
+              kResponsiveEvent.size() == 10 && kContextMenuEvent.size() == 12 &&
+              kFoundInPageEvent.size() == 13 && kAudioStateChangedEvent.size() == 19 &&
+              kFrameCreatedEvent.size() == 13 && kRenderViewDeletedEvent.size() == 19 &&
+              kCurrentRenderViewDeletedEvent.size() == 27 && kRenderProcessGoneEvent.size() == 19 &&
+              kPluginCrashedEvent.size() == 14 && kThemeColorEvent.size() == 22 &&
+              kDomReadyEvent.size() == 9 && kDidFrameFinishLoadEvent.size() == 21 &&
+              kDidFinishLoadEvent.size() == 15 && kDidFailLoadEvent.size() == 13 &&
+              kDidStartLoadingEvent.size() == 17 && kDidStopLoadingEvent.size() == 16 &&
+              kFaviconUpdatedEvent.size() == 20 && kPaintEvent.size() == 5 &&
+              kWillDestroyEvent.size() == 12 && kDestroyedEvent.size() == 9);
+
+// Keys of the event dictionaries.
+inline constexpr std::string_view kFrameKey = "frame";
+inline constexpr std::string_view kFindRequestIdKey = "requestId";
+inline constexpr std::string_view kFindMatchesKey = "matches";
+inline constexpr std::string_view kFindSelectionAreaKey = "selectionArea";
+inline constexpr std::string_view kFindActiveMatchOrdinalKey = "activeMatchOrdinal";
+inline constexpr std::string_view kFindFinalUpdateKey = "finalUpdate";
+inline constexpr std::string_view kGoneReasonKey = "reason";
+inline constexpr std::string_view kGoneExitCodeKey = "exitCode";
+static_assert(kFrameKey.size() == 5 && kFindRequestIdKey.size() == 9 &&
+              kFindMatchesKey.size() == 7 && kFindSelectionAreaKey.size() == 13 &&
+              kFindActiveMatchOrdinalKey.size() == 18 && kFindFinalUpdateKey.size() == 11 &&
+              kGoneReasonKey.size() == 6 && kGoneExitCodeKey.size() == 8);
+
+// Navigation events and the keys of their event objects.
+inline constexpr std::string_view kDidStartNavigationEvent = "did-start-navigation";
+inline constexpr std::string_view kDidRedirectNavigationEvent = "did-redirect-navigation";
+inline constexpr std::string_view kDidFailProvisionalLoadEvent = "did-fail-provisional-load";
+inline constexpr std::string_view kDidNavigateInPageEvent = "did-navigate-in-page";
+inline constexpr std::string_view kDidFrameNavigateEvent = "did-frame-navigate";
+inline constexpr std::string_view kDidNavigateEvent = "did-navigate";
+inline constexpr std::string_view kLoadCommitEvent = "load-commit";
+inline constexpr std::string_view kEntryCommittedEvent = "navigation-entry-committed";
+inline constexpr std::string_view kPageTitleUpdatedEvent = "page-title-updated";
+inline constexpr std::string_view kNavigationUrlKey = "url";
+inline constexpr std::string_view kNavigationSameDocumentKey = "isSameDocument";
+inline constexpr std::string_view kNavigationMainFrameKey = "isMainFrame";
+inline constexpr char kNavigationInitiatorKey[] = "initiator";
+// The process warning of a failed load: prefix, URL, infix, the error's text; and its type.
+inline constexpr std::string_view kFailedLoadWarningPrefix = "Failed to load URL: ";
+inline constexpr std::string_view kFailedLoadWarningInfix = " with error: ";
+inline constexpr std::string_view kFailedLoadWarningType = "brindlex";
+static_assert(kDidStartNavigationEvent.size() == 20 && kDidRedirectNavigationEvent.size() == 23 &&
+              kDidFailProvisionalLoadEvent.size() == 25 && kDidNavigateInPageEvent.size() == 20 &&
+              kDidFrameNavigateEvent.size() == 18 && kDidNavigateEvent.size() == 12 &&
+              kLoadCommitEvent.size() == 11 && kEntryCommittedEvent.size() == 26 &&
+              kPageTitleUpdatedEvent.size() == 18 && kNavigationUrlKey.size() == 3 &&
+              kNavigationSameDocumentKey.size() == 14 && kNavigationMainFrameKey.size() == 11 &&
+              kFailedLoadWarningInfix.size() == 13);
+
+// DevTools attachment events, and the front end's call that tells it the inspected id.
+inline constexpr std::string_view kDevToolsOpenedEvent = "devtools-opened";
+inline constexpr std::string_view kDevToolsClosedEvent = "devtools-closed";
+inline constexpr std::string_view kDevToolsFocusedEvent = "devtools-focused";
+inline constexpr std::string_view kDevToolsReloadPageEvent = "devtools-reload-page";
+inline constexpr std::string_view kDevToolsApiObjectName = "DevToolsAPI";
+inline constexpr std::string_view kSetInspectedIdMethodName = "setInspectedTabId";
+static_assert(kDevToolsOpenedEvent.size() == 15 && kDevToolsClosedEvent.size() == 15 &&
+              kDevToolsFocusedEvent.size() == 16 && kDevToolsReloadPageEvent.size() == 20 &&
+              kDevToolsApiObjectName.size() == 11 && kSetInspectedIdMethodName.size() == 17);
+
+// Full screen and keys.
+inline constexpr std::string_view kEnterHtmlFullScreenEvent = "enter-html-full-screen";
+inline constexpr std::string_view kLeaveHtmlFullScreenEvent = "leave-html-full-screen";
+inline constexpr std::string_view kBeforeInputEvent = "before-input-event";
+static_assert(kEnterHtmlFullScreenEvent.size() == 22 && kLeaveHtmlFullScreenEvent.size() == 22 &&
+              kBeforeInputEvent.size() == 18);
+
+// Errors.
+inline constexpr std::string_view kInvalidUrlError = "The URL is not valid";
+inline constexpr std::string_view kWebViewWithoutEmbedderError =
+    "A contents object of type webview needs a live embedder";
+
+}  // namespace brindlex
+
+#endif  // SRC_API_CONTENTS_NAMES_H_

@@ -1,0 +1,964 @@
+#include "src/api/contents_object_impl.h"
+
+#include <node.h>
+
+#include <set>
+#include <utility>
+
+#include "engine/base/location.h"
+#include "engine/base/logging.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/navigation_entry.h"
+#include "engine/content/navigation_handle.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/page_transition.h"
+#include "engine/content/render_process_host.h"
+#include "engine/net/net_errors.h"
+#include "engine/v8/internal_field.h"
+#include "src/api/contents_id_map.h"
+#include "src/api/contents_module.h"
+#include "src/api/frame_object.h"
+#include "src/bindings/call_script_method.h"
+#include "src/bindings/event_emission.h"
+#include "src/bindings/script_event.h"
+#include "src/browser/application_record_converter.h"
+#include "src/browser/lifecycle_controller.h"
+#include "src/browser/script_dialog_manager.h"
+#include "src/browser/session_context.h"
+#include "src/services/page_web_settings.h"
+#include "src/services/page_zoom_controller.h"
+#include "src/startup/color_text.h"
+#include "src/startup/script_runtime_utilities.h"
+#include "src/ui/host_window.h"
+#include "src/ui/owner_window_record.h"
+
+namespace brindlex {
+
+namespace {
+
+// The page's link to its object: its address is the user-data key.
+const char kContentsLinkKey = 0;
+
+class ContentsLink : public base::SupportsUserData::Data {
+ public:
+  explicit ContentsLink(base::WeakPtr<ContentsObjectImpl> object) : object_(std::move(object)) {}
+  ContentsObjectImpl* object() const { return object_.get(); }
+
+ private:
+  const base::WeakPtr<ContentsObjectImpl> object_;
+};
+
+// Background colours.
+constexpr uint32_t kTransparent = 0;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+
+// The forward/back bit of a navigation's transition.
+constexpr uint32_t kForwardBackTransitionBit = 0x01000000;
+
+// The kind that the options' kind key names; the table holds the two kinds only the key makes
+// and two plain ones.
+std::optional<ContentsKind> KindFromOptionName(std::string_view name) {
+  static constexpr std::pair<std::string_view, ContentsKind> kTable[] = {
+      {kBrowserViewKindName, ContentsKind::kBrowserView},
+      {"offscreen", ContentsKind::kOffscreen},
+      {kWebViewKindName, ContentsKind::kWebView},
+      {"window", ContentsKind::kWindow},
+  };
+  for (const auto& [entry_name, kind] : kTable) {
+    if (entry_name == name)
+      return kind;
+  }
+  return std::nullopt;
+}
+
+// The session that the options name: an empty partition is the default session; any other
+// partition a session of its own.
+// TODO: the session object (a session option), and partitions kept on disk.
+SessionContext* SessionFromOptions(const ScriptDictionary& options) {
+  std::string partition;
+  options.Get(kPartitionOptionKey, &partition);
+  return SessionContext::ForPartition(partition, /*in_memory=*/!partition.empty(), {});
+}
+
+bool ReadPrivateColor(const ScriptDictionary& options, std::string* color_text) {
+  v8::Local<v8::Object> object = options.GetHandle();
+  if (object.IsEmpty())
+    return false;
+  v8::Isolate* isolate = options.isolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Private> key =
+      v8::Private::ForApi(isolate, v8_helpers::StringToV8(isolate, kOffscreenColorPrivateKey));
+  v8::Local<v8::Value> value;
+  if (!object->GetPrivate(context, key).ToLocal(&value) || !value->IsString())
+    return false;
+  return v8_helpers::ConvertFromV8(isolate, value, color_text);
+}
+
+v8::Local<v8::Value> FrameGetterData(v8::Isolate* isolate, content::GlobalFrameId frame_id) {
+  v8::Local<v8::Array> data = v8::Array::New(isolate, 2);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  data->Set(context, 0, v8::Integer::New(isolate, frame_id.process_id)).Check();
+  data->Set(context, 1, v8::Integer::New(isolate, frame_id.routing_id)).Check();
+  return data;
+}
+
+// Reads the frame again on every read: a frame that went reads as null.
+void LazyFrameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> data = info.Data().As<v8::Array>();
+  content::GlobalFrameId frame_id;
+  frame_id.process_id = data->Get(context, 0).ToLocalChecked().As<v8::Int32>()->Value();
+  frame_id.routing_id = data->Get(context, 1).ToLocalChecked().As<v8::Int32>()->Value();
+  info.GetReturnValue().Set(FrameObject::ToScript(isolate, content::FrameFromGlobalId(frame_id)));
+}
+
+content::GlobalFrameId IdsOf(content::FrameHost* frame) {
+  return frame ? frame->GetGlobalId() : content::GlobalFrameId();
+}
+
+// The host a navigation will show in: the node's speculative host, else its current one.
+content::FrameHost* NavigationFrame(content::NavigationHandle* navigation) {
+  content::FrameTreeNode* node = navigation->frame_tree_node();
+  if (!node)
+    return nullptr;
+  if (content::FrameHost* speculative = node->speculative_frame_host())
+    return speculative;
+  return node->current_frame_host();
+}
+
+}  // namespace
+
+std::string_view ContentsKindName(ContentsKind kind) {
+  switch (kind) {
+    case ContentsKind::kBackgroundPage:
+      return "backgroundPage";
+    case ContentsKind::kWindow:
+      return "window";
+    case ContentsKind::kBrowserView:
+      return kBrowserViewKindName;
+    case ContentsKind::kRemote:
+      return "remote";
+    case ContentsKind::kWebView:
+      return kWebViewKindName;
+    case ContentsKind::kOffscreen:
+      return "offscreen";
+  }
+  return "";
+}
+
+// static
+v8::Local<v8::FunctionTemplate> ContentsObjectImpl::GetClassTemplate(v8::Isolate* isolate) {
+  return ContentsClassTemplate(isolate);
+}
+
+ContentsObjectImpl::ContentsObjectImpl(ContentsKind kind)
+    : kind_(kind), id_(ContentsIdMap::Get().Add(this)) {}
+
+// static
+std::unique_ptr<ContentsObjectImpl> ContentsObjectImpl::MakeFromOptions(
+    v8::Isolate* isolate,
+    const ScriptDictionary& options,
+    std::string* error) {
+  bool throttling = true;
+  options.Get(kThrottlingOptionKey, &throttling);
+  ContentsKind kind = ContentsKind::kWindow;
+  std::string kind_name;
+  if (options.Get(kKindOptionKey, &kind_name)) {
+    if (std::optional<ContentsKind> named = KindFromOptionName(kind_name))
+      kind = *named;
+  }
+  bool offscreen = false;
+  if (options.Get(kOffscreenOptionKey, &offscreen) && offscreen)
+    kind = ContentsKind::kOffscreen;
+  v8::Local<v8::Value> embedder_value;
+  ContentsObjectImpl* embedder = nullptr;
+  if (options.Get(kEmbedderOptionKey, &embedder_value))
+    embedder = WrappedNativeObjectFromWrapper<ContentsObjectImpl>(isolate, embedder_value);
+  // A guest's page is made for its embedder's page: without one there is nothing to embed in.
+  if (kind == ContentsKind::kWebView && (!embedder || !embedder->page())) {
+    *error = std::string(kWebViewWithoutEmbedderError);
+    return nullptr;
+  }
+  bool devtools_allowed = true;
+  options.Get(kDevToolsOptionKey, &devtools_allowed);
+  bool shown = kind != ContentsKind::kBrowserView;
+  options.Get(kShowOptionKey, &shown);
+
+  auto object = std::unique_ptr<ContentsObjectImpl>(new ContentsObjectImpl(kind));
+  object->throttling_ = throttling;
+  object->devtools_allowed_ = devtools_allowed;
+  if (embedder)
+    object->embedder_ = embedder->GetWeakPtr();
+  SessionContext* session = SessionFromOptions(options);
+
+  content::PageContents::CreateParams params(session);
+  switch (kind) {
+    case ContentsKind::kOffscreen: {
+      std::string color_text;
+      const uint32_t color =
+          ReadPrivateColor(options, &color_text) ? ParseHexColor(color_text) : kOpaqueWhite;
+      // TODO: the offscreen view (transparent when `color` is 0) and its paint events.
+      (void)color;
+      params.offscreen = true;
+      break;
+    }
+    case ContentsKind::kWebView:
+      params.guest_site = url::Url(kGuestSiteUrl);
+      // TODO: the guest delegate, and an offscreen view when the embedder is offscreen.
+      break;
+    default:
+      params.initially_hidden = !shown;
+      break;
+  }
+  object->InitWithPage(content::PageContents::Create(params), session, options);
+  return object;
+}
+
+// static
+ContentsObjectImpl::Created ContentsObjectImpl::CreateFromOptions(v8::Isolate* isolate,
+                                                                  const ScriptDictionary& options,
+                                                                  std::string* error) {
+  std::unique_ptr<ContentsObjectImpl> object = MakeFromOptions(isolate, options, error);
+  if (!object)
+    return {};
+  v8::Local<v8::Object> wrapper = object->BindNewWrapper(isolate);
+  if (wrapper.IsEmpty())
+    return {};
+  ContentsObjectImpl* raw = object.release();
+  raw->RunScriptInitializer();
+  return {wrapper, raw};
+}
+
+// static
+ContentsObjectImpl::Created ContentsObjectImpl::CreateWithKind(
+    v8::Isolate* isolate,
+    std::unique_ptr<content::PageContents> page,
+    ContentsKind kind) {
+  auto object = std::unique_ptr<ContentsObjectImpl>(new ContentsObjectImpl(kind));
+  auto* session = static_cast<SessionContext*>(page->GetBrowserContext());
+  object->InitWithPage(std::move(page), session, ScriptDictionary(isolate));
+  v8::Local<v8::Object> wrapper = object->BindNewWrapper(isolate);
+  if (wrapper.IsEmpty())
+    return {};
+  ContentsObjectImpl* raw = object.release();
+  raw->RunScriptInitializer();
+  return {wrapper, raw};
+}
+
+// static
+ContentsObjectImpl::Created ContentsObjectImpl::FromOrCreate(v8::Isolate* isolate,
+                                                             content::PageContents* page) {
+  v8::EscapableHandleScope handle_scope(isolate);
+  if (ContentsObjectImpl* existing = FromPage(page)) {
+    v8::Local<v8::Object> wrapper = existing->GetWrapper();
+    if (wrapper.IsEmpty())
+      wrapper = existing->BindNewWrapper(isolate);
+    return {handle_scope.Escape(wrapper), wrapper.IsEmpty() ? nullptr : existing};
+  }
+  // TODO: the extension layer's view types (its background pages are kind 0, pinned, with a
+  // DevTools host); until it exists every adopted page is remote.
+  auto object = std::unique_ptr<ContentsObjectImpl>(new ContentsObjectImpl(ContentsKind::kRemote));
+  object->InitAdopted(page);
+  v8::Local<v8::Object> wrapper = object->BindNewWrapper(isolate);
+  if (wrapper.IsEmpty())
+    return {};
+  ContentsObjectImpl* raw = object.release();
+  raw->RunScriptInitializer();
+  return {handle_scope.Escape(wrapper), raw};
+}
+
+// static
+ContentsObjectImpl::Created ContentsObjectImpl::OptionsGetContentsObject(
+    v8::Isolate* isolate,
+    const ScriptDictionary& options,
+    std::string* error) {
+  v8::Local<v8::Object> object = options.GetHandle();
+  if (!object.IsEmpty()) {
+    v8::Local<v8::Private> key =
+        v8::Private::ForApi(isolate, v8_helpers::StringToV8(isolate, kContentsOptionPrivateKey));
+    v8::Local<v8::Value> value;
+    ContentsObjectImpl* existing = nullptr;
+    if (object->GetPrivate(isolate->GetCurrentContext(), key).ToLocal(&value))
+      existing = WrappedNativeObjectFromWrapper<ContentsObjectImpl>(isolate, value);
+    if (existing && existing->page()) {
+      content::PageContents* page = existing->page();
+      if (PageWebSettings* settings = GetPageWebSettings(page))
+        settings->Merge(options);
+      // TODO: the page's base background colour and its view's, from the merged settings.
+      return {value.As<v8::Object>(), existing};
+    }
+  }
+  return CreateFromOptions(isolate, options, error);
+}
+
+void ContentsObjectImpl::InitWithPage(std::unique_ptr<content::PageContents> page,
+                                      SessionContext* session,
+                                      const ScriptDictionary& options) {
+  content::PageContents* raw_page = page.get();
+  page_ = raw_page->GetWeakPtr();
+  Observe(raw_page);
+  AttachDevToolsHost(std::move(page), session, kind_ == ContentsKind::kWebView);
+  // TODO: the page's renderer preferences (accepted languages, font rendering, caret blink).
+  if (!GetPageWebSettings(raw_page))
+    PageWebSettings::Create(raw_page, options);
+  offscreen_ = GetPageWebSettings(raw_page)->offscreen() || IsOffscreen();
+  // TODO: the page permission helper, the extension observer and the autofill driver factory.
+  AttachZoom(raw_page, options);
+  if (session)
+    SetUserAgent(session->UserAgent());
+  if (kind_ == ContentsKind::kWebView && embedder() && embedder()->page()) {
+    if (HostWindow* window = OwnerWindowRecord::FindOwnerWindow(embedder()->page()))
+      AttachOwnerWindow(raw_page, window);
+  }
+  LinkToPage(raw_page);
+}
+
+void ContentsObjectImpl::InitAdopted(content::PageContents* page) {
+  page_ = page->GetWeakPtr();
+  Observe(page);
+  session_ = static_cast<SessionContext*>(page->GetBrowserContext());
+  if (session_)
+    SetUserAgent(session_->UserAgent());
+  LinkToPage(page);
+  AttachZoom(page, ScriptDictionary(v8::Isolate::GetCurrent()));
+}
+
+void ContentsObjectImpl::AttachDevToolsHost(std::unique_ptr<content::PageContents> page,
+                                            SessionContext* session,
+                                            bool guest) {
+  session_ = session;
+  page->SetDelegate(this);
+  // TODO: the page's print manager.
+  if (PageWebSettings* settings = GetPageWebSettings(page.get()))
+    offscreen_ = settings->offscreen();
+  devtools_ =
+      std::make_unique<PageDevTools>(std::move(page), session ? session->prefs() : nullptr, guest);
+  devtools_->SetViewDelegate(this);
+}
+
+void ContentsObjectImpl::AttachZoom(content::PageContents* page, const ScriptDictionary& options) {
+  zoom_controller_ = PageZoomController::GetOrCreateForPage(page);
+  double factor = 0;
+  if (options.Get(kZoomFactorOptionKey, &factor))
+    zoom_controller_->SetDefaultZoomFactor(factor);
+  // TODO: the widget input observer on the page's render view host.
+}
+
+void ContentsObjectImpl::LinkToPage(content::PageContents* page) {
+  page->SetUserData(&kContentsLinkKey, std::make_unique<ContentsLink>(GetWeakPtr()));
+  // The browser process core finds the object through its own link.
+  ContentsObjectAttach(page, this);
+}
+
+v8::Local<v8::Object> ContentsObjectImpl::BindNewWrapper(v8::Isolate* isolate) {
+  v8::EscapableHandleScope handle_scope(isolate);
+  v8::Local<v8::Object> wrapper;
+  if (!CreateWrapper(isolate, GetClassTemplate(isolate)).ToLocal(&wrapper))
+    return {};
+  return handle_scope.Escape(wrapper);
+}
+
+void ContentsObjectImpl::RunScriptInitializer() {
+  if (!CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Local<v8::Context> context = WrapperContext();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate());
+  CallScriptMethod(isolate(), GetWrapper(), kContentsInitMethodName, {});
+  if (!try_catch.HasCaught() || !try_catch.CanContinue())
+    return;
+  // Construction stands whatever the initialiser did; its exception is the environment's
+  // uncaught one, and only logged where there is no environment.
+  if (node::GetCurrentEnvironment(context)) {
+    node::FatalException(isolate(), try_catch);
+    return;
+  }
+  v8::String::Utf8Value text(isolate(), try_catch.Exception());
+  LOG(ERROR) << "the contents object's initialiser threw: " << (*text ? *text : "");
+}
+
+// static
+ContentsObjectImpl* ContentsObjectImpl::FromPage(content::PageContents* page) {
+  if (!page)
+    return nullptr;
+  auto* link = static_cast<ContentsLink*>(page->GetUserData(&kContentsLinkKey));
+  return link ? link->object() : nullptr;
+}
+
+// static
+ContentsObjectImpl* ContentsObjectImpl::Lookup(int32_t id) {
+  return ContentsIdMap::Get().Find(id);
+}
+
+// static
+std::vector<ContentsObjectImpl*> ContentsObjectImpl::ListAll() {
+  return ContentsIdMap::Get().ListAll();
+}
+
+// static
+void ContentsObjectImpl::Destroy(ContentsObjectImpl* object) {
+  LifecycleController* lifecycle = LifecycleControllerGet();
+  const bool now =
+      (lifecycle && lifecycle->is_shut_down()) || object->kind_ == ContentsKind::kWebView;
+  if (now) {
+    if (object->CanEmit())
+      delete object;
+    return;
+  }
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     // Runs only while the object lives: the weak pointer is the receiver.
+                     [](ContentsObjectImpl* object) {
+                       if (object->CanEmit())
+                         delete object;
+                     },
+                     object->GetWeakPtr()));
+}
+
+ContentsObjectImpl::~ContentsObjectImpl() {
+  being_destroyed_ = true;
+  if (HostWindow* window = owner_window())
+    window->RemoveContentsFlagSource(this);
+  if (devtools_) {
+    devtools_->SetViewDelegate(nullptr);
+    Emit(kWillDestroyEvent);
+    if (kind_ == ContentsKind::kBackgroundPage || (kind_ == ContentsKind::kWebView && attached_)) {
+      devtools_->ReleaseInspectedContents();
+      PageDestroyed();
+    }
+  } else {
+    PageDestroyed();
+  }
+  weak_factory_.InvalidateWeakPtrs();
+  draggable_regions_.clear();
+  zoom_controller_ = nullptr;
+  if (content::PageContents* owned = devtools_ ? devtools_->GetInspectedContents() : nullptr) {
+    if (owned->GetDelegate() == this)
+      owned->SetDelegate(nullptr);
+  }
+  // Deletes the page it owns; the page's destruction reaches PageContentsDestroyed().
+  devtools_.reset();
+  owner_window_.reset();
+  pending_child_settings_.Reset();
+  script_dialog_manager_.reset();
+  devtools_page_.Reset();
+  Observe(nullptr);
+  pin_.Reset();
+}
+
+void ContentsObjectImpl::PageDestroyed() {
+  if (page_gone_)
+    return;
+  page_gone_ = true;
+  ContentsIdMap::Get().Remove(id_);
+  if (content::PageContents* page = page_.get())
+    ContentsObjectDetach(page, this);
+  if (!CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  // Script calls on the wrapper now report a destroyed object; the native object may live on
+  // until its teardown.
+  GetWrapper()->SetAlignedPointerInInternalField(0, nullptr);
+  // TODO: the guest delegate stops following its embedder's zoom.
+  Observe(nullptr);
+  Emit(kDestroyedEvent);
+}
+
+content::FrameHost* ContentsObjectImpl::MainFrame() const {
+  content::PageContents* contents = page();
+  return contents ? contents->GetPrimaryMainFrame() : nullptr;
+}
+
+int ContentsObjectImpl::MainFrameProcessId() const {
+  content::FrameHost* frame = MainFrame();
+  return frame && frame->GetProcess() ? frame->GetProcess()->GetID() : -1;
+}
+
+// Page settings.
+
+void ContentsObjectImpl::SetUserAgent(const std::string& user_agent) {
+  // TODO: the engine's user-agent metadata beside a non-empty override.
+  if (content::PageContents* contents = page())
+    contents->SetUserAgentOverride(user_agent);
+}
+
+void ContentsObjectImpl::SetThrottling(bool allowed) {
+  throttling_ = allowed;
+  if (HostWindow* window = owner_window())
+    window->RecomputeContentsFlag();
+  // TODO: the scheduler throttling and keep-rendering switches of the page's widget host.
+}
+
+void ContentsObjectImpl::Close(const std::optional<ScriptDictionary>& options) {
+  content::PageContents* contents = page();
+  if (!contents)
+    return;
+  bool wait_for_before_unload = false;
+  if (options)
+    options->Get(kWaitForBeforeUnloadKey, &wait_for_before_unload);
+  if (wait_for_before_unload && contents->NeedToFireBeforeUnloadOrUnload()) {
+    // TODO: the main frame's user activation before the handlers run.
+    contents->ClosePage();
+    return;
+  }
+  CloseContents(contents);
+}
+
+HostWindow* ContentsObjectImpl::owner_window() const {
+  return owner_window_.get();
+}
+
+void ContentsObjectImpl::SetOwnerWindow(HostWindow* window) {
+  // An adopted remote page has no inspected page: the window goes to the page itself.
+  content::PageContents* target = devtools_ ? devtools_->GetInspectedContents() : page();
+  if (target)
+    AttachOwnerWindow(target, window);
+}
+
+void ContentsObjectImpl::AttachOwnerWindow(content::PageContents* target, HostWindow* window) {
+  if (HostWindow* old_window = owner_window())
+    old_window->RemoveContentsFlagSource(this);
+  if (window) {
+    owner_window_ = window->GetWeakPtr();
+    HostWindow::AttachWindowUserData(target, window->GetWeakPtr());
+    window->AddContentsFlagSource(this);
+  } else {
+    owner_window_.reset();
+    target->RemoveUserData(&OwnerWindowRecord::kOwnerWindowKey);
+  }
+  // TODO: the offscreen view follows the new window.
+}
+
+void ContentsObjectImpl::SetPendingChildSettings(const ScriptDictionary& settings) {
+  pending_child_settings_.Reset(isolate(), settings.GetHandle());
+}
+
+void ContentsObjectImpl::PrepareFrameView(content::FrameHost* frame) {
+  content::PageContents* contents = page();
+  if (!frame || !contents)
+    return;
+  // TODO: the frame's view: its background colour (the settings' colour, else transparent for
+  // kinds 2 and 4 and opaque white for the others), scheduler throttling and keep-rendering.
+  if (FrameObject* frame_object = FrameObject::FromFrameHost(frame))
+    frame_object->ConnectRenderer();
+}
+
+// Emission.
+
+bool ContentsObjectImpl::CanEmit() const {
+  if (!isolate())
+    return false;
+  v8::HandleScope handle_scope(isolate());
+  return !GetWrapper().IsEmpty();
+}
+
+v8::Local<v8::Context> ContentsObjectImpl::WrapperContext() const {
+  return GetWrapper()->GetCreationContext().ToLocalChecked();
+}
+
+bool ContentsObjectImpl::EmitValues(std::string_view event_name,
+                                    std::vector<v8::Local<v8::Value>> arguments) {
+  ScriptEvent event = CreateScriptEvent(isolate());
+  if (event.IsEmpty())
+    return false;
+  EmitEventWithArguments(isolate(), GetWrapper(), event_name, event.wrapper, std::move(arguments));
+  return event.native->default_prevented();
+}
+
+bool ContentsObjectImpl::EmitWithDictionary(
+    std::string_view event_name,
+    const std::vector<std::pair<std::string_view, v8::Local<v8::Value>>>& entries) {
+  ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate());
+  for (const auto& [key, value] : entries)
+    details.Set(key, value);
+  return EmitValues(event_name, {details.GetHandle()});
+}
+
+bool ContentsObjectImpl::Emit(std::string_view event_name) {
+  if (!CanEmit())
+    return false;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  return EmitValues(event_name, {});
+}
+
+v8::Local<v8::Object> ContentsObjectImpl::GetScriptObject(v8::Isolate* isolate) {
+  if (being_destroyed_ || page_gone_)
+    return {};
+  v8::Local<v8::Object> wrapper = GetWrapper();
+  return wrapper.IsEmpty() ? BindNewWrapper(isolate) : wrapper;
+}
+
+void ContentsObjectImpl::SetLazyFrameGetter(v8::Local<v8::Object> target,
+                                            std::string_view key,
+                                            content::GlobalFrameId frame_id) {
+  v8::Local<v8::Context> context = isolate()->GetCurrentContext();
+  v8::Local<v8::Function> getter;
+  if (!v8::Function::New(context, &LazyFrameGetter, FrameGetterData(isolate(), frame_id))
+           .ToLocal(&getter)) {
+    return;
+  }
+  target->SetAccessorProperty(v8_helpers::StringToV8(isolate(), key), getter);
+}
+
+bool ContentsObjectImpl::EmitNavigationEvent(std::string_view event_name,
+                                             content::NavigationHandle* navigation) {
+  const bool is_main_frame = navigation->IsInMainFrame();
+  content::FrameHost* frame = NavigationFrame(navigation);
+  const content::GlobalFrameId frame_id = IdsOf(frame);
+  const bool is_same_document = navigation->IsSameDocument();
+  const url::Url& url = navigation->GetURL();
+  if (!CanEmit())
+    return false;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  ScriptEvent event = CreateScriptEvent(isolate());
+  if (event.IsEmpty())
+    return false;
+  ScriptDictionary details(isolate(), event.wrapper);
+  details.Set(kNavigationUrlKey, url.href());
+  details.Set(kNavigationSameDocumentKey, is_same_document);
+  details.Set(kNavigationMainFrameKey, is_main_frame);
+  details.Set(kFrameKey, FrameObject::ToScript(isolate(), frame));
+  content::GlobalFrameId initiator_id;
+  if (navigation->GetInitiatorFrameId())
+    initiator_id = *navigation->GetInitiatorFrameId();
+  SetLazyFrameGetter(event.wrapper, kNavigationInitiatorKey, initiator_id);
+  EmitEventWithArguments(
+      isolate(), GetWrapper(), event_name, event.wrapper,
+      {v8_helpers::ConvertToV8(isolate(), url.href()),
+       v8::Boolean::New(isolate(), is_same_document), v8::Boolean::New(isolate(), is_main_frame),
+       v8::Integer::New(isolate(), frame_id.process_id),
+       v8::Integer::New(isolate(), frame_id.routing_id)});
+  return event.native->default_prevented();
+}
+
+// ContentsObject (the page's frames' reports).
+
+void ContentsObjectImpl::EmitFirstLayout(content::FrameHost* frame) {
+  if (!frame || frame != MainFrame() || first_layout_emitted_)
+    return;
+  first_layout_emitted_ = true;
+  // TODO: the message dispatcher's first-layout event name.
+}
+
+void ContentsObjectImpl::UpdateDraggableRegions(std::vector<DraggableRegion> regions) {
+  draggable_regions_ = std::move(regions);
+}
+
+void ContentsObjectImpl::SetTemporaryZoom(double level) {
+  if (zoom_controller_)
+    zoom_controller_->SetTemporaryZoomLevel(level);
+}
+
+void ContentsObjectImpl::GetZoomLevel(ZoomLevelReply reply) {
+  std::move(reply).Run(zoom_controller_ ? zoom_controller_->GetPageZoomLevel() : 0);
+}
+
+// content::PageContentsObserver.
+
+void ContentsObjectImpl::RenderFrameCreated(content::FrameHost* frame_host) {
+  PrepareFrameView(frame_host);
+  if (frame_host->IsSpeculative() ||
+      frame_host->lifecycle_state() != content::FrameHost::LifecycleState::kActive) {
+    return;
+  }
+  if (!CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate());
+  SetLazyFrameGetter(details.GetHandle(), kFrameKey, frame_host->GetGlobalId());
+  EmitValues(kFrameCreatedEvent, {details.GetHandle()});
+}
+
+void ContentsObjectImpl::RenderFrameDeleted(content::FrameHost* frame_host) {
+  FrameObject* frame_object = FrameObject::FromFrameHost(frame_host);
+  if (frame_object && frame_object->frame_host() == frame_host)
+    frame_object->MarkDisposed();
+}
+
+void ContentsObjectImpl::RenderFrameHostChanged(content::FrameHost* old_host,
+                                                content::FrameHost* new_host) {
+  // TODO: move the widget input observer to the new primary main frame's widget.
+  if (FrameObject* frame_object = FrameObject::FromFrameHost(new_host))
+    frame_object->SwapFrameHost(new_host);
+}
+
+void ContentsObjectImpl::FrameDeleted(int frame_tree_node_id) {
+  if (FrameObject* frame_object = FrameObject::FromNodeId(frame_tree_node_id))
+    frame_object->Detach();
+}
+
+void ContentsObjectImpl::RenderViewDeleted(int process_id) {
+  Emit(kRenderViewDeletedEvent, process_id);
+  // The page's view in that process was the current one when the main frame still lives there
+  // or no main frame replaced it yet.
+  content::FrameHost* main_frame = MainFrame();
+  if (!main_frame || !main_frame->GetProcess() || main_frame->GetProcess()->GetID() == process_id)
+    Emit(kCurrentRenderViewDeletedEvent, process_id);
+}
+
+void ContentsObjectImpl::PrimaryMainFrameRenderProcessGone(content::TerminationStatus status) {
+  if (!CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  content::PageContents* contents = page();
+  EmitWithDictionary(
+      kRenderProcessGoneEvent,
+      {{kGoneReasonKey, StatusCodeToText(isolate(), static_cast<int32_t>(status))},
+       {kGoneExitCodeKey,
+        v8::Integer::New(isolate(), contents ? contents->GetCrashedErrorCode() : 0)}});
+}
+
+void ContentsObjectImpl::DidStartNavigation(content::NavigationHandle* navigation) {
+  EmitNavigationEvent(kDidStartNavigationEvent, navigation);
+}
+
+void ContentsObjectImpl::DidRedirectNavigation(content::NavigationHandle* navigation) {
+  EmitNavigationEvent(kDidRedirectNavigationEvent, navigation);
+}
+
+void ContentsObjectImpl::ReadyToCommitNavigation(content::NavigationHandle* navigation) {
+  HostWindow* window = owner_window();
+  // TODO: ask the window's widget whether it is active.
+  if (window && window->IsWindowFocused() && navigation->IsInMainFrame() &&
+      kind_ == ContentsKind::kWindow) {
+    // TODO: the page's initial focus.
+  }
+}
+
+void ContentsObjectImpl::DidFinishNavigation(content::NavigationHandle* navigation) {
+  if (HostWindow* window = owner_window())
+    window->NotifyCaptionAreaChanged();
+  if (!navigation->HasCommitted())
+    return;
+  EmitFinishedNavigation(navigation);
+  content::NavigationEntry* entry = navigation->GetNavigationEntry();
+  if (entry && (entry->GetTransitionType() & kForwardBackTransitionBit))
+    EmitTitle(entry);
+}
+
+void ContentsObjectImpl::EmitFinishedNavigation(content::NavigationHandle* navigation) {
+  const bool is_main_frame = navigation->IsInMainFrame();
+  const content::GlobalFrameId frame_id = IdsOf(navigation->GetFrameHost());
+  const std::string url = navigation->GetURL().href();
+  if (navigation->IsErrorPage()) {
+    const int code = navigation->GetNetErrorCode();
+    const std::string description = net::ErrorToShortString(code);
+    Emit(kDidFailProvisionalLoadEvent, code, description, url, is_main_frame, frame_id.process_id,
+         frame_id.routing_id);
+    if (code != net::ERR_ABORTED) {
+      if (CanEmit()) {
+        v8::HandleScope handle_scope(isolate());
+        v8::Context::Scope context_scope(WrapperContext());
+        EmitProcessWarningInCurrentEnvironment(std::string(kFailedLoadWarningPrefix) + url +
+                                                   std::string(kFailedLoadWarningInfix) +
+                                                   description,
+                                               std::string(kFailedLoadWarningType));
+      }
+      Emit(kDidFailLoadEvent, code, description, url, is_main_frame, frame_id.process_id,
+           frame_id.routing_id);
+    }
+    return;
+  }
+  if (navigation->IsSameDocument()) {
+    Emit(kDidNavigateInPageEvent, url, is_main_frame, frame_id.process_id, frame_id.routing_id);
+  } else {
+    int status_code = -1;
+    std::string status_text;
+    if (const content::ResponseHead* head = navigation->GetResponseHeaders()) {
+      status_code = head->http_status;
+      status_text = head->status_text;
+    }
+    Emit(kDidFrameNavigateEvent, url, status_code, status_text, is_main_frame, frame_id.process_id,
+         frame_id.routing_id);
+    if (is_main_frame)
+      Emit(kDidNavigateEvent, url, status_code, status_text);
+  }
+  if (kind_ == ContentsKind::kWebView)
+    Emit(kLoadCommitEvent, url, is_main_frame);
+}
+
+void ContentsObjectImpl::NavigationEntryCommitted(const content::LoadCommittedDetails& details) {
+  const std::string url = details.entry ? details.entry->GetURL().href() : std::string();
+  Emit(kEntryCommittedEvent, url, details.is_same_document, details.did_replace_entry);
+}
+
+void ContentsObjectImpl::TitleWasSet(content::NavigationEntry* entry) {
+  EmitTitle(entry);
+}
+
+void ContentsObjectImpl::EmitTitle(content::NavigationEntry* entry) {
+  std::string title;
+  bool explicit_title = true;
+  if (!entry) {
+    content::PageContents* contents = page();
+    title = contents ? base::UTF16ToUTF8(contents->GetTitle()) : std::string();
+  } else if (entry->GetURL().SchemeIsFile() && entry->GetTitle().empty()) {
+    title = entry->GetURL().ExtractFileName();
+    explicit_title = false;
+  } else {
+    title = base::UTF16ToUTF8(entry->GetTitle());
+  }
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
+  for (ContentsObjectObserver& observer : observers_)
+    observer.OnContentsTitleUpdated(title, explicit_title);
+  if (weak)
+    Emit(kPageTitleUpdatedEvent, title, explicit_title);
+}
+
+void ContentsObjectImpl::DidStartLoading() {
+  Emit(kDidStartLoadingEvent);
+}
+
+void ContentsObjectImpl::DidStopLoading() {
+  // TODO: the preferred-size mode of the page's render view host, when the settings ask for it.
+  Emit(kDidStopLoadingEvent);
+}
+
+void ContentsObjectImpl::DOMContentLoaded(content::FrameHost* frame_host) {
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
+  if (FrameObject* frame_object = FrameObject::FromFrameHost(frame_host))
+    frame_object->EmitDocumentReady();
+  if (weak && !frame_host->GetParent())
+    Emit(kDomReadyEvent);
+}
+
+void ContentsObjectImpl::DidFinishLoad(content::FrameHost* frame_host,
+                                       const url::Url& validated_url) {
+  const bool is_main_frame = !frame_host->GetParent();
+  const content::GlobalFrameId frame_id = frame_host->GetGlobalId();
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
+  Emit(kDidFrameFinishLoadEvent, is_main_frame, frame_id.process_id, frame_id.routing_id);
+  if (is_main_frame && weak && weak->page())
+    weak->Emit(kDidFinishLoadEvent);
+}
+
+void ContentsObjectImpl::DidFailLoad(content::FrameHost* frame_host,
+                                     const url::Url& validated_url,
+                                     int error_code) {
+  // TODO: a media document aborted (-3) whose type the media layer plays emits nothing.
+  const bool is_main_frame = !frame_host->GetParent();
+  const content::GlobalFrameId frame_id = frame_host->GetGlobalId();
+  Emit(kDidFailLoadEvent, error_code, std::string(), validated_url.href(), is_main_frame,
+       frame_id.process_id, frame_id.routing_id);
+}
+
+void ContentsObjectImpl::DidUpdateFaviconURL(content::FrameHost* frame_host,
+                                             const std::vector<content::FaviconURL>& candidates) {
+  std::vector<std::string> urls;
+  std::set<std::string> seen;
+  for (const content::FaviconURL& candidate : candidates) {
+    if (candidate.icon_type != content::FaviconURL::IconType::kFavicon ||
+        !candidate.icon_url.is_valid()) {
+      continue;
+    }
+    if (seen.insert(candidate.icon_url.href()).second)
+      urls.push_back(candidate.icon_url.href());
+  }
+  Emit(kFaviconUpdatedEvent, urls);
+}
+
+void ContentsObjectImpl::PageContentsDestroyed() {
+  PageDestroyed();
+}
+
+// content::PageContentsDelegate.
+
+bool ContentsObjectImpl::DidAddMessageToConsole(content::PageContents* source,
+                                                int level,
+                                                const std::u16string& message,
+                                                int line,
+                                                const std::u16string& source_id) {
+  return Emit(kConsoleMessageEvent, level, message, line, source_id);
+}
+
+void ContentsObjectImpl::RunScriptDialog(content::PageContents* source,
+                                         content::FrameHost* frame,
+                                         content::mojom::DialogKind kind,
+                                         const std::u16string& message,
+                                         const std::u16string& default_prompt,
+                                         DialogCallback callback) {
+  if (!script_dialog_manager_)
+    script_dialog_manager_ = std::make_unique<ScriptDialogManager>();
+  // TODO: the dialog switches of the page's web settings.
+  script_dialog_manager_->ScriptDialogRun(frame ? frame->GetLastCommittedURL() : url::Url(), kind,
+                                          message, nullptr, owner_window(), std::move(callback));
+}
+
+void ContentsObjectImpl::BeforeUnloadFired(content::PageContents* source,
+                                           bool proceed,
+                                           bool* proceed_to_fire_unload) {
+  const bool passes_answer_on = kind_ == ContentsKind::kWindow ||
+                                kind_ == ContentsKind::kBrowserView ||
+                                kind_ == ContentsKind::kOffscreen;
+  *proceed_to_fire_unload = passes_answer_on ? proceed : true;
+  Emit(kBeforeUnloadFiredEvent, proceed);
+}
+
+void ContentsObjectImpl::CloseContents(content::PageContents* source) {
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
+  Emit(kCloseEvent);
+  if (!weak)
+    return;
+  // TODO: hide the autofill popups of the page's frames.
+  for (ContentsObjectObserver& observer : observers_)
+    observer.OnContentsClosed();
+  if (weak && kind_ != ContentsKind::kWebView)
+    Destroy(this);
+}
+
+void ContentsObjectImpl::RendererUnresponsive(content::PageContents* source) {
+  Emit(kUnresponsiveEvent);
+}
+
+void ContentsObjectImpl::RendererResponsive(content::PageContents* source) {
+  Emit(kResponsiveEvent);
+}
+
+// PageDevToolsViewDelegate.
+
+void ContentsObjectImpl::DevToolsOpened() {
+  if (!CanEmit() || !devtools_)
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  content::PageContents* front_end = devtools_->GetFrontEndContents();
+  if (front_end) {
+    Created created = FromOrCreate(isolate(), front_end);
+    if (!created.wrapper.IsEmpty())
+      devtools_page_.Reset(isolate(), created.wrapper);
+    devtools_->CallFrontEndMethod(kDevToolsApiObjectName, kSetInspectedIdMethodName,
+                                  base::Value(id_));
+    HostWindow* window = owner_window();
+    if (window && !OwnerWindowRecord::FindOwnerWindow(front_end) && created.object)
+      created.object->AttachOwnerWindow(front_end, window);
+  }
+  Emit(kDevToolsOpenedEvent);
+}
+
+void ContentsObjectImpl::DevToolsClosed() {
+  devtools_page_.Reset();
+  Emit(kDevToolsClosedEvent);
+}
+
+void ContentsObjectImpl::DevToolsFocused() {
+  Emit(kDevToolsFocusedEvent);
+}
+
+}  // namespace brindlex
+
+namespace v8_helpers {
+
+v8::Local<v8::Value> Converter<brindlex::ContentsKind>::ToV8(v8::Isolate* isolate,
+                                                             brindlex::ContentsKind kind) {
+  return StringToV8(isolate, brindlex::ContentsKindName(kind));
+}
+
+}  // namespace v8_helpers

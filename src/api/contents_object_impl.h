@@ -1,0 +1,309 @@
+// ContentsObjectImpl: the main process's script object of one page contents (a page below): the
+// object that the main script sees for the page, at most one per page.
+//
+// Three ways make one:
+//   - from a script options dictionary (the script's constructor; windows and views through
+//     OptionsGetContentsObject): MakeFromOptions, which makes the page;
+//   - with an explicit kind, for a page that the engine made as the child of another page:
+//     CreateWithKind;
+//   - by adoption, for a page that the engine made by itself, the first time native code needs
+//     its script object: FromOrCreate.
+// Each registers the object in ContentsIdMap under a new id and links it to its page (page user
+// data), so that FromPage() finds it. Right after construction the object's script object gets a
+// call of kContentsInitMethodName (the script layer's initialiser).
+//
+// The object observes its page and turns what the page reports into events on its script object
+// (contents_names.h has every name; docs/api/contents.md every argument). It is the page's
+// delegate whenever it has a DevTools host, that is for every object but an adopted kind-3 one.
+// The DevTools host (PageDevTools) owns the page; an adopted kind-3 object owns nothing.
+//
+// Life:
+//   made -> page gone (PageDestroyed: out of the id map, the wrapper reads as destroyed, the
+//   "destroyed" event) -> destroy requested (Destroy: at once for kind 4 and after shutdown, else
+//   from a posted task) -> torn down (the destructor; the page goes with the DevTools host).
+// Besides Destroy, the collector freeing the wrapper (a kind-0 wrapper is pinned) and the exit
+// clean-up list tear an object down.
+//
+// Ownership: once bound, the wrapper owns the object (WrappedNativeObject). Threading: UI thread
+// of the main process, in the main isolate.
+#ifndef SRC_API_CONTENTS_OBJECT_IMPL_H_
+#define SRC_API_CONTENTS_OBJECT_IMPL_H_
+
+#include <v8.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/base/observer_list.h"
+#include "engine/base/weak_ptr.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/page_contents_delegate.h"
+#include "engine/content/page_contents_observer.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/wrapper_info.h"
+#include "src/api/contents_names.h"
+#include "src/bindings/exit_cleanup_object.h"
+#include "src/bindings/script_dictionary.h"
+#include "src/bindings/wrapped_native_object.h"
+#include "src/browser/contents_object.h"
+#include "src/browser/contents_object_observer.h"
+#include "src/services/page_devtools.h"
+#include "src/ui/contents_flag_source.h"
+
+namespace content {
+class NavigationEntry;
+}
+
+namespace brindlex {
+
+class HostWindow;
+class PageZoomController;
+class ScriptDialogManager;
+class SessionContext;
+
+class ContentsObjectImpl : public ContentsObject,
+                           public WrappedNativeObject,
+                           public ExitCleanupObject,
+                           public content::PageContentsObserver,
+                           public content::PageContentsDelegate,
+                           public PageDevToolsViewDelegate,
+                           public ContentsFlagSource {
+ public:
+  static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kContentsTypeName};
+
+  // An object and its script object; both empty when none could be made.
+  struct Created {
+    v8::Local<v8::Object> wrapper;
+    ContentsObjectImpl* object = nullptr;
+  };
+
+  // The class template (inherits the event emitter's); needs the emitter prototype.
+  static v8::Local<v8::FunctionTemplate> GetClassTemplate(v8::Isolate* isolate);
+
+  // Makes an object and its page from `options`; the caller binds it (to a constructor's
+  // receiver, or a new wrapper through BindNewWrapper) and then calls RunScriptInitializer().
+  // Null, with the error text in `error`, for options that ask for a webview without a live
+  // embedder.
+  static std::unique_ptr<ContentsObjectImpl> MakeFromOptions(v8::Isolate* isolate,
+                                                             const ScriptDictionary& options,
+                                                             std::string* error);
+  // MakeFromOptions, a new wrapper and the initialiser; empty with `error` set on refusal.
+  static Created CreateFromOptions(v8::Isolate* isolate,
+                                   const ScriptDictionary& options,
+                                   std::string* error);
+  // For a page the engine made as the child of another page; the object owns it.
+  static Created CreateWithKind(v8::Isolate* isolate,
+                                std::unique_ptr<content::PageContents> page,
+                                ContentsKind kind);
+  // The page's linked object, else a new adopted one (kind 0 or 3).
+  static Created FromOrCreate(v8::Isolate* isolate, content::PageContents* page);
+  // The contents object that a window's options name under kContentsOptionPrivateKey (the
+  // options then merge into its page's web settings), else a new one from the options.
+  static Created OptionsGetContentsObject(v8::Isolate* isolate,
+                                          const ScriptDictionary& options,
+                                          std::string* error);
+
+  // The page's linked object; null for a null page, none or a dead link. Never makes one.
+  static ContentsObjectImpl* FromPage(content::PageContents* page);
+  // The object of `id`; null for unknown ids and objects whose page went.
+  static ContentsObjectImpl* Lookup(int32_t id);
+  static std::vector<ContentsObjectImpl*> ListAll();
+  // Destroys `object` at once (after shutdown; kind 4) or from a posted task.
+  static void Destroy(ContentsObjectImpl* object);
+
+  ContentsObjectImpl(const ContentsObjectImpl&) = delete;
+  ContentsObjectImpl& operator=(const ContentsObjectImpl&) = delete;
+  // The teardown.
+  ~ContentsObjectImpl() override;
+
+  // Binds to a new wrapper of the class; empty when none can be made.
+  v8::Local<v8::Object> BindNewWrapper(v8::Isolate* isolate);
+  // Calls kContentsInitMethodName on the script object; an exception is the script runtime's
+  // uncaught exception and is not rethrown.
+  void RunScriptInitializer();
+
+  int32_t id() const { return id_; }
+  ContentsKind kind() const { return kind_; }
+  bool IsOffscreen() const { return kind_ == ContentsKind::kOffscreen; }
+  // The page; null once it went.
+  content::PageContents* page() const { return page_.get(); }
+  content::FrameHost* MainFrame() const;
+  int MainFrameProcessId() const;
+  ContentsObjectImpl* embedder() const { return embedder_.get(); }
+  bool devtools_allowed() const { return devtools_allowed_; }
+  PageDevTools* devtools() const { return devtools_.get(); }
+  bool html_fullscreen() const { return html_fullscreen_; }
+  bool native_fullscreen() const { return native_fullscreen_; }
+  base::WeakPtr<ContentsObjectImpl> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+  void AddContentsObserver(ContentsObjectObserver* observer) { observers_.AddObserver(observer); }
+  void RemoveContentsObserver(ContentsObjectObserver* observer) {
+    observers_.RemoveObserver(observer);
+  }
+
+  // Page settings.
+  void SetUserAgent(const std::string& user_agent);
+  void SetThrottling(bool allowed);
+  // With kWaitForBeforeUnloadKey true (and handlers on the page) the page runs its before-unload
+  // handlers first; else it closes at once.
+  void Close(const std::optional<ScriptDictionary>& options);
+  void SetOwnerWindow(HostWindow* window);
+  void AttachOwnerWindow(content::PageContents* page, HostWindow* window);
+  HostWindow* owner_window() const;
+  void SetPendingChildSettings(const ScriptDictionary& settings);
+  // Sets up the view of a new render frame (background colour, throttling).
+  void PrepareFrameView(content::FrameHost* frame);
+
+  // Emits `event_name` with `arguments` converted (v8_helpers::ConvertToV8); true when a
+  // listener prevented it. Nothing is emitted once the object has no script object.
+  template <typename... Arguments>
+  bool Emit(std::string_view event_name, const Arguments&... arguments) {
+    if (!CanEmit())
+      return false;
+    v8::HandleScope handle_scope(isolate());
+    v8::Context::Scope context_scope(WrapperContext());
+    return EmitValues(event_name, {v8_helpers::ConvertToV8(isolate(), arguments)...});
+  }
+
+  // ContentsObject:
+  void EmitFirstLayout(content::FrameHost* frame) override;
+  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override;
+  void SetTemporaryZoom(double level) override;
+  void GetZoomLevel(ZoomLevelReply reply) override;
+  bool Emit(std::string_view event_name) override;
+  bool EmitNavigationEvent(std::string_view event_name,
+                           content::NavigationHandle* navigation) override;
+  v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
+  bool IsBeingDestroyed() const override { return being_destroyed_; }
+
+  // ContentsFlagSource:
+  bool ContentsFlagGet() const override { return throttling_; }
+
+  // The regions that the page's main frame marked draggable; empty without any.
+  const std::vector<DraggableRegion>& draggable_regions() const { return draggable_regions_; }
+
+ private:
+  explicit ContentsObjectImpl(ContentsKind kind);
+
+  // The steps the three ways share after the page exists.
+  void InitWithPage(std::unique_ptr<content::PageContents> page,
+                    SessionContext* session,
+                    const ScriptDictionary& options);
+  void InitAdopted(content::PageContents* page);
+  void AttachDevToolsHost(std::unique_ptr<content::PageContents> page,
+                          SessionContext* session,
+                          bool guest);
+  void AttachZoom(content::PageContents* page, const ScriptDictionary& options);
+  void LinkToPage(content::PageContents* page);
+  // The contents-destroyed notification (also run by the teardown).
+  void PageDestroyed();
+
+  // Whether the object still has its script object; opens its own handle scope, since engine
+  // notifications arrive outside script.
+  bool CanEmit() const;
+  v8::Local<v8::Context> WrapperContext() const;
+  bool EmitValues(std::string_view event_name, std::vector<v8::Local<v8::Value>> arguments);
+  bool EmitWithDictionary(
+      std::string_view event_name,
+      const std::vector<std::pair<std::string_view, v8::Local<v8::Value>>>& entries);
+  void EmitTitle(content::NavigationEntry* entry);
+  void EmitFinishedNavigation(content::NavigationHandle* navigation);
+  // An object that reads the frame of `frame_id` again on every read of `key`.
+  void SetLazyFrameGetter(v8::Local<v8::Object> target,
+                          std::string_view key,
+                          content::GlobalFrameId frame_id);
+
+  // content::PageContentsObserver:
+  void RenderFrameCreated(content::FrameHost* frame_host) override;
+  void RenderFrameDeleted(content::FrameHost* frame_host) override;
+  void RenderFrameHostChanged(content::FrameHost* old_host, content::FrameHost* new_host) override;
+  void FrameDeleted(int frame_tree_node_id) override;
+  void RenderViewDeleted(int process_id) override;
+  void PrimaryMainFrameRenderProcessGone(content::TerminationStatus status) override;
+  void DidStartNavigation(content::NavigationHandle* navigation) override;
+  void DidRedirectNavigation(content::NavigationHandle* navigation) override;
+  void ReadyToCommitNavigation(content::NavigationHandle* navigation) override;
+  void DidFinishNavigation(content::NavigationHandle* navigation) override;
+  void NavigationEntryCommitted(const content::LoadCommittedDetails& details) override;
+  void DidStartLoading() override;
+  void DidStopLoading() override;
+  void DOMContentLoaded(content::FrameHost* frame_host) override;
+  void DidFinishLoad(content::FrameHost* frame_host, const url::Url& validated_url) override;
+  void DidFailLoad(content::FrameHost* frame_host,
+                   const url::Url& validated_url,
+                   int error_code) override;
+  void TitleWasSet(content::NavigationEntry* entry) override;
+  void DidUpdateFaviconURL(content::FrameHost* frame_host,
+                           const std::vector<content::FaviconURL>& candidates) override;
+  void PageContentsDestroyed() override;
+
+  // content::PageContentsDelegate:
+  bool DidAddMessageToConsole(content::PageContents* source,
+                              int level,
+                              const std::u16string& message,
+                              int line,
+                              const std::u16string& source_id) override;
+  void RunScriptDialog(content::PageContents* source,
+                       content::FrameHost* frame,
+                       content::mojom::DialogKind kind,
+                       const std::u16string& message,
+                       const std::u16string& default_prompt,
+                       DialogCallback callback) override;
+  void BeforeUnloadFired(content::PageContents* source,
+                         bool proceed,
+                         bool* proceed_to_fire_unload) override;
+  void CloseContents(content::PageContents* source) override;
+  void RendererUnresponsive(content::PageContents* source) override;
+  void RendererResponsive(content::PageContents* source) override;
+
+  // PageDevToolsViewDelegate:
+  void DevToolsOpened() override;
+  void DevToolsClosed() override;
+  void DevToolsFocused() override;
+
+  const ContentsKind kind_;
+  const int32_t id_;
+  bool throttling_ = true;
+  bool devtools_allowed_ = true;
+  bool attached_ = false;
+  bool offscreen_ = false;
+  bool html_fullscreen_ = false;
+  bool native_fullscreen_ = false;
+  bool being_destroyed_ = false;
+  bool page_gone_ = false;
+  base::WeakPtr<ContentsObjectImpl> embedder_;
+  base::WeakPtr<content::PageContents> page_;
+  SessionContext* session_ = nullptr;
+  // Kind 0 only: keeps the wrapper alive as long as the object.
+  v8::Global<v8::Object> pin_;
+  // The DevTools front end's contents object while DevTools is open.
+  v8::Global<v8::Object> devtools_page_;
+  v8::Global<v8::Object> pending_child_settings_;
+  std::unique_ptr<PageDevTools> devtools_;
+  std::unique_ptr<ScriptDialogManager> script_dialog_manager_;
+  PageZoomController* zoom_controller_ = nullptr;
+  base::WeakPtr<HostWindow> owner_window_;
+  base::ObserverList<ContentsObjectObserver> observers_{base::ObserverListPolicy::kAll};
+  std::vector<DraggableRegion> draggable_regions_;
+  // The first non-empty layout of the main frame was reported.
+  bool first_layout_emitted_ = false;
+  base::WeakPtrFactory<ContentsObjectImpl> weak_factory_{this};
+};
+
+}  // namespace brindlex
+
+namespace v8_helpers {
+
+template <>
+struct Converter<brindlex::ContentsKind> {
+  static v8::Local<v8::Value> ToV8(v8::Isolate* isolate, brindlex::ContentsKind kind);
+};
+
+}  // namespace v8_helpers
+
+#endif  // SRC_API_CONTENTS_OBJECT_IMPL_H_

@@ -1,0 +1,529 @@
+#include "src/api/contents_object_impl.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/files.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/thread_pool.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/content/testing/test_renderer.h"
+#include "engine/v8/testing/v8_test_environment.h"
+#include "gtest/gtest.h"
+#include "src/api/contents_id_map.h"
+#include "src/api/contents_module.h"
+#include "src/api/frame_object.h"
+#include "src/bindings/event_emitter.h"
+#include "src/browser/contents_object.h"
+#include "src/browser/session_context.h"
+#include "src/services/page_web_settings.h"
+
+namespace brindlex {
+namespace {
+
+// Fake object addresses: the map never reads through them.
+ContentsObjectImpl* Fake(uintptr_t n) {
+  return reinterpret_cast<ContentsObjectImpl*>(n * 16);
+}
+
+TEST(ContentsIdMapTest, IdsGrowFromOneAndRemovalWaitsForTheLastWalk) {
+  ContentsIdMap map;
+  EXPECT_EQ(map.Add(Fake(1)), 1);
+  EXPECT_EQ(map.Add(Fake(2)), 2);
+  EXPECT_EQ(map.Add(Fake(3)), 3);
+  map.Remove(2);
+  EXPECT_EQ(map.Find(2), nullptr);
+  // Never reused.
+  EXPECT_EQ(map.Add(Fake(4)), 4);
+
+  map.BeginIteration();
+  map.BeginIteration();
+  map.Remove(1);
+  map.Remove(1);
+  EXPECT_EQ(map.Find(1), nullptr) << "a removed entry is found no longer at once";
+  std::vector<ContentsObjectImpl*> listed = map.ListAll();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<ContentsObjectImpl*>{Fake(3), Fake(4)}));
+  map.EndIteration();
+  EXPECT_EQ(map.Find(1), nullptr);
+  map.EndIteration();
+  EXPECT_EQ(map.Find(3), Fake(3));
+  EXPECT_EQ(map.ListAll().size(), 2u);
+}
+
+TEST(ContentsIdMapTest, AnIdOnTheRemovedListIsTakenOffWhenAddedAgain) {
+  ContentsIdMap map;
+  map.BeginIteration();
+  // The next id is removed before it is given (an object that went at once inside a walk).
+  map.Remove(1);
+  EXPECT_EQ(map.Add(Fake(7)), 1);
+  EXPECT_EQ(map.Find(1), Fake(7));
+  map.EndIteration();
+  EXPECT_EQ(map.Find(1), Fake(7));
+}
+
+TEST(ContentsIdMapDeathTest, TheCounterStopsAtItsLastId) {
+  ContentsIdMap map;
+  map.set_next_id_for_testing(ContentsIdMap::kLastId);
+  EXPECT_EQ(map.Add(Fake(1)), ContentsIdMap::kLastId);
+  EXPECT_DEATH(map.Add(Fake(2)), "used up");
+}
+
+// Contents objects over pages whose renderers answer on the test's thread. The emitter prototype
+// logs every event as "name args" (JSON) into `log`.
+class ContentsObjectTest : public v8_helpers::testing::V8Test {
+ public:
+  // Posted tasks, then the microtasks they queued.
+  void RunTasks() {
+    RunUntilIdle();
+    isolate()->PerformMicrotaskCheckpoint();
+  }
+
+ protected:
+  void SetUp() override {
+    V8Test::SetUp();
+    base::ThreadPoolInstance::Create("ContentsObjectTest");
+    base::ThreadPoolInstance::Get()->Start();
+    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
+    WriteFile("a.html", "<title>A</title><p>a");
+    WriteFile("b.html", "<title>B</title><p>b");
+    WriteFile("untitled.html", "<p>no title");
+    SetEventEmitterPrototype(isolate(), RunScript(R"(globalThis.log = []; (class {
+      on(name, listener) { ((this.listeners ||= {})[name] ||= []).push(listener); return this; }
+      emit(name, event, ...args) {
+        log.push(args.length ? name + ' ' + JSON.stringify(args) : name);
+        for (const l of (this.listeners || {})[name] || []) l(event, ...args);
+        return true;
+      }
+    }).prototype)")
+                                            .As<v8::Object>());
+    SetGlobal("WebContents",
+              ContentsClassTemplate(isolate())->GetFunction(context()).ToLocalChecked());
+  }
+
+  void TearDown() override {
+    RunScript("globalThis.contents = undefined; globalThis.other = undefined;");
+    for (ContentsObjectImpl* object : ContentsObjectImpl::ListAll())
+      delete object;
+    RunUntilIdle();
+    content::DestroyOwnedRenderProcessHostsForTesting();
+    SessionContext::DestroyAll();
+    base::ThreadPoolInstance::Set(nullptr);
+    V8Test::TearDown();
+  }
+
+ public:
+  void WriteFile(const std::string& name, const std::string& contents) {
+    ASSERT_TRUE(base::WriteFile(temp_dir_.GetPath().Append(name), contents));
+  }
+  std::string FileUrl(const std::string& name) const {
+    return "file://" + temp_dir_.GetPath().Append(name).value();
+  }
+
+  // `new WebContents(<options>)` as the global `contents`.
+  ContentsObjectImpl* Make(const std::string& options = "{}") {
+    v8::Local<v8::Value> wrapper =
+        RunScript("globalThis.contents = new WebContents(" + options + ")");
+    return WrappedNativeObjectFromWrapper<ContentsObjectImpl>(isolate(), wrapper);
+  }
+
+  void LoadAndWait(ContentsObjectImpl* object, const std::string& name) {
+    ASSERT_TRUE(object->page()->GetController().LoadURL(url::Url(FileUrl(name))));
+    RunTasks();
+  }
+
+ protected:
+  // The events logged since the last call.
+  std::vector<std::string> TakeLog() {
+    std::vector<std::string> entries;
+    v8::Local<v8::Array> log = RunScript("log.splice(0)").As<v8::Array>();
+    for (uint32_t i = 0; i < log->Length(); ++i) {
+      v8::String::Utf8Value text(isolate(), log->Get(context(), i).ToLocalChecked());
+      entries.emplace_back(*text);
+    }
+    return entries;
+  }
+
+  // Only the entries whose event is one of `names`.
+  std::vector<std::string> TakeLogOf(const std::vector<std::string>& names) {
+    std::vector<std::string> kept;
+    for (const std::string& entry : TakeLog()) {
+      const std::string name = entry.substr(0, entry.find(' '));
+      if (std::find(names.begin(), names.end(), name) != names.end())
+        kept.push_back(entry);
+    }
+    return kept;
+  }
+
+  base::ScopedTempDir temp_dir_;
+  content::TestRendererFactory renderers_;
+};
+
+TEST_F(ContentsObjectTest, OptionsChooseTheKind) {
+  struct Case {
+    const char* options;
+    ContentsKind kind;
+    bool hidden;
+  } cases[] = {
+      {"{}", ContentsKind::kWindow, false},
+      {"{type: 'browserView'}", ContentsKind::kBrowserView, true},
+      {"{type: 'browserView', show: true}", ContentsKind::kBrowserView, false},
+      {"{show: false}", ContentsKind::kWindow, true},
+      {"{type: 'browserView', offscreen: true}", ContentsKind::kOffscreen, false},
+      {"{type: 'remote'}", ContentsKind::kWindow, false},
+      {"{type: 7}", ContentsKind::kWindow, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ContentsObjectImpl* object = Make(c.options);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->kind(), c.kind);
+    if (c.kind != ContentsKind::kOffscreen) {
+      EXPECT_EQ(object->page()->IsHidden(), c.hidden);
+    }
+    EXPECT_EQ(ContentsObjectImpl::Lookup(object->id()), object);
+    EXPECT_EQ(ContentsObjectImpl::FromPage(object->page()), object);
+    EXPECT_EQ(ContentsObjectFromPage(object->page()), object);
+    EXPECT_EQ(object->page()->GetDelegate(), object);
+  }
+  Make("{offscreen: true}");
+  EXPECT_EQ(RunScriptToString("contents.getType()"), "offscreen");
+}
+
+TEST_F(ContentsObjectTest, IdsGrowByOneAndAreNeverReused) {
+  ContentsObjectImpl* first = Make();
+  const int32_t first_id = first->id();
+  delete first;
+  ContentsObjectImpl* second = Make();
+  EXPECT_EQ(second->id(), first_id + 1);
+  EXPECT_EQ(ContentsObjectImpl::Lookup(first_id), nullptr);
+  EXPECT_EQ(RunScriptToString("contents.id"), std::to_string(first_id + 1));
+}
+
+TEST_F(ContentsObjectTest, AWebviewWithoutALiveEmbedderIsRefused) {
+  EXPECT_EQ(RunScriptExpectingException("new WebContents({type: 'webview'})"),
+            "Error: " + std::string(kWebViewWithoutEmbedderError));
+  EXPECT_EQ(RunScriptExpectingException("new WebContents({type: 'webview', embedder: {}})"),
+            "Error: " + std::string(kWebViewWithoutEmbedderError));
+  RunScript("globalThis.other = new WebContents()");
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  ASSERT_TRUE(guest);
+  EXPECT_EQ(guest->kind(), ContentsKind::kWebView);
+  EXPECT_TRUE(guest->embedder());
+}
+
+TEST_F(ContentsObjectTest, TheScriptInitialiserRunsBeforeTheConstructorReturns) {
+  RunScript(R"(
+    globalThis.seen = [];
+    WebContents.prototype._initContents = function () { seen.push(this.id); throw new Error('x'); };
+  )");
+  ContentsObjectImpl* object = Make();
+  ASSERT_TRUE(object);
+  EXPECT_EQ(RunScriptToString("seen.join()"), std::to_string(object->id()));
+}
+
+TEST_F(ContentsObjectTest, AFirstLoadEmitsThePageAndNavigationEventsInOrder) {
+  ContentsObjectImpl* object = Make();
+  TakeLog();
+  LoadAndWait(object, "a.html");
+  const std::vector<std::string> log = TakeLog();
+  const int process = object->MainFrameProcessId();
+  const int routing = object->page()->GetPrimaryMainFrame()->GetRoutingID();
+  const std::string ids = std::to_string(process) + "," + std::to_string(routing);
+  const std::string url = "\"" + FileUrl("a.html") + "\"";
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "did-start-loading",
+                     "did-start-navigation [" + url + ",false,true,-1,-1]",
+                     "navigation-entry-committed [" + url + ",false,false]",
+                     "did-frame-navigate [" + url + ",200,\"OK\",true," + ids + "]",
+                     "did-navigate [" + url + ",200,\"OK\"]",
+                     "page-title-updated [\"A\",true]",
+                     "dom-ready",
+                     "did-frame-finish-load [true," + ids + "]",
+                     "did-finish-load",
+                     "did-stop-loading",
+                 }));
+}
+
+TEST_F(ContentsObjectTest, NavigationOutcomes) {
+  struct Case {
+    const char* name;
+    std::function<void(ContentsObjectTest*, ContentsObjectImpl*)> act;
+    std::vector<std::string> events;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a missing file ends in an error page and a warning",
+       [](ContentsObjectTest* t, ContentsObjectImpl* o) { t->LoadAndWait(o, "missing.html"); },
+       {"did-fail-provisional-load", "did-fail-load", "did-navigate", "did-frame-navigate"},
+       {"did-fail-provisional-load [-6,\"ERR_FILE_NOT_FOUND\",\"$missing.html\",true,$ids]",
+        "did-fail-load [-6,\"ERR_FILE_NOT_FOUND\",\"$missing.html\",true,$ids]"}},
+      {"a same-document navigation",
+       [](ContentsObjectTest* t, ContentsObjectImpl* o) {
+         content::FrameHost* main = o->page()->GetPrimaryMainFrame();
+         main->GetProcess()->DidNavigateSameDocument(main->GetRoutingID(),
+                                                     t->FileUrl("a.html") + "#part", false);
+       },
+       {"did-navigate-in-page", "did-navigate", "did-frame-navigate", "load-commit"},
+       {"did-navigate-in-page [\"$a.html#part\",true,$ids]"}},
+      {"back to a file without a title reports its file name",
+       [](ContentsObjectTest* t, ContentsObjectImpl* o) {
+         t->LoadAndWait(o, "b.html");
+         o->page()->GetController().GoBack();
+         t->RunTasks();
+       },
+       {"page-title-updated"},
+       {"page-title-updated [\"B\",true]", "page-title-updated [\"untitled.html\",false]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentsObjectImpl* object = Make();
+    LoadAndWait(object, std::string(c.name).find("back") == 0 ? "untitled.html" : "a.html");
+    TakeLog();
+    c.act(this, object);
+    content::FrameHost* main = object->page()->GetPrimaryMainFrame();
+    const std::string ids =
+        std::to_string(main->GetProcess()->GetID()) + "," + std::to_string(main->GetRoutingID());
+    std::vector<std::string> expected;
+    for (std::string line : c.expected) {
+      for (size_t at; (at = line.find("$ids")) != std::string::npos;)
+        line.replace(at, 4, ids);
+      for (size_t at; (at = line.find("\"$")) != std::string::npos;)
+        line.replace(at, 2, "\"file://" + temp_dir_.GetPath().value() + "/");
+      expected.push_back(line);
+    }
+    EXPECT_EQ(TakeLogOf(c.events), expected);
+  }
+}
+
+TEST_F(ContentsObjectTest, NavigationEventsCarryTheirDetailsAndCanBePrevented) {
+  ContentsObjectImpl* object = Make();
+  RunScript(R"(contents.on('did-start-navigation', (event) => {
+    globalThis.details = [event.url, event.isSameDocument, event.isMainFrame, event.initiator,
+                          event.frame === null];
+    event.preventDefault();
+  });)");
+  bool prevented = false;
+  struct Recorder : content::PageContentsObserver {
+    Recorder(content::PageContents* page, ContentsObjectImpl* object, bool* prevented)
+        : PageContentsObserver(page), object(object), prevented(prevented) {}
+    void DidStartNavigation(content::NavigationHandle* navigation) override {
+      *prevented = object->EmitNavigationEvent("will-navigate", navigation);
+    }
+    ContentsObjectImpl* object;
+    bool* prevented;
+  } recorder(object->page(), object, &prevented);
+  RunScript("contents.on('will-navigate', (event) => event.preventDefault())");
+  LoadAndWait(object, "a.html");
+  EXPECT_TRUE(prevented);
+  EXPECT_EQ(RunScriptToString("JSON.stringify(details)"),
+            "[\"" + FileUrl("a.html") + "\",false,true,null,true]");
+}
+
+TEST_F(ContentsObjectTest, ConsoleMessagesAreHandledOnlyWhenPrevented) {
+  ContentsObjectImpl* object = Make();
+  content::PageContentsDelegate* delegate = object->page()->GetDelegate();
+  EXPECT_FALSE(delegate->DidAddMessageToConsole(object->page(), 1, u"plain", 3, u"a.js"));
+  RunScript("contents.on('console-message', (event) => event.preventDefault())");
+  EXPECT_TRUE(delegate->DidAddMessageToConsole(object->page(), 2, u"kept", 4, u"b.js"));
+  EXPECT_EQ(TakeLogOf({"console-message"}),
+            (std::vector<std::string>{"console-message [1,\"plain\",3,\"a.js\"]",
+                                      "console-message [2,\"kept\",4,\"b.js\"]"}));
+}
+
+TEST_F(ContentsObjectTest, BeforeUnloadAnswersByKind) {
+  RunScript("globalThis.other = new WebContents()");
+  struct Case {
+    const char* options;
+    bool page_proceeds;
+    bool unload_proceeds;
+  } cases[] = {
+      {"{}", false, false},
+      {"{}", true, true},
+      {"{type: 'browserView'}", false, false},
+      {"{offscreen: true}", false, false},
+      {"{type: 'webview', embedder: other}", false, true},
+      {"{type: 'webview', embedder: other}", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + (c.page_proceeds ? " proceeds" : " stays"));
+    ContentsObjectImpl* object = Make(c.options);
+    TakeLog();
+    bool proceed = !c.unload_proceeds;
+    object->page()->GetDelegate()->BeforeUnloadFired(object->page(), c.page_proceeds, &proceed);
+    EXPECT_EQ(proceed, c.unload_proceeds);
+    EXPECT_EQ(TakeLogOf({"before-unload-fired"}),
+              std::vector<std::string>{std::string("before-unload-fired [") +
+                                       (c.page_proceeds ? "true" : "false") + "]"});
+  }
+}
+
+TEST_F(ContentsObjectTest, ACloseRequestDestroysEveryKindButAWebview) {
+  RunScript("globalThis.other = new WebContents()");
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  const int32_t guest_id = guest->id();
+  guest->page()->GetDelegate()->CloseContents(guest->page());
+  RunUntilIdle();
+  EXPECT_EQ(ContentsObjectImpl::Lookup(guest_id), guest);
+  EXPECT_EQ(TakeLogOf({"close", "destroyed"}), std::vector<std::string>{"close"});
+
+  ContentsObjectImpl* window = Make();
+  const int32_t window_id = window->id();
+  window->page()->GetDelegate()->CloseContents(window->page());
+  // Posted: the object is still there when the request returns.
+  EXPECT_EQ(ContentsObjectImpl::Lookup(window_id), window);
+  RunUntilIdle();
+  EXPECT_EQ(ContentsObjectImpl::Lookup(window_id), nullptr);
+  EXPECT_EQ(TakeLogOf({"close", "will-destroy", "destroyed"}),
+            (std::vector<std::string>{"close", "will-destroy", "destroyed"}));
+  EXPECT_EQ(RunScriptToString("contents.isDestroyed()"), "true");
+  EXPECT_EQ(RunScriptExpectingException("contents.getURL()").find("TypeError"), 0u);
+}
+
+TEST_F(ContentsObjectTest, DestroyedInsideItsOwnHandler) {
+  ContentsObjectImpl* object = Make();
+  RunScript("contents.on('did-start-loading', () => contents.destroy())");
+  const int32_t id = object->id();
+  LoadAndWait(object, "a.html");
+  EXPECT_EQ(ContentsObjectImpl::Lookup(id), nullptr);
+  const std::vector<std::string> log = TakeLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "did-start-loading");
+  EXPECT_EQ(log.back(), "destroyed");
+}
+
+TEST_F(ContentsObjectTest, AdoptionFindsTheSameObjectUntilItGoes) {
+  auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  ContentsObjectImpl::Created first = ContentsObjectImpl::FromOrCreate(isolate(), page.get());
+  ASSERT_TRUE(first.object);
+  EXPECT_EQ(first.object->kind(), ContentsKind::kRemote);
+  EXPECT_EQ(page->GetDelegate(), nullptr) << "an adopted remote page keeps its delegate";
+  EXPECT_EQ(ContentsObjectImpl::FromOrCreate(isolate(), page.get()).object, first.object);
+  // A close request never reaches it.
+  page->ClosePage();
+  RunUntilIdle();
+  EXPECT_TRUE(TakeLogOf({"close"}).empty());
+  const int32_t first_id = first.object->id();
+  delete first.object;
+  EXPECT_TRUE(page) << "the remote object's teardown leaves the page alone";
+  ContentsObjectImpl::Created second = ContentsObjectImpl::FromOrCreate(isolate(), page.get());
+  ASSERT_TRUE(second.object);
+  EXPECT_GT(second.object->id(), first_id);
+  delete second.object;
+}
+
+TEST_F(ContentsObjectTest, TheOwnedPageGoesWithTheObject) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  base::WeakPtr<content::PageContents> page = object->page()->GetWeakPtr();
+  delete object;
+  EXPECT_FALSE(page);
+  EXPECT_EQ(TakeLogOf({"will-destroy", "destroyed"}),
+            (std::vector<std::string>{"will-destroy", "destroyed"}));
+}
+
+TEST_F(ContentsObjectTest, ARendererThatDiesReportsTheProcessAndTheView) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  const int process = object->MainFrameProcessId();
+  TakeLog();
+  renderers_.last()->Crash();
+  RunUntilIdle();
+  EXPECT_EQ(
+      TakeLogOf({"render-process-gone", "render-view-deleted", "current-render-view-deleted"}),
+      (std::vector<std::string>{"render-process-gone [{\"reason\":\"crashed\",\"exitCode\":11}]",
+                                "render-view-deleted [" + std::to_string(process) + "]",
+                                "current-render-view-deleted [" + std::to_string(process) + "]"}));
+}
+
+TEST_F(ContentsObjectTest, FrameObjectsFollowTheirNode) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  v8::Local<v8::Value> main = RunScript("globalThis.main = contents.mainFrame");
+  FrameObject* frame = WrappedNativeObjectFromWrapper<FrameObject>(isolate(), main);
+  ASSERT_TRUE(frame);
+  const int node_id = frame->frame_tree_node_id();
+  EXPECT_EQ(RunScriptToString("main === contents.mainFrame"), "true");
+  EXPECT_EQ(RunScriptToString("main.url"), FileUrl("a.html"));
+  EXPECT_EQ(RunScriptToString("main.top === main && main.parent === null"), "true");
+  EXPECT_EQ(RunScriptToString("main.frames.length + ',' + main.framesInSubtree.length"), "0,1");
+  EXPECT_EQ(RunScriptToString("main.origin"), "file://");
+
+  // A cross-site navigation swaps the host: the same object answers for the new document.
+  ASSERT_TRUE(object->page()->GetController().LoadURL(url::Url("data:text/html,<p>d")));
+  RunUntilIdle();
+  EXPECT_EQ(RunScriptToString("main === contents.mainFrame"), "true");
+  EXPECT_EQ(RunScriptToString("main.frameTreeNodeId"), std::to_string(node_id));
+  EXPECT_EQ(RunScriptToString("main.origin"), "null");
+  EXPECT_FALSE(frame->disposed());
+
+  // Disposed: the node id stays readable, every other member throws.
+  frame->MarkDisposed();
+  EXPECT_EQ(RunScriptToString("main.frameTreeNodeId"), std::to_string(node_id));
+  for (const char* member :
+       {"main.url", "main.name", "main.processId", "main.routingId", "main.osProcessId",
+        "main.origin", "main.visibilityState", "main.top", "main.parent", "main.frames",
+        "main.framesInSubtree", "main.reload()"}) {
+    SCOPED_TRACE(member);
+    EXPECT_EQ(RunScriptExpectingException(member), "Error: " + std::string(kFrameDisposedError));
+  }
+  RunScript(R"(main.executeJavaScript('1').catch((e) => { globalThis.rejected = e.message; }))");
+  RunTasks();
+  EXPECT_EQ(RunScriptToString("rejected"), kFrameDisposedError);
+  EXPECT_EQ(RunScriptExpectingException("main.executeJavaScript('1', 'yes')"),
+            "TypeError: " + std::string(kUserGestureNotBooleanError));
+}
+
+TEST_F(ContentsObjectTest, ADeletedNodeDetachesItsFrameObject) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::FrameHost* main = object->page()->GetPrimaryMainFrame();
+  content::RenderProcessHost* process = main->GetProcess();
+  int child_routing_id = -1;
+  process->CreateChildFrame(
+      main->GetRoutingID(), "child",
+      base::BindOnce([](int* out, int32_t id) { *out = id; }, &child_routing_id));
+  ASSERT_GT(child_routing_id, 0);
+  content::FrameHost* child = process->FindFrame(child_routing_id);
+  v8::Local<v8::Value> child_value = FrameObject::ToScript(isolate(), child);
+  SetGlobal("child", child_value);
+  FrameObject* child_object = WrappedNativeObjectFromWrapper<FrameObject>(isolate(), child_value);
+  const int node_id = child_object->frame_tree_node_id();
+  EXPECT_EQ(RunScriptToString("child.name + ' ' + contents.mainFrame.frames.length"), "child 1");
+  EXPECT_EQ(RunScriptToString("child.parent === contents.mainFrame"), "true");
+
+  LoadAndWait(object, "b.html");
+  EXPECT_EQ(FrameObject::FromNodeId(node_id), nullptr);
+  EXPECT_TRUE(child_object->disposed());
+  EXPECT_EQ(RunScriptToString("child.frameTreeNodeId"), std::to_string(node_id));
+  EXPECT_EQ(RunScriptExpectingException("child.url"), "Error: " + std::string(kFrameDisposedError));
+}
+
+TEST_F(ContentsObjectTest, ExecuteJavaScriptAnswersWithTheValue) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  // The test renderer answers with the script's own text as the completion value's JSON.
+  RunScript(R"(contents.mainFrame.executeJavaScript('[6, {"seven": 7}]')
+      .then((v) => { globalThis.answer = v; }, (e) => { globalThis.answer = 'rejected ' + e; }))");
+  RunTasks();
+  EXPECT_EQ(RunScriptToString("JSON.stringify(answer)"), "[6,{\"seven\":7}]");
+}
+
+TEST_F(ContentsObjectTest, DevToolsOpenAndCloseEmitTheirEvents) {
+  ContentsObjectImpl* object = Make();
+  TakeLog();
+  object->devtools()->ShowDevTools(/*activate=*/false);
+  object->devtools()->ShowDevTools(/*activate=*/false);
+  object->devtools()->CloseDevTools();
+  EXPECT_EQ(TakeLogOf({"devtools-opened", "devtools-closed", "devtools-focused"}),
+            (std::vector<std::string>{"devtools-opened", "devtools-opened", "devtools-closed"}));
+}
+
+}  // namespace
+}  // namespace brindlex

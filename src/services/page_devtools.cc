@@ -1,0 +1,70 @@
+#include "src/services/page_devtools.h"
+
+#include <utility>
+
+#include "engine/base/json_writer.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/page_contents.h"
+
+namespace brindlex {
+
+PageDevTools::PageDevTools(std::unique_ptr<content::PageContents> inspected,
+                           prefs::PrefService* prefs,
+                           bool guest)
+    : inspected_(std::move(inspected)), prefs_(prefs), guest_(guest) {}
+
+PageDevTools::~PageDevTools() {
+  view_delegate_ = nullptr;
+  front_end_.reset();
+  inspected_.reset();
+}
+
+void PageDevTools::ReleaseInspectedContents() {
+  CloseDevTools();
+  // The page's owner deletes it.
+  (void)inspected_.release();
+}
+
+void PageDevTools::ShowDevTools(bool activate) {
+  if (!inspected_)
+    return;
+  if (!front_end_ && !external_front_end_) {
+    front_end_ = content::PageContents::Create(
+        content::PageContents::CreateParams(inspected_->GetBrowserContext()));
+  }
+  showing_ = true;
+  if (view_delegate_)
+    view_delegate_->DevToolsOpened();
+  if (activate && view_delegate_)
+    view_delegate_->DevToolsFocused();
+}
+
+void PageDevTools::CloseDevTools() {
+  if (!showing_)
+    return;
+  showing_ = false;
+  front_end_.reset();
+  if (view_delegate_)
+    view_delegate_->DevToolsClosed();
+}
+
+content::PageContents* PageDevTools::GetFrontEndContents() const {
+  return external_front_end_ ? external_front_end_ : front_end_.get();
+}
+
+void PageDevTools::CallFrontEndMethod(std::string_view object_name,
+                                      std::string_view method_name,
+                                      const base::Value& argument) {
+  content::PageContents* front_end = GetFrontEndContents();
+  content::FrameHost* frame = front_end ? front_end->GetPrimaryMainFrame() : nullptr;
+  if (!frame || !frame->IsRenderFrameLive())
+    return;
+  std::string json;
+  if (!base::JSONWriter::Write(argument, &json))
+    return;
+  frame->ExecuteScriptInWorld(
+      std::string(object_name) + "." + std::string(method_name) + "(" + json + ")",
+      /*world_id=*/0, base::BindOnce([](bool ok, const std::string& json) {}));
+}
+
+}  // namespace brindlex

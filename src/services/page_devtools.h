@@ -1,0 +1,90 @@
+// PageDevTools: the DevTools host of one page: it owns the inspected page, opens and closes the
+// DevTools front end (a page of its own, or an external one set by the embedder) and tells its
+// view delegate when the front end opens, closes or takes the focus.
+//
+//   auto devtools = std::make_unique<PageDevTools>(std::move(page), prefs, /*guest=*/false);
+//   devtools->SetViewDelegate(this);
+//   devtools->ShowDevTools(/*activate=*/true);     // DevToolsOpened()
+//
+// TODO: docking and its persisted bounds and zoom, the front end's host protocol and file
+// requests, attaching to the engine's DevTools agent of the page.
+//
+// Ownership: owns the inspected page (until ReleaseInspectedContents) and its own front-end page;
+// the view delegate and an external front end are not owned. Threading: UI thread.
+#ifndef SRC_SERVICES_PAGE_DEVTOOLS_H_
+#define SRC_SERVICES_PAGE_DEVTOOLS_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/base/values.h"
+
+namespace content {
+class PageContents;
+}
+
+namespace prefs {
+class PrefService;
+}
+
+namespace brindlex {
+
+// What happens to the DevTools view.
+class PageDevToolsViewDelegate {
+ public:
+  virtual void DevToolsOpened() = 0;
+  virtual void DevToolsClosed() = 0;
+  virtual void DevToolsFocused() = 0;
+
+ protected:
+  virtual ~PageDevToolsViewDelegate() = default;
+};
+
+class PageDevTools {
+ public:
+  PageDevTools(std::unique_ptr<content::PageContents> inspected,
+               prefs::PrefService* prefs,
+               bool guest);
+  PageDevTools(const PageDevTools&) = delete;
+  PageDevTools& operator=(const PageDevTools&) = delete;
+  // The front end goes first, then the inspected page (when still owned).
+  ~PageDevTools();
+
+  void SetViewDelegate(PageDevToolsViewDelegate* delegate) { view_delegate_ = delegate; }
+
+  // Null once released.
+  content::PageContents* GetInspectedContents() const { return inspected_.get(); }
+  // Forgets the inspected page without deleting it (its owner deletes it), and closes DevTools.
+  void ReleaseInspectedContents();
+
+  // Opens the front end (once; a second call only reports it again) and tells the delegate.
+  void ShowDevTools(bool activate);
+  void CloseDevTools();
+  bool IsDevToolsShowing() const { return showing_; }
+  // The external front end when one was set, else the own one; null while none exists.
+  content::PageContents* GetFrontEndContents() const;
+  // The embedder's own front-end page; null goes back to the host's own.
+  void SetExternalFrontEnd(content::PageContents* front_end) { external_front_end_ = front_end; }
+
+  // Calls `object_name`.`method_name`(`argument`) in the front end's main frame; nothing when no
+  // front end exists or its frame is not live.
+  void CallFrontEndMethod(std::string_view object_name,
+                          std::string_view method_name,
+                          const base::Value& argument);
+
+  bool guest() const { return guest_; }
+
+ private:
+  std::unique_ptr<content::PageContents> inspected_;
+  prefs::PrefService* const prefs_;
+  const bool guest_;
+  std::unique_ptr<content::PageContents> front_end_;
+  content::PageContents* external_front_end_ = nullptr;
+  PageDevToolsViewDelegate* view_delegate_ = nullptr;
+  bool showing_ = false;
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_SERVICES_PAGE_DEVTOOLS_H_

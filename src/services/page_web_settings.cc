@@ -1,0 +1,62 @@
+#include "src/services/page_web_settings.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/content/page_contents.h"
+#include "src/startup/color_text.h"
+
+namespace brindlex {
+
+namespace {
+
+// The user-data key: its address.
+const char kPageWebSettingsKey = 0;
+
+}  // namespace
+
+// static
+PageWebSettings* PageWebSettings::Create(content::PageContents* page,
+                                         const ScriptDictionary& options) {
+  auto settings = std::unique_ptr<PageWebSettings>(new PageWebSettings(page));
+  PageWebSettings* raw = settings.get();
+  raw->Merge(options);
+  page->SetUserData(&kPageWebSettingsKey, std::move(settings));
+  return raw;
+}
+
+PageWebSettings::PageWebSettings(content::PageContents* page) : page_(page) {}
+
+PageWebSettings::~PageWebSettings() = default;
+
+void PageWebSettings::Reset() {
+  offscreen_ = false;
+  background_color_.reset();
+  subframe_messaging_ = false;
+  fullscreen_keeps_window_ = false;
+  report_preferred_size_ = false;
+  ignore_menu_shortcuts_ = false;
+}
+
+void PageWebSettings::Merge(const ScriptDictionary& options) {
+  Reset();
+  options.Get(kWebSettingsOffscreenKey, &offscreen_);
+  options.Get(kWebSettingsSubframeMessagingKey, &subframe_messaging_);
+  options.Get(kWebSettingsFullscreenKeepsWindowKey, &fullscreen_keeps_window_);
+  options.Get(kWebSettingsPreferredSizeKey, &report_preferred_size_);
+  options.Get(kWebSettingsIgnoreMenuShortcutsKey, &ignore_menu_shortcuts_);
+  bool transparent = false;
+  if (options.Get(kWebSettingsTransparentKey, &transparent) && transparent)
+    background_color_ = 0;
+  std::string color_text;
+  if (options.Get(kWebSettingsBackgroundColorKey, &color_text))
+    background_color_ = ParseHexColor(color_text);
+}
+
+PageWebSettings* GetPageWebSettings(content::PageContents* page) {
+  if (!page)
+    return nullptr;
+  return static_cast<PageWebSettings*>(page->GetUserData(&kPageWebSettingsKey));
+}
+
+}  // namespace brindlex

@@ -1,0 +1,94 @@
+// PageWebSettings: the page-level preferences that a window's, a view's or a contents object's
+// options give one page, attached to the engine's page contents as its user data so that any code
+// holding the page finds them (GetPageWebSettings).
+//
+//   PageWebSettings::Create(page, options);         // reset to the defaults, then merged
+//   if (PageWebSettings* settings = GetPageWebSettings(page); settings && settings->offscreen())
+//     ...
+//
+// Each merge starts from the defaults: a key given before and absent now returns to its default.
+// A key whose value has the wrong type counts as absent. The keys (kWebSettings*Key below) are
+// listed in docs/api/contents.md.
+//
+// TODO: the rest of the page's preferences (Node in pages and workers, the sandbox choice and
+// its renderer switches, fonts, dialogs, extra switches) and the snapshot that scripts read.
+//
+// Ownership: the page owns its record (user data) and destroys it with itself.
+// Threading: UI thread.
+#ifndef SRC_SERVICES_PAGE_WEB_SETTINGS_H_
+#define SRC_SERVICES_PAGE_WEB_SETTINGS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/base/supports_user_data.h"
+#include "src/bindings/script_dictionary.h"
+
+namespace content {
+class PageContents;
+}
+
+namespace brindlex {
+
+// Painted offscreen; the contents object's offscreen option reads the same key.
+inline constexpr std::string_view kWebSettingsOffscreenKey = "offscreen";
+// True: the page's background is transparent (colour 0) unless a colour is given too.
+inline constexpr std::string_view kWebSettingsTransparentKey = "transparent";
+// A colour text (ParseHexColor).
+inline constexpr std::string_view kWebSettingsBackgroundColorKey = "backgroundColor";
+// Sub-frames of the page may send messages to the main process.
+inline constexpr std::string_view kWebSettingsSubframeMessagingKey = "nodeInSubframes";
+// HTML full screen changes the page's state only, never the owner window's.
+inline constexpr std::string_view kWebSettingsFullscreenKeepsWindowKey = "fullscreenKeepsWindow";
+// The page's preferred size is reported as it changes.
+inline constexpr std::string_view kWebSettingsPreferredSizeKey = "reportPreferredSize";
+// Keys the page does not handle go to the owner window without its menu shortcuts (19 characters).
+inline constexpr std::string_view kWebSettingsIgnoreMenuShortcutsKey = "ignoreMenuShortcuts";
+static_assert(kWebSettingsIgnoreMenuShortcutsKey.size() == 19);
+
+class PageWebSettings : public base::SupportsUserData::Data {
+ public:
+  // Makes the record of `page` from `options` (may have no object: every default) and attaches
+  // it, replacing an earlier one; the page owns it.
+  static PageWebSettings* Create(content::PageContents* page, const ScriptDictionary& options);
+
+  PageWebSettings(const PageWebSettings&) = delete;
+  PageWebSettings& operator=(const PageWebSettings&) = delete;
+  ~PageWebSettings() override;
+
+  content::PageContents* page() const { return page_; }
+
+  // Every field back to its default.
+  void Reset();
+  // Reset, then every key of `options` that is present and converts.
+  void Merge(const ScriptDictionary& options);
+
+  bool offscreen() const { return offscreen_; }
+  // Empty: the page's kind decides (see the contents object).
+  const std::optional<uint32_t>& background_color() const { return background_color_; }
+  void set_background_color(std::optional<uint32_t> color) { background_color_ = color; }
+  bool subframe_messaging() const { return subframe_messaging_; }
+  bool fullscreen_keeps_window() const { return fullscreen_keeps_window_; }
+  bool report_preferred_size() const { return report_preferred_size_; }
+  bool ignore_menu_shortcuts() const { return ignore_menu_shortcuts_; }
+  void set_ignore_menu_shortcuts(bool ignore) { ignore_menu_shortcuts_ = ignore; }
+
+ private:
+  explicit PageWebSettings(content::PageContents* page);
+
+  content::PageContents* const page_;
+  bool offscreen_ = false;
+  std::optional<uint32_t> background_color_;
+  bool subframe_messaging_ = false;
+  bool fullscreen_keeps_window_ = false;
+  bool report_preferred_size_ = false;
+  bool ignore_menu_shortcuts_ = false;
+};
+
+// The record of `page`, or null (also for a null page).
+PageWebSettings* GetPageWebSettings(content::PageContents* page);
+
+}  // namespace brindlex
+
+#endif  // SRC_SERVICES_PAGE_WEB_SETTINGS_H_

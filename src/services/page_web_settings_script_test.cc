@@ -1,0 +1,72 @@
+#include "src/services/page_web_settings.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/content/page_contents.h"
+#include "engine/v8/testing/v8_test_environment.h"
+#include "gtest/gtest.h"
+#include "src/services/page_zoom_controller.h"
+
+namespace brindlex {
+namespace {
+
+class PageWebSettingsTest : public v8_helpers::testing::V8Test {
+ protected:
+  ScriptDictionary Options(const std::string& source) {
+    ScriptDictionary options(isolate());
+    EXPECT_TRUE(DictionaryFromValue(isolate(), RunScript("(" + source + ")"), &options));
+    return options;
+  }
+
+  std::unique_ptr<content::PageContents> page_ =
+      content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+};
+
+TEST_F(PageWebSettingsTest, TheBackgroundColourComesFromTransparencyThenTheColourText) {
+  struct Case {
+    const char* options;
+    std::optional<uint32_t> color;
+  } cases[] = {
+      {"{}", std::nullopt},
+      {"{transparent: true}", 0u},
+      {"{transparent: false}", std::nullopt},
+      {"{transparent: true, backgroundColor: '#ff0000'}", 0xFFFF0000u},
+      {"{backgroundColor: '#80ff0000'}", 0x80FF0000u},
+      {"{backgroundColor: 12}", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    PageWebSettings* settings = PageWebSettings::Create(page_.get(), Options(c.options));
+    EXPECT_EQ(GetPageWebSettings(page_.get()), settings);
+    EXPECT_EQ(settings->background_color(), c.color);
+  }
+}
+
+TEST_F(PageWebSettingsTest, EachMergeStartsFromTheDefaults) {
+  PageWebSettings* settings = PageWebSettings::Create(
+      page_.get(), Options("{offscreen: true, nodeInSubframes: true, ignoreMenuShortcuts: true}"));
+  EXPECT_TRUE(settings->offscreen());
+  EXPECT_TRUE(settings->subframe_messaging());
+  EXPECT_TRUE(settings->ignore_menu_shortcuts());
+  settings->Merge(Options("{fullscreenKeepsWindow: true}"));
+  EXPECT_FALSE(settings->offscreen());
+  EXPECT_FALSE(settings->subframe_messaging());
+  EXPECT_FALSE(settings->ignore_menu_shortcuts());
+  EXPECT_TRUE(settings->fullscreen_keeps_window());
+  EXPECT_EQ(GetPageWebSettings(nullptr), nullptr);
+}
+
+TEST_F(PageWebSettingsTest, TheZoomControllerRefusesLevelsWhenDisabled) {
+  PageZoomController* zoom = PageZoomController::GetOrCreateForPage(page_.get());
+  EXPECT_EQ(PageZoomController::GetOrCreateForPage(page_.get()), zoom);
+  EXPECT_EQ(zoom->default_zoom_factor(), kZoomFactorNotSet);
+  EXPECT_TRUE(zoom->SetPageZoomLevel(1.5));
+  EXPECT_EQ(zoom->GetPageZoomLevel(), 1.5);
+  zoom->SetZoomMode(PageZoomModeKind::kDisabled);
+  EXPECT_FALSE(zoom->SetPageZoomLevel(3));
+  EXPECT_EQ(zoom->GetPageZoomLevel(), 1.5);
+}
+
+}  // namespace
+}  // namespace brindlex
