@@ -16,10 +16,12 @@
 
 #include <v8.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/base/values.h"
 #include "src/ipc/interface_records.h"
 
 namespace content {
@@ -57,6 +59,17 @@ class ContentsObject {
   // answers false.
   virtual bool EmitNavigationEvent(std::string_view event_name,
                                    content::NavigationHandle* navigation) {
+    return false;
+  }
+
+  // Emits the device-chooser event `event_name` with `devices` (a list of device records, as
+  // script values) and a function that takes the chosen device's id as text, which runs
+  // `choose` (a call without a text throws a type error and runs nothing); true when a listener
+  // prevented the default. A contents object without listeners answers false.
+  using ChooseDeviceCallback = base::RepeatingCallback<void(const std::string& device_id)>;
+  virtual bool EmitDeviceChooserEvent(std::string_view event_name,
+                                      const base::Value& devices,
+                                      ChooseDeviceCallback choose) {
     return false;
   }
 
