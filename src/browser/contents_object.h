@@ -80,15 +80,6 @@ class ContentsObject {
     return v8::Local<v8::Object>();
   }
 
-  // Emits the navigation event `event_name` for `navigation` (the event object carries the
-  // navigation's URL, frames and flags); true when a listener prevented it, which the navigation
-  // throttle takes as "cancel the navigation". Nothing is emitted (false) once the object has no
-  // script object.
-  virtual bool EmitNavigationEvent(std::string_view event_name,
-                                   content::NavigationHandle* navigation) {
-    return false;
-  }
-
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }
 };
