@@ -151,6 +151,10 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
        "TypeError: Argument 1 has the wrong type: expected an object, got a number"},
       {"a protocol client", "[false,false]"},
       {"translated", "false"},
+      {"the host resolver before ready", "Error: " + std::string(kHostResolverBeforeReadyError)},
+      {"a proxy before ready", std::string(kSetProxyBeforeReadyError)},
+      {"a secure-DNS mode of a number", "TypeError: " + std::string(kSecureDnsModeError)},
+      {"the proxy", std::string(kDirectProxyText)},
       // The relauncher starts the harmless program once this process has ended.
       {"a relaunch", "true"},
       {"a user agent fallback", "[\"Agent/1\",true]"},

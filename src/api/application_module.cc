@@ -1,4 +1,5 @@
 #include "src/api/application_module.h"
+#include "src/api/application_network.h"
 
 #include "engine/base/callback.h"
 #include "engine/base/file_path.h"
@@ -137,9 +138,11 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
                    &ApplicationObject::IsRunningUnderArm64Translation)
       .SetProperty("userAgentFallback", &ApplicationObject::GetUserAgentFallback,
                    &ApplicationObject::SetUserAgentFallback)
-      // TODO: the host-resolver configuration.
-      .SetMethod("enableSandbox", &ApplicationObject::EnableSandbox);
-  // TODO: the proxy setter and resolver.
+      .SetValue("configureHostResolver",
+                CreateTemplateMethod(isolate, &ConfigureHostResolver, kPlainFunction))
+      .SetMethod("enableSandbox", &ApplicationObject::EnableSandbox)
+      .SetMethod("setProxy", &SetProxy)
+      .SetMethod("resolveProxy", &ResolveProxy);
 }
 
 }  // namespace

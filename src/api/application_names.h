@@ -135,6 +135,49 @@ static_assert(kGpuInfoUpdateEvent.size() == 15 && kGpuProcessCrashedEvent.size()
               kHardwareAccelerationAfterReadyError.size() == 72 &&
               kDomainBlockingAfterReadyError.size() == 75);
 
+// The host-resolver options, the names of the secure-DNS modes, and the errors of
+// configureHostResolver().
+inline constexpr std::string_view kBuiltInResolverKey = "enableBuiltInResolver";
+inline constexpr std::string_view kSecureDnsModeKey = "secureDnsMode";
+inline constexpr std::string_view kSecureDnsServersKey = "secureDnsServers";
+inline constexpr std::string_view kAdditionalDnsQueryTypesKey = "enableAdditionalDnsQueryTypes";
+inline constexpr std::string_view kHostResolverBeforeReadyError =
+    "configureHostResolver() can only be called after app is ready.";
+inline constexpr std::string_view kBuiltInResolverTypeError =
+    "enableBuiltInResolver must be a boolean";
+inline constexpr std::string_view kSecureDnsModeError =
+    "secureDnsMode must be one of: off, automatic, secure";
+inline constexpr std::string_view kSecureDnsServersTypeError =
+    "secureDnsServers must be an array of strings";
+inline constexpr std::string_view kDnsServerTemplateErrorPrefix = "Not a valid DoH template: ";
+inline constexpr std::string_view kAdditionalDnsQueryTypesError =
+    "enableAdditionalDnsQueryTypes must be a boolean";
+static_assert(kBuiltInResolverKey.size() == 21 && kSecureDnsModeKey.size() == 13 &&
+              kSecureDnsServersKey.size() == 16 && kAdditionalDnsQueryTypesKey.size() == 29 &&
+              kHostResolverBeforeReadyError.size() == 62 &&
+              kBuiltInResolverTypeError.size() == 39 && kSecureDnsModeError.size() == 52 &&
+              kSecureDnsServersTypeError.size() == 44 &&
+              kDnsServerTemplateErrorPrefix.size() == 26 &&
+              kAdditionalDnsQueryTypesError.size() == 47);
+
+// The proxy options, and the rejections of setProxy().
+inline constexpr std::string_view kProxyOptionModeKey = "mode";
+inline constexpr std::string_view kProxyOptionPacScriptKey = "pacScript";
+inline constexpr std::string_view kProxyOptionRulesKey = "proxyRules";
+inline constexpr std::string_view kProxyOptionBypassRulesKey = "proxyBypassRules";
+inline constexpr std::string_view kSetProxyBeforeReadyError =
+    "setProxy() can only be called after the app is ready.";
+inline constexpr std::string_view kNoSystemNetworkContextError =
+    "Failed to set proxy: no network context yet.";
+inline constexpr std::string_view kProxyModeError =
+    "The proxy mode must be one of: direct, auto_detect, pac_script, fixed_servers, system";
+// What resolveProxy() answers for a direct connection.
+inline constexpr std::string_view kDirectProxyText = "DIRECT";
+static_assert(kProxyOptionModeKey.size() == 4 && kProxyOptionPacScriptKey.size() == 9 &&
+              kProxyOptionRulesKey.size() == 10 && kProxyOptionBypassRulesKey.size() == 16 &&
+              kSetProxyBeforeReadyError.size() == 53 && kNoSystemNetworkContextError.size() == 44 &&
+              kProxyModeError.size() == 85);
+
 // The relaunch options' keys: the program to start instead of this one, and its arguments.
 inline constexpr std::string_view kRelaunchExecPathKey = "execPath";
 inline constexpr std::string_view kRelaunchArgsKey = "args";

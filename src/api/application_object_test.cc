@@ -14,6 +14,7 @@
 #include "engine/content/browser_child_process_observer.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/stub_resolver_config.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
@@ -421,6 +422,31 @@ TEST_F(ApplicationObjectTest, ChildProcessesJoinTheMetricsUntilTheyEndAndABadEnd
   content::NotifyBrowserChildProcessHostDisconnected(gpu);
   EXPECT_EQ(application_->metric_table().size(), 1u);
   EXPECT_EQ(RunScriptToString("heard.length"), "0");
+}
+
+TEST_F(ApplicationObjectTest, TheHostResolverTakesAValidConfigurationWholeAndNothingElse) {
+  lifecycle_->LifecycleFinishLaunching(base::Value::Dict());
+  RunScript(R"(app.configureHostResolver({enableBuiltInResolver: true, secureDnsMode: 'secure',
+      secureDnsServers: ['https://dns.example/q{?dns}', 'https://post.example/q'],
+      enableAdditionalDnsQueryTypes: false}))");
+  net::StubResolverConfig expected;
+  expected.insecure_stub_resolver_enabled = true;
+  expected.secure_dns_mode = net::SecureDnsMode::kSecure;
+  expected.dns_over_https_servers = {{"https://dns.example/q{?dns}", false},
+                                     {"https://post.example/q", true}};
+  expected.additional_dns_types_enabled = false;
+  EXPECT_EQ(net::GetStubResolverConfig(), expected);
+
+  // The second template is refused after the first parsed: nothing changes.
+  EXPECT_EQ(
+      RunScriptExpectingException(R"(app.configureHostResolver({secureDnsMode: 'off',
+      secureDnsServers: ['https://ok.example/{?dns}', 'https://bad.example/{?name}']}))"),
+      "TypeError: " + std::string(kDnsServerTemplateErrorPrefix) + "https://bad.example/{?name}");
+  EXPECT_EQ(net::GetStubResolverConfig(), expected);
+
+  // Absent keys take the defaults; an empty server list is a list without servers.
+  RunScript("app.configureHostResolver({secureDnsServers: []})");
+  EXPECT_EQ(net::GetStubResolverConfig(), net::StubResolverConfig());
 }
 
 TEST_F(ApplicationObjectTest, NothingIsEmittedWithoutAWrapper) {

@@ -51,6 +51,8 @@ attempt('about-panel options of a number', () => app.setAboutPanelOptions(5));
 attempt('a protocol client', () =>
   [app.isDefaultProtocolClient('x'), app.setAsDefaultProtocolClient('x', '/a', ['b'])]);
 attempt('translated', () => app.runningUnderARM64Translation);
+attempt('the host resolver before ready', () => app.configureHostResolver({}));
+app.setProxy({}).catch((error) => console.log(`a proxy before ready: ${error.message}`));
 attempt('a relaunch', () => app.relaunch({ execPath: '/bin/true', args: [] }));
 attempt('a user agent fallback', () => {
   const original = app.userAgentFallback;
@@ -68,6 +70,8 @@ app.whenReady().then(() => {
   attempt('accessibility read', () => app.isAccessibilitySupportEnabled());
   attempt('the system locale after ready', () => app.getSystemLocale());
   attempt('the country', () => app.getLocaleCountryCode());
+  attempt('a secure-DNS mode of a number', () => app.configureHostResolver({ secureDnsMode: 1 }));
+  app.resolveProxy('https://example.com/').then((proxy) => console.log(`the proxy: ${proxy}`));
   attempt('the metrics', () => {
     const [main] = app.getAppMetrics();
     return [main.type, main.pid === process.pid, typeof main.cpu.percentCPUUsage,
