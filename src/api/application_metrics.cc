@@ -7,6 +7,7 @@
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/process_type.h"
 #include "src/api/application_names.h"
+#include "src/api/contents_names.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/browser/application_record_converter.h"
 

@@ -34,15 +34,12 @@ static_assert(kBeforeQuitEvent.size() == 11 && kWillQuitEvent.size() == 9 &&
               kAccessibilityChangedEvent.size() == 29 && kSecondInstanceEvent.size() == 15);
 
 // A child process other than a renderer ended badly (crashed or killed), and the keys of its
-// details.
+// details beside the reason and the exit code of every process-gone record (contents_names.h).
 inline constexpr std::string_view kChildProcessGoneEvent = "child-process-gone";
 inline constexpr std::string_view kProcessTypeKey = "type";
-inline constexpr std::string_view kGoneReasonKey = "reason";
-inline constexpr std::string_view kGoneExitCodeKey = "exitCode";
 inline constexpr std::string_view kServiceNameKey = "serviceName";
 inline constexpr std::string_view kProcessNameKey = "name";
 static_assert(kChildProcessGoneEvent.size() == 18 && kProcessTypeKey.size() == 4 &&
-              kGoneReasonKey.size() == 6 && kGoneExitCodeKey.size() == 8 &&
               kServiceNameKey.size() == 11 && kProcessNameKey.size() == 4);
 
 // The keys of a process's record in getAppMetrics() (its type, service name and name keys are

@@ -26,6 +26,7 @@
 #include "src/api/application_module.h"
 #include "src/api/application_paths.h"
 #include "src/api/application_platform.h"
+#include "src/api/contents_object_impl.h"
 #include "src/bindings/certificate_converter.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/file_path_converter.h"
@@ -195,6 +196,16 @@ void AnswerClientCertificate(const std::shared_ptr<ClientCertificateRequest>& re
     return;
   if (std::optional<size_t> index = request->FindIdentity(*certificates.front()))
     ClientCertificateRequest::ContinueWithIdentity(request, *index);
+}
+
+// The page's contents object (adopting the page when it has none yet); null without a page.
+v8::Local<v8::Value> ContentsOrNull(v8::Isolate* isolate, content::PageContents* page) {
+  if (!page)
+    return v8::Null(isolate);
+  v8::Local<v8::Object> wrapper = ContentsObjectImpl::FromOrCreate(isolate, page).wrapper;
+  if (wrapper.IsEmpty())
+    return v8::Null(isolate);
+  return wrapper;
 }
 
 }  // namespace
@@ -531,10 +542,9 @@ void ApplicationObject::AllowCertificateError(
                        },
                        answer));
       v8::Local<v8::Value> certificate_value = CertificateToScript(isolate, certificate);
-      // TODO: the page's contents object once the script contents object exists.
       prevented = EmitApplicationEvent(
           kCertificateErrorEvent,
-          {v8::Null(isolate), v8_helpers::StringToV8(isolate, request_url),
+          {ContentsOrNull(isolate, page), v8_helpers::StringToV8(isolate, request_url),
            v8_helpers::StringToV8(isolate, net::ErrorToString(cert_error)),
            certificate_value.IsEmpty() ? v8::Local<v8::Value>(v8::Null(isolate))
                                        : certificate_value,
@@ -565,10 +575,9 @@ void ApplicationObject::SelectClientCertificate(
       v8::Local<v8::Value> list = CertificateListToScriptArray(isolate, certificates);
       v8::Local<v8::Function> callback = CreateScriptFunctionFromCallback(
           isolate, base::BindRepeating(&AnswerClientCertificate, request), /*one_time=*/false);
-      // TODO: the page's contents object once the script contents object exists.
       prevented = EmitApplicationEvent(
           kSelectClientCertificateEvent,
-          {v8::Null(isolate),
+          {ContentsOrNull(isolate, page),
            v8_helpers::StringToV8(isolate, "https://" + request_info.host_and_port),
            list.IsEmpty() ? v8::Local<v8::Value>(v8::Undefined(isolate)) : list, callback});
     }

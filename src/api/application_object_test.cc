@@ -13,6 +13,7 @@
 #include "engine/base/path_service.h"
 #include "engine/content/browser_child_process_observer.h"
 #include "engine/content/embedder_paths.h"
+#include "engine/content/page_contents.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/stub_resolver_config.h"
 #include "engine/net/testing/test_certificates.h"
@@ -22,6 +23,7 @@
 #include "src/api/application_paths.h"
 #include "src/api/application_platform.h"
 #include "src/api/application_shell.h"
+#include "src/api/contents_object_impl.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/structured_clone.h"
 
@@ -252,6 +254,29 @@ TEST_F(ApplicationObjectTest, ACertificateErrorIsDeniedUnlessAListenerTakesItAnd
   EXPECT_TRUE(results.empty());
   CollectAllGarbage();
   EXPECT_EQ(results, (std::vector{content::CertificateRequestResult::kDeny}));
+}
+
+TEST_F(ApplicationObjectTest, CertificateQuestionsOfAPageCarryItsContentsObject) {
+  auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  RunScript(R"(app.on('certificate-error', (event, contents) => heard.push(
+                   contents === null ? 'null' : contents.constructor.name));
+    app.on('select-client-certificate', (event, contents) => heard.push(contents.id));)");
+  const net::X509CertificateRef certificate =
+      net::X509Certificate::CreateFromBytes(CertificateDer("server"));
+  for (content::PageContents* with : {static_cast<content::PageContents*>(nullptr), page.get()}) {
+    application_->AllowCertificateError(with, net::ERR_CERT_DATE_INVALID, certificate,
+                                        "https://a.example/", true, false,
+                                        base::BindOnce([](content::CertificateRequestResult) {}));
+  }
+  ClientCertificateAnswers answers;
+  application_->SelectClientCertificate(page.get(), net::SSLCertRequestInfo(),
+                                        net::ClientCertIdentityList(),
+                                        std::make_unique<RecordingDelegate>(&answers));
+  ContentsObjectImpl* contents = ContentsObjectImpl::FromPage(page.get());
+  ASSERT_TRUE(contents) << "the page was adopted";
+  EXPECT_EQ(RunScriptToString("JSON.stringify(heard)"),
+            "[\"null\",\"WebContents\"," + std::to_string(contents->id()) + "]");
+  delete contents;
 }
 
 TEST_F(ApplicationObjectTest, AClientCertificateIsChosenOnceByDefaultOrByTheListener) {
