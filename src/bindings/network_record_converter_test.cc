@@ -1,0 +1,125 @@
+#include "src/bindings/network_record_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/v8/testing/v8_test_environment.h"
+
+namespace brindlex {
+namespace {
+
+class NetworkRecordConverterTest : public v8_helpers::testing::V8Test {
+ protected:
+  std::string Json(v8::Local<v8::Value> value) {
+    SetGlobal("value", value);
+    return RunScriptToString("JSON.stringify(value)");
+  }
+};
+
+TEST_F(NetworkRecordConverterTest, ResponseHeadersGroupNamesInLowerCase) {
+  v8::HandleScope scope(isolate());
+  EXPECT_EQ(Json(NetworkValueToScript(isolate(), nullptr)), "{}");
+  net::HttpResponseHeaders headers(200, "OK");
+  ASSERT_TRUE(headers.AddHeader("Set-Cookie", "a=1"));
+  ASSERT_TRUE(headers.AddHeader("content-type", "text/html"));
+  ASSERT_TRUE(headers.AddHeader("set-cookie", "b=2"));
+  EXPECT_EQ(Json(NetworkValueToScript(isolate(), &headers)),
+            R"({"content-type":["text/html"],"set-cookie":["a=1","b=2"]})");
+
+  net::HttpResponseHeaders from_script(200, "OK");
+  ASSERT_TRUE(ResponseHeadersFromValue(isolate(), RunScript("({'X-A': ['1', '2'], 'X-B': 3})"),
+                                       &from_script));
+  EXPECT_EQ(from_script.lines(), (std::vector<net::HttpResponseHeaders::Line>{
+                                     {"X-A", "1"}, {"X-A", "2"}, {"X-B", "3"}}));
+}
+
+// Text from a script can never end a header line and add lines of its own.
+TEST_F(NetworkRecordConverterTest, HeaderInjectionIsRefused) {
+  v8::HandleScope scope(isolate());
+  const char* attempts[] = {
+      "({'X-A': 'ok\\r\\nSet-Cookie: evil=1'})",
+      "({'X-A': 'ok\\nX-B: 2'})",
+      "({'X-A': 'ok\\u0000tail'})",
+      "({'X-A\\r\\nX-B': 'v'})",
+      "({'X A': 'v'})",
+      "({'': 'v'})",
+  };
+  for (const char* attempt : attempts) {
+    SCOPED_TRACE(attempt);
+    net::HttpRequestHeaders request;
+    ASSERT_TRUE(request.SetHeader("Accept", "*/*"));
+    EXPECT_FALSE(RequestHeadersFromValue(isolate(), RunScript(attempt), &request));
+    EXPECT_EQ(request.headers(), (std::vector<net::HttpRequestHeaders::Header>{{"Accept", "*/*"}}));
+    net::HttpResponseHeaders response(200, "OK");
+    EXPECT_FALSE(ResponseHeadersFromValue(isolate(), RunScript(attempt), &response));
+    EXPECT_TRUE(response.lines().empty());
+  }
+  // A response header's array is read line by line; one bad line refuses them all.
+  net::HttpResponseHeaders response(200, "OK");
+  EXPECT_FALSE(ResponseHeadersFromValue(isolate(), RunScript("({'X-A': ['fine', 'bad\\r\\n']})"),
+                                        &response));
+  EXPECT_TRUE(response.lines().empty());
+
+  // The engine's own records refuse them as well.
+  net::HttpRequestHeaders request;
+  EXPECT_FALSE(request.SetHeader("X-A", "a\r\nb"));
+  EXPECT_FALSE(request.SetHeader("X:A", "a"));
+  EXPECT_TRUE(request.empty());
+}
+
+TEST_F(NetworkRecordConverterTest, RequestHeadersRoundTrip) {
+  v8::HandleScope scope(isolate());
+  net::HttpRequestHeaders headers;
+  ASSERT_TRUE(RequestHeadersFromValue(
+      isolate(), RunScript("({'User-Agent': 'x', 'Accept': 'a', 'user-agent': 'y', 'N': 5})"),
+      &headers));
+  // Entries come in name order; one of the same name in another case replaces the earlier one,
+  // and values that are not texts are skipped.
+  EXPECT_EQ(Json(RequestHeadersToScript(isolate(), headers)), R"({"Accept":"a","User-Agent":"y"})");
+}
+
+TEST_F(NetworkRecordConverterTest, UploadRangesKeepTheirWholeValue) {
+  v8::HandleScope scope(isolate());
+  constexpr uint64_t kFiveGiB = 5ull << 30;
+  net::UploadData upload;
+  upload.AppendBytes({'h', 'i'});
+  upload.AppendFileRange(base::FilePath("/data/big.bin"), kFiveGiB, kFiveGiB + 1, base::Time());
+  upload.AppendFileRange(base::FilePath("/data/all.bin"), 0, net::UploadElement::kToEndOfFile,
+                         base::Time::FromSecondsSinceUnixEpoch(1000));
+  upload.AppendStream(net::UploadElement::Kind::kDataPipe, "uuid-1");
+  SetGlobal("upload", UploadDataToScript(isolate(), upload));
+  EXPECT_EQ(RunScriptToString("upload.map(e => e.type).join()"), "rawData,file,file,blob");
+  EXPECT_EQ(RunScriptToString("String.fromCharCode(...upload[0].bytes)"), "hi");
+  EXPECT_EQ(RunScriptToString("[upload[1].offset, upload[1].length].join()"),
+            "5368709120,5368709121");
+  EXPECT_EQ(RunScriptToString("[upload[2].length, upload[2].modificationTime].join()"), "-1,1000");
+  EXPECT_EQ(RunScriptToString("upload[3].blobUUID"), "uuid-1");
+
+  std::unique_ptr<net::UploadData> body;
+  ASSERT_TRUE(UploadBodyFromValue(
+      isolate(),
+      RunScript("[{type: 'rawData', bytes: new Uint8Array([1, 2])},"
+                " {type: 'file', filePath: '/data/big.bin', offset: 5368709120},"
+                " {type: 'other'}]"),
+      &body));
+  ASSERT_EQ(body->elements().size(), 2u);
+  EXPECT_EQ(body->elements()[0].bytes, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(body->elements()[1].offset, kFiveGiB);
+  EXPECT_EQ(body->elements()[1].length, net::UploadElement::kToEndOfFile);
+
+  for (const char* bad : {"[{type: 'file', filePath: '/x', offset: -1}]",
+                          "[{type: 'file', filePath: '/x', length: 1.5}]",
+                          "[{type: 'file', filePath: '/x', offset: 2 ** 60}]", "[{type: 'file'}]",
+                          "[{type: 'rawData'}]", "[1]", "({})"}) {
+    SCOPED_TRACE(bad);
+    std::unique_ptr<net::UploadData> kept = std::make_unique<net::UploadData>();
+    net::UploadData* before = kept.get();
+    EXPECT_FALSE(UploadBodyFromValue(isolate(), RunScript(bad), &kept));
+    EXPECT_EQ(kept.get(), before);
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
