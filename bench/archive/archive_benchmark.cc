@@ -7,6 +7,8 @@
 // them after the first iteration), so the comparison is of the code paths, not of the device.
 // Printed after the usual table: the archive's time per tree divided by the plain tree's (the
 // target is 1.0 or less: reading through the archive at least as fast as from the tree).
+// BM_ParseLargeIndex is all that an application packed with 50,000 files waits for before its
+// first line runs: the target is 10 ms or less.
 #include <cstdint>
 #include <cstdio>
 #include <map>

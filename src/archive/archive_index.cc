@@ -1,19 +1,122 @@
 #include "src/archive/archive_index.h"
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
 
 #include "engine/base/file_path.h"
+#include "engine/base/json_reader.h"
+#include "engine/base/json_writer.h"
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/string_util.h"
+#include "engine/base/values.h"
 #include "src/archive/archive_format.h"
 
 namespace brindlex {
 
+struct ArchiveIndex::Document {
+  simdjson::dom::document document;
+  // The root folder's object, inside `document`.
+  simdjson::dom::object root;
+};
+
 namespace {
 
-using Dict = base::Value::Dict;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+// One node of the index, an object of the parsed document. Where a key repeats, the last one
+// counts. Copies are cheap views into the document, which outlives them.
+class Node {
+ public:
+  Node() = default;
+  explicit Node(object node) : object_(node) {}
+
+  // The value of `key`.
+  std::optional<element> Find(std::string_view key) const {
+    std::optional<element> found;
+    for (const simdjson::dom::key_value_pair field : object_) {
+      if (field.key == key)
+        found = field.value;
+    }
+    return found;
+  }
+
+  bool contains(std::string_view key) const { return Find(key).has_value(); }
+
+  std::optional<Node> FindDict(std::string_view key) const {
+    const std::optional<element> value = Find(key);
+    object found;
+    if (!value || value->get_object().get(found) != simdjson::SUCCESS)
+      return std::nullopt;
+    return Node(found);
+  }
+
+  std::optional<std::string_view> FindString(std::string_view key) const {
+    const std::optional<element> value = Find(key);
+    std::string_view found;
+    if (!value || value->get_string().get(found) != simdjson::SUCCESS)
+      return std::nullopt;
+    return found;
+  }
+
+  // An integer that fits 32 signed bits, as the engine's reader keeps integers; a number with a
+  // fraction or an exponent is no integer.
+  std::optional<int> FindInt(std::string_view key) const {
+    const std::optional<element> value = Find(key);
+    int64_t found = 0;
+    if (!value || value->type() != element_type::INT64 ||
+        value->get_int64().get(found) != simdjson::SUCCESS ||
+        found < std::numeric_limits<int>::min() || found > std::numeric_limits<int>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<int>(found);
+  }
+
+  std::optional<bool> FindBool(std::string_view key) const {
+    const std::optional<element> value = Find(key);
+    bool found = false;
+    if (!value || value->get_bool().get(found) != simdjson::SUCCESS)
+      return std::nullopt;
+    return found;
+  }
+
+  // The members in ascending byte order of their keys, the last of a repeated key only.
+  std::vector<std::pair<std::string_view, element>> SortedMembers() const {
+    std::vector<std::pair<std::string_view, element>> members;
+    for (const simdjson::dom::key_value_pair field : object_)
+      members.emplace_back(field.key, field.value);
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string_view, element>> last_of_each;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i + 1 < members.size() && members[i + 1].first == members[i].first)
+        continue;
+      last_of_each.push_back(members[i]);
+    }
+    return last_of_each;
+  }
+
+  const object& get() const { return object_; }
+
+ private:
+  object object_;
+};
+
+// Parses plain JSON into `document`, nested at most kArchiveIndexMaxDepth deep.
+bool ParseDocument(std::string_view text, simdjson::dom::document* document) {
+  simdjson::dom::parser parser;
+  if (parser.allocate(text.size(), kArchiveIndexMaxDepth) != simdjson::SUCCESS)
+    return false;
+  return parser
+             .parse_into_document(*document, reinterpret_cast<const uint8_t*>(text.data()),
+                                  text.size())
+             .error() == simdjson::SUCCESS;
+}
 
 bool IsInnerSeparator(char c) {
   return c == '/' || c == '\\';
@@ -92,11 +195,11 @@ class IndexWalk {
   // A node reached by a walk, with the names of its own location from the root (links
   // resolved). The views point into the walked paths or the index, both alive for the walk.
   struct Location {
-    const Dict* node = nullptr;
+    Node node;
     std::vector<std::string_view> names;
   };
 
-  IndexWalk(const Dict& root, uint32_t header_size, uint64_t file_length)
+  IndexWalk(Node root, uint32_t header_size, uint64_t file_length)
       : root_(root), header_size_(header_size), file_length_(file_length) {}
 
   // Why the last failed step of this walk failed.
@@ -104,7 +207,7 @@ class IndexWalk {
 
   std::optional<Location> NodeFromPath(std::string_view path) {
     std::vector<Location> trail;
-    trail.push_back(Location{&root_, {}});
+    trail.push_back(Location{root_, {}});
     const bool found = ForEachComponent(path, [this, &trail](std::string_view name) {
       if (name.empty()) {
         trail.resize(1);
@@ -119,14 +222,14 @@ class IndexWalk {
         return true;
       }
       std::vector<std::string_view> folder_names;
-      const Dict* children = ChildrenOf(trail.back(), &folder_names);
+      const std::optional<Node> children = ChildrenOf(trail.back(), &folder_names);
       if (!children)
         return false;
-      const Dict* child = children->FindDict(name);
+      const std::optional<Node> child = children->FindDict(name);
       if (!child)
         return Fail(ArchiveLookUpFailure::kNotFound);
       folder_names.push_back(name);
-      trail.push_back(Location{child, std::move(folder_names)});
+      trail.push_back(Location{*child, std::move(folder_names)});
       return true;
     });
     if (!found)
@@ -136,14 +239,15 @@ class IndexWalk {
 
   // The children of a directory node; of a link node, those of its target (chains followed).
   // `folder_names` receives the location of the folder the children really belong to.
-  // Null when the node has no children; failure() then tells why.
-  const Dict* ChildrenOf(const Location& directory, std::vector<std::string_view>* folder_names) {
-    if (const std::string* target = directory.node->FindString(kArchiveLinkKey)) {
+  // Empty when the node has no children; failure() then tells why.
+  std::optional<Node> ChildrenOf(const Location& directory,
+                                 std::vector<std::string_view>* folder_names) {
+    if (const std::optional<std::string_view> target = directory.node.FindString(kArchiveLinkKey)) {
       std::optional<Location> resolved = FollowLink(*target);
-      return resolved ? ChildrenOf(*resolved, folder_names) : nullptr;
+      return resolved ? ChildrenOf(*resolved, folder_names) : std::nullopt;
     }
     *folder_names = directory.names;
-    const Dict* children = directory.node->FindDict(kArchiveFilesKey);
+    const std::optional<Node> children = directory.node.FindDict(kArchiveFilesKey);
     if (!children)
       Fail(ArchiveLookUpFailure::kNotADirectory);
     return children;
@@ -153,7 +257,7 @@ class IndexWalk {
   std::optional<Location> FollowedNodeFromPath(std::string_view path) {
     std::optional<Location> found = NodeFromPath(path);
     while (found) {
-      const std::string* target = found->node->FindString(kArchiveLinkKey);
+      const std::optional<std::string_view> target = found->node.FindString(kArchiveLinkKey);
       if (!target)
         break;
       found = FollowLink(*target);
@@ -165,16 +269,16 @@ class IndexWalk {
     std::optional<Location> found = FollowedNodeFromPath(path);
     if (!found)
       return false;
-    if (!FillEntry(*found->node, entry))
+    if (!FillEntry(found->node, entry))
       return Fail(ArchiveLookUpFailure::kUnreadableRecord);
     *location = std::move(*found);
     return true;
   }
 
-  bool FillEntry(const Dict& node, ArchiveFileEntry* entry) const {
+  bool FillEntry(const Node& node, ArchiveFileEntry* entry) const {
     ArchiveFileEntry result;
-    // Integers beyond 32 signed bits parse as doubles, so FindInt also refuses sizes of 2^31 and
-    // more; a negative size would wrap into a huge unsigned one.
+    // FindInt refuses sizes of 2^31 and more; a negative size would wrap into a huge unsigned
+    // one.
     const std::optional<int> size = node.FindInt(kArchiveSizeKey);
     if (!size || *size < 0)
       return false;
@@ -190,7 +294,7 @@ class IndexWalk {
         return true;
       }
     }
-    const std::string* offset_text = node.FindString(kArchiveOffsetKey);
+    const std::optional<std::string_view> offset_text = node.FindString(kArchiveOffsetKey);
     uint64_t offset = 0;
     if (!offset_text || !ParseRecordedOffset(*offset_text, &offset))
       return false;
@@ -230,7 +334,7 @@ class IndexWalk {
     return NodeFromPath(target);
   }
 
-  const Dict& root_;
+  const Node root_;
   const uint32_t header_size_;
   const uint64_t file_length_;
   int links_left_ = kArchiveMaxLinkFollows;
@@ -238,29 +342,61 @@ class IndexWalk {
   ArchiveLookUpFailure failure_ = ArchiveLookUpFailure::kNotFound;
 };
 
-// A node and each of its descendants, for the checks of IsWellFormed(); the JSON reader's depth
-// limit bounds the stack.
-bool IsWellFormedNode(const Dict& node) {
-  if (const base::Value* link = node.Find(kArchiveLinkKey)) {
-    if (!link->is_string() || link->GetString().find('\0') != std::string::npos)
+// A node and each of its descendants, for the checks of Parse(); the parser's depth limit bounds
+// the stack.
+bool IsWellFormedNode(const Node& node) {
+  if (const std::optional<element> link = node.Find(kArchiveLinkKey)) {
+    std::string_view target;
+    if (link->get_string().get(target) != simdjson::SUCCESS ||
+        target.find('\0') != std::string_view::npos) {
       return false;
+    }
   }
-  const Dict* children = node.FindDict(kArchiveFilesKey);
+  const std::optional<Node> children = node.FindDict(kArchiveFilesKey);
   if (!children)
     return true;
-  for (const auto [name, child] : *children) {
-    if (name.find('\0') != std::string::npos)
+  // Every child, also one that a later child of the same name hides: a node the packer never
+  // writes is refused wherever it is.
+  for (const simdjson::dom::key_value_pair child : children->get()) {
+    if (child.key.find('\0') != std::string_view::npos)
       return false;
-    if (child.is_dict() && !IsWellFormedNode(child.GetDict()))
+    object child_node;
+    if (child.value.get_object().get(child_node) == simdjson::SUCCESS &&
+        !IsWellFormedNode(Node(child_node))) {
       return false;
+    }
   }
   return true;
 }
 
 }  // namespace
 
-ArchiveIndex::ArchiveIndex(base::Value::Dict root, uint32_t header_size, uint64_t file_length)
-    : root_(std::move(root)), header_size_(header_size), file_length_(file_length) {}
+std::optional<ArchiveIndex> ArchiveIndex::Parse(std::string_view text,
+                                                uint32_t header_size,
+                                                uint64_t file_length) {
+  auto document = std::make_unique<Document>();
+  if (!ParseDocument(text, &document->document)) {
+    // Not plain JSON: the leniencies of the format (comments, raw control characters, "\v" and
+    // "\x" escapes) are the engine's reader's, whose result is written out as plain JSON again.
+    const std::optional<base::Value> lenient =
+        base::JSONReader::Read(text, base::JSON_PARSE_ENGINE_EXTENSIONS, kArchiveIndexMaxDepth);
+    std::string plain;
+    if (!lenient || !base::JSONWriter::Write(*lenient, &plain) ||
+        !ParseDocument(plain, &document->document)) {
+      return std::nullopt;
+    }
+  }
+  if (document->document.root().get_object().get(document->root) != simdjson::SUCCESS ||
+      !IsWellFormedNode(Node(document->root))) {
+    return std::nullopt;
+  }
+  return ArchiveIndex(std::move(document), header_size, file_length);
+}
+
+ArchiveIndex::ArchiveIndex(std::unique_ptr<Document> document,
+                           uint32_t header_size,
+                           uint64_t file_length)
+    : document_(std::move(document)), header_size_(header_size), file_length_(file_length) {}
 
 ArchiveIndex::ArchiveIndex(ArchiveIndex&&) noexcept = default;
 ArchiveIndex& ArchiveIndex::operator=(ArchiveIndex&&) noexcept = default;
@@ -269,7 +405,7 @@ ArchiveIndex::~ArchiveIndex() = default;
 bool ArchiveIndex::FindEntry(std::string_view inner_path,
                              ArchiveFileEntry* entry,
                              std::string* canonical_path) const {
-  IndexWalk walk(root_, header_size_, file_length_);
+  IndexWalk walk(Node(document_->root), header_size_, file_length_);
   ArchiveFileEntry found;
   IndexWalk::Location location;
   if (!walk.FindEntry(inner_path, &found, &location))
@@ -280,21 +416,17 @@ bool ArchiveIndex::FindEntry(std::string_view inner_path,
   return true;
 }
 
-bool ArchiveIndex::IsWellFormed(const base::Value::Dict& root) {
-  return IsWellFormedNode(root);
-}
-
 bool ArchiveIndex::Resolve(std::string_view inner_path,
                            ArchiveResolvedPath* resolved,
                            ArchiveLookUpFailure* failure) const {
-  IndexWalk walk(root_, header_size_, file_length_);
+  IndexWalk walk(Node(document_->root), header_size_, file_length_);
   const std::optional<IndexWalk::Location> location = walk.FollowedNodeFromPath(inner_path);
   ArchiveResolvedPath result;
   bool found = location.has_value();
-  if (found && location->node->contains(kArchiveFilesKey)) {
+  if (found && location->node.contains(kArchiveFilesKey)) {
     result.stats.type = ArchiveEntryType::kDirectory;
   } else if (found) {
-    found = walk.FillEntry(*location->node, &result.stats);
+    found = walk.FillEntry(location->node, &result.stats);
   }
   if (!found) {
     if (failure)
@@ -307,11 +439,11 @@ bool ArchiveIndex::Resolve(std::string_view inner_path,
 }
 
 bool ArchiveIndex::Stat(std::string_view inner_path, ArchiveStats* stats) const {
-  IndexWalk walk(root_, header_size_, file_length_);
+  IndexWalk walk(Node(document_->root), header_size_, file_length_);
   const std::optional<IndexWalk::Location> location = walk.NodeFromPath(inner_path);
   if (!location)
     return false;
-  const Dict& node = *location->node;
+  const Node& node = location->node;
   ArchiveStats result;
   if (node.contains(kArchiveLinkKey)) {
     result.type = ArchiveEntryType::kLink;
@@ -329,27 +461,27 @@ bool ArchiveIndex::Stat(std::string_view inner_path, ArchiveStats* stats) const 
 
 bool ArchiveIndex::ListDirectory(std::string_view inner_path,
                                  std::vector<std::string>* names) const {
-  IndexWalk walk(root_, header_size_, file_length_);
+  IndexWalk walk(Node(document_->root), header_size_, file_length_);
   const std::optional<IndexWalk::Location> location = walk.NodeFromPath(inner_path);
   if (!location)
     return false;
   std::vector<std::string_view> folder_names;
-  const Dict* children = walk.ChildrenOf(*location, &folder_names);
+  const std::optional<Node> children = walk.ChildrenOf(*location, &folder_names);
   if (!children)
     return false;
-  for (const auto [name, child] : *children) {
-    if (IsReachableName(name) && child.is_dict())
+  for (const auto& [name, child] : children->SortedMembers()) {
+    if (IsReachableName(name) && child.is_object())
       names->emplace_back(name);
   }
   return true;
 }
 
 bool ArchiveIndex::RealPath(std::string_view inner_path, std::string* real_path) const {
-  IndexWalk walk(root_, header_size_, file_length_);
+  IndexWalk walk(Node(document_->root), header_size_, file_length_);
   const std::optional<IndexWalk::Location> location = walk.NodeFromPath(inner_path);
   if (!location)
     return false;
-  if (const std::string* target = location->node->FindString(kArchiveLinkKey))
+  if (const std::optional<std::string_view> target = location->node.FindString(kArchiveLinkKey))
     return !IsAbsoluteLinkTarget(*target) && LexicalLocation(*target, real_path);
   *real_path = std::string(inner_path);
   return true;

@@ -20,11 +20,12 @@
 #define SRC_ARCHIVE_ARCHIVE_INDEX_H_
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/base/values.h"
 #include "src/archive/archive_file_entry.h"
 
 namespace brindlex {
@@ -58,19 +59,26 @@ struct ArchiveResolvedPath {
 
 class ArchiveIndex {
  public:
-  // `root`: the index's root directory node. `header_size`: N + 8, added to every offset.
-  // `file_length`: the archive file's length, which every packed entry must fit inside.
-  ArchiveIndex(base::Value::Dict root, uint32_t header_size, uint64_t file_length);
+  // Parses the index text `text` (docs/archive-format.md: JSON with the engine's leniencies,
+  // nesting at most kArchiveIndexMaxDepth deep) whose root must be a folder object.
+  // `header_size`: N + 8, added to every offset. `file_length`: the archive file's length, which
+  // every packed entry must fit inside. Empty when the text does not parse, or when it holds what
+  // no archive the packer writes holds and the walking rules cannot answer safely: a link whose
+  // value is not a text, or a NUL in a link target or a child's name. Readers refuse such an
+  // index as a whole.
+  //
+  // The parsed document is kept as it is, and look-ups walk it: an index of tens of thousands of
+  // entries is ready in a few milliseconds, before the application's first line runs. Where a
+  // node repeats a key, the last one counts, as the engine's reader has it.
+  static std::optional<ArchiveIndex> Parse(std::string_view text,
+                                           uint32_t header_size,
+                                           uint64_t file_length);
+
   ArchiveIndex(ArchiveIndex&&) noexcept;
   ArchiveIndex& operator=(ArchiveIndex&&) noexcept;
   ArchiveIndex(const ArchiveIndex&) = delete;
   ArchiveIndex& operator=(const ArchiveIndex&) = delete;
   ~ArchiveIndex();
-
-  // False when `root` holds what no archive the packer writes holds and the walking rules cannot
-  // answer safely: a link whose value is not a text, or a NUL in a link target or a child's name.
-  // Readers refuse such an index as a whole.
-  static bool IsWellFormed(const base::Value::Dict& root);
 
   // The one resolution of an inner path that every look-up of the script side builds on: the
   // node it leads to with every link followed, and that node's own location. On failure
@@ -102,10 +110,14 @@ class ArchiveIndex {
   bool RealPath(std::string_view inner_path, std::string* real_path) const;
 
   uint32_t header_size() const { return header_size_; }
-  const base::Value::Dict& root() const { return root_; }
+
+  // The parsed document (defined with the parser's types in the implementation).
+  struct Document;
 
  private:
-  base::Value::Dict root_;
+  ArchiveIndex(std::unique_ptr<Document> document, uint32_t header_size, uint64_t file_length);
+
+  std::unique_ptr<Document> document_;
   uint32_t header_size_;
   uint64_t file_length_;
 };

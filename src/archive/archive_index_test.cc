@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/json_reader.h"
 #include "engine/base/string_number_conversions.h"
 #include "gtest/gtest.h"
 
@@ -39,10 +38,12 @@ constexpr char kIndex[] = R"({"files": {
 ArchiveIndex MakeIndex(std::string_view json,
                        uint32_t header_size = kHeaderSize,
                        uint64_t file_length = kFileLength) {
-  std::optional<base::Value::Dict> root =
-      base::JSONReader::ReadDict(json, base::JSON_PARSE_ENGINE_EXTENSIONS);
-  EXPECT_TRUE(root.has_value()) << json;
-  return ArchiveIndex(root ? std::move(*root) : base::Value::Dict(), header_size, file_length);
+  std::optional<ArchiveIndex> index = ArchiveIndex::Parse(json, header_size, file_length);
+  if (!index) {
+    ADD_FAILURE() << json;
+    return std::move(*ArchiveIndex::Parse("{}", header_size, file_length));
+  }
+  return std::move(*index);
 }
 
 struct EntryCase {
@@ -228,10 +229,10 @@ TEST(ArchiveIndexTest, ListDirectoryGivesReachableNamesInByteOrder) {
   EXPECT_EQ(untouched, (std::vector<std::string>{"kept"}));
 
   // Names that a caller could not look up again, or that would leave the folder when joined to
-  // its path, are not listed.
+  // its path, are not listed (a NUL in a name refuses the whole index, below).
   const ArchiveIndex hostile = MakeIndex(R"({"files": {
       "": {"files": {}}, ".": {"files": {}}, "..": {"size": 1, "offset": "0"},
-      "a/b": {"files": {}}, "a\\b": {"files": {}}, "nul\u0000": {"files": {}},
+      "a/b": {"files": {}}, "a\\b": {"files": {}},
       "not-a-node": 5, "b": {"files": {}}, "B": {"size": 0, "offset": "0"}}})");
   names.clear();
   ASSERT_TRUE(hostile.ListDirectory("", &names));
@@ -377,11 +378,62 @@ TEST(ArchiveIndexTest, IndexesTheWalkCannotAnswerSafelyAreRefused) {
   };
   for (const WellFormedCase& c : cases) {
     SCOPED_TRACE(c.json);
-    std::optional<base::Value::Dict> root =
-        base::JSONReader::ReadDict(c.json, base::JSON_PARSE_ENGINE_EXTENSIONS);
-    ASSERT_TRUE(root.has_value());
-    EXPECT_EQ(ArchiveIndex::IsWellFormed(*root), c.well_formed);
+    EXPECT_EQ(ArchiveIndex::Parse(c.json, kHeaderSize, kFileLength).has_value(), c.well_formed);
   }
+}
+
+// The format's leniencies, its depth bound and repeated keys, read as the format describes them.
+TEST(ArchiveIndexTest, ParseReadsTheFormatsJson) {
+  auto nested = [](int depth) {
+    std::string json;
+    for (int level = 1; level < depth; ++level)
+      json += R"({"files": {"d": )";
+    json += "{}";
+    for (int level = 1; level < depth; ++level)
+      json += "}}";
+    return json;
+  };
+  struct ParseCase {
+    std::string json;
+    bool parses;
+  } cases[] = {
+      {R"({"files": {}})", true},
+      {"{\"files\": {} // a comment\n}", true},
+      {"{\"files\": {\"a\": {\"link\": \"x\\vy\\x41\"}}}", true},
+      {"{\"files\": {\"tab\tin\": {\"files\": {}}}}", true},
+      {R"({"files": {},})", false},
+      {R"({"files": {"\ud800": {"files": {}}}})", false},
+      {"{\"files\": {\"\xff\": {\"files\": {}}}}", false},
+      {"[]", false},
+      {"", false},
+      // Nested objects: the root and its folders count, two levels per folder.
+      {nested(100), true},
+      {nested(101), false},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.json.substr(0, 80));
+    EXPECT_EQ(ArchiveIndex::Parse(c.json, kHeaderSize, kFileLength).has_value(), c.parses);
+  }
+
+  // The lenient forms answer as the plain ones.
+  const ArchiveIndex lenient = MakeIndex(
+      "{\"files\": {/* the only file */ \"a.txt\": {\"size\": 3, \"offset\": \"\\x30\"}}}");
+  ArchiveFileEntry entry;
+  ASSERT_TRUE(lenient.FindEntry("a.txt", &entry, nullptr));
+  EXPECT_EQ(entry.offset, kHeaderSize);
+
+  // A repeated key: the last one counts, for look-ups and listings alike.
+  const ArchiveIndex repeated = MakeIndex(R"({"files": {
+      "a": {"size": 1, "offset": "0"}, "b": {"files": {}}, "a": {"size": 2, "offset": "1"},
+      "b": {"size": 4, "offset": "0"}}})");
+  ASSERT_TRUE(repeated.FindEntry("a", &entry, nullptr));
+  EXPECT_EQ(entry.size, 2u);
+  ArchiveStats stats;
+  ASSERT_TRUE(repeated.Stat("b", &stats));
+  EXPECT_EQ(stats.type, ArchiveEntryType::kFile);
+  std::vector<std::string> names;
+  ASSERT_TRUE(repeated.ListDirectory("", &names));
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace

@@ -3,10 +3,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/base/json_reader.h"
 #include "engine/base/logging.h"
 #include "engine/base/pickle.h"
-#include "engine/base/values.h"
 #include "src/archive/archive_format.h"
 
 namespace brindlex {
@@ -109,14 +107,13 @@ bool ArchiveReader::ArchiveParseHeader() {
     return false;
   }
 
-  std::optional<base::Value> root =
-      base::JSONReader::Read(index_text, base::JSON_PARSE_ENGINE_EXTENSIONS, kArchiveIndexMaxDepth);
-  if (!root || !root->is_dict() || !ArchiveIndex::IsWellFormed(root->GetDict())) {
+  const uint32_t header_size = index_frame_size + static_cast<uint32_t>(kArchiveSizeFrameBytes);
+  index_ = ArchiveIndex::Parse(index_text, header_size, static_cast<uint64_t>(file_length));
+  if (!index_) {
     LOG(ERROR) << kArchiveIndexInvalid;
     return false;
   }
-  header_size_ = index_frame_size + static_cast<uint32_t>(kArchiveSizeFrameBytes);
-  index_.emplace(std::move(*root).TakeDict(), header_size_, static_cast<uint64_t>(file_length));
+  header_size_ = header_size;
   return true;
 }
 
