@@ -108,6 +108,16 @@ TEST_F(BrowserProcessTest, TheMainScriptRunsAndEndsWithTheApplicationsCode) {
   }
 }
 
+// The main process keeps Node's import callbacks (Node 18 exports nothing that a callback of the
+// runtime could hand the application's own imports to): they load modules in the application's
+// context and refuse them in any other. The process also waits for the engine's work that an
+// import started off the thread before it decides that the application has nothing left to do.
+TEST_F(BrowserProcessTest, DynamicImportsLoadInTheApplicationsContextOnly) {
+  const ProcessResult result = RunMainProcess({App("dynamic_import")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "42 ERR_VM_DYNAMIC_IMPORT_CALLBACK_MISSING\n") << Describe(result);
+}
+
 TEST_F(BrowserProcessTest, ExitCallbacksRegisteredAtStartUpHaveAManager) {
   const ProcessResult result = RunMainProcess({"--enable-logging", App("prints")});
   EXPECT_EQ(result.exit_code, 0) << Describe(result);

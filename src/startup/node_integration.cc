@@ -193,7 +193,7 @@ void NodeIntegration::RunLoopOnce() {
   // pass.
   const v8::MicrotasksPolicy policy = isolate->GetMicrotasksPolicy();
   isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
-  const bool more_work = uv_run(loop_, UV_RUN_NOWAIT) != 0;
+  const bool more_work = uv_run(loop_, UV_RUN_NOWAIT) != 0 || DrainPlatformTasks();
   isolate->SetMicrotasksPolicy(policy);
   if (!more_work)
     base::RunLoop::QuitCurrentWhenIdle();
@@ -213,11 +213,19 @@ void NodeIntegration::JoinApplicationCode() {
   v8::HandleScope handle_scope(environment_->isolate());
   v8::Context::Scope context_scope(environment_->context());
   while (!application_code_loaded_ && !(shutdown_query_ && shutdown_query_.Run())) {
-    if (uv_run(loop_, UV_RUN_ONCE) == 0) {
+    if (uv_run(loop_, UV_RUN_ONCE) == 0 && !DrainPlatformTasks()) {
       base::RunLoop::QuitCurrentWhenIdle();
       return;
     }
   }
+}
+
+bool NodeIntegration::DrainPlatformTasks() {
+  node::MultiIsolatePlatform* platform = node::GetMultiIsolatePlatform(environment_->env());
+  if (!platform)
+    return false;
+  platform->DrainTasks(environment_->isolate());
+  return uv_loop_alive(loop_) != 0;
 }
 
 // static

@@ -137,6 +137,11 @@ class NodeIntegration {
  private:
   class ScriptTaskObserver;
 
+  // Whether the loop has work again once the engine's platform has finished what it still does
+  // for the isolate (a WebAssembly compile, as Node's ES module loader starts one to read CommonJS
+  // modules): its results come back as tasks that Node's own loop waits for before it ends.
+  // Blocks until the platform's workers are done. Needs the environment's context entered.
+  bool DrainPlatformTasks();
   static void EmbedThreadMain(void* integration);
   // On the embed thread.
   void WakeOwnerThread();
