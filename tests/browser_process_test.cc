@@ -221,5 +221,17 @@ TEST_F(BrowserProcessTest, AContentsObjectLoadsAPageAndHearsItsEventsInOrder) {
       << Describe(result);
 }
 
+TEST_F(BrowserProcessTest, TheMainScriptSetsAndRemovesTheDefaultSessionsPermissionHandlers) {
+  const ProcessResult result = RunMainProcess({App("permissions")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "set and removed\n"
+            "TypeError: handler must be a function or null\n"
+            "TypeError: handler must be a function or null\n"
+            "TypeError: handler must be a function or null\n"
+            "TypeError: handler must be a function or null\n")
+      << Describe(result);
+}
+
 }  // namespace
 }  // namespace brindlex

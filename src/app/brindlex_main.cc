@@ -14,6 +14,7 @@
 #include "src/api/contents_module.h"
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
+#include "src/api/session_permissions_module.h"
 #include "src/app/process_entry.h"
 #include "src/app/process_start.h"
 #include "src/app/startup_client_factories.h"
@@ -34,6 +35,7 @@ brindlex::StartupClientFactories ClientFactories() {
     // before the process's built-in modules are registered.
     brindlex::RegisterApplicationModule();
     brindlex::RegisterMessagePortModule();
+    brindlex::RegisterSessionPermissionsModule();
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterContentsModules();
     return std::make_unique<brindlex::EmbedderBrowserClient>();

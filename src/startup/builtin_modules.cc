@@ -47,6 +47,7 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
     {"brindlex_push_notifications", nullptr},
     {"brindlex_secret_storage", nullptr},
     {"brindlex_session", nullptr},
+    {kSessionPermissionsModuleName, nullptr},
     {"brindlex_screen", nullptr},
     {"brindlex_system_settings", nullptr},
     {"brindlex_base_window", nullptr},

@@ -1,0 +1,119 @@
+#include "src/api/session_permission_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/content/frame_host.h"
+#include "engine/v8/testing/v8_test_environment.h"
+#include "src/browser/granted_device_store.h"
+
+namespace brindlex {
+namespace {
+
+using content::PermissionStatus;
+using content::PermissionType;
+
+class SessionPermissionHandlersTest : public v8_helpers::testing::V8Test {
+ protected:
+  void SetUp() override {
+    V8Test::SetUp();
+    frame_ = std::make_unique<content::FrameHost>(nullptr, nullptr, content::GlobalFrameId{4, 2});
+    url::Url url("https://example.com/page");
+    frame_->SetLastCommitted(url, url.GetOrigin());
+  }
+  void TearDown() override {
+    arbiter_.reset();
+    frame_.reset();
+    V8Test::TearDown();
+  }
+
+  void SetRequestHandler(const char* source) {
+    v8::HandleScope scope(isolate());
+    arbiter_->SetRequestHandler(
+        RequestHandlerFromScript(isolate(), RunScript(source).As<v8::Function>()));
+  }
+  std::optional<PermissionStatus> Request(PermissionType kind) {
+    auto result = std::make_shared<std::optional<PermissionStatus>>();
+    arbiter_->RequestPermission(kind, frame_.get(), frame_->GetLastCommittedURL(), false, {},
+                                [result](PermissionStatus status) { *result = status; });
+    results_.push_back(result);
+    return *result;
+  }
+
+  GrantedDeviceStore devices_;
+  std::unique_ptr<PermissionArbiter> arbiter_ = std::make_unique<PermissionArbiter>(&devices_);
+  std::unique_ptr<content::FrameHost> frame_;
+  std::vector<std::shared_ptr<std::optional<PermissionStatus>>> results_;
+};
+
+TEST_F(SessionPermissionHandlersTest, RequestHandlerAnswers) {
+  struct Case {
+    const char* handler;
+    std::optional<PermissionStatus> expected;
+  } cases[] = {
+      {"(c, p, cb) => cb(true)", PermissionStatus::kGranted},
+      {"(c, p, cb) => cb(false)", PermissionStatus::kDenied},
+      {"(c, p, cb) => { throw new Error('boom'); }", PermissionStatus::kDenied},
+      // A verdict that is not a boolean denies, and the handler hears why.
+      {"(c, p, cb) => { try { cb('yes'); } catch (e) { globalThis.thrown = e.name; } }",
+       PermissionStatus::kDenied},
+      {"(c, p, cb) => { globalThis.later = cb; }", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handler);
+    SetRequestHandler(c.handler);
+    EXPECT_EQ(Request(PermissionType::kNotifications), c.expected);
+  }
+  v8::HandleScope scope(isolate());
+  EXPECT_EQ(RunScriptToString("thrown"), "TypeError");
+  // The one left waiting answers later, once.
+  RunScript("later(true); later(false);");
+  EXPECT_EQ(*results_.back(), PermissionStatus::kGranted);
+}
+
+TEST_F(SessionPermissionHandlersTest, TheHandlerSeesThePermissionAndTheDetails) {
+  SetRequestHandler(
+      "(c, p, cb, d) => { globalThis.seen = [String(c), p, d.requestingUrl, d.isMainFrame]; "
+      "cb(true); }");
+  Request(PermissionType::kAudioCapture);
+  v8::HandleScope scope(isolate());
+  EXPECT_EQ(RunScriptToString("seen.join()"), "null,media,https://example.com/page,true");
+  SetRequestHandler("(c, p, cb) => { globalThis.kind = p; cb(true); }");
+  for (auto [kind, name] : {std::pair{PermissionType::kOpenExternal, "openExternal"},
+                            std::pair{PermissionType::kKeyboardLock, "keyboardLock"},
+                            std::pair{static_cast<PermissionType>(42), "unknown"}}) {
+    Request(kind);
+    EXPECT_EQ(RunScriptToString("kind"), name);
+  }
+}
+
+TEST_F(SessionPermissionHandlersTest, CheckHandlerGrantsOnlyOnTrue) {
+  struct Case {
+    const char* handler;
+    bool granted;
+  } cases[] = {
+      {"() => true", true},
+      {"() => 'true'", false},
+      {"() => 1", false},
+      {"() => { throw new Error('boom'); }", false},
+      {"(c, p, origin, d) => p === 'media' && origin === 'https://example.com' && "
+       "d.mediaType === 'video'",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handler);
+    v8::HandleScope scope(isolate());
+    arbiter_->SetCheckHandler(
+        CheckHandlerFromScript(isolate(), RunScript(c.handler).As<v8::Function>()));
+    EXPECT_EQ(arbiter_->CheckPermissionWithDetails(PermissionType::kVideoCapture, frame_.get(),
+                                                   frame_->GetLastCommittedURL(), {}),
+              c.granted);
+  }
+}
+
+}  // namespace
+}  // namespace brindlex

@@ -1,0 +1,66 @@
+#include "src/api/session_permissions_module.h"
+
+#include "engine/v8/arguments.h"
+#include "engine/v8/dictionary.h"
+#include "src/api/session_permission_handlers.h"
+#include "src/bindings/script_method.h"
+#include "src/browser/permission_arbiter.h"
+#include "src/browser/session_context.h"
+#include "src/startup/builtin_modules.h"
+
+namespace brindlex {
+namespace {
+
+PermissionArbiter* DefaultSessionArbiter() {
+  return SessionContext::ForPartition("", /*in_memory=*/false, {})->GetPermissionArbiter();
+}
+
+// The handler argument: a function, or null (no handler). False, with the TypeError thrown, for
+// anything else.
+bool HandlerArgument(v8_helpers::Arguments* args, v8::Local<v8::Function>* handler) {
+  v8::Local<v8::Value> value = args->PeekNext();
+  if (!value.IsEmpty() && value->IsFunction()) {
+    *handler = value.As<v8::Function>();
+    return true;
+  }
+  if (!value.IsEmpty() && value->IsNull())
+    return true;
+  args->ThrowTypeError(kPermissionHandlerArgumentError);
+  return false;
+}
+
+void SetPermissionRequestHandler(v8::Isolate* isolate, v8_helpers::Arguments* args) {
+  v8::Local<v8::Function> handler;
+  if (!HandlerArgument(args, &handler))
+    return;
+  DefaultSessionArbiter()->SetRequestHandler(handler.IsEmpty()
+                                                 ? PermissionArbiter::RequestHandler()
+                                                 : RequestHandlerFromScript(isolate, handler));
+}
+
+void SetPermissionCheckHandler(v8::Isolate* isolate, v8_helpers::Arguments* args) {
+  v8::Local<v8::Function> handler;
+  if (!HandlerArgument(args, &handler))
+    return;
+  DefaultSessionArbiter()->SetCheckHandler(handler.IsEmpty()
+                                               ? PermissionArbiter::CheckHandler()
+                                               : CheckHandlerFromScript(isolate, handler));
+}
+
+}  // namespace
+
+void InitializeSessionPermissionsModule(v8::Local<v8::Object> exports,
+                                        v8::Local<v8::Value> module,
+                                        v8::Local<v8::Context> context,
+                                        void* priv) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8_helpers::Dictionary dictionary(isolate, exports);
+  SetScriptMethod(dictionary, kSetPermissionRequestHandlerFunction, &SetPermissionRequestHandler);
+  SetScriptMethod(dictionary, kSetPermissionCheckHandlerFunction, &SetPermissionCheckHandler);
+}
+
+void RegisterSessionPermissionsModule() {
+  ProvideBuiltinModule(kSessionPermissionsModuleName, &InitializeSessionPermissionsModule);
+}
+
+}  // namespace brindlex

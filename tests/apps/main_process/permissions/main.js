@@ -1,0 +1,22 @@
+// Gives the default session permission handlers through the provisional module, removes them,
+// and prints what a wrong argument throws.
+const permissions = process._linkedBinding('brindlex_session_permissions');
+
+permissions.setPermissionRequestHandler((contents, permission, callback) => callback(false));
+permissions.setPermissionCheckHandler(() => false);
+permissions.setPermissionRequestHandler(null);
+permissions.setPermissionCheckHandler(null);
+console.log('set and removed');
+for (const wrong of [42, undefined, 'deny']) {
+  try {
+    permissions.setPermissionRequestHandler(wrong);
+    console.log('accepted', String(wrong));
+  } catch (error) {
+    console.log(`${error.name}: ${error.message}`);
+  }
+}
+try {
+  permissions.setPermissionCheckHandler({});
+} catch (error) {
+  console.log(`${error.name}: ${error.message}`);
+}
