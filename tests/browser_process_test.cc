@@ -233,5 +233,20 @@ TEST_F(BrowserProcessTest, TheMainScriptSetsAndRemovesTheDefaultSessionsPermissi
       << Describe(result);
 }
 
+TEST_F(BrowserProcessTest, APagesOwnNavigationCanBePreventedFromTheMainScript) {
+  const ProcessResult result = RunMainProcess({App("navigation_events")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "will-frame-navigate b.html main=true\n"
+            "will-navigate b.html\n"
+            "still at a.html\n"
+            "will-frame-navigate a.html#second main=true\n"
+            "will-navigate a.html#second\n"
+            "will-frame-navigate b.html?again main=true\n"
+            "will-navigate b.html?again\n"
+            "arrived at b.html?again\n")
+      << Describe(result);
+}
+
 }  // namespace
 }  // namespace brindlex
