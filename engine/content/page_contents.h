@@ -27,6 +27,7 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/content/child_process_termination_info.h"
 #include "engine/content/navigation_controller.h"
+#include "engine/content/renderer_preferences.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -117,6 +118,12 @@ class PageContents : public base::SupportsUserData {
     user_agent_override_ = std::move(user_agent);
   }
 
+  // The user's settings the page's renderers are told (renderer_preferences.h); the embedder
+  // fills them and then asks for them to be sent on.
+  RendererPreferences* GetMutableRendererPrefs() { return &renderer_prefs_; }
+  // TODO: send the preferences to the page's renderers, once they read them.
+  void SyncRendererPrefs() {}
+
   // How long the hang monitor waits; tests shorten it (testing/page_contents_testing.h).
   base::TimeDelta hang_timeout() const { return hang_timeout_; }
 
@@ -163,6 +170,7 @@ class PageContents : public base::SupportsUserData {
   std::unique_ptr<FrameTreeNode> root_;
   std::string contents_mime_type_;
   std::string user_agent_override_;
+  RendererPreferences renderer_prefs_;
   bool is_loading_ = false;
   bool hidden_;
   bool has_before_unload_handler_ = false;

@@ -19,6 +19,7 @@
 #include "engine/v8/internal_field.h"
 #include "src/api/contents_id_map.h"
 #include "src/api/contents_module.h"
+#include "src/api/contents_page_settings.h"
 #include "src/api/frame_object.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
@@ -27,6 +28,7 @@
 #include "src/browser/lifecycle_controller.h"
 #include "src/browser/script_dialog_manager.h"
 #include "src/browser/session_context.h"
+#include "src/services/contents_permission_helper.h"
 #include "src/services/page_web_settings.h"
 #include "src/services/page_zoom_controller.h"
 #include "src/startup/color_text.h"
@@ -301,11 +303,13 @@ void ContentsObjectImpl::InitWithPage(std::unique_ptr<content::PageContents> pag
   page_ = raw_page->GetWeakPtr();
   Observe(raw_page);
   AttachDevToolsHost(std::move(page), session, kind_ == ContentsKind::kWebView);
-  // TODO: the page's renderer preferences (accepted languages, font rendering, caret blink).
+  FillRendererPreferences(raw_page);
   if (!GetPageWebSettings(raw_page))
     PageWebSettings::Create(raw_page, options);
+  raw_page->SyncRendererPrefs();
   offscreen_ = GetPageWebSettings(raw_page)->offscreen() || IsOffscreen();
-  // TODO: the page permission helper, the extension observer and the autofill driver factory.
+  ContentsPermissionHelper::CreateForContents(raw_page);
+  // TODO: the extension observer and the autofill driver factory.
   AttachZoom(raw_page, options);
   if (session)
     SetUserAgent(session->UserAgent());

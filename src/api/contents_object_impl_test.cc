@@ -23,6 +23,7 @@
 #include "src/bindings/event_emitter.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/session_context.h"
+#include "src/services/contents_permission_helper.h"
 #include "src/services/page_web_settings.h"
 
 namespace brindlex {
@@ -192,6 +193,8 @@ TEST_F(ContentsObjectTest, OptionsChooseTheKind) {
     EXPECT_EQ(ContentsObjectImpl::FromPage(object->page()), object);
     EXPECT_EQ(ContentsObjectFromPage(object->page()), object);
     EXPECT_EQ(object->page()->GetDelegate(), object);
+    EXPECT_TRUE(ContentsPermissionHelper::FromContents(object->page()));
+    EXPECT_TRUE(GetPageWebSettings(object->page()));
   }
   Make("{offscreen: true}");
   EXPECT_EQ(RunScriptToString("contents.getType()"), "offscreen");
@@ -404,6 +407,7 @@ TEST_F(ContentsObjectTest, AdoptionFindsTheSameObjectUntilItGoes) {
   ASSERT_TRUE(first.object);
   EXPECT_EQ(first.object->kind(), ContentsKind::kRemote);
   EXPECT_EQ(page->GetDelegate(), nullptr) << "an adopted remote page keeps its delegate";
+  EXPECT_FALSE(ContentsPermissionHelper::FromContents(page.get()));
   EXPECT_EQ(ContentsObjectImpl::FromOrCreate(isolate(), page.get()).object, first.object);
   // A close request never reaches it.
   page->ClosePage();
