@@ -124,6 +124,12 @@ base::OnceClosure EmbedderBrowserClient::SelectClientCertificate(
     const net::SSLCertRequestInfo& request,
     net::ClientCertIdentityList identities,
     std::unique_ptr<content::ClientCertificateDelegate> delegate) {
+  // Nothing to choose from: the request goes on without a certificate, and the application is
+  // not asked.
+  if (identities.empty()) {
+    delegate->ContinueWithCertificate(nullptr, nullptr);
+    return base::OnceClosure();
+  }
   if (!application_) {
     return content::ContentBrowserClient::SelectClientCertificate(
         browser_context, page, request, std::move(identities), std::move(delegate));

@@ -35,6 +35,16 @@ constexpr char kChildExecutable[] = "/opt/app/brindlex";
 
 class FakeApplication : public ApplicationObjectLink {
  public:
+  void SelectClientCertificate(
+      content::PageContents* page,
+      const net::SSLCertRequestInfo& request,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override {
+    ++client_certificate_questions;
+    kept_delegates.push_back(std::move(delegate));
+  }
+  int client_certificate_questions = 0;
+  std::vector<std::unique_ptr<content::ClientCertificateDelegate>> kept_delegates;
   base::FilePath GetApplicationPath() const override { return base::FilePath("/opt/app/app"); }
   void RendererReady(content::RenderProcessHost* host) override { ready.push_back(host->GetID()); }
   void RendererExited(content::RenderProcessHost* host,
@@ -368,6 +378,45 @@ TEST_F(EmbedderBrowserClientTest, StorageAnswers) {
   }
   base::ScopedEnvironmentVariableOverride no_key(kGeolocationServiceKeyVariable, std::nullopt);
   EXPECT_EQ(client_.GetGeolocationServiceKey(), "");
+}
+
+class RecordingCertificateDelegate : public content::ClientCertificateDelegate {
+ public:
+  explicit RecordingCertificateDelegate(int* continued) : continued_(continued) {}
+  void ContinueWithCertificate(net::X509CertificateRef certificate,
+                               net::SSLPrivateKeyRef key) override {
+    EXPECT_FALSE(certificate);
+    ++*continued_;
+  }
+
+ private:
+  int* const continued_;
+};
+
+class NoKeyIdentity : public net::ClientCertIdentity {
+ public:
+  NoKeyIdentity() : net::ClientCertIdentity(nullptr) {}
+  void AcquirePrivateKey(PrivateKeyCallback callback) override { std::move(callback).Run(nullptr); }
+};
+
+TEST_F(EmbedderBrowserClientTest,
+       AClientCertificateQuestionWithoutChoicesNeverReachesTheApplication) {
+  FakeApplication application;
+  client_.SetApplicationObject(&application);
+  int continued = 0;
+  client_.SelectClientCertificate(nullptr, nullptr, net::SSLCertRequestInfo(), {},
+                                  std::make_unique<RecordingCertificateDelegate>(&continued));
+  EXPECT_EQ(continued, 1);
+  EXPECT_EQ(application.client_certificate_questions, 0);
+
+  net::ClientCertIdentityList identities;
+  identities.push_back(std::make_unique<NoKeyIdentity>());
+  client_.SelectClientCertificate(nullptr, nullptr, net::SSLCertRequestInfo(),
+                                  std::move(identities),
+                                  std::make_unique<RecordingCertificateDelegate>(&continued));
+  EXPECT_EQ(application.client_certificate_questions, 1);
+  EXPECT_EQ(continued, 1);
+  client_.ClearApplicationObject(&application);
 }
 
 }  // namespace

@@ -67,6 +67,18 @@ void ApplyGrantSideEffect(PermissionType kind, content::GlobalFrameId frame_id) 
   }
 }
 
+// Without the application's say, a page opens another program only for a link the user
+// followed, and only for the web and mail.
+bool MayOpenExternallyByDefault(bool user_gesture, const base::Value::Dict& details) {
+  const std::string* text = details.FindString(kPermissionExternalUrlKey);
+  if (!user_gesture || !text)
+    return false;
+  const url::Url url(*text);
+  return url.is_valid() &&
+         std::any_of(std::begin(kDefaultExternalSchemes), std::end(kDefaultExternalSchemes),
+                     [&url](std::string_view scheme) { return url.SchemeIs(scheme); });
+}
+
 void AddFrameDetails(content::FrameHost* frame, base::Value::Dict& details) {
   details.Set(kPermissionRequestingUrlKey, frame->GetLastCommittedURL().href());
   details.Set(kPermissionIsMainFrameKey, frame->GetParent() == nullptr);
@@ -160,9 +172,11 @@ void PermissionArbiter::RequestPermissionsWithDetails(
     return;
   }
   if (!request_handler_) {
-    const bool granted = AllRequestersAreOwn(frame, description.requesting_origin, url::Url());
+    const bool own = AllRequestersAreOwn(frame, description.requesting_origin, url::Url());
     std::vector<PermissionStatus> statuses;
     for (PermissionType kind : kinds) {
+      const bool granted = own && (kind != PermissionType::kOpenExternal ||
+                                   MayOpenExternallyByDefault(description.user_gesture, details));
       if (granted)
         ApplyGrantSideEffect(kind, frame->GetGlobalId());
       statuses.push_back(StatusFromBool(granted));

@@ -4,7 +4,8 @@
 // pairing prompts. The application decides through handlers that the script's session object
 // installs; without a handler the arbiter answers by fixed defaults:
 //   - requests and checks: granted for the application's own pages (application_origin.h),
-//     denied for remote ones;
+//     denied for remote ones; opening an external URL also needs a user gesture and one of
+//     kDefaultExternalSchemes;
 //   - device access: the session's own list of granted devices (granted_device_store.h);
 //   - protected USB classes stay protected; pairing is refused.
 //
@@ -49,6 +50,11 @@ inline constexpr std::string_view kPermissionIsMainFrameKey = "isMainFrame";
 inline constexpr std::string_view kPermissionEmbeddingOriginKey = "embeddingOrigin";
 // The media type of a media check (9 characters): kMediaTypeAudio or kMediaTypeVideo.
 inline constexpr std::string_view kPermissionMediaTypeKey = "mediaType";
+// The URL an open-external request would open (11 characters).
+inline constexpr std::string_view kPermissionExternalUrlKey = "externalURL";
+// The schemes a page may open externally without the application's handler, after a user
+// gesture.
+inline constexpr std::string_view kDefaultExternalSchemes[] = {"https", "http", "mailto"};
 // The engine's media type names.
 inline constexpr std::string_view kMediaTypeAudio = "audio";
 inline constexpr std::string_view kMediaTypeVideo = "video";

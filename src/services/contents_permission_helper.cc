@@ -143,9 +143,18 @@ void ContentsPermissionHelper::AskPermissionForFrame(content::FrameHost* frame,
                                                      PermissionType kind,
                                                      BoolCallback answer,
                                                      base::Value::Dict details) {
+  AskPermissionWithGesture(frame, kind, /*user_gesture=*/false, std::move(answer),
+                           std::move(details));
+}
+
+void ContentsPermissionHelper::AskPermissionWithGesture(content::FrameHost* frame,
+                                                        PermissionType kind,
+                                                        bool user_gesture,
+                                                        BoolCallback answer,
+                                                        base::Value::Dict details) {
   PermissionArbiter* arbiter = SessionOf(contents_)->GetPermissionArbiter();
   arbiter->RequestPermission(
-      kind, frame, contents_->GetLastCommittedURL(), /*user_gesture=*/false, std::move(details),
+      kind, frame, contents_->GetLastCommittedURL(), user_gesture, std::move(details),
       base::BindOnce(
           [](BoolCallback answer, content::PermissionStatus status) {
             std::move(answer).Run(status == content::PermissionStatus::kGranted);
@@ -194,8 +203,8 @@ void ContentsPermissionHelper::AskOpenExternalPermission(content::FrameHost* fra
                                                          const url::Url& url) {
   base::Value::Dict details;
   details.Set(kPermissionExternalUrlKey, url.href());
-  AskPermissionForFrame(frame, PermissionType::kOpenExternal, std::move(answer),
-                        std::move(details));
+  AskPermissionWithGesture(frame, PermissionType::kOpenExternal, user_gesture, std::move(answer),
+                           std::move(details));
 }
 
 void ContentsPermissionHelper::AskMediaAccessPermission(const content::MediaStreamRequest& request,

@@ -5,7 +5,7 @@
 // the arbiter consults the application's handlers, or its defaults.
 //
 // The requesting URL of every question is the page's last committed URL, also for a sub-frame;
-// the user-gesture flag handed on is always false.
+// the user-gesture flag handed on is false but for opening an external URL.
 //
 // Ownership: user data of the page contents it serves (made by the contents object through
 // CreateForContents); it dies with the page. A request in flight holds its own copies and never
@@ -34,8 +34,6 @@ namespace brindlex {
 inline constexpr std::string_view kPermissionSecurityOriginKey = "securityOrigin";
 // The list of media words of a media request (10 characters).
 inline constexpr std::string_view kPermissionMediaTypesKey = "mediaTypes";
-// The URL an external-URL request would open (11 characters).
-inline constexpr std::string_view kPermissionExternalUrlKey = "externalURL";
 // The media word for media other than audio and video (7 characters); audio and video use the
 // engine's names (permission_arbiter.h).
 inline constexpr std::string_view kMediaTypeUnknown = "unknown";
@@ -79,8 +77,8 @@ class ContentsPermissionHelper : public base::SupportsUserData::Data {
                                 bool last_unlocked_by_target,
                                 PointerLockCallback answer);
   void AskKeyboardLockPermission(bool esc_key_locked, KeyboardLockCallback answer);
-  // The page's user gesture does not enter this question; the browser client's external-protocol
-  // policy asks for one.
+  // The user gesture goes with the question: without a handler, the arbiter lets a page open
+  // an external URL only after one (permission_arbiter.h).
   void AskOpenExternalPermission(content::FrameHost* frame,
                                  BoolCallback answer,
                                  bool user_gesture,
@@ -96,6 +94,13 @@ class ContentsPermissionHelper : public base::SupportsUserData::Data {
 
  private:
   explicit ContentsPermissionHelper(content::PageContents* contents);
+
+  // The common road with the page's user gesture, for the one question that weighs it.
+  void AskPermissionWithGesture(content::FrameHost* frame,
+                                content::PermissionType kind,
+                                bool user_gesture,
+                                BoolCallback answer,
+                                base::Value::Dict details);
 
   content::PageContents* const contents_;
 };

@@ -150,6 +150,47 @@ TEST_F(ContentsPermissionHelperTest, WithoutHandlerOnlyTheApplicationsPagesAreGr
   EXPECT_FALSE(helper_->CheckSerialAccess(page_->GetLastCommittedURL().GetOrigin()));
 }
 
+TEST_F(ContentsPermissionHelperTest, WithoutHandlerExternalUrlsNeedAGestureAndAWebOrMailScheme) {
+  LoadAppPage();
+  const struct {
+    bool user_gesture;
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {true, "https://example.com/", true},
+      {true, "http://example.com/", true},
+      {true, "mailto:someone@example.com", true},
+      {false, "https://example.com/", false},
+      {true, "file:///etc/passwd", false},
+      {true, "ms-settings:privacy", false},
+      {true, "not a url", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::optional<bool> allowed;
+    helper_->AskOpenExternalPermission(
+        page_->GetPrimaryMainFrame(), [&allowed](bool value) { allowed = value; }, c.user_gesture,
+        url::Url(c.url));
+    EXPECT_EQ(allowed, c.allowed);
+  }
+  // The application's handler decides for itself.
+  AnswerRequestsWith(PermissionStatus::kGranted);
+  std::optional<bool> allowed;
+  helper_->AskOpenExternalPermission(
+      page_->GetPrimaryMainFrame(), [&allowed](bool value) { allowed = value; },
+      /*user_gesture=*/false, url::Url("ms-settings:privacy"));
+  EXPECT_EQ(allowed, true);
+
+  // A remote page never opens one by default.
+  arbiter()->SetRequestHandler({});
+  Load("data:text/html,<title>remote</title>");
+  allowed.reset();
+  helper_->AskOpenExternalPermission(
+      page_->GetPrimaryMainFrame(), [&allowed](bool value) { allowed = value; },
+      /*user_gesture=*/true, url::Url("https://example.com/"));
+  EXPECT_EQ(allowed, false);
+}
+
 TEST_F(ContentsPermissionHelperTest, StatusesBecomeBooleansAndKindsAndDetailsAreTheHelpers) {
   LoadAppPage();
   const struct {
