@@ -207,6 +207,21 @@ TEST_F(ApplicationTest, GpuSwitchesHoldBeforeReadyAndTheInformationComesInTwoKin
   }
 }
 
+TEST_F(ApplicationTest, FileIconsComeFromTheIconThemeBySizeAndType) {
+  const std::string share = base::FilePath(kAppsDir).Append("icons").Append("share").value();
+  const ProcessResult result = Run("icons", {}, {{"XDG_DATA_DIRS", share}});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "page.html undefined: 32\n"
+            "page.html {\"size\":\"small\"}: 16\n"
+            "page.html {\"size\":\"Small\"}: 32\n"
+            "notes.css {\"size\":\"large\"}: 48\n"
+            ". undefined: 32\n"
+            "archive.zzz {\"size\":\"small\"}: " +
+                std::string(kFileIconError) + "\n")
+      << Describe(result);
+}
+
 TEST_F(ApplicationTest, NamedPathsAnswerAndScriptsMayOverrideThemBeforeReady) {
   const ProcessResult result = Run("paths");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);

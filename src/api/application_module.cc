@@ -130,7 +130,7 @@ void BuildApplicationPrototype(v8::Isolate* isolate,
       .SetMethod("disableHardwareAcceleration", &ApplicationObject::DisableHardwareAcceleration)
       .SetMethod("disableDomainBlockingFor3DAPIs",
                  &ApplicationObject::DisableDomainBlockingFor3DAPIs)
-      // TODO: the file icons.
+      .SetMethod("getFileIcon", &ApplicationObject::GetFileIcon)
       .SetMethod("getAppMetrics", &ApplicationObject::GetAppMetrics)
       .SetMethod("getGPUFeatureStatus", &ApplicationObject::GetGPUFeatureStatus)
       .SetMethod("getGPUInfo", &ApplicationObject::GetGPUInfo)

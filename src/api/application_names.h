@@ -175,6 +175,15 @@ static_assert(kProxyOptionModeKey.size() == 4 && kProxyOptionPacScriptKey.size()
               kSetProxyBeforeReadyError.size() == 53 && kNoSystemNetworkContextError.size() == 44 &&
               kProxyModeError.size() == 85);
 
+// getFileIcon(): the option that names the size, its two names besides the normal size, and the
+// rejection when the system has no icon.
+inline constexpr std::string_view kFileIconSizeKey = "size";
+inline constexpr std::string_view kFileIconSmall = "small";
+inline constexpr std::string_view kFileIconLarge = "large";
+inline constexpr std::string_view kFileIconError = "Failed to get file icon.";
+static_assert(kFileIconSizeKey.size() == 4 && kFileIconSmall.size() == 5 &&
+              kFileIconLarge.size() == 5 && kFileIconError.size() == 24);
+
 // The relaunch options' keys: the program to start instead of this one, and its arguments.
 inline constexpr std::string_view kRelaunchExecPathKey = "execPath";
 inline constexpr std::string_view kRelaunchArgsKey = "args";

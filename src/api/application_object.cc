@@ -27,10 +27,12 @@
 #include "src/api/application_paths.h"
 #include "src/api/application_platform.h"
 #include "src/api/contents_object_impl.h"
+#include "src/api/image_converter.h"
 #include "src/bindings/certificate_converter.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/file_path_converter.h"
 #include "src/bindings/one_shot_function.h"
+#include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_event.h"
 #include "src/bindings/script_function.h"
@@ -707,6 +709,77 @@ v8::Local<v8::Value> ApplicationObject::GetGPUInfo(v8::Isolate* isolate, const s
     GpuInfoCollector::Get()->FetchComplete(std::move(promise));
   else
     GpuInfoCollector::Get()->FetchBasic(std::move(promise));
+  return handle;
+}
+
+// File icons.
+
+namespace {
+
+// The one scale the icons are asked for.
+constexpr float kFileIconScale = 1.0f;
+
+content::IconSize IconSizeFromOptions(v8::Isolate* isolate, v8::Local<v8::Value> options) {
+  ScriptDictionary dictionary(isolate);
+  std::string size;
+  if (options.IsEmpty() || !DictionaryFromValue(isolate, options, &dictionary) ||
+      !dictionary.Get(kFileIconSizeKey, &size)) {
+    return content::IconSize::kNormal;
+  }
+  if (size == kFileIconSmall)
+    return content::IconSize::kSmall;
+  if (size == kFileIconLarge)
+    return content::IconSize::kLarge;
+  return content::IconSize::kNormal;
+}
+
+void ResolveWithIcon(ScriptPromise& promise, const gfx::MultiScaleImage& icon) {
+  v8::Isolate* isolate = promise.isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = promise.GetContext();
+  if (context.IsEmpty())
+    return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> image = ImageToScript(isolate, icon);
+  if (image.IsEmpty())
+    promise.RejectWithMessage(v8_helpers::kResultConversionError);
+  else
+    promise.Resolve(image);
+}
+
+}  // namespace
+
+v8::Local<v8::Value> ApplicationObject::GetFileIcon(const base::FilePath& path,
+                                                    v8_helpers::Arguments* arguments) {
+  v8::Isolate* isolate = arguments->isolate();
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  v8::Local<v8::Value> options = arguments->PeekNext();
+  if (!options.IsEmpty())
+    arguments->Skip();
+  const content::IconSize size = IconSizeFromOptions(isolate, options);
+  BrowserStartupStages* stages = BrowserStartupStages::StartupStagesGet();
+  if (!stages) {
+    promise.RejectWithMessage(kFileIconError);
+    return handle;
+  }
+  content::FileIconManager* icons = stages->StartupStagesIconService();
+  if (const gfx::MultiScaleImage* icon = icons->LookupIcon(path, size, kFileIconScale)) {
+    ResolveWithIcon(promise, *icon);
+    return handle;
+  }
+  icons->LoadIcon(path, size, kFileIconScale,
+                  base::BindOnce(
+                      [](ScriptPromise promise, base::WeakPtr<ApplicationObject> application,
+                         gfx::MultiScaleImage icon) {
+                        if (!application)
+                          return;
+                        if (icon.IsEmpty())
+                          promise.RejectWithMessage(kFileIconError);
+                        else
+                          ResolveWithIcon(promise, icon);
+                      },
+                      std::move(promise), icon_tasks_.GetWeakPtr()));
   return handle;
 }
 

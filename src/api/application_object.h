@@ -43,6 +43,7 @@
 
 #include "engine/base/file_path.h"
 #include "engine/base/values.h"
+#include "engine/base/weak_ptr.h"
 #include "engine/content/browser_child_process_observer.h"
 #include "engine/content/gpu_data_manager.h"
 #include "engine/content/single_instance_lock.h"
@@ -122,6 +123,9 @@ class ApplicationObject : public ApplicationObjectLink,
   v8::Local<v8::Value> GetGPUFeatureStatus(v8::Isolate* isolate);
   // ("basic" or "complete") A promise of the information.
   v8::Local<v8::Value> GetGPUInfo(v8::Isolate* isolate, const std::string& kind);
+
+  // (path, optional options) A promise of the image the shell shows for the file.
+  v8::Local<v8::Value> GetFileIcon(const base::FilePath& path, v8_helpers::Arguments* arguments);
 
   // One record per process of the application, the main process first.
   v8::Local<v8::Array> GetAppMetrics(v8::Isolate* isolate);
@@ -205,6 +209,8 @@ class ApplicationObject : public ApplicationObjectLink,
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Object> wrapper_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The icon loads in flight answer only while this object lives.
+  base::WeakPtrFactory<ApplicationObject> icon_tasks_{this};
 };
 
 // The process's object, made on the first call (thread-safe).

@@ -309,6 +309,8 @@ void BrowserStartupStages::StartupAfterMainLoop() {
   // quit sequence: the observers still hear quit once, while the scripts can still listen.
   if (lifecycle_controller_ && !lifecycle_controller_->is_shut_down())
     lifecycle_controller_->LifecycleShutdown();
+  // Icon loads still in flight hold script promises: dropped while the script engine still runs.
+  icon_service_.reset();
   delegate_->ShutDownDownloadManagers();
   delegate_->ReportUtilityProcessesExited();
   if (script_engine_environment_)
@@ -323,6 +325,12 @@ void BrowserStartupStages::StartupAfterMainLoop() {
     delegate_->StopDebuggingPipe();
     debugging_pipe_started_ = false;
   }
+}
+
+content::FileIconManager* BrowserStartupStages::StartupStagesIconService() {
+  if (!icon_service_)
+    icon_service_ = std::make_unique<content::FileIconManager>();
+  return icon_service_.get();
 }
 
 void BrowserStartupStages::StartupAfterThreadsStopped() {

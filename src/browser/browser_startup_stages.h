@@ -57,6 +57,7 @@
 #include "engine/base/callback.h"
 #include "engine/content/browser_main_parts.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/file_icon_manager.h"
 #include "src/common/exit_codes.h"
 
 namespace base {
@@ -153,6 +154,8 @@ class BrowserStartupStages : public content::BrowserMainParts {
   void StartupAfterThreadsStopped();
 
   BrowserProcessServices* process_services() const { return process_services_.get(); }
+  // The platform's file icons, made on the first call.
+  content::FileIconManager* StartupStagesIconService();
   LifecycleController* lifecycle_controller() const { return lifecycle_controller_.get(); }
   NodeIntegration* node_integration() const { return node_integration_.get(); }
   ScriptEngineEnvironment* script_engine_environment() const {
@@ -185,6 +188,7 @@ class BrowserStartupStages : public content::BrowserMainParts {
 
   std::unique_ptr<StartupStagesDelegate> delegate_;
   std::unique_ptr<BrowserProcessServices> process_services_;
+  std::unique_ptr<content::FileIconManager> icon_service_;
   std::optional<int> exit_code_;
   std::unique_ptr<NodeIntegration> node_integration_;
   std::unique_ptr<ScriptEngineEnvironment> script_engine_environment_;
