@@ -551,6 +551,105 @@ void ContentsObjectImpl::PrepareFrameView(content::FrameHost* frame) {
     frame_object->ConnectRenderer();
 }
 
+// Full screen.
+
+bool ContentsObjectImpl::IsWindowFullscreen() const {
+  HostWindow* window = owner_window();
+  if (!window)
+    return false;
+  return window->IsWindowFullscreen() || html_fullscreen_;
+}
+
+void ContentsObjectImpl::RequestFullscreen(content::FrameHost* frame) {
+  content::PageContents* frame_page = frame ? frame->GetPageContents() : nullptr;
+  ContentsPermissionHelper* helper = ContentsPermissionHelper::FromContents(frame_page);
+  if (!helper)
+    return;
+  // Weakly bound: the answer may come after the object went.
+  helper->AskFullscreenPermission(frame, base::BindOnce(&ContentsObjectImpl::EnterFullscreenGranted,
+                                                        GetWeakPtr(), frame->GetGlobalId()));
+}
+
+void ContentsObjectImpl::EnterFullscreenGranted(content::GlobalFrameId frame_id, bool granted) {
+  if (!granted || !owner_window())
+    return;
+  content::FrameHost* frame = content::FrameFromGlobalId(frame_id);
+  if (!frame)
+    return;
+  // Already in full screen, or entering it.
+  if (html_fullscreen_)
+    return;
+  // TODO: mark the window's next transition as the page's, and the exclusive-access manager's
+  // full-screen controller for the display the options name.
+  fullscreen_frame_ = frame_id;
+  SetHtmlFullscreen(true);
+}
+
+void ContentsObjectImpl::ExitFullscreen() {
+  if (!owner_window())
+    return;
+  SetHtmlFullscreen(false);
+}
+
+void ContentsObjectImpl::SetHtmlFullscreen(bool fullscreen) {
+  // A second entry (a guest of a page already in full screen, say) would find the window in the
+  // full screen the page itself asked for and take it for the window's own.
+  if (fullscreen && html_fullscreen_)
+    return;
+  HostWindow* window = owner_window();
+  if (fullscreen && window && window->IsWindowFullscreen()) {
+    native_fullscreen_ = true;
+    UpdateHtmlFullscreen(true);
+    return;
+  }
+  if (!fullscreen && native_fullscreen_) {
+    // The window was in full screen before the page asked: it stays.
+    UpdateHtmlFullscreen(false);
+    return;
+  }
+  PageWebSettings* settings = GetPageWebSettings(page());
+  const bool keeps_window = settings && settings->fullscreen_keeps_window();
+  // Re-read: a listener may have closed the window.
+  if (!keeps_window && (window = owner_window()))
+    window->SetWindowFullscreen(fullscreen);
+  UpdateHtmlFullscreen(fullscreen);
+  native_fullscreen_ = false;
+}
+
+void ContentsObjectImpl::UpdateHtmlFullscreen(bool fullscreen) {
+  if (html_fullscreen_ == fullscreen)
+    return;
+  html_fullscreen_ = fullscreen;
+  // TODO: the page's render widget synchronises its visual properties.
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
+  if (ContentsObjectImpl* embedder_object = embedder())
+    embedder_object->SetHtmlFullscreen(fullscreen);
+  if (!weak)
+    return;
+  Emit(fullscreen ? kEnterHtmlFullScreenEvent : kLeaveHtmlFullScreenEvent);
+  if (!weak)
+    return;
+  if (HostWindow* window = owner_window()) {
+    if (fullscreen)
+      window->NotifyPageFullscreenEntered();
+    else
+      window->NotifyPageFullscreenLeft();
+  }
+  if (fullscreen || !weak || kind_ == ContentsKind::kWebView)
+    return;
+  // An embedder that leaves takes its guests out with it.
+  std::vector<int32_t> guest_ids;
+  for (ContentsObjectImpl* object : ListAll()) {
+    if (object->embedder() == this)
+      guest_ids.push_back(object->id());
+  }
+  // By id: a listener may destroy a guest while another leaves.
+  for (int32_t guest_id : guest_ids) {
+    if (ContentsObjectImpl* guest = Lookup(guest_id))
+      guest->SetHtmlFullscreen(false);
+  }
+}
+
 // Emission.
 
 bool ContentsObjectImpl::CanEmit() const {

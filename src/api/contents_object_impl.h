@@ -159,6 +159,20 @@ class ContentsObjectImpl : public ContentsObject,
   // Sets up the view of a new render frame (background colour, throttling).
   void PrepareFrameView(content::FrameHost* frame);
 
+  // HTML full screen. The page's window counts as full screen when the owner window is, or while
+  // the page holds HTML full screen; false without a live owner window.
+  bool IsWindowFullscreen() const;
+  // A frame of the page asks for full screen: the page's permission helper decides, and a grant
+  // enters it (EnterFullscreenGranted), unless the owner window went meanwhile.
+  void RequestFullscreen(content::FrameHost* frame);
+  void EnterFullscreenGranted(content::GlobalFrameId frame_id, bool granted);
+  // The page leaves full screen.
+  void ExitFullscreen();
+  // Enters or leaves HTML full screen: a window already in full screen by other means stays so
+  // when the page leaves (native full screen); the web setting kWebSettingsFullscreenKeepsWindowKey
+  // keeps the window out of it altogether.
+  void SetHtmlFullscreen(bool fullscreen);
+
   // Emits `event_name` with `arguments` converted (v8_helpers::ConvertToV8); true when a
   // listener prevented it. Nothing is emitted once the object has no script object.
   template <typename... Arguments>
@@ -212,6 +226,8 @@ class ContentsObjectImpl : public ContentsObject,
       std::string_view event_name,
       const std::vector<std::pair<std::string_view, v8::Local<v8::Value>>>& entries);
   void EmitTitle(content::NavigationEntry* entry);
+  // The flag's change: events, the owner window's observers, the embedder and the guests.
+  void UpdateHtmlFullscreen(bool fullscreen);
   void EmitFinishedNavigation(content::NavigationHandle* navigation);
   // An object that reads the frame of `frame_id` again on every read of `key`.
   void SetLazyFrameGetter(v8::Local<v8::Object> target,
@@ -274,6 +290,8 @@ class ContentsObjectImpl : public ContentsObject,
   bool offscreen_ = false;
   bool html_fullscreen_ = false;
   bool native_fullscreen_ = false;
+  // The frame that holds full screen.
+  content::GlobalFrameId fullscreen_frame_;
   bool being_destroyed_ = false;
   bool page_gone_ = false;
   base::WeakPtr<ContentsObjectImpl> embedder_;

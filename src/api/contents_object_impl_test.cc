@@ -15,6 +15,7 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "engine/ui/testing/screen_test_api.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
 #include "src/api/contents_id_map.h"
@@ -25,6 +26,9 @@
 #include "src/browser/session_context.h"
 #include "src/services/contents_permission_helper.h"
 #include "src/services/page_web_settings.h"
+#include "src/ui/host_window.h"
+#include "src/ui/window_options.h"
+#include "winsys/testing/window_test_api.h"
 
 namespace brindlex {
 namespace {
@@ -117,6 +121,8 @@ class ContentsObjectTest : public v8_helpers::testing::V8Test {
     content::DestroyOwnedRenderProcessHostsForTesting();
     SessionContext::DestroyAll();
     base::ThreadPoolInstance::Set(nullptr);
+    display::ScreenTestApi::Reset();
+    winsys::testing::ResetWindowSystemForTesting();
     V8Test::TearDown();
   }
 
@@ -527,6 +533,85 @@ TEST_F(ContentsObjectTest, DevToolsOpenAndCloseEmitTheirEvents) {
   object->devtools()->CloseDevTools();
   EXPECT_EQ(TakeLogOf({"devtools-opened", "devtools-closed", "devtools-focused"}),
             (std::vector<std::string>{"devtools-opened", "devtools-opened", "devtools-closed"}));
+}
+
+// A window of the test's own, hidden.
+std::unique_ptr<HostWindow> MakeWindow() {
+  base::Value::Dict dict;
+  dict.Set(kOptionShow, false);
+  WindowOptions options(std::move(dict));
+  std::unique_ptr<HostWindow> window = CreateHostWindow(options, nullptr);
+  HostWindowInitFromOptions(window.get(), options);
+  return window;
+}
+
+TEST_F(ContentsObjectTest, HtmlFullScreenFollowsThePageAndSparesAWindowAlreadyInIt) {
+  struct Case {
+    const char* name;
+    const char* options;
+    bool window_fullscreen_before;
+    bool window_fullscreen_inside;
+    bool window_fullscreen_after;
+    bool native;
+  } cases[] = {
+      {"the page takes its window into full screen and out", "{}", false, true, false, false},
+      {"a window already in full screen stays so", "{}", true, true, true, true},
+      {"the web setting keeps the window out of it", "{fullscreenKeepsWindow: true}", false, false,
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<HostWindow> window = MakeWindow();
+    ContentsObjectImpl* object = Make(c.options);
+    object->SetOwnerWindow(window.get());
+    window->SetWindowFullscreen(c.window_fullscreen_before);
+    TakeLog();
+    object->SetHtmlFullscreen(true);
+    EXPECT_TRUE(object->html_fullscreen());
+    EXPECT_TRUE(object->IsWindowFullscreen());
+    EXPECT_EQ(object->native_fullscreen(), c.native);
+    EXPECT_EQ(window->IsWindowFullscreen(), c.window_fullscreen_inside);
+    object->SetHtmlFullscreen(true);
+    object->ExitFullscreen();
+    EXPECT_FALSE(object->html_fullscreen());
+    EXPECT_EQ(window->IsWindowFullscreen(), c.window_fullscreen_after);
+    EXPECT_EQ(TakeLogOf({"enter-html-full-screen", "leave-html-full-screen"}),
+              (std::vector<std::string>{"enter-html-full-screen", "leave-html-full-screen"}));
+    object->SetOwnerWindow(nullptr);
+    delete object;
+  }
+}
+
+TEST_F(ContentsObjectTest, AGuestsFullScreenIsMirroredToItsEmbedderAndBack) {
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  embedder->SetOwnerWindow(window.get());
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  guest->SetHtmlFullscreen(true);
+  EXPECT_TRUE(guest->html_fullscreen());
+  EXPECT_TRUE(embedder->html_fullscreen());
+  EXPECT_TRUE(window->IsWindowFullscreen());
+  // The embedder leaves: its guest leaves with it.
+  embedder->ExitFullscreen();
+  EXPECT_FALSE(embedder->html_fullscreen());
+  EXPECT_FALSE(guest->html_fullscreen());
+  EXPECT_FALSE(window->IsWindowFullscreen());
+  embedder->SetOwnerWindow(nullptr);
+}
+
+TEST_F(ContentsObjectTest, AFullScreenRequestWithoutAWindowChangesNothing) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), /*granted=*/true);
+  EXPECT_FALSE(object->html_fullscreen());
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  object->SetOwnerWindow(window.get());
+  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), /*granted=*/false);
+  EXPECT_FALSE(object->html_fullscreen());
+  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), /*granted=*/true);
+  EXPECT_TRUE(object->html_fullscreen());
+  object->SetOwnerWindow(nullptr);
 }
 
 }  // namespace
