@@ -427,7 +427,9 @@ void Channel::LingerOnFlushThread() {
 void Channel::PassPipeOnIo(MessagePipeHandle* pipe, bool* lost_data) {
   DropDelegate();
   TakeUnsentIntoWriteQueue();
-  if (started_ && !failed_)
+  // What was written goes out ahead of whoever takes the pipe, also when the channel has not
+  // started yet (a port that posts and is transferred at once, before its start task ran).
+  if (!failed_ && socket_.is_valid() && SetNonBlocking(socket_.get()))
     WriteQueued();
   *lost_data = !write_queue_.empty() || read_size_ > read_offset_ || large_frame_filled_ > 0 ||
                !incoming_handles_.empty();

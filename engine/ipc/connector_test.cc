@@ -9,6 +9,7 @@
 
 #include "engine/ipc/connector.h"
 #include "engine/ipc/message_builder.h"
+#include "engine/ipc/message_pump_epoll.h"
 #include "engine/ipc/record_reader.h"
 #include "engine/ipc/testing/ipc_test_base.h"
 #include "gtest/gtest.h"
@@ -82,6 +83,31 @@ TEST_F(ConnectorTest, PassingAPausedPipeOnLosesNothing) {
   Connector second(std::move(passed));
   Recorder recorder;
   second.set_incoming_receiver(&recorder);
+  ASSERT_TRUE(RunUntil([&] { return recorder.values.size() == 3; }));
+  EXPECT_EQ(recorder.values, (std::vector<int32_t>{0, 1, 2}));
+}
+
+// A port that posts and is handed on at once: what it wrote goes out before the pipe moves, also
+// when its connector's start has not run yet (on a thread whose pump reads its own pipes, the
+// start is a task of that thread).
+class OwnThreadConnectorTest : public IpcTest {
+ protected:
+  OwnThreadConnectorTest() : IpcTest(MessagePumpEpoll::Create()) {}
+};
+
+TEST_F(OwnThreadConnectorTest, PassingAPipeOnAtOnceSendsWhatWasWritten) {
+  MessagePipe pipe;
+  auto sender = std::make_unique<Connector>(std::move(pipe.handle0));
+  for (int32_t i = 0; i < 3; ++i) {
+    Message message = Numbered(i);
+    ASSERT_TRUE(sender->Accept(&message));
+  }
+  MessagePipeHandle passed = sender->PassMessagePipe();
+  sender.reset();
+  ASSERT_TRUE(passed.is_valid());
+  Connector receiver(std::move(pipe.handle1));
+  Recorder recorder;
+  receiver.set_incoming_receiver(&recorder);
   ASSERT_TRUE(RunUntil([&] { return recorder.values.size() == 3; }));
   EXPECT_EQ(recorder.values, (std::vector<int32_t>{0, 1, 2}));
 }

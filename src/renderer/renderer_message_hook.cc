@@ -7,6 +7,7 @@
 #include "engine/v8/converter.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/structured_clone.h"
+#include "src/renderer/page_port_object.h"
 
 namespace brindlex {
 
@@ -66,9 +67,10 @@ bool DeliverPortMessageToContext(v8::Local<v8::Context> context,
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Value> body = DeserializeScriptValue(isolate, message.message);
-  message.TakePorts();
+  std::vector<v8::Local<v8::Value>> ports = EntanglePagePorts(isolate, message.TakePorts());
   v8::Local<v8::Value> wrapped[] = {body};
-  return CallOnMessageHook(context, false, channel, v8::Array::New(isolate),
+  return CallOnMessageHook(context, false, channel,
+                           v8::Array::New(isolate, ports.data(), ports.size()),
                            v8::Array::New(isolate, wrapped, 1));
 }
 

@@ -53,9 +53,7 @@ bool DeliverMessageToContext(v8::Local<v8::Context> context,
                              const std::string& channel,
                              const StructuredCloneMessage& arguments);
 
-// A port message. TODO: the transferred channels as the page's MessagePort objects (through
-// the page engine's port converter, once its ports run on pipes); until then they close here,
-// so their far ends see their peer go, and the hook gets no ports.
+// A port message: the transferred channels become page ports (page_port_object.h), in order.
 bool DeliverPortMessageToContext(v8::Local<v8::Context> context,
                                  const std::string& channel,
                                  TransferableMessage message);

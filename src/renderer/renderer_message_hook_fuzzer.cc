@@ -18,9 +18,12 @@
 #include "engine/base/command_line.h"
 #include "engine/base/file.h"
 #include "engine/base/logging.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message.h"
 #include "engine/ipc/message_validator.h"
 #include "engine/ipc/responder.h"
+#include "engine/v8/per_isolate_data.h"
 #include "src/ipc/main_to_renderer_ipc.h"
 #include "src/renderer/renderer_message_hook.h"
 
@@ -72,12 +75,18 @@ class PageContext {
             ->Run(context)
             .ToLocalChecked();
     SetMessageHook(context, hook.As<v8::Object>());
+    // Transferred channels become page ports, which bind to this thread's pipes.
+    per_isolate_data_ =
+        std::make_unique<v8_helpers::PerIsolateData>(isolate_, executor_.task_runner());
   }
 
   v8::Isolate* isolate() const { return isolate_; }
   v8::Local<v8::Context> context() const { return context_.Get(isolate_); }
 
  private:
+  ipc::ScopedIpcSupport ipc_support_;
+  base::SingleThreadTaskExecutor executor_;
+  std::unique_ptr<v8_helpers::PerIsolateData> per_isolate_data_;
   std::unique_ptr<node::MultiIsolatePlatform> platform_;
   std::unique_ptr<node::ArrayBufferAllocator> allocator_;
   uv_loop_t loop_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message_port_descriptor.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
@@ -33,6 +34,8 @@ class RendererMessageHookTest : public v8_helpers::testing::V8Test {
     return message;
   }
   std::string Heard() { return RunScriptToString("JSON.stringify(heard)"); }
+
+  ipc::ScopedIpcSupport ipc_support_;
 };
 
 TEST_F(RendererMessageHookTest, WithoutAHookMessagesAreDropped) {
@@ -62,7 +65,7 @@ TEST_F(RendererMessageHookTest, ChannelAndPortMessagesReachTheHook) {
   corrupt.CopyEncodedMessage(std::vector<uint8_t>{0xFF, 0x13, 0xFF});
   EXPECT_TRUE(DeliverMessageToContext(context(), false, "corrupt", corrupt));
   EXPECT_EQ(Heard(), R"([[true,"plain",0,{"a":[1]}],"microtask of plain",)"
-                     R"([false,"ported",0,["body"]],"microtask of ported",)"
+                     R"([false,"ported",1,["body"]],"microtask of ported",)"
                      R"([false,"corrupt",0,null],"microtask of corrupt"])");
 }
 
