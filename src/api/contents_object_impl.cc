@@ -341,6 +341,7 @@ void ContentsObjectImpl::AttachDevToolsHost(std::unique_ptr<content::PageContent
   devtools_ =
       std::make_unique<PageDevTools>(std::move(page), session ? session->prefs() : nullptr, guest);
   devtools_->SetViewDelegate(this);
+  devtools_->SetHostDelegate(this);
 }
 
 void ContentsObjectImpl::AttachZoom(content::PageContents* page, const ScriptDictionary& options) {
@@ -429,6 +430,7 @@ ContentsObjectImpl::~ContentsObjectImpl() {
     window->RemoveContentsFlagSource(this);
   if (devtools_) {
     devtools_->SetViewDelegate(nullptr);
+    devtools_->SetHostDelegate(nullptr);
     Emit(kWillDestroyEvent);
     if (kind_ == ContentsKind::kBackgroundPage || (kind_ == ContentsKind::kWebView && attached_)) {
       devtools_->ReleaseInspectedContents();
@@ -1053,6 +1055,12 @@ void ContentsObjectImpl::DevToolsClosed() {
 
 void ContentsObjectImpl::DevToolsFocused() {
   Emit(kDevToolsFocusedEvent);
+}
+
+// PageDevToolsHostDelegate.
+
+void ContentsObjectImpl::DevToolsReloadPageRequested() {
+  Emit(kDevToolsReloadPageEvent);
 }
 
 }  // namespace brindlex

@@ -72,6 +72,7 @@ class ContentsObjectImpl : public ContentsObject,
                            public content::PageContentsObserver,
                            public content::PageContentsDelegate,
                            public PageDevToolsViewDelegate,
+                           public PageDevToolsHostDelegate,
                            public ContentsFlagSource {
  public:
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kContentsTypeName};
@@ -281,6 +282,9 @@ class ContentsObjectImpl : public ContentsObject,
   void DevToolsOpened() override;
   void DevToolsClosed() override;
   void DevToolsFocused() override;
+
+  // PageDevToolsHostDelegate:
+  void DevToolsReloadPageRequested() override;
 
   const ContentsKind kind_;
   const int32_t id_;

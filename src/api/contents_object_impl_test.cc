@@ -27,6 +27,7 @@
 #include "src/services/contents_permission_helper.h"
 #include "src/services/page_web_settings.h"
 #include "src/ui/host_window.h"
+#include "src/ui/owner_window_record.h"
 #include "src/ui/window_options.h"
 #include "winsys/testing/window_test_api.h"
 
@@ -172,6 +173,16 @@ class ContentsObjectTest : public v8_helpers::testing::V8Test {
   base::ScopedTempDir temp_dir_;
   content::TestRendererFactory renderers_;
 };
+
+// A window of the test's own, hidden.
+std::unique_ptr<HostWindow> MakeWindow() {
+  base::Value::Dict dict;
+  dict.Set(kOptionShow, false);
+  WindowOptions options(std::move(dict));
+  std::unique_ptr<HostWindow> window = CreateHostWindow(options, nullptr);
+  HostWindowInitFromOptions(window.get(), options);
+  return window;
+}
 
 TEST_F(ContentsObjectTest, OptionsChooseTheKind) {
   struct Case {
@@ -533,16 +544,27 @@ TEST_F(ContentsObjectTest, DevToolsOpenAndCloseEmitTheirEvents) {
   object->devtools()->CloseDevTools();
   EXPECT_EQ(TakeLogOf({"devtools-opened", "devtools-closed", "devtools-focused"}),
             (std::vector<std::string>{"devtools-opened", "devtools-opened", "devtools-closed"}));
+
+  object->devtools()->HandleMessageFromFrontEnd(kReloadInspectedPageRequest);
+  object->devtools()->HandleMessageFromFrontEnd(R"({"method":"somethingElse"})");
+  EXPECT_EQ(TakeLogOf({"devtools-reload-page"}), std::vector<std::string>{"devtools-reload-page"});
 }
 
-// A window of the test's own, hidden.
-std::unique_ptr<HostWindow> MakeWindow() {
-  base::Value::Dict dict;
-  dict.Set(kOptionShow, false);
-  WindowOptions options(std::move(dict));
-  std::unique_ptr<HostWindow> window = CreateHostWindow(options, nullptr);
-  HostWindowInitFromOptions(window.get(), options);
-  return window;
+TEST_F(ContentsObjectTest, OpenedDevToolsShowInTheInspectedPagesWindow) {
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  ContentsObjectImpl* object = Make();
+  object->SetOwnerWindow(window.get());
+  object->devtools()->ShowDevTools(/*activate=*/true);
+  content::PageContents* front_end = object->devtools()->GetFrontEndContents();
+  ASSERT_TRUE(front_end);
+  ContentsObjectImpl* front_end_object = ContentsObjectImpl::FromPage(front_end);
+  ASSERT_TRUE(front_end_object);
+  EXPECT_EQ(front_end_object->kind(), ContentsKind::kRemote);
+  EXPECT_EQ(OwnerWindowRecord::FindOwnerWindow(front_end), window.get());
+  EXPECT_EQ(TakeLogOf({"devtools-opened", "devtools-focused"}),
+            (std::vector<std::string>{"devtools-opened", "devtools-focused"}));
+  object->devtools()->CloseDevTools();
+  object->SetOwnerWindow(nullptr);
 }
 
 TEST_F(ContentsObjectTest, HtmlFullScreenFollowsThePageAndSparesAWindowAlreadyInIt) {

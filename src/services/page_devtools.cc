@@ -15,6 +15,7 @@ PageDevTools::PageDevTools(std::unique_ptr<content::PageContents> inspected,
 
 PageDevTools::~PageDevTools() {
   view_delegate_ = nullptr;
+  host_delegate_ = nullptr;
   front_end_.reset();
   inspected_.reset();
 }
@@ -46,6 +47,11 @@ void PageDevTools::CloseDevTools() {
   front_end_.reset();
   if (view_delegate_)
     view_delegate_->DevToolsClosed();
+}
+
+void PageDevTools::HandleMessageFromFrontEnd(std::string_view message) {
+  if (message == kReloadInspectedPageRequest && host_delegate_)
+    host_delegate_->DevToolsReloadPageRequested();
 }
 
 content::PageContents* PageDevTools::GetFrontEndContents() const {

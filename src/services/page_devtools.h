@@ -41,6 +41,21 @@ class PageDevToolsViewDelegate {
   virtual ~PageDevToolsViewDelegate() = default;
 };
 
+// What the front end asks of the embedder that the host does not handle itself.
+class PageDevToolsHostDelegate {
+ public:
+  // The front end asked for the inspected page to be reloaded (kReloadInspectedPageRequest).
+  virtual void DevToolsReloadPageRequested() = 0;
+
+ protected:
+  virtual ~PageDevToolsHostDelegate() = default;
+};
+
+// The front end's message that asks for the inspected page to be reloaded (42 characters).
+inline constexpr std::string_view kReloadInspectedPageRequest =
+    R"({"method":"reloadInspectedPage","args":[]})";
+static_assert(kReloadInspectedPageRequest.size() == 42);
+
 class PageDevTools {
  public:
   PageDevTools(std::unique_ptr<content::PageContents> inspected,
@@ -52,6 +67,11 @@ class PageDevTools {
   ~PageDevTools();
 
   void SetViewDelegate(PageDevToolsViewDelegate* delegate) { view_delegate_ = delegate; }
+  void SetHostDelegate(PageDevToolsHostDelegate* delegate) { host_delegate_ = delegate; }
+
+  // A message of the front end to its host.
+  // TODO: the host protocol's other requests.
+  void HandleMessageFromFrontEnd(std::string_view message);
 
   // Null once released.
   content::PageContents* GetInspectedContents() const { return inspected_.get(); }
@@ -82,6 +102,7 @@ class PageDevTools {
   std::unique_ptr<content::PageContents> front_end_;
   content::PageContents* external_front_end_ = nullptr;
   PageDevToolsViewDelegate* view_delegate_ = nullptr;
+  PageDevToolsHostDelegate* host_delegate_ = nullptr;
   bool showing_ = false;
 };
 
