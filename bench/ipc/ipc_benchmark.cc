@@ -10,7 +10,8 @@
 // IPC side moves each one once through the socket, as the bare side does (it is not copied at
 // all outside the kernel). The buffers are shared, immutable ones: each message keeps a
 // reference to the same bytes instead of a fresh buffer per message, which would measure the
-// allocator. The copied form of the 3 MiB case is measured too, for comparison.
+// allocator. The copied form of the 3 MiB case is measured too: a caller that only lends its
+// bytes (a view), whose messages copy them into buffers that the message buffer pool recycles.
 //
 //   out/<dir>/bench/ipc/ipc_benchmark [--benchmark_filter=...]
 //
@@ -253,11 +254,11 @@ std::vector<brindlex::bench::Ratio> IpcRatios() {
   const std::string small = std::to_string(kSmall);
   const std::string large = std::to_string(kLarge);
   return {
-      {"no-op call round trip", "BM_IpcNoopRoundTrip", "BM_BarePingPong", 2.0},
+      {"no-op call round trip", "BM_IpcNoopRoundTrip", "BM_BarePingPong", 1.2},
       {"synchronous call round trip", "BM_IpcSyncRoundTrip", "BM_BarePingPong"},
       {"one-way 4 KiB messages", "BM_IpcOneWay/" + small, "BM_BareOneWay/" + small},
       {"one-way 3 MiB messages", "BM_IpcOneWayOwned/" + large, "BM_BareOneWay/" + large, 1.5},
-      {"one-way 3 MiB, copied in", "BM_IpcOneWay/" + large, "BM_BareOneWay/" + large},
+      {"one-way 3 MiB, copied in", "BM_IpcOneWay/" + large, "BM_BareOneWay/" + large, 1.5},
   };
 }
 
