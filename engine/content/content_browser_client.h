@@ -18,8 +18,11 @@
 #include "engine/content/client_certificate_delegate.h"
 #include "engine/content/navigation_throttle.h"
 #include "engine/content/page_view_delegate.h"
+#include "engine/ipc/binder_registry.h"
 #include "engine/net/client_cert_identity.h"
 #include "engine/net/x509_certificate.h"
+#include "engine/ui/window_open_disposition.h"
+#include "engine/url/url.h"
 
 namespace content {
 
@@ -135,6 +138,22 @@ class ContentBrowserClient {
 
   // The delegate of a new page view, owned by the engine; null keeps the engine's defaults.
   virtual std::unique_ptr<PageViewDelegate> CreatePageViewDelegate() { return nullptr; }
+  // The binders for the associated interfaces that `frame`'s renderer asks for, added to
+  // `registry` once per frame host, when its first request arrives. A name without a binder
+  // closes the renderer's end.
+  virtual void RegisterAssociatedInterfaceBindersForFrameHost(
+      FrameHost& frame,
+      ipc::AssociatedInterfaceRegistry& registry) {}
+  // May `opener` open a new page (window.open())? `target_url` is what it asks for,
+  // `user_gesture` whether the user's input led to it. The engine's answer: yes.
+  virtual bool CanCreateWindow(FrameHost* opener,
+                               const url::Url& target_url,
+                               const std::string& frame_name,
+                               const std::string& features,
+                               ui::WindowOpenDisposition disposition,
+                               bool user_gesture) {
+    return true;
+  }
 };
 
 }  // namespace content

@@ -4,6 +4,8 @@
 
 #include "engine/base/lock.h"
 #include "engine/base/task_runner.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_controller.h"
 #include "engine/content/page_contents.h"
@@ -32,6 +34,26 @@ void Register(FrameHost* frame) {
 }
 
 }  // namespace
+
+class FrameHost::RemoteInterfaces : public ipc::AssociatedInterfaceProvider {
+ public:
+  explicit RemoteInterfaces(FrameHost* frame) : frame_(frame) {}
+
+  void GetInterface(const std::string& name, ipc::EndpointHandle handle) override {
+    if (!frame_->process_)
+      return;  // A frame outside any process: the end closes.
+    if (!frame_->render_frame_live_ || !frame_->process_->renderer()) {
+      frame_->pending_interface_requests_.emplace_back(name, std::move(handle));
+      return;
+    }
+    frame_->process_->renderer()->GetAssociatedInterface(frame_->id_.routing_id, name,
+                                                         std::move(handle));
+  }
+  using ipc::AssociatedInterfaceProvider::GetInterface;
+
+ private:
+  FrameHost* const frame_;
+};
 
 FrameHost::FrameHost(PageContents* page_contents, FrameHost* parent, GlobalFrameId id)
     : page_contents_(page_contents),
@@ -70,6 +92,36 @@ FrameHost::~FrameHost() {
       process_->renderer()->DeleteFrame(id_.routing_id);
     process_->RemoveFrame(this);
   }
+}
+
+void FrameHost::set_render_frame_live(bool live) {
+  render_frame_live_ = live;
+  if (!live || pending_interface_requests_.empty())
+    return;
+  auto requests = std::move(pending_interface_requests_);
+  pending_interface_requests_.clear();
+  for (auto& [name, handle] : requests)
+    GetRemoteAssociatedInterfaces()->GetInterface(name, std::move(handle));
+}
+
+ipc::AssociatedInterfaceProvider* FrameHost::GetRemoteAssociatedInterfaces() {
+  if (!remote_interfaces_)
+    remote_interfaces_ = std::make_unique<RemoteInterfaces>(this);
+  return remote_interfaces_.get();
+}
+
+ipc::AssociatedInterfaceRegistry* FrameHost::GetAssociatedInterfaceRegistry() {
+  if (!associated_registry_) {
+    associated_registry_ = std::make_unique<ipc::AssociatedInterfaceRegistry>();
+    if (ContentClient* client = GetContentClient(); client && client->browser())
+      client->browser()->RegisterAssociatedInterfaceBindersForFrameHost(*this,
+                                                                        *associated_registry_);
+  }
+  return associated_registry_.get();
+}
+
+void FrameHost::BindAssociatedInterface(const std::string& name, ipc::EndpointHandle handle) {
+  GetAssociatedInterfaceRegistry()->TryBind(name, std::move(handle));
 }
 
 // static

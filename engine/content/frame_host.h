@@ -13,9 +13,14 @@
 #define ENGINE_CONTENT_FRAME_HOST_H_
 
 #include <compare>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/ipc/associated_interface_provider.h"
+#include "engine/ipc/binder_registry.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -88,7 +93,8 @@ class FrameHost {
 
   // True from the renderer's report that it made the frame until the frame or its process goes.
   bool IsRenderFrameLive() const { return render_frame_live_; }
-  void set_render_frame_live(bool live) { render_frame_live_ = live; }
+  // Going live sends the interface requests made while the frame was not.
+  void set_render_frame_live(bool live);
   // Whether the renderer was asked to make the frame (its deletion is then sent there too).
   bool render_frame_created() const { return render_frame_created_; }
   void set_render_frame_created(bool created) { render_frame_created_ = created; }
@@ -105,7 +111,23 @@ class FrameHost {
   // Reloads the frame's document; false when the frame has no live document to reload.
   bool Reload();
 
+  // Associated interfaces: ends that share the process's channel, so their messages keep their
+  // order with the frame's own.
+
+  // Asks the renderer frame's binders (RenderFrame::GetAssociatedInterfaceRegistry) for an
+  // interface. Requests made while the frame is not live wait for it; a frame host that goes, or
+  // a renderer frame without the binder, closes the end.
+  ipc::AssociatedInterfaceProvider* GetRemoteAssociatedInterfaces();
+  // The binders for the renderer frame's requests (RenderFrame::GetRemoteAssociatedInterfaces).
+  // The browser client fills it (RegisterAssociatedInterfaceBindersForFrameHost) when the first
+  // request arrives.
+  ipc::AssociatedInterfaceRegistry* GetAssociatedInterfaceRegistry();
+  // A renderer frame's request; binds it, or closes it without a binder.
+  void BindAssociatedInterface(const std::string& name, ipc::EndpointHandle handle);
+
  private:
+  class RemoteInterfaces;
+
   PageContents* const page_contents_;
   FrameTreeNode* const node_;
   FrameHost* const parent_;
@@ -116,6 +138,10 @@ class FrameHost {
   url::Origin last_committed_origin_;
   bool render_frame_live_ = false;
   bool render_frame_created_ = false;
+  std::unique_ptr<RemoteInterfaces> remote_interfaces_;
+  // Requests waiting for the frame to go live.
+  std::vector<std::pair<std::string, ipc::EndpointHandle>> pending_interface_requests_;
+  std::unique_ptr<ipc::AssociatedInterfaceRegistry> associated_registry_;
 };
 
 // The answer a script run gets when its frame went before it finished.

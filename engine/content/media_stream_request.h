@@ -28,6 +28,7 @@ enum class MediaStreamType : int32_t {
   kDisplayAudioCapture = 8,
   kDisplayVideoCaptureThisTab = 9,
   kDisplayVideoCaptureSet = 10,
+  kMaxValue = kDisplayVideoCaptureSet,
 };
 
 enum class MediaStreamRequestResult : int32_t {
@@ -41,6 +42,8 @@ enum class MediaStreamRequestResult : int32_t {
   kScreenCaptureFailure = 7,
   kCaptureFailure = 8,
   kNotSupported = 12,
+  // The page or its frame went before the request could be asked.
+  kFailedDueToShutdown = 13,
 };
 
 struct MediaStreamRequest {

@@ -1,9 +1,13 @@
 #include "engine/content/page_contents.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_entry.h"
@@ -22,6 +26,69 @@ void PageContentsDelegate::RunScriptDialog(PageContents* source,
                                            DialogCallback callback) {
   std::move(callback).Run(kind == mojom::DialogKind::kAlert, std::u16string());
 }
+
+void PageContentsDelegate::RequestPointerLock(PageContents* source,
+                                              bool user_gesture,
+                                              bool last_unlocked_by_target) {
+  source->GotResponseToPointerLockRequest(PointerLockResult::kPermissionDenied);
+}
+
+void PageContentsDelegate::RequestKeyboardLock(PageContents* source, bool esc_key_locked) {
+  source->GotResponseToKeyboardLockRequest(false);
+}
+
+void PageContentsDelegate::RequestMediaAccessPermission(PageContents* source,
+                                                        const MediaStreamRequest& request,
+                                                        MediaResponseCallback callback) {
+  std::move(callback).Run({}, MediaStreamRequestResult::kNotSupported);
+}
+
+namespace {
+
+// The rectangle a window.open() features text asks for: left, top, width and height (also
+// spelled screenX and screenY), each a number; what it leaves out stays 0.
+gfx::Rect RectFromFeatures(std::string_view features) {
+  int32_t values[4] = {0, 0, 0, 0};
+  size_t start = 0;
+  while (start <= features.size()) {
+    const size_t end = std::min(features.find(',', start), features.size());
+    std::string_view item = features.substr(start, end - start);
+    const size_t equals = item.find('=');
+    if (equals != std::string_view::npos) {
+      auto trim = [](std::string_view text) {
+        while (!text.empty() && text.front() == ' ')
+          text.remove_prefix(1);
+        while (!text.empty() && text.back() == ' ')
+          text.remove_suffix(1);
+        return text;
+      };
+      const std::string_view key = trim(item.substr(0, equals));
+      const std::string_view value = trim(item.substr(equals + 1));
+      int index = -1;
+      if (key == "left" || key == "screenX")
+        index = 0;
+      else if (key == "top" || key == "screenY")
+        index = 1;
+      else if (key == "width")
+        index = 2;
+      else if (key == "height")
+        index = 3;
+      int64_t number = 0;
+      bool digits = !value.empty() && value.size() <= 9;
+      for (char c : value)
+        digits = digits && c >= '0' && c <= '9';
+      if (index >= 0 && digits) {
+        for (char c : value)
+          number = number * 10 + (c - '0');
+        values[index] = static_cast<int32_t>(number);
+      }
+    }
+    start = end + 1;
+  }
+  return gfx::Rect(values[0], values[1], values[2], values[3]);
+}
+
+}  // namespace
 
 // static
 std::unique_ptr<PageContents> PageContents::Create(const CreateParams& params) {
@@ -311,6 +378,271 @@ void PageContentsObserver::Observe(PageContents* page_contents) {
   page_contents_ = page_contents;
   if (page_contents_)
     page_contents_->AddObserver(this);
+}
+
+PageContents* PageContents::OpenURL(const OpenURLParams& params) {
+  return delegate_ ? delegate_->OpenURLFromTab(this, params) : nullptr;
+}
+
+bool PageContents::OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& request) {
+  ContentClient* client = GetContentClient();
+  if (client && client->browser() &&
+      !client->browser()->CanCreateWindow(opener, request.target_url, request.frame_name,
+                                          request.features, request.disposition,
+                                          request.user_gesture)) {
+    return false;
+  }
+  // Without a delegate nobody would show the page: none is made.
+  if (!delegate_ || delegate_->IsPageContentsCreationOverridden(this, opener, request))
+    return false;
+  WindowOpenRequest with_rect = request;
+  with_rect.initial_rect = RectFromFeatures(request.features);
+  std::unique_ptr<PageContents> created = Create(CreateParams(browser_context_));
+  created->opener_ = opener->GetGlobalId();
+  base::WeakPtr<PageContents> new_page = created->GetWeakPtr();
+  base::WeakPtr<PageContents> self = GetWeakPtr();
+  delegate_->PageContentsCreated(this, opener->GetProcess()->GetID(), opener->GetRoutingID(),
+                                 with_rect, created.get());
+  if (!self || !delegate_)
+    return false;
+  bool was_blocked = false;
+  delegate_->AddNewContents(this, std::move(created), with_rect.target_url, with_rect.disposition,
+                            with_rect.initial_rect, with_rect.user_gesture, &was_blocked);
+  if (!new_page || was_blocked)
+    return false;
+  LoadURLParams load(with_rect.target_url);
+  load.referrer = with_rect.referrer;
+  load.post_data = with_rect.post_data;
+  load.is_renderer_initiated = true;
+  new_page->GetController().LoadURLWithParams(load);
+  return true;
+}
+
+// Full screen and locks.
+
+bool PageContents::IsFullscreenForCurrentTab() const {
+  return delegate_ && delegate_->IsFullscreenForTabOrPending(this);
+}
+
+void PageContents::SynchronizeVisualProperties() {
+  const bool fullscreen = IsFullscreenForCurrentTab();
+  ForEachFrameHost(base::BindRepeating(
+      [](bool fullscreen, FrameHost* frame) {
+        if (frame->IsRenderFrameLive() && frame->GetProcess()->renderer())
+          frame->GetProcess()->renderer()->UpdateVisualProperties(frame->GetRoutingID(),
+                                                                  fullscreen);
+      },
+      fullscreen));
+}
+
+void PageContents::OnEnterFullscreen(FrameHost* frame, const FullscreenOptions& options) {
+  base::WeakPtr<PageContents> self = GetWeakPtr();
+  if (delegate_)
+    delegate_->EnterFullscreenModeForTab(frame, options);
+  // A delegate that answered at once has the page in full screen now; one that answers later
+  // synchronises again when it does.
+  if (self)
+    SynchronizeVisualProperties();
+}
+
+void PageContents::ExitFullscreen() {
+  base::WeakPtr<PageContents> self = GetWeakPtr();
+  if (delegate_)
+    delegate_->ExitFullscreenModeForTab(this);
+  if (self)
+    SynchronizeVisualProperties();
+}
+
+void PageContents::OnExitFullscreen(FrameHost* frame) {
+  ExitFullscreen();
+}
+
+void PageContents::OnRequestPointerLock(FrameHost* frame,
+                                        bool user_gesture,
+                                        bool last_unlocked_by_target) {
+  if (pointer_locked_ || FrameFromGlobalId(pointer_lock_frame_)) {
+    // Locked already, or a request waits for the delegate.
+    if (mojom::Renderer* renderer = frame->GetProcess()->renderer()) {
+      renderer->PointerLockResponse(frame->GetRoutingID(),
+                                    static_cast<int32_t>(PointerLockResult::kAlreadyLocked));
+    }
+    return;
+  }
+  pointer_lock_frame_ = frame->GetGlobalId();
+  if (!delegate_) {
+    GotResponseToPointerLockRequest(PointerLockResult::kPermissionDenied);
+    return;
+  }
+  delegate_->RequestPointerLock(this, user_gesture, last_unlocked_by_target);
+}
+
+void PageContents::GotResponseToPointerLockRequest(PointerLockResult result) {
+  if (pointer_locked_)
+    return;  // No request waits.
+  FrameHost* frame = FrameFromGlobalId(pointer_lock_frame_);
+  if (!frame || !frame->IsRenderFrameLive() || !frame->GetProcess()->renderer()) {
+    pointer_lock_frame_ = GlobalFrameId();
+    return;
+  }
+  pointer_locked_ = result == PointerLockResult::kSuccess;
+  if (!pointer_locked_)
+    pointer_lock_frame_ = GlobalFrameId();
+  frame->GetProcess()->renderer()->PointerLockResponse(frame->GetRoutingID(),
+                                                       static_cast<int32_t>(result));
+}
+
+void PageContents::LostPointerLock() {
+  if (!pointer_locked_)
+    return;
+  pointer_locked_ = false;
+  FrameHost* frame = FrameFromGlobalId(pointer_lock_frame_);
+  pointer_lock_frame_ = GlobalFrameId();
+  if (frame && frame->IsRenderFrameLive() && frame->GetProcess()->renderer())
+    frame->GetProcess()->renderer()->PointerLockLost(frame->GetRoutingID());
+  if (delegate_)
+    delegate_->LostPointerLock();
+}
+
+void PageContents::OnUnlockPointer(FrameHost* frame) {
+  if (pointer_locked_ && frame->GetGlobalId() == pointer_lock_frame_)
+    LostPointerLock();
+}
+
+void PageContents::OnRequestKeyboardLock(FrameHost* frame, bool esc_key_locked) {
+  keyboard_locked_ = false;
+  keyboard_lock_frame_ = frame->GetGlobalId();
+  if (!delegate_) {
+    GotResponseToKeyboardLockRequest(false);
+    return;
+  }
+  delegate_->RequestKeyboardLock(this, esc_key_locked);
+}
+
+void PageContents::GotResponseToKeyboardLockRequest(bool allowed) {
+  FrameHost* frame = FrameFromGlobalId(keyboard_lock_frame_);
+  if (!frame || !frame->IsRenderFrameLive() || !frame->GetProcess()->renderer()) {
+    keyboard_lock_frame_ = GlobalFrameId();
+    keyboard_locked_ = false;
+    return;
+  }
+  keyboard_locked_ = allowed;
+  if (!allowed)
+    keyboard_lock_frame_ = GlobalFrameId();
+  frame->GetProcess()->renderer()->KeyboardLockResponse(frame->GetRoutingID(), allowed);
+}
+
+void PageContents::OnCancelKeyboardLock(FrameHost* frame) {
+  if (frame->GetGlobalId() != keyboard_lock_frame_)
+    return;
+  keyboard_locked_ = false;
+  keyboard_lock_frame_ = GlobalFrameId();
+  if (delegate_)
+    delegate_->CancelKeyboardLockRequest(this);
+}
+
+// Input.
+
+namespace {
+
+// The main frame's renderer, when the frame is live there.
+mojom::Renderer* LiveRendererOf(FrameHost* frame) {
+  return frame && frame->IsRenderFrameLive() ? frame->GetProcess()->renderer() : nullptr;
+}
+
+}  // namespace
+
+void PageContents::ForwardKeyboardEvent(const NativeWebKeyboardEvent& event) {
+  base::WeakPtr<PageContents> self = GetWeakPtr();
+  if (delegate_) {
+    const KeyboardEventProcessingResult result = delegate_->PreHandleKeyboardEvent(this, event);
+    if (!self || result == KeyboardEventProcessingResult::kHandled ||
+        result == KeyboardEventProcessingResult::kHandledDontUpdateEvent) {
+      return;
+    }
+  }
+  auto after_page = base::BindOnce(
+      [](PageContents* page, NativeWebKeyboardEvent event, bool prevented) {
+        if (!prevented && page->delegate_)
+          page->delegate_->HandleKeyboardEvent(page, event);
+      },
+      self, event);
+  FrameHost* main = GetPrimaryMainFrame();
+  mojom::Renderer* renderer = LiveRendererOf(main);
+  if (!renderer) {
+    std::move(after_page).Run(false);
+    return;
+  }
+  mojom::KeyboardEventParams params;
+  params.type = static_cast<int32_t>(event.event.type);
+  params.modifiers = event.event.modifiers;
+  params.windows_key_code = event.event.windows_key_code;
+  for (char16_t c : event.event.text) {
+    if (c == 0)
+      break;
+    params.text.push_back(c);
+  }
+  renderer->DispatchKeyboardEvent(main->GetRoutingID(), params, std::move(after_page));
+}
+
+void PageContents::ForwardWheelEvent(const WebMouseWheelEvent& event) {
+  auto after_page = base::BindOnce(
+      [](PageContents* page, int32_t modifiers, float delta_y, bool prevented) {
+        if (prevented || !page->delegate_ || delta_y == 0 ||
+            !(modifiers & WebInputEvent::kControlKey)) {
+          return;
+        }
+        page->delegate_->ContentsZoomChange(delta_y > 0);
+      },
+      GetWeakPtr(), event.modifiers, event.delta_y);
+  FrameHost* main = GetPrimaryMainFrame();
+  mojom::Renderer* renderer = LiveRendererOf(main);
+  if (!renderer) {
+    std::move(after_page).Run(false);
+    return;
+  }
+  renderer->DispatchWheelEvent(main->GetRoutingID(), event.modifiers, event.delta_x, event.delta_y,
+                               std::move(after_page));
+}
+
+// Find in page.
+
+void PageContents::Find(int request_id,
+                        const std::u16string& search_text,
+                        const FindOptions& options) {
+  FrameHost* main = GetPrimaryMainFrame();
+  mojom::Renderer* renderer = LiveRendererOf(main);
+  if (search_text.empty() || !renderer) {
+    // Nothing to search: the one reply says so.
+    if (delegate_)
+      delegate_->FindReply(this, request_id, 0, gfx::Rect(), 0, true);
+    return;
+  }
+  mojom::FindParams params;
+  params.request_id = request_id;
+  params.text = search_text;
+  params.forward = options.forward;
+  params.match_case = options.match_case;
+  params.new_session = options.new_session;
+  renderer->Find(main->GetRoutingID(), params);
+}
+
+void PageContents::StopFinding(StopFindAction action) {
+  FrameHost* main = GetPrimaryMainFrame();
+  if (mojom::Renderer* renderer = LiveRendererOf(main))
+    renderer->StopFinding(main->GetRoutingID(), static_cast<int32_t>(action));
+}
+
+void PageContents::OnFindReply(FrameHost* frame,
+                               int request_id,
+                               int number_of_matches,
+                               const gfx::Rect& selection_rect,
+                               int active_match_ordinal,
+                               bool final_update) {
+  if (frame->IsInPrimaryMainFrame() && delegate_) {
+    delegate_->FindReply(this, request_id, std::max(0, number_of_matches), selection_rect,
+                         std::clamp(active_match_ordinal, 0, std::max(0, number_of_matches)),
+                         final_update);
+  }
 }
 
 }  // namespace content

@@ -26,8 +26,14 @@
 #include "engine/base/time.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/child_process_termination_info.h"
+#include "engine/content/find_options.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/fullscreen_options.h"
 #include "engine/content/navigation_controller.h"
+#include "engine/content/open_url_params.h"
+#include "engine/content/pointer_lock_result.h"
 #include "engine/content/renderer_preferences.h"
+#include "engine/content/web_input_event.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -39,6 +45,7 @@ class Navigator;
 class PageContentsDelegate;
 class PageContentsObserver;
 class RenderProcessHost;
+struct WindowOpenRequest;
 
 // How long a render thread may leave the hang monitor's probe unanswered.
 inline constexpr base::TimeDelta kDefaultHangTimeout = base::Seconds(15);
@@ -112,6 +119,45 @@ class PageContents : public base::SupportsUserData {
   // Whether the document has beforeunload or unload listeners.
   bool NeedToFireBeforeUnloadOrUnload() const;
 
+  // Opens `params` through the delegate (OpenURLFromTab); answers the page that loads it, or null
+  // (no delegate, or it opened nothing).
+  PageContents* OpenURL(const OpenURLParams& params);
+
+  // Full screen and locks. The delegate decides (page_contents_delegate.h); these tell the page.
+
+  // The embedder's window changed: every frame learns whether the page is in full screen now
+  // (the delegate's IsFullscreenForTabOrPending). A pending requestFullscreen() resolves or
+  // rejects with it.
+  void SynchronizeVisualProperties();
+  // Takes the page out of full screen (the delegate's ExitFullscreenModeForTab), then tells it.
+  void ExitFullscreen();
+  bool IsFullscreenForCurrentTab() const;
+  // The answer to the delegate's RequestPointerLock; kSuccess locks the pointer for the frame
+  // that asked.
+  void GotResponseToPointerLockRequest(PointerLockResult result);
+  // Ends the page's pointer lock (the engine's escape); the page hears pointerlockchange.
+  void LostPointerLock();
+  bool HasPointerLock() const { return pointer_locked_; }
+  // The answer to the delegate's RequestKeyboardLock.
+  void GotResponseToKeyboardLockRequest(bool allowed);
+  bool HasKeyboardLock() const { return keyboard_locked_; }
+
+  // Input from the embedder's window, to the page's main frame.
+
+  // Offered to the delegate first (PreHandleKeyboardEvent), then to the page, then, unless the
+  // page prevented its default, back to the delegate (HandleKeyboardEvent).
+  void ForwardKeyboardEvent(const NativeWebKeyboardEvent& event);
+  // A wheel the page leaves unhandled with the control key held asks the delegate to zoom
+  // (ContentsZoomChange; towards the page's top zooms in).
+  void ForwardWheelEvent(const WebMouseWheelEvent& event);
+
+  // Find in page: the main frame's document is searched; replies go to the delegate (FindReply).
+  void Find(int request_id, const std::u16string& search_text, const FindOptions& options);
+  void StopFinding(StopFindAction action);
+
+  // The frame whose window.open() made this page, while it lives; null otherwise.
+  FrameHost* GetOpener() const { return FrameFromGlobalId(opener_); }
+
   // The user agent the page's requests and navigator carry instead of the context's; empty: none.
   const std::string& GetUserAgentOverride() const { return user_agent_override_; }
   void SetUserAgentOverride(std::string user_agent) {
@@ -149,6 +195,21 @@ class PageContents : public base::SupportsUserData {
   void DialogOpened() { ++open_dialogs_; }
   void DialogClosed() { --open_dialogs_; }
   base::WeakPtr<PageContents> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+  // A frame's requests (from its render process host).
+  void OnEnterFullscreen(FrameHost* frame, const FullscreenOptions& options);
+  void OnExitFullscreen(FrameHost* frame);
+  void OnRequestPointerLock(FrameHost* frame, bool user_gesture, bool last_unlocked_by_target);
+  void OnUnlockPointer(FrameHost* frame);
+  void OnRequestKeyboardLock(FrameHost* frame, bool esc_key_locked);
+  void OnCancelKeyboardLock(FrameHost* frame);
+  // window.open(); true when a new page was made and the delegate kept it.
+  bool OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& request);
+  void OnFindReply(FrameHost* frame,
+                   int request_id,
+                   int number_of_matches,
+                   const gfx::Rect& selection_rect,
+                   int active_match_ordinal,
+                   bool final_update);
 
  private:
   friend class PageContentsObserver;
@@ -184,6 +245,12 @@ class PageContents : public base::SupportsUserData {
   bool probe_outstanding_ = false;
   bool unresponsive_ = false;
   int open_dialogs_ = 0;
+  GlobalFrameId opener_;
+  // The frame whose pointer-lock or keyboard-lock request waits for the delegate, or holds it.
+  GlobalFrameId pointer_lock_frame_;
+  bool pointer_locked_ = false;
+  GlobalFrameId keyboard_lock_frame_;
+  bool keyboard_locked_ = false;
   base::WeakPtrFactory<PageContents> weak_factory_{this};
 };
 

@@ -7,15 +7,40 @@
 #ifndef ENGINE_CONTENT_PAGE_CONTENTS_DELEGATE_H_
 #define ENGINE_CONTENT_PAGE_CONTENTS_DELEGATE_H_
 
+#include <memory>
 #include <string>
 
 #include "engine/base/callback.h"
+#include "engine/content/file_chooser_params.h"
+#include "engine/content/fullscreen_options.h"
+#include "engine/content/keyboard_event_processing_result.h"
+#include "engine/content/media_stream_request.h"
+#include "engine/content/open_url_params.h"
 #include "engine/content/renderer_interfaces.h"
+#include "engine/content/web_input_event.h"
+#include "engine/ui/geometry.h"
+#include "engine/ui/window_open_disposition.h"
+#include "engine/url/url.h"
 
 namespace content {
 
 class FrameHost;
 class PageContents;
+
+// What a page's window.open() (or a link with a target) asks for.
+struct WindowOpenRequest {
+  url::Url target_url;
+  std::string frame_name;
+  // The features text as the page gave it ("width=300,height=200").
+  std::string features;
+  ui::WindowOpenDisposition disposition = ui::WindowOpenDisposition::kNewForegroundTab;
+  Referrer referrer;
+  // Non-empty: the new page loads its URL with a POST of this body.
+  std::string post_data;
+  bool user_gesture = false;
+  // The rectangle the features ask for (zero where they name nothing).
+  gfx::Rect initial_rect;
+};
 
 class PageContentsDelegate {
  public:
@@ -53,6 +78,118 @@ class PageContentsDelegate {
   // observers' OnRendererUnresponsive; a delegate may offer to wait or kill).
   virtual void RendererUnresponsive(PageContents* source) {}
   virtual void RendererResponsive(PageContents* source) {}
+
+  // New pages.
+
+  // A frame of `source` asks for a new page (window.open). True: the embedder makes the page
+  // itself (or none), and the engine makes none. The engine's answer: false.
+  virtual bool IsPageContentsCreationOverridden(PageContents* source,
+                                                FrameHost* opener,
+                                                const WindowOpenRequest& request) {
+    return false;
+  }
+  // The engine made `new_contents` for a request of `source`'s frame (opener_process_id,
+  // opener_routing_id); AddNewContents hands it over next.
+  virtual void PageContentsCreated(PageContents* source,
+                                   int opener_process_id,
+                                   int opener_routing_id,
+                                   const WindowOpenRequest& request,
+                                   PageContents* new_contents) {}
+  // Takes the new page to show it. The engine's answer: the page is dropped (and with it the
+  // page's window.open() answers null).
+  virtual void AddNewContents(PageContents* source,
+                              std::unique_ptr<PageContents> new_contents,
+                              const url::Url& target_url,
+                              ui::WindowOpenDisposition disposition,
+                              const gfx::Rect& initial_rect,
+                              bool user_gesture,
+                              bool* was_blocked) {}
+  // Opens `params` on the page's behalf; answers the page that loads it, or null. The engine's
+  // answer: null (nothing opens).
+  virtual PageContents* OpenURLFromTab(PageContents* source, const OpenURLParams& params) {
+    return nullptr;
+  }
+  // window.focus() of the main frame.
+  virtual void ActivateContents(PageContents* source) {}
+
+  // Full screen, pointer and keyboard lock.
+
+  // Whether a frame of the page may ask for full screen. The engine's answer: yes.
+  virtual bool CanEnterFullscreenModeForTab(FrameHost* requesting_frame,
+                                            const FullscreenOptions& options) {
+    return true;
+  }
+  // A frame's element asks for full screen. The page learns the outcome when the embedder's
+  // window changed (PageContents::SynchronizeVisualProperties, which the engine also runs once
+  // this returns): full screen when IsFullscreenForTabOrPending answers true.
+  virtual void EnterFullscreenModeForTab(FrameHost* requesting_frame,
+                                         const FullscreenOptions& options) {}
+  // The page leaves full screen (document.exitFullscreen(), or the engine's own exit).
+  virtual void ExitFullscreenModeForTab(PageContents* source) {}
+  // Whether the page is in full screen or entering it. The engine's answer: no.
+  virtual bool IsFullscreenForTabOrPending(const PageContents* source) { return false; }
+  // The page asks to lock the pointer; answered through
+  // PageContents::GotResponseToPointerLockRequest. The engine's answer: refused
+  // (PointerLockResult::kPermissionDenied).
+  virtual void RequestPointerLock(PageContents* source,
+                                  bool user_gesture,
+                                  bool last_unlocked_by_target);
+  // The page's pointer lock ended (the page released it, or the engine took it back).
+  virtual void LostPointerLock() {}
+  // The page asks to lock the keyboard; answered through
+  // PageContents::GotResponseToKeyboardLockRequest. The engine's answer: refused.
+  virtual void RequestKeyboardLock(PageContents* source, bool esc_key_locked);
+  virtual void CancelKeyboardLockRequest(PageContents* source) {}
+
+  // Media and files.
+
+  // Whether `frame` may use media of `type` for `security_origin` without asking. The engine's
+  // answer: no.
+  virtual bool CheckMediaAccessPermission(FrameHost* frame,
+                                          const url::Origin& security_origin,
+                                          MediaStreamType type) {
+    return false;
+  }
+  // getUserMedia(): `callback` must run exactly once. The engine's answer: no devices,
+  // MediaStreamRequestResult::kNotSupported.
+  virtual void RequestMediaAccessPermission(PageContents* source,
+                                            const MediaStreamRequest& request,
+                                            MediaResponseCallback callback);
+  // A file input of `frame` opens a chooser; answered through `listener`. The engine's answer:
+  // cancelled.
+  virtual void RunFileChooser(FrameHost* frame,
+                              std::shared_ptr<FileSelectListener> listener,
+                              const FileChooserParams& params) {
+    listener->FileSelectionCanceled();
+  }
+
+  // Keyboard and zoom.
+
+  // A key event the page's window got, offered before the page sees it. The engine's answer:
+  // kNotHandled.
+  virtual KeyboardEventProcessingResult PreHandleKeyboardEvent(
+      PageContents* source,
+      const NativeWebKeyboardEvent& event) {
+    return KeyboardEventProcessingResult::kNotHandled;
+  }
+  // A key event the page did not handle (no listener prevented its default); true when the
+  // embedder used it. The engine's answer: false.
+  virtual bool HandleKeyboardEvent(PageContents* source, const NativeWebKeyboardEvent& event) {
+    return false;
+  }
+  // A control-wheel the page left unhandled: the page asks to zoom in or out.
+  virtual void ContentsZoomChange(bool zoom_in) {}
+
+  // Find in page.
+
+  // A reply to PageContents::Find(): the matches so far and the active one (1-based; 0: none).
+  // Replies with final_update false may be followed by more for the same request.
+  virtual void FindReply(PageContents* source,
+                         int request_id,
+                         int number_of_matches,
+                         const gfx::Rect& selection_rect,
+                         int active_match_ordinal,
+                         bool final_update) {}
 
  protected:
   virtual ~PageContentsDelegate() = default;

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_handle.h"
@@ -19,6 +23,9 @@
 #include "engine/content/testing/page_event_recorder.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "engine/ipc/receiver.h"
+#include "engine/ipc/remote.h"
+#include "engine/ipc/testing/echo_service.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -453,6 +460,517 @@ TEST_F(PageContentsTest, ChildFramesJoinTheTreeAndGoWithTheDocument) {
   LoadAndWait(FileUrl("b.html"));
   EXPECT_EQ(FrameTreeNode::GloballyFindByID(child_node), nullptr);
   EXPECT_EQ(process->FindFrame(child_routing_id), nullptr);
+}
+
+// Answers a page's requests as a test sets it to, and writes down what was asked.
+class RequestDelegate : public PageContentsDelegate {
+ public:
+  std::vector<std::string> log;
+  bool fullscreen = false;
+  bool enter_fullscreen = true;
+  std::optional<PointerLockResult> pointer_lock_answer;
+  std::optional<bool> keyboard_lock_answer;
+  std::vector<MediaStreamDevice> media_devices;
+  std::vector<std::string> chosen_files;
+  bool keep_listener = false;
+  std::shared_ptr<FileSelectListener> kept_listener;
+  KeyboardEventProcessingResult pre_handle = KeyboardEventProcessingResult::kNotHandled;
+  bool override_creation = false;
+  bool keep_new_contents = true;
+  std::vector<std::unique_ptr<PageContents>> new_contents;
+
+  void EnterFullscreenModeForTab(FrameHost* frame, const FullscreenOptions& options) override {
+    log.push_back("EnterFullscreen");
+    fullscreen = enter_fullscreen;
+  }
+  void ExitFullscreenModeForTab(PageContents* source) override {
+    log.push_back("ExitFullscreen");
+    fullscreen = false;
+  }
+  bool IsFullscreenForTabOrPending(const PageContents* source) override { return fullscreen; }
+  void RequestPointerLock(PageContents* source,
+                          bool user_gesture,
+                          bool last_unlocked_by_target) override {
+    log.push_back(std::string("RequestPointerLock") + (user_gesture ? " gesture" : ""));
+    if (pointer_lock_answer)
+      source->GotResponseToPointerLockRequest(*pointer_lock_answer);
+    else
+      PageContentsDelegate::RequestPointerLock(source, user_gesture, last_unlocked_by_target);
+  }
+  void LostPointerLock() override { log.push_back("LostPointerLock"); }
+  void RequestKeyboardLock(PageContents* source, bool esc_key_locked) override {
+    log.push_back(std::string("RequestKeyboardLock") + (esc_key_locked ? " esc" : ""));
+    if (keyboard_lock_answer)
+      source->GotResponseToKeyboardLockRequest(*keyboard_lock_answer);
+    else
+      PageContentsDelegate::RequestKeyboardLock(source, esc_key_locked);
+  }
+  void CancelKeyboardLockRequest(PageContents* source) override {
+    log.push_back("CancelKeyboardLock");
+  }
+  void RequestMediaAccessPermission(PageContents* source,
+                                    const MediaStreamRequest& request,
+                                    MediaResponseCallback callback) override {
+    log.push_back("RequestMediaAccess " + std::to_string(static_cast<int>(request.audio_type)) +
+                  " " + std::to_string(static_cast<int>(request.video_type)));
+    if (media_devices.empty())
+      PageContentsDelegate::RequestMediaAccessPermission(source, request, std::move(callback));
+    else
+      std::move(callback).Run(StreamDevicesSet{StreamDevices{media_devices[0], std::nullopt}},
+                              MediaStreamRequestResult::kOk);
+  }
+  void RunFileChooser(FrameHost* frame,
+                      std::shared_ptr<FileSelectListener> listener,
+                      const FileChooserParams& params) override {
+    log.push_back("RunFileChooser " + std::to_string(static_cast<int>(params.mode)));
+    if (keep_listener) {
+      kept_listener = std::move(listener);
+      return;
+    }
+    if (chosen_files.empty()) {
+      PageContentsDelegate::RunFileChooser(frame, std::move(listener), params);
+      return;
+    }
+    std::vector<FileChooserFileInfo> files;
+    for (const std::string& path : chosen_files)
+      files.push_back(FileChooserFileInfo{base::FilePath(path), u""});
+    listener->FileSelected(std::move(files), base::FilePath(), params.mode);
+    // A second answer is ignored.
+    listener->FileSelectionCanceled();
+  }
+  KeyboardEventProcessingResult PreHandleKeyboardEvent(
+      PageContents* source,
+      const NativeWebKeyboardEvent& event) override {
+    log.push_back("PreHandleKeyboardEvent");
+    return pre_handle;
+  }
+  bool HandleKeyboardEvent(PageContents* source, const NativeWebKeyboardEvent& event) override {
+    log.push_back("HandleKeyboardEvent");
+    return true;
+  }
+  void ContentsZoomChange(bool zoom_in) override { log.push_back(zoom_in ? "ZoomIn" : "ZoomOut"); }
+  void FindReply(PageContents* source,
+                 int request_id,
+                 int number_of_matches,
+                 const gfx::Rect& selection_rect,
+                 int active_match_ordinal,
+                 bool final_update) override {
+    log.push_back("FindReply " + std::to_string(request_id) + " " +
+                  std::to_string(number_of_matches) + " " + std::to_string(active_match_ordinal));
+  }
+  bool IsPageContentsCreationOverridden(PageContents* source,
+                                        FrameHost* opener,
+                                        const WindowOpenRequest& request) override {
+    log.push_back("IsCreationOverridden " + request.frame_name);
+    return override_creation;
+  }
+  void PageContentsCreated(PageContents* source,
+                           int opener_process_id,
+                           int opener_routing_id,
+                           const WindowOpenRequest& request,
+                           PageContents* created) override {
+    log.push_back("PageContentsCreated " + std::to_string(request.initial_rect.width()) + "x" +
+                  std::to_string(request.initial_rect.height()));
+  }
+  void AddNewContents(PageContents* source,
+                      std::unique_ptr<PageContents> contents,
+                      const url::Url& target_url,
+                      ui::WindowOpenDisposition disposition,
+                      const gfx::Rect& initial_rect,
+                      bool user_gesture,
+                      bool* was_blocked) override {
+    log.push_back("AddNewContents " + std::to_string(static_cast<int>(disposition)));
+    if (keep_new_contents)
+      new_contents.push_back(std::move(contents));
+  }
+};
+
+class PageRequestsTest : public PageContentsTest {
+ public:
+  PageRequestsTest() {
+    page_->SetDelegate(&delegate_);
+    LoadAndWait(FileUrl("a.html"));
+    main_ = page_->GetPrimaryMainFrame();
+    renderer_ = renderers_.last();
+  }
+  ~PageRequestsTest() override { page_->SetDelegate(nullptr); }
+
+  RenderProcessHost* host() { return main_->GetProcess(); }
+  int routing_id() const { return main_->GetRoutingID(); }
+  std::vector<std::string> TakeLog() { return std::move(delegate_.log); }
+
+  RequestDelegate delegate_;
+  FrameHost* main_ = nullptr;
+  TestRenderer* renderer_ = nullptr;
+};
+
+TEST_F(PageRequestsTest, FullscreenFollowsTheDelegatesWindow) {
+  struct Case {
+    const char* name;
+    bool delegate_enters;
+    bool expected_fullscreen;
+  } cases[] = {
+      {"the delegate goes full screen", true, true},
+      {"the delegate stays windowed", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_.enter_fullscreen = c.delegate_enters;
+    std::optional<bool> allowed;
+    host()->EnterFullscreen(
+        routing_id(), false, -1,
+        base::BindOnce([](std::optional<bool>* out, bool value) { *out = value; }, &allowed));
+    EXPECT_EQ(allowed, true);
+    ASSERT_FALSE(renderer_->received().visual_properties.empty());
+    EXPECT_EQ(renderer_->received().visual_properties.back(),
+              std::make_pair(routing_id(), c.expected_fullscreen));
+    EXPECT_EQ(page_->IsFullscreenForCurrentTab(), c.expected_fullscreen);
+    host()->ExitFullscreen(routing_id());
+    EXPECT_EQ(renderer_->received().visual_properties.back(), std::make_pair(routing_id(), false));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"EnterFullscreen", "ExitFullscreen"}));
+  }
+}
+
+TEST_F(PageRequestsTest, LocksAreAnsweredOnceAndReleased) {
+  // The engine's answer refuses with the code the page sees as "permission denied".
+  host()->RequestPointerLock(routing_id(), true, false);
+  host()->RequestKeyboardLock(routing_id(), true);
+  EXPECT_EQ(renderer_->received().pointer_lock_responses,
+            (std::vector<std::pair<int32_t, int32_t>>{{routing_id(), 4}}));
+  EXPECT_EQ(renderer_->received().keyboard_lock_responses,
+            (std::vector<std::pair<int32_t, bool>>{{routing_id(), false}}));
+  EXPECT_FALSE(page_->HasPointerLock());
+
+  delegate_.pointer_lock_answer = PointerLockResult::kSuccess;
+  delegate_.keyboard_lock_answer = true;
+  host()->RequestPointerLock(routing_id(), false, false);
+  EXPECT_TRUE(page_->HasPointerLock());
+  // A second request while locked does not reach the delegate.
+  host()->RequestPointerLock(routing_id(), false, false);
+  host()->RequestKeyboardLock(routing_id(), false);
+  EXPECT_TRUE(page_->HasKeyboardLock());
+  EXPECT_EQ(renderer_->received().pointer_lock_responses.back(), std::make_pair(routing_id(), 3));
+  host()->UnlockPointer(routing_id());
+  host()->CancelKeyboardLock(routing_id());
+  EXPECT_FALSE(page_->HasPointerLock());
+  EXPECT_FALSE(page_->HasKeyboardLock());
+  EXPECT_EQ(renderer_->received().pointer_lock_lost, 1);
+  // A late answer without a request changes nothing.
+  page_->GotResponseToPointerLockRequest(PointerLockResult::kSuccess);
+  EXPECT_FALSE(page_->HasPointerLock());
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"RequestPointerLock gesture", "RequestKeyboardLock esc",
+                                      "RequestPointerLock", "RequestKeyboardLock",
+                                      "LostPointerLock", "CancelKeyboardLock"}));
+}
+
+TEST_F(PageRequestsTest, MediaAndFileChoosersAreAlwaysAnswered) {
+  std::vector<mojom::MediaAccessAnswer> media;
+  auto ask_media = [&] {
+    mojom::MediaAccessParams params;
+    params.audio_type = static_cast<int32_t>(MediaStreamType::kDeviceAudioCapture);
+    host()->RequestMediaAccess(
+        routing_id(), params,
+        base::BindOnce([](std::vector<mojom::MediaAccessAnswer>* out,
+                          const mojom::MediaAccessAnswer& answer) { out->push_back(answer); },
+                       &media));
+  };
+  ask_media();
+  delegate_.media_devices = {
+      MediaStreamDevice(MediaStreamType::kDeviceAudioCapture, "mic-1", "Microphone")};
+  ask_media();
+  ASSERT_EQ(media.size(), 2u);
+  EXPECT_EQ(media[0].result, static_cast<int32_t>(MediaStreamRequestResult::kNotSupported));
+  EXPECT_TRUE(media[0].devices.empty());
+  EXPECT_EQ(media[1].result, 0);
+  EXPECT_EQ(media[1].devices, std::vector<std::string>{"Microphone"});
+
+  struct Answer {
+    bool selected = false;
+    std::vector<std::string> files;
+    int count = 0;
+  };
+  auto choose = [&](Answer* answer, int32_t mode) {
+    mojom::FileChooserRequest request;
+    request.mode = mode;
+    host()->RunFileChooser(
+        routing_id(), request,
+        base::BindOnce(
+            [](Answer* answer, bool selected, const std::vector<std::string>& files) {
+              answer->selected = selected;
+              answer->files = files;
+              ++answer->count;
+            },
+            answer));
+  };
+  Answer cancelled, chosen, dropped, bad_mode;
+  choose(&cancelled, 0);
+  delegate_.chosen_files = {"/tmp/one.txt", "/tmp/two.txt"};
+  choose(&chosen, 1);
+  delegate_.keep_listener = true;
+  choose(&dropped, 0);
+  EXPECT_EQ(dropped.count, 0);
+  delegate_.kept_listener.reset();
+  choose(&bad_mode, 17);
+  EXPECT_EQ(cancelled.count, 1);
+  EXPECT_FALSE(cancelled.selected);
+  EXPECT_EQ(chosen.count, 1);
+  EXPECT_TRUE(chosen.selected);
+  EXPECT_EQ(chosen.files, (std::vector<std::string>{"/tmp/one.txt", "/tmp/two.txt"}));
+  // A listener let go of unanswered answers as cancelled; so does a request the engine refuses.
+  EXPECT_EQ(dropped.count, 1);
+  EXPECT_FALSE(dropped.selected);
+  EXPECT_EQ(bad_mode.count, 1);
+  EXPECT_FALSE(bad_mode.selected);
+}
+
+TEST_F(PageRequestsTest, KeyboardEventsGoToTheDelegateAroundThePage) {
+  NativeWebKeyboardEvent key;
+  key.event.type = WebInputEvent::Type::kRawKeyDown;
+  key.event.windows_key_code = 65;
+  key.event.text[0] = u'a';
+  struct Case {
+    const char* name;
+    KeyboardEventProcessingResult pre_handle;
+    bool page_prevents;
+    std::vector<std::string> expected;
+    size_t events_to_page;
+  } cases[] = {
+      {"the delegate takes it first",
+       KeyboardEventProcessingResult::kHandled,
+       false,
+       {"PreHandleKeyboardEvent"},
+       0},
+      {"the page leaves it",
+       KeyboardEventProcessingResult::kNotHandled,
+       false,
+       {"PreHandleKeyboardEvent", "HandleKeyboardEvent"},
+       1},
+      {"the page prevents it",
+       KeyboardEventProcessingResult::kNotHandled,
+       true,
+       {"PreHandleKeyboardEvent"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_.pre_handle = c.pre_handle;
+    renderer_->set_prevent_input(c.page_prevents);
+    const size_t before = renderer_->received().keyboard_events.size();
+    page_->ForwardKeyboardEvent(key);
+    RunUntilIdle();
+    EXPECT_EQ(TakeLog(), c.expected);
+    ASSERT_EQ(renderer_->received().keyboard_events.size() - before, c.events_to_page);
+    if (c.events_to_page) {
+      EXPECT_EQ(renderer_->received().keyboard_events.back().text, u"a");
+      EXPECT_EQ(renderer_->received().keyboard_events.back().windows_key_code, 65);
+    }
+  }
+
+  renderer_->set_prevent_input(false);
+  WebMouseWheelEvent wheel;
+  wheel.modifiers = WebInputEvent::kControlKey;
+  wheel.delta_y = 120;
+  page_->ForwardWheelEvent(wheel);
+  wheel.delta_y = -120;
+  page_->ForwardWheelEvent(wheel);
+  wheel.modifiers = 0;
+  page_->ForwardWheelEvent(wheel);
+  RunUntilIdle();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"ZoomIn", "ZoomOut"}));
+}
+
+TEST_F(PageRequestsTest, FindRepliesReachTheDelegate) {
+  page_->Find(1, u"", FindOptions());
+  page_->Find(2, u"needle", FindOptions{.forward = false, .match_case = true});
+  ASSERT_EQ(renderer_->received().finds.size(), 1u);
+  EXPECT_EQ(renderer_->received().finds[0].text, u"needle");
+  EXPECT_FALSE(renderer_->received().finds[0].forward);
+  EXPECT_TRUE(renderer_->received().finds[0].match_case);
+  mojom::FindReplyParams reply;
+  reply.request_id = 2;
+  reply.number_of_matches = 3;
+  reply.active_match_ordinal = 7;  // out of range: the delegate sees the last match
+  host()->FindReply(routing_id(), reply);
+  page_->StopFinding(StopFindAction::kKeepSelection);
+  EXPECT_EQ(renderer_->received().stop_finding_actions, std::vector<int32_t>{1});
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"FindReply 1 0 0", "FindReply 2 3 3"}));
+}
+
+TEST_F(PageRequestsTest, WindowOpenMakesAPageOnlyWhenTheDelegateKeepsIt) {
+  struct Case {
+    const char* name;
+    bool override_creation;
+    bool keep;
+    bool expected_opened;
+    std::vector<std::string> expected_log;
+  } cases[] = {
+      {"kept",
+       false,
+       true,
+       true,
+       {"IsCreationOverridden popup", "PageContentsCreated 300x200", "AddNewContents 5"}},
+      {"overridden", true, true, false, {"IsCreationOverridden popup"}},
+      {"dropped",
+       false,
+       false,
+       false,
+       {"IsCreationOverridden popup", "PageContentsCreated 300x200", "AddNewContents 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_.override_creation = c.override_creation;
+    delegate_.keep_new_contents = c.keep;
+    mojom::CreateNewWindowParams params;
+    params.url = FileUrl("b.html").href();
+    params.frame_name = "popup";
+    params.features = "width=300, height=200";
+    params.disposition = static_cast<int32_t>(ui::WindowOpenDisposition::kNewPopup);
+    std::optional<bool> opened;
+    host()->CreateNewWindow(
+        routing_id(), params,
+        base::BindOnce([](std::optional<bool>* out, bool value) { *out = value; }, &opened));
+    EXPECT_EQ(opened, c.expected_opened);
+    EXPECT_EQ(TakeLog(), c.expected_log);
+  }
+  ASSERT_EQ(delegate_.new_contents.size(), 1u);
+  PageContents* opened = delegate_.new_contents[0].get();
+  EXPECT_EQ(opened->GetOpener(), main_);
+  RunUntilIdle();
+  EXPECT_EQ(opened->GetTitle(), u"B");
+
+  // An invalid URL or disposition makes nothing; neither does a page without a delegate.
+  mojom::CreateNewWindowParams bad;
+  bad.url = "not a url";
+  bad.disposition = 5;
+  std::optional<bool> answer;
+  host()->CreateNewWindow(
+      routing_id(), bad,
+      base::BindOnce([](std::optional<bool>* out, bool v) { *out = v; }, &answer));
+  EXPECT_EQ(answer, false);
+  page_->SetDelegate(nullptr);
+  bad.url = FileUrl("b.html").href();
+  answer.reset();
+  host()->CreateNewWindow(
+      routing_id(), bad,
+      base::BindOnce([](std::optional<bool>* out, bool v) { *out = v; }, &answer));
+  EXPECT_EQ(answer, false);
+  EXPECT_TRUE(TakeLog().empty());
+  delegate_.new_contents.clear();
+}
+
+// Echoes with a prefix of its side.
+class PrefixEcho : public ipc::test::EchoService {
+ public:
+  explicit PrefixEcho(std::string prefix) : prefix_(std::move(prefix)) {}
+  void Log(int32_t value) override {}
+  void Echo(const std::string& text, TextCallback callback) override {
+    std::move(callback).Run(prefix_ + text);
+  }
+  void EchoSync(const std::string& text, TextCallback callback) override {
+    std::move(callback).Run(prefix_ + text);
+  }
+  void ReadFile(ipc::PlatformHandle file, TextCallback callback) override {}
+  void Noop(base::OnceClosure callback) override { std::move(callback).Run(); }
+  void NoopSync(base::OnceClosure callback) override { std::move(callback).Run(); }
+  void Blob(std::span<const uint8_t> bytes) override {}
+
+ private:
+  const std::string prefix_;
+};
+
+class BinderBrowserClient : public ContentBrowserClient {
+ public:
+  explicit BinderBrowserClient(ipc::test::EchoService* echo) : echo_(echo) {}
+  void RegisterAssociatedInterfaceBindersForFrameHost(
+      FrameHost& frame,
+      ipc::AssociatedInterfaceRegistry& registry) override {
+    ++registrations;
+    registry.Add<ipc::test::EchoService>(base::BindRepeating(
+        [](BinderBrowserClient* self,
+           ipc::PendingAssociatedReceiver<ipc::test::EchoService> pending) {
+          self->receivers.push_back(
+              std::make_unique<ipc::AssociatedReceiver<ipc::test::EchoService>>(self->echo_));
+          self->receivers.back()->Bind(std::move(pending));
+        },
+        this));
+  }
+  int registrations = 0;
+  std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers;
+
+ private:
+  ipc::test::EchoService* const echo_;
+};
+
+TEST_F(PageRequestsTest, FramesBindAssociatedInterfacesBothWays) {
+  // Main process → renderer frame, through the frame's binders there.
+  PrefixEcho renderer_echo("renderer:");
+  std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers;
+  renderer_->frame_interfaces(routing_id())
+      ->Add<ipc::test::EchoService>(base::BindRepeating(
+          [](PrefixEcho* echo,
+             std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>>*
+                 receivers,
+             ipc::PendingAssociatedReceiver<ipc::test::EchoService> pending) {
+            receivers->push_back(
+                std::make_unique<ipc::AssociatedReceiver<ipc::test::EchoService>>(echo));
+            receivers->back()->Bind(std::move(pending));
+          },
+          &renderer_echo, &receivers));
+  ipc::AssociatedRemote<ipc::test::EchoService> to_renderer;
+  main_->GetRemoteAssociatedInterfaces()->GetInterface(&to_renderer);
+  std::string answer;
+  to_renderer->Echo(
+      "hi",
+      base::BindOnce([](std::string* out, const std::string& text) { *out = text; }, &answer));
+  ASSERT_TRUE(RunUntil([&] { return !answer.empty(); }));
+  EXPECT_EQ(answer, "renderer:hi");
+
+  // Renderer frame → main process, through the binders the browser client registers once.
+  PrefixEcho main_echo("main:");
+  BinderBrowserClient browser(&main_echo);
+  ContentClient* previous = GetContentClient();
+  ContentClient client;
+  client.set_browser(&browser);
+  SetContentClient(&client);
+  std::string answers;
+  for (const char* text : {"one", "two"}) {
+    ipc::AssociatedRemote<ipc::test::EchoService> to_main;
+    auto receiver = to_main.BindNewEndpointAndPassReceiver();
+    host()->GetAssociatedInterface(routing_id(), ipc::test::EchoService::Name_,
+                                   receiver.PassHandle());
+    bool done = false;
+    to_main->Echo(text, base::BindOnce(
+                            [](std::string* out, bool* done, const std::string& text) {
+                              *out += text + ";";
+                              *done = true;
+                            },
+                            &answers, &done));
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+  }
+  EXPECT_EQ(answers, "main:one;main:two;");
+  EXPECT_EQ(browser.registrations, 1);
+
+  // An unknown name, or a frame that is gone, closes the requester's end.
+  struct Case {
+    const char* name;
+    int32_t routing_id;
+    std::string interface_name;
+  } cases[] = {
+      {"no binder", routing_id(), "brindlex.test.Nothing"},
+      {"no frame", 9999, ipc::test::EchoService::Name_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ipc::AssociatedRemote<ipc::test::EchoService> remote;
+    auto receiver = remote.BindNewEndpointAndPassReceiver();
+    bool disconnected = false;
+    remote.set_disconnect_handler(base::BindOnce([](bool* out) { *out = true; }, &disconnected));
+    host()->GetAssociatedInterface(c.routing_id, c.interface_name, receiver.PassHandle());
+    EXPECT_TRUE(RunUntil([&] { return disconnected; }));
+  }
+  browser.receivers.clear();
+  SetContentClient(previous);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/content/render_process_host.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -32,6 +34,39 @@ std::map<std::pair<BrowserContext*, std::string>, std::unique_ptr<RenderProcessH
   static auto* const hosts =
       new std::map<std::pair<BrowserContext*, std::string>, std::unique_ptr<RenderProcessHost>>;
   return *hosts;
+}
+
+// Answers a page's file chooser once: with the files the embedder chose, or as cancelled, also
+// when the embedder lets go of it unanswered.
+class FileChooserAnswer : public FileSelectListener {
+ public:
+  explicit FileChooserAnswer(mojom::RendererHost::FileChooserCallback callback)
+      : callback_(std::move(callback)) {}
+  ~FileChooserAnswer() override { FileSelectionCanceled(); }
+
+  void FileSelected(std::vector<FileChooserFileInfo> files,
+                    const base::FilePath& base_dir,
+                    FileChooserParams::Mode mode) override {
+    if (!callback_)
+      return;
+    std::vector<std::string> paths;
+    for (const FileChooserFileInfo& file : files)
+      paths.push_back(file.file_path.value());
+    std::move(callback_).Run(true, paths);
+  }
+  void FileSelectionCanceled() override {
+    if (callback_)
+      std::move(callback_).Run(false, {});
+  }
+
+ private:
+  mojom::RendererHost::FileChooserCallback callback_;
+};
+
+MediaStreamType MediaTypeFrom(int32_t value) {
+  if (value < 0 || value > static_cast<int32_t>(MediaStreamType::kMaxValue))
+    return MediaStreamType::kNoService;
+  return static_cast<MediaStreamType>(value);
 }
 
 RendererConnectionFactory& ConnectionFactoryForTesting() {
@@ -362,6 +397,165 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
                             std::move(callback).Run(resource);
                           },
                           std::move(callback)));
+}
+
+FrameHost* RenderProcessHost::FindPageFrame(int32_t routing_id) const {
+  FrameHost* frame = FindFrame(routing_id);
+  return frame && frame->GetPageContents() ? frame : nullptr;
+}
+
+void RenderProcessHost::GetAssociatedInterface(int32_t routing_id,
+                                               const std::string& name,
+                                               ipc::EndpointHandle handle) {
+  // Without the frame the handle goes out of scope here, which closes the renderer's end.
+  if (FrameHost* frame = FindFrame(routing_id))
+    frame->BindAssociatedInterface(name, std::move(handle));
+}
+
+void RenderProcessHost::EnterFullscreen(int32_t routing_id,
+                                        bool prefers_navigation_bar,
+                                        int64_t display_id,
+                                        BoolCallback callback) {
+  FrameHost* frame = FindPageFrame(routing_id);
+  if (!frame) {
+    std::move(callback).Run(false);
+    return;
+  }
+  FullscreenOptions options;
+  options.prefers_navigation_bar = prefers_navigation_bar;
+  options.display_id = display_id;
+  base::WeakPtr<PageContents> page = frame->GetPageContents()->GetWeakPtr();
+  // The answer goes first: the outcome (UpdateVisualProperties) must follow it.
+  const bool allowed =
+      !page->GetDelegate() || page->GetDelegate()->CanEnterFullscreenModeForTab(frame, options);
+  std::move(callback).Run(allowed);
+  if (allowed)
+    page->OnEnterFullscreen(frame, options);
+}
+
+void RenderProcessHost::ExitFullscreen(int32_t routing_id) {
+  if (FrameHost* frame = FindPageFrame(routing_id))
+    frame->GetPageContents()->OnExitFullscreen(frame);
+}
+
+void RenderProcessHost::RequestPointerLock(int32_t routing_id,
+                                           bool user_gesture,
+                                           bool last_unlocked_by_target) {
+  if (FrameHost* frame = FindPageFrame(routing_id)) {
+    frame->GetPageContents()->OnRequestPointerLock(frame, user_gesture, last_unlocked_by_target);
+  }
+}
+
+void RenderProcessHost::UnlockPointer(int32_t routing_id) {
+  if (FrameHost* frame = FindPageFrame(routing_id))
+    frame->GetPageContents()->OnUnlockPointer(frame);
+}
+
+void RenderProcessHost::RequestKeyboardLock(int32_t routing_id, bool esc_key_locked) {
+  if (FrameHost* frame = FindPageFrame(routing_id))
+    frame->GetPageContents()->OnRequestKeyboardLock(frame, esc_key_locked);
+}
+
+void RenderProcessHost::CancelKeyboardLock(int32_t routing_id) {
+  if (FrameHost* frame = FindPageFrame(routing_id))
+    frame->GetPageContents()->OnCancelKeyboardLock(frame);
+}
+
+void RenderProcessHost::CreateNewWindow(int32_t routing_id,
+                                        const mojom::CreateNewWindowParams& params,
+                                        BoolCallback callback) {
+  FrameHost* frame = FindPageFrame(routing_id);
+  const url::Url target(params.url);
+  if (!frame || !target.is_valid() || params.disposition <= 0 ||
+      params.disposition > static_cast<int32_t>(ui::WindowOpenDisposition::kMaxValue)) {
+    std::move(callback).Run(false);
+    return;
+  }
+  WindowOpenRequest request;
+  request.target_url = target;
+  request.frame_name = params.frame_name;
+  request.features = params.features;
+  request.disposition = static_cast<ui::WindowOpenDisposition>(params.disposition);
+  request.referrer.url = frame->GetLastCommittedURL();
+  request.user_gesture = params.user_gesture;
+  std::move(callback).Run(frame->GetPageContents()->OnCreateNewWindow(frame, request));
+}
+
+void RenderProcessHost::RequestActivate(int32_t routing_id) {
+  FrameHost* frame = FindPageFrame(routing_id);
+  if (!frame || !frame->IsInPrimaryMainFrame())
+    return;
+  PageContents* page = frame->GetPageContents();
+  if (page->GetDelegate())
+    page->GetDelegate()->ActivateContents(page);
+}
+
+void RenderProcessHost::RequestMediaAccess(int32_t routing_id,
+                                           const mojom::MediaAccessParams& params,
+                                           MediaAccessCallback callback) {
+  auto answer = base::BindOnce(
+      [](MediaAccessCallback callback, const StreamDevicesSet& streams,
+         MediaStreamRequestResult result) {
+        mojom::MediaAccessAnswer answer;
+        answer.result = static_cast<int32_t>(result);
+        if (result == MediaStreamRequestResult::kOk) {
+          for (const StreamDevices& stream : streams) {
+            for (const std::optional<MediaStreamDevice>& device :
+                 {stream.audio_device, stream.video_device}) {
+              if (device)
+                answer.devices.push_back(device->name.empty() ? device->id : device->name);
+            }
+          }
+        }
+        std::move(callback).Run(answer);
+      },
+      std::move(callback));
+  FrameHost* frame = FindPageFrame(routing_id);
+  if (!frame) {
+    std::move(answer).Run({}, MediaStreamRequestResult::kFailedDueToShutdown);
+    return;
+  }
+  MediaStreamRequest request;
+  request.render_process_id = id_;
+  request.render_frame_id = routing_id;
+  request.security_origin = url::Url(frame->GetLastCommittedOrigin().Serialize());
+  request.user_gesture = params.user_gesture;
+  request.audio_type = MediaTypeFrom(params.audio_type);
+  request.video_type = MediaTypeFrom(params.video_type);
+  PageContents* page = frame->GetPageContents();
+  if (!page->GetDelegate()) {
+    std::move(answer).Run({}, MediaStreamRequestResult::kNotSupported);
+    return;
+  }
+  page->GetDelegate()->RequestMediaAccessPermission(page, request, std::move(answer));
+}
+
+void RenderProcessHost::RunFileChooser(int32_t routing_id,
+                                       const mojom::FileChooserRequest& request,
+                                       FileChooserCallback callback) {
+  auto listener = std::make_shared<FileChooserAnswer>(std::move(callback));
+  FrameHost* frame = FindPageFrame(routing_id);
+  if (!frame || request.mode < 0 ||
+      request.mode > static_cast<int32_t>(FileChooserParams::Mode::kSave)) {
+    return;  // The listener answers as cancelled as it goes.
+  }
+  FileChooserParams params;
+  params.mode = static_cast<FileChooserParams::Mode>(request.mode);
+  params.title = request.title;
+  params.default_file_name = base::FilePath(request.default_file_name);
+  params.accept_types = request.accept_types;
+  params.requestor = frame->GetLastCommittedURL();
+  if (PageContentsDelegate* delegate = frame->GetPageContents()->GetDelegate())
+    delegate->RunFileChooser(frame, std::move(listener), params);
+}
+
+void RenderProcessHost::FindReply(int32_t routing_id, const mojom::FindReplyParams& reply) {
+  if (FrameHost* frame = FindPageFrame(routing_id)) {
+    frame->GetPageContents()->OnFindReply(
+        frame, reply.request_id, reply.number_of_matches,
+        gfx::Rect(reply.x, reply.y, std::max(0, reply.width), std::max(0, reply.height)),
+        reply.active_match_ordinal, reply.final_update);
+  }
 }
 
 void RenderProcessHost::RequestClose(int32_t routing_id) {

@@ -131,8 +131,35 @@ class RenderProcessHost : public mojom::RendererHost {
                        DialogCallback callback) override;
   void FetchResource(int32_t routing_id, const std::string& url, FetchCallback callback) override;
   void RequestClose(int32_t routing_id) override;
+  void GetAssociatedInterface(int32_t routing_id,
+                              const std::string& name,
+                              ipc::EndpointHandle handle) override;
+  void EnterFullscreen(int32_t routing_id,
+                       bool prefers_navigation_bar,
+                       int64_t display_id,
+                       BoolCallback callback) override;
+  void ExitFullscreen(int32_t routing_id) override;
+  void RequestPointerLock(int32_t routing_id,
+                          bool user_gesture,
+                          bool last_unlocked_by_target) override;
+  void UnlockPointer(int32_t routing_id) override;
+  void RequestKeyboardLock(int32_t routing_id, bool esc_key_locked) override;
+  void CancelKeyboardLock(int32_t routing_id) override;
+  void CreateNewWindow(int32_t routing_id,
+                       const mojom::CreateNewWindowParams& params,
+                       BoolCallback callback) override;
+  void RequestActivate(int32_t routing_id) override;
+  void RequestMediaAccess(int32_t routing_id,
+                          const mojom::MediaAccessParams& params,
+                          MediaAccessCallback callback) override;
+  void RunFileChooser(int32_t routing_id,
+                      const mojom::FileChooserRequest& request,
+                      FileChooserCallback callback) override;
+  void FindReply(int32_t routing_id, const mojom::FindReplyParams& reply) override;
 
  private:
+  // The frame of `routing_id` when it belongs to a page.
+  FrameHost* FindPageFrame(int32_t routing_id) const;
   void OnConnectionLost(const ChildProcessTerminationInfo& info);
   // Deletes hosts left without frames, later.
   void ReleaseIfUnused();

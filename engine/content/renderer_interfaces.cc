@@ -25,6 +25,15 @@ enum RendererId : uint32_t {
   kExecuteScriptId,
   kSetPageHiddenId,
   kPingId,
+  kGetFrameAssociatedInterfaceId,
+  kUpdateVisualPropertiesId,
+  kPointerLockResponseId,
+  kPointerLockLostId,
+  kKeyboardLockResponseId,
+  kDispatchKeyboardEventId,
+  kDispatchWheelEventId,
+  kFindId,
+  kStopFindingId,
 };
 
 enum RendererHostId : uint32_t {
@@ -46,6 +55,18 @@ enum RendererHostId : uint32_t {
   kRunScriptDialogId,
   kFetchResourceId,
   kRequestCloseId,
+  kGetHostAssociatedInterfaceId,
+  kEnterFullscreenId,
+  kExitFullscreenId,
+  kRequestPointerLockId,
+  kUnlockPointerId,
+  kRequestKeyboardLockId,
+  kCancelKeyboardLockId,
+  kCreateNewWindowId,
+  kRequestActivateId,
+  kRequestMediaAccessId,
+  kRunFileChooserId,
+  kFindReplyId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -84,6 +105,33 @@ constexpr RecordLayout kDialogAnswer{.size = 24, .fields = kDialogAnswerFields};
 constexpr FieldLayout kFetchedFields[] = {{.offset = 16, .kind = FieldKind::kText},
                                           {.offset = 24, .kind = FieldKind::kBytes}};
 constexpr RecordLayout kFetched{.size = 32, .fields = kFetchedFields};
+constexpr FieldLayout kAssociatedInterfaceFields[] = {
+    {.offset = 16, .kind = FieldKind::kText},
+    {.offset = 24, .kind = FieldKind::kAssociatedEndpoint}};
+constexpr RecordLayout kAssociatedInterface{.size = 32, .fields = kAssociatedInterfaceFields};
+constexpr FieldLayout kKeyboardEventFields[] = {{.offset = 24, .kind = FieldKind::kText16}};
+constexpr RecordLayout kKeyboardEvent{.size = 32, .fields = kKeyboardEventFields};
+constexpr RecordLayout kWheelEvent{.size = 24};
+constexpr FieldLayout kFindFields[] = {{.offset = 24, .kind = FieldKind::kText16}};
+constexpr RecordLayout kFind{.size = 32, .fields = kFindFields};
+constexpr RecordLayout kFullscreen{.size = 24};
+constexpr FieldLayout kNewWindowFields[] = {{.offset = 24, .kind = FieldKind::kText},
+                                            {.offset = 32, .kind = FieldKind::kText},
+                                            {.offset = 40, .kind = FieldKind::kText}};
+constexpr RecordLayout kNewWindow{.size = 48, .fields = kNewWindowFields};
+constexpr RecordLayout kMediaAccess{.size = 24};
+constexpr FieldLayout kMediaAnswerFields[] = {
+    {.offset = 16, .kind = FieldKind::kList, .element = FieldKind::kText}};
+constexpr RecordLayout kMediaAnswer{.size = 24, .fields = kMediaAnswerFields};
+constexpr FieldLayout kFileChooserFields[] = {
+    {.offset = 16, .kind = FieldKind::kText16},
+    {.offset = 24, .kind = FieldKind::kText},
+    {.offset = 32, .kind = FieldKind::kList, .element = FieldKind::kText16}};
+constexpr RecordLayout kFileChooser{.size = 40, .fields = kFileChooserFields};
+constexpr FieldLayout kFileAnswerFields[] = {
+    {.offset = 16, .kind = FieldKind::kList, .element = FieldKind::kText}};
+constexpr RecordLayout kFileAnswer{.size = 24, .fields = kFileAnswerFields};
+constexpr RecordLayout kFindReply{.size = 48};
 
 constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "CreateFrame", .id = kCreateFrameId, .params = &kCreateFrame},
@@ -100,6 +148,23 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
      .response = &kScriptResult},
     {.name = "SetPageHidden", .id = kSetPageHiddenId, .params = &kTwoInts},
     {.name = "Ping", .id = kPingId, .params = &kEmpty, .response = &kEmpty},
+    {.name = "GetAssociatedInterface",
+     .id = kGetFrameAssociatedInterfaceId,
+     .params = &kAssociatedInterface},
+    {.name = "UpdateVisualProperties", .id = kUpdateVisualPropertiesId, .params = &kTwoInts},
+    {.name = "PointerLockResponse", .id = kPointerLockResponseId, .params = &kTwoInts},
+    {.name = "PointerLockLost", .id = kPointerLockLostId, .params = &kRoutingId},
+    {.name = "KeyboardLockResponse", .id = kKeyboardLockResponseId, .params = &kTwoInts},
+    {.name = "DispatchKeyboardEvent",
+     .id = kDispatchKeyboardEventId,
+     .params = &kKeyboardEvent,
+     .response = &kBool},
+    {.name = "DispatchWheelEvent",
+     .id = kDispatchWheelEventId,
+     .params = &kWheelEvent,
+     .response = &kBool},
+    {.name = "Find", .id = kFindId, .params = &kFind},
+    {.name = "StopFinding", .id = kStopFindingId, .params = &kTwoInts},
 };
 constexpr ::ipc::InterfaceInfo kRendererInfo{.name = Renderer::Name_, .methods = kRendererMethods};
 
@@ -134,6 +199,33 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .response = &kFetched,
      .sync = true},
     {.name = "RequestClose", .id = kRequestCloseId, .params = &kRoutingId},
+    {.name = "GetAssociatedInterface",
+     .id = kGetHostAssociatedInterfaceId,
+     .params = &kAssociatedInterface},
+    {.name = "EnterFullscreen",
+     .id = kEnterFullscreenId,
+     .params = &kFullscreen,
+     .response = &kBool},
+    {.name = "ExitFullscreen", .id = kExitFullscreenId, .params = &kRoutingId},
+    {.name = "RequestPointerLock", .id = kRequestPointerLockId, .params = &kTwoInts},
+    {.name = "UnlockPointer", .id = kUnlockPointerId, .params = &kRoutingId},
+    {.name = "RequestKeyboardLock", .id = kRequestKeyboardLockId, .params = &kTwoInts},
+    {.name = "CancelKeyboardLock", .id = kCancelKeyboardLockId, .params = &kRoutingId},
+    {.name = "CreateNewWindow",
+     .id = kCreateNewWindowId,
+     .params = &kNewWindow,
+     .response = &kBool,
+     .sync = true},
+    {.name = "RequestActivate", .id = kRequestActivateId, .params = &kRoutingId},
+    {.name = "RequestMediaAccess",
+     .id = kRequestMediaAccessId,
+     .params = &kMediaAccess,
+     .response = &kMediaAnswer},
+    {.name = "RunFileChooser",
+     .id = kRunFileChooserId,
+     .params = &kFileChooser,
+     .response = &kFileAnswer},
+    {.name = "FindReply", .id = kFindReplyId, .params = &kFindReply},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -161,6 +253,70 @@ MessageBuilder RoutingIdMessage(uint32_t id, uint32_t flags, int32_t routing_id)
   MessageBuilder builder(id, flags, kRoutingId.size);
   builder.payload().SetInt32(8, routing_id);
   return builder;
+}
+
+MessageBuilder TwoIntsMessage(uint32_t id, int32_t routing_id, int32_t value) {
+  MessageBuilder builder(id, 0, kTwoInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, value);
+  return builder;
+}
+
+MessageBuilder AssociatedInterfaceMessage(uint32_t id,
+                                          int32_t routing_id,
+                                          std::string_view name,
+                                          ::ipc::EndpointHandle handle) {
+  MessageBuilder builder(id, 0, kAssociatedInterface.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetText(16, name);
+  builder.payload().SetAssociatedEndpoint(24, std::move(handle), 0);
+  return builder;
+}
+
+bool ReadAssociatedInterface(const RecordReader& params,
+                             std::string* name,
+                             ::ipc::EndpointHandle* handle) {
+  uint32_t version = 0;
+  return params.ReadText(16, name) && params.TakeAssociatedEndpoint(24, handle, &version);
+}
+
+base::OnceCallback<bool(::ipc::Message*)> ReadBool(base::OnceCallback<void(bool)> callback) {
+  return base::BindOnce(
+      [](base::OnceCallback<void(bool)> callback, ::ipc::Message* answer) {
+        std::move(callback).Run(RecordReader::ForPayload(answer).GetBool(8));
+        return true;
+      },
+      std::move(callback));
+}
+
+base::OnceCallback<void(bool)> AnswerBool(::ipc::Responder responder) {
+  return base::BindOnce(
+      [](::ipc::Responder responder, bool value) {
+        MessageBuilder builder = responder.MakeResponseBuilder(kBool.size);
+        builder.payload().SetBool(8, value);
+        responder.Send(std::move(builder));
+      },
+      std::move(responder));
+}
+
+bool ReadTextList(const RecordReader& record, uint32_t field, std::vector<std::string>* texts) {
+  ::ipc::ListReader list;
+  if (!record.ReadList(field, &list))
+    return false;
+  texts->resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list.ReadText(i, &(*texts)[i]))
+      return false;
+  }
+  return true;
+}
+
+void WriteTextList(::ipc::RecordWriter record,
+                   uint32_t field,
+                   const std::vector<std::string>& texts) {
+  ::ipc::ListWriter list = record.SetList(field, texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    list.SetText(i, texts[i]);
 }
 
 MessageBuilder IdsAndTextMessage(uint32_t id,
@@ -275,6 +431,72 @@ void RendererProxy::Ping(base::OnceClosure callback) {
            std::move(callback)));
 }
 
+void RendererProxy::GetAssociatedInterface(int32_t routing_id,
+                                           const std::string& name,
+                                           ::ipc::EndpointHandle handle) {
+  Send(client_, AssociatedInterfaceMessage(kGetFrameAssociatedInterfaceId, routing_id, name,
+                                           std::move(handle)));
+}
+
+void RendererProxy::UpdateVisualProperties(int32_t routing_id, bool fullscreen) {
+  Send(client_, TwoIntsMessage(kUpdateVisualPropertiesId, routing_id, fullscreen ? 1 : 0));
+}
+
+void RendererProxy::PointerLockResponse(int32_t routing_id, int32_t result) {
+  Send(client_, TwoIntsMessage(kPointerLockResponseId, routing_id, result));
+}
+
+void RendererProxy::PointerLockLost(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kPointerLockLostId, 0, routing_id));
+}
+
+void RendererProxy::KeyboardLockResponse(int32_t routing_id, bool allowed) {
+  Send(client_, TwoIntsMessage(kKeyboardLockResponseId, routing_id, allowed ? 1 : 0));
+}
+
+void RendererProxy::DispatchKeyboardEvent(int32_t routing_id,
+                                          const KeyboardEventParams& event,
+                                          BoolCallback callback) {
+  MessageBuilder builder(kDispatchKeyboardEventId, ::ipc::kMessageExpectsResponse,
+                         kKeyboardEvent.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, event.type);
+  record.SetInt32(16, event.modifiers);
+  record.SetInt32(20, event.windows_key_code);
+  record.SetText16(24, event.text);
+  Call(client_, std::move(builder), ReadBool(std::move(callback)));
+}
+
+void RendererProxy::DispatchWheelEvent(int32_t routing_id,
+                                       int32_t modifiers,
+                                       float delta_x,
+                                       float delta_y,
+                                       BoolCallback callback) {
+  MessageBuilder builder(kDispatchWheelEventId, ::ipc::kMessageExpectsResponse, kWheelEvent.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, modifiers);
+  record.SetFloat(16, delta_x);
+  record.SetFloat(20, delta_y);
+  Call(client_, std::move(builder), ReadBool(std::move(callback)));
+}
+
+void RendererProxy::Find(int32_t routing_id, const FindParams& params) {
+  MessageBuilder builder(kFindId, 0, kFind.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, params.request_id);
+  record.SetInt32(
+      16, (params.forward ? 1 : 0) | (params.match_case ? 2 : 0) | (params.new_session ? 4 : 0));
+  record.SetText16(24, params.text);
+  Send(client_, std::move(builder));
+}
+
+void RendererProxy::StopFinding(int32_t routing_id, int32_t action) {
+  Send(client_, TwoIntsMessage(kStopFindingId, routing_id, action));
+}
+
 // RendererStub
 
 bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
@@ -311,6 +533,41 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
     }
     case kSetPageHiddenId:
       impl->SetPageHidden(params.GetInt32(8), params.GetInt32(12) != 0);
+      return true;
+    case kGetFrameAssociatedInterfaceId: {
+      std::string name;
+      ::ipc::EndpointHandle handle;
+      if (!ReadAssociatedInterface(params, &name, &handle))
+        return false;
+      impl->GetAssociatedInterface(params.GetInt32(8), name, std::move(handle));
+      return true;
+    }
+    case kUpdateVisualPropertiesId:
+      impl->UpdateVisualProperties(params.GetInt32(8), params.GetInt32(12) != 0);
+      return true;
+    case kPointerLockResponseId:
+      impl->PointerLockResponse(params.GetInt32(8), params.GetInt32(12));
+      return true;
+    case kPointerLockLostId:
+      impl->PointerLockLost(params.GetInt32(8));
+      return true;
+    case kKeyboardLockResponseId:
+      impl->KeyboardLockResponse(params.GetInt32(8), params.GetInt32(12) != 0);
+      return true;
+    case kFindId: {
+      FindParams find;
+      find.request_id = params.GetInt32(12);
+      const int32_t bits = params.GetInt32(16);
+      find.forward = bits & 1;
+      find.match_case = bits & 2;
+      find.new_session = bits & 4;
+      if (!params.ReadText16(24, &find.text))
+        return false;
+      impl->Find(params.GetInt32(8), find);
+      return true;
+    }
+    case kStopFindingId:
+      impl->StopFinding(params.GetInt32(8), params.GetInt32(12));
       return true;
     default:
       return false;
@@ -363,6 +620,20 @@ bool RendererStub::AcceptWithResponder(Renderer* impl,
             responder.Send(responder.MakeResponseBuilder(kEmpty.size));
           },
           std::move(responder)));
+      return true;
+    case kDispatchKeyboardEventId: {
+      KeyboardEventParams event;
+      event.type = params.GetInt32(12);
+      event.modifiers = params.GetInt32(16);
+      event.windows_key_code = params.GetInt32(20);
+      if (!params.ReadText16(24, &event.text))
+        return false;
+      impl->DispatchKeyboardEvent(params.GetInt32(8), event, AnswerBool(std::move(responder)));
+      return true;
+    }
+    case kDispatchWheelEventId:
+      impl->DispatchWheelEvent(params.GetInt32(8), params.GetInt32(12), params.GetFloat(16),
+                               params.GetFloat(20), AnswerBool(std::move(responder)));
       return true;
     default:
       return false;
@@ -526,6 +797,137 @@ void RendererHostProxy::RequestClose(int32_t routing_id) {
   Send(client_, RoutingIdMessage(kRequestCloseId, 0, routing_id));
 }
 
+void RendererHostProxy::GetAssociatedInterface(int32_t routing_id,
+                                               const std::string& name,
+                                               ::ipc::EndpointHandle handle) {
+  Send(client_, AssociatedInterfaceMessage(kGetHostAssociatedInterfaceId, routing_id, name,
+                                           std::move(handle)));
+}
+
+void RendererHostProxy::EnterFullscreen(int32_t routing_id,
+                                        bool prefers_navigation_bar,
+                                        int64_t display_id,
+                                        BoolCallback callback) {
+  MessageBuilder builder(kEnterFullscreenId, ::ipc::kMessageExpectsResponse, kFullscreen.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetBool(12, prefers_navigation_bar);
+  builder.payload().SetInt64(16, display_id);
+  Call(client_, std::move(builder), ReadBool(std::move(callback)));
+}
+
+void RendererHostProxy::ExitFullscreen(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kExitFullscreenId, 0, routing_id));
+}
+
+void RendererHostProxy::RequestPointerLock(int32_t routing_id,
+                                           bool user_gesture,
+                                           bool last_unlocked_by_target) {
+  Send(client_, TwoIntsMessage(kRequestPointerLockId, routing_id,
+                               (user_gesture ? 1 : 0) | (last_unlocked_by_target ? 2 : 0)));
+}
+
+void RendererHostProxy::UnlockPointer(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kUnlockPointerId, 0, routing_id));
+}
+
+void RendererHostProxy::RequestKeyboardLock(int32_t routing_id, bool esc_key_locked) {
+  Send(client_, TwoIntsMessage(kRequestKeyboardLockId, routing_id, esc_key_locked ? 1 : 0));
+}
+
+void RendererHostProxy::CancelKeyboardLock(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kCancelKeyboardLockId, 0, routing_id));
+}
+
+void RendererHostProxy::CreateNewWindow(int32_t routing_id,
+                                        const CreateNewWindowParams& params,
+                                        BoolCallback callback) {
+  MessageBuilder builder(kCreateNewWindowId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                         kNewWindow.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, params.disposition);
+  record.SetBool(16, params.user_gesture);
+  record.SetText(24, params.url);
+  record.SetText(32, params.frame_name);
+  record.SetText(40, params.features);
+  bool opened = false;
+  CallSync(client_, std::move(builder),
+           base::BindOnce(
+               [](bool* opened, ::ipc::Message* answer) {
+                 *opened = RecordReader::ForPayload(answer).GetBool(8);
+                 return true;
+               },
+               &opened));
+  std::move(callback).Run(opened);
+}
+
+void RendererHostProxy::RequestActivate(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kRequestActivateId, 0, routing_id));
+}
+
+void RendererHostProxy::RequestMediaAccess(int32_t routing_id,
+                                           const MediaAccessParams& params,
+                                           MediaAccessCallback callback) {
+  MessageBuilder builder(kRequestMediaAccessId, ::ipc::kMessageExpectsResponse, kMediaAccess.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, params.audio_type);
+  record.SetInt32(16, params.video_type);
+  record.SetBool(20, params.user_gesture);
+  Call(client_, std::move(builder),
+       base::BindOnce(
+           [](MediaAccessCallback callback, ::ipc::Message* message) {
+             RecordReader record = RecordReader::ForPayload(message);
+             MediaAccessAnswer answer;
+             answer.result = record.GetInt32(8);
+             if (!ReadTextList(record, 16, &answer.devices))
+               return false;
+             std::move(callback).Run(answer);
+             return true;
+           },
+           std::move(callback)));
+}
+
+void RendererHostProxy::RunFileChooser(int32_t routing_id,
+                                       const FileChooserRequest& request,
+                                       FileChooserCallback callback) {
+  MessageBuilder builder(kRunFileChooserId, ::ipc::kMessageExpectsResponse, kFileChooser.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, request.mode);
+  record.SetText16(16, request.title);
+  record.SetText(24, request.default_file_name);
+  ::ipc::ListWriter list = record.SetList(32, request.accept_types.size());
+  for (size_t i = 0; i < request.accept_types.size(); ++i)
+    list.SetText16(i, request.accept_types[i]);
+  Call(client_, std::move(builder),
+       base::BindOnce(
+           [](FileChooserCallback callback, ::ipc::Message* message) {
+             RecordReader record = RecordReader::ForPayload(message);
+             std::vector<std::string> files;
+             if (!ReadTextList(record, 16, &files))
+               return false;
+             std::move(callback).Run(record.GetBool(8), files);
+             return true;
+           },
+           std::move(callback)));
+}
+
+void RendererHostProxy::FindReply(int32_t routing_id, const FindReplyParams& reply) {
+  MessageBuilder builder(kFindReplyId, 0, kFindReply.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, reply.request_id);
+  record.SetInt32(16, reply.number_of_matches);
+  record.SetInt32(20, reply.active_match_ordinal);
+  record.SetInt32(24, reply.x);
+  record.SetInt32(28, reply.y);
+  record.SetInt32(32, reply.width);
+  record.SetInt32(36, reply.height);
+  record.SetBool(40, reply.final_update);
+  Send(client_, std::move(builder));
+}
+
 // RendererHostStub
 
 bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
@@ -608,6 +1010,47 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
     case kRequestCloseId:
       impl->RequestClose(routing_id);
       return true;
+    case kGetHostAssociatedInterfaceId: {
+      std::string name;
+      ::ipc::EndpointHandle handle;
+      if (!ReadAssociatedInterface(params, &name, &handle))
+        return false;
+      impl->GetAssociatedInterface(routing_id, name, std::move(handle));
+      return true;
+    }
+    case kExitFullscreenId:
+      impl->ExitFullscreen(routing_id);
+      return true;
+    case kRequestPointerLockId: {
+      const int32_t bits = params.GetInt32(12);
+      impl->RequestPointerLock(routing_id, bits & 1, bits & 2);
+      return true;
+    }
+    case kUnlockPointerId:
+      impl->UnlockPointer(routing_id);
+      return true;
+    case kRequestKeyboardLockId:
+      impl->RequestKeyboardLock(routing_id, params.GetInt32(12) != 0);
+      return true;
+    case kCancelKeyboardLockId:
+      impl->CancelKeyboardLock(routing_id);
+      return true;
+    case kRequestActivateId:
+      impl->RequestActivate(routing_id);
+      return true;
+    case kFindReplyId: {
+      FindReplyParams reply;
+      reply.request_id = params.GetInt32(12);
+      reply.number_of_matches = params.GetInt32(16);
+      reply.active_match_ordinal = params.GetInt32(20);
+      reply.x = params.GetInt32(24);
+      reply.y = params.GetInt32(28);
+      reply.width = params.GetInt32(32);
+      reply.height = params.GetInt32(36);
+      reply.final_update = params.GetBool(40);
+      impl->FindReply(routing_id, reply);
+      return true;
+    }
     default:
       return false;
   }
@@ -670,6 +1113,63 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
                     24,
                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(resource.body.data()),
                                              resource.body.size()));
+                responder.Send(std::move(builder));
+              },
+              std::move(responder)));
+      return true;
+    }
+    case kEnterFullscreenId:
+      impl->EnterFullscreen(routing_id, params.GetBool(12), params.GetInt64(16),
+                            AnswerBool(std::move(responder)));
+      return true;
+    case kCreateNewWindowId: {
+      CreateNewWindowParams window;
+      window.disposition = params.GetInt32(12);
+      window.user_gesture = params.GetBool(16);
+      if (!params.ReadText(24, &window.url) || !params.ReadText(32, &window.frame_name) ||
+          !params.ReadText(40, &window.features)) {
+        return false;
+      }
+      impl->CreateNewWindow(routing_id, window, AnswerBool(std::move(responder)));
+      return true;
+    }
+    case kRequestMediaAccessId: {
+      MediaAccessParams media;
+      media.audio_type = params.GetInt32(12);
+      media.video_type = params.GetInt32(16);
+      media.user_gesture = params.GetBool(20);
+      impl->RequestMediaAccess(routing_id, media,
+                               base::BindOnce(
+                                   [](::ipc::Responder responder, const MediaAccessAnswer& answer) {
+                                     MessageBuilder builder =
+                                         responder.MakeResponseBuilder(kMediaAnswer.size);
+                                     builder.payload().SetInt32(8, answer.result);
+                                     WriteTextList(builder.payload(), 16, answer.devices);
+                                     responder.Send(std::move(builder));
+                                   },
+                                   std::move(responder)));
+      return true;
+    }
+    case kRunFileChooserId: {
+      FileChooserRequest chooser;
+      chooser.mode = params.GetInt32(12);
+      ::ipc::ListReader accept;
+      if (!params.ReadText16(16, &chooser.title) ||
+          !params.ReadText(24, &chooser.default_file_name) || !params.ReadList(32, &accept)) {
+        return false;
+      }
+      chooser.accept_types.resize(accept.size());
+      for (size_t i = 0; i < accept.size(); ++i) {
+        if (!accept.ReadText16(i, &chooser.accept_types[i]))
+          return false;
+      }
+      impl->RunFileChooser(
+          routing_id, chooser,
+          base::BindOnce(
+              [](::ipc::Responder responder, bool selected, const std::vector<std::string>& files) {
+                MessageBuilder builder = responder.MakeResponseBuilder(kFileAnswer.size);
+                builder.payload().SetBool(8, selected);
+                WriteTextList(builder.payload(), 16, files);
                 responder.Send(std::move(builder));
               },
               std::move(responder)));

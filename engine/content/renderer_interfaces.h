@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/ipc/endpoint_handle.h"
 #include "engine/ipc/interface_endpoint_client.h"
 #include "engine/ipc/message.h"
 #include "engine/ipc/message_validator.h"
@@ -73,6 +74,71 @@ struct FetchedResource {
   std::string body;
 };
 
+// A key event for a page, as the renderer dispatches it.
+struct KeyboardEventParams {
+  // The engine's WebInputEvent::Type: raw key down and key down dispatch "keydown", key up
+  // "keyup", char "keypress".
+  int32_t type = 0;
+  int32_t modifiers = 0;
+  int32_t windows_key_code = 0;
+  // The characters the key types.
+  std::u16string text;
+};
+
+// What a page's getUserMedia() asks for (MediaStreamType values).
+struct MediaAccessParams {
+  int32_t audio_type = 0;
+  int32_t video_type = 0;
+  bool user_gesture = false;
+};
+
+// The embedder's answer to a getUserMedia(): a MediaStreamRequestResult and, for kOk, the names
+// of the granted devices.
+struct MediaAccessAnswer {
+  int32_t result = 0;
+  std::vector<std::string> devices;
+};
+
+// What a file input's chooser asks for.
+struct FileChooserRequest {
+  // FileChooserParams::Mode.
+  int32_t mode = 0;
+  std::u16string title;
+  std::string default_file_name;
+  std::vector<std::u16string> accept_types;
+};
+
+// A window.open() request.
+struct CreateNewWindowParams {
+  std::string url;
+  std::string frame_name;
+  std::string features;
+  // ui::WindowOpenDisposition.
+  int32_t disposition = 0;
+  bool user_gesture = false;
+};
+
+// A find request's options (FindOptions).
+struct FindParams {
+  int32_t request_id = 0;
+  std::u16string text;
+  bool forward = true;
+  bool match_case = false;
+  bool new_session = true;
+};
+
+// A find reply: the match count, the active match (1-based) and its rectangle.
+struct FindReplyParams {
+  int32_t request_id = 0;
+  int32_t number_of_matches = 0;
+  int32_t active_match_ordinal = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool final_update = true;
+};
+
 class RendererProxy;
 class RendererStub;
 class RendererHostProxy;
@@ -108,11 +174,36 @@ class Renderer {
   virtual void SetPageHidden(int32_t routing_id, bool hidden) = 0;
   // Answers as soon as the render thread gets to it; the hang monitor's probe.
   virtual void Ping(base::OnceClosure callback) = 0;
+  // Binds `handle` with the frame's binder for `name` (RenderFrame's associated-interface
+  // registry); closes it when the frame or the binder is missing.
+  virtual void GetAssociatedInterface(int32_t routing_id,
+                                      const std::string& name,
+                                      ::ipc::EndpointHandle handle) = 0;
+  // Whether the page is in full screen now; settles a pending requestFullscreen().
+  virtual void UpdateVisualProperties(int32_t routing_id, bool fullscreen) = 0;
+  // The answer to the frame's pointer-lock request (PointerLockResult), and the lock's end.
+  virtual void PointerLockResponse(int32_t routing_id, int32_t result) = 0;
+  virtual void PointerLockLost(int32_t routing_id) = 0;
+  virtual void KeyboardLockResponse(int32_t routing_id, bool allowed) = 0;
+  // Dispatches a key or wheel event to the document; answers whether a listener prevented its
+  // default.
+  virtual void DispatchKeyboardEvent(int32_t routing_id,
+                                     const KeyboardEventParams& event,
+                                     BoolCallback callback) = 0;
+  virtual void DispatchWheelEvent(int32_t routing_id,
+                                  int32_t modifiers,
+                                  float delta_x,
+                                  float delta_y,
+                                  BoolCallback callback) = 0;
+  // Searches the document; the replies come as RendererHost::FindReply.
+  virtual void Find(int32_t routing_id, const FindParams& params) = 0;
+  virtual void StopFinding(int32_t routing_id, int32_t action) = 0;
 };
 
-// Renderer → main process. CreateChildFrame, RunScriptDialog and FetchResource are synchronous
-// across processes: the proxy blocks the render thread until the answer (or a broken channel,
-// which answers -1, "cancelled" and net::ERR_FAILED) and runs the callback before it returns.
+// Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource and CreateNewWindow
+// are synchronous across processes: the proxy blocks the render thread until the answer (or a
+// broken channel, which answers -1, "cancelled", net::ERR_FAILED and false) and runs the callback
+// before it returns.
 class RendererHost {
  public:
   static constexpr char Name_[] = "brindlex.engine.RendererHost";
@@ -123,6 +214,11 @@ class RendererHost {
   using DialogCallback = base::OnceCallback<void(bool success, const std::u16string& input)>;
   using RoutingIdCallback = base::OnceCallback<void(int32_t routing_id)>;
   using FetchCallback = base::OnceCallback<void(const FetchedResource& resource)>;
+  using BoolCallback = base::OnceCallback<void(bool)>;
+  using MediaAccessCallback = base::OnceCallback<void(const MediaAccessAnswer& answer)>;
+  // The chosen files' paths; `selected` false: cancelled.
+  using FileChooserCallback =
+      base::OnceCallback<void(bool selected, const std::vector<std::string>& files)>;
 
   virtual ~RendererHost() = default;
 
@@ -170,6 +266,39 @@ class RendererHost {
                              FetchCallback callback) = 0;
   // window.close() from a page's main frame.
   virtual void RequestClose(int32_t routing_id) = 0;
+  // Binds `handle` with the frame host's binder for `name` (the browser client registers them);
+  // closes it when the frame or the binder is missing.
+  virtual void GetAssociatedInterface(int32_t routing_id,
+                                      const std::string& name,
+                                      ::ipc::EndpointHandle handle) = 0;
+  // element.requestFullscreen(): answers whether the request goes on (the outcome follows as
+  // Renderer::UpdateVisualProperties); document.exitFullscreen().
+  virtual void EnterFullscreen(int32_t routing_id,
+                               bool prefers_navigation_bar,
+                               int64_t display_id,
+                               BoolCallback callback) = 0;
+  virtual void ExitFullscreen(int32_t routing_id) = 0;
+  // element.requestPointerLock(), document.exitPointerLock().
+  virtual void RequestPointerLock(int32_t routing_id,
+                                  bool user_gesture,
+                                  bool last_unlocked_by_target) = 0;
+  virtual void UnlockPointer(int32_t routing_id) = 0;
+  // navigator.keyboard.lock() and unlock().
+  virtual void RequestKeyboardLock(int32_t routing_id, bool esc_key_locked) = 0;
+  virtual void CancelKeyboardLock(int32_t routing_id) = 0;
+  // window.open(): answers whether a new page was made. The render thread waits for it.
+  virtual void CreateNewWindow(int32_t routing_id,
+                               const CreateNewWindowParams& params,
+                               BoolCallback callback) = 0;
+  // window.focus() of a main frame.
+  virtual void RequestActivate(int32_t routing_id) = 0;
+  virtual void RequestMediaAccess(int32_t routing_id,
+                                  const MediaAccessParams& params,
+                                  MediaAccessCallback callback) = 0;
+  virtual void RunFileChooser(int32_t routing_id,
+                              const FileChooserRequest& request,
+                              FileChooserCallback callback) = 0;
+  virtual void FindReply(int32_t routing_id, const FindReplyParams& reply) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -188,6 +317,23 @@ class RendererProxy : public Renderer {
                      ScriptResultCallback callback) override;
   void SetPageHidden(int32_t routing_id, bool hidden) override;
   void Ping(base::OnceClosure callback) override;
+  void GetAssociatedInterface(int32_t routing_id,
+                              const std::string& name,
+                              ::ipc::EndpointHandle handle) override;
+  void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
+  void PointerLockResponse(int32_t routing_id, int32_t result) override;
+  void PointerLockLost(int32_t routing_id) override;
+  void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
+  void DispatchKeyboardEvent(int32_t routing_id,
+                             const KeyboardEventParams& event,
+                             BoolCallback callback) override;
+  void DispatchWheelEvent(int32_t routing_id,
+                          int32_t modifiers,
+                          float delta_x,
+                          float delta_y,
+                          BoolCallback callback) override;
+  void Find(int32_t routing_id, const FindParams& params) override;
+  void StopFinding(int32_t routing_id, int32_t action) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;
@@ -231,6 +377,31 @@ class RendererHostProxy : public RendererHost {
                        DialogCallback callback) override;
   void FetchResource(int32_t routing_id, const std::string& url, FetchCallback callback) override;
   void RequestClose(int32_t routing_id) override;
+  void GetAssociatedInterface(int32_t routing_id,
+                              const std::string& name,
+                              ::ipc::EndpointHandle handle) override;
+  void EnterFullscreen(int32_t routing_id,
+                       bool prefers_navigation_bar,
+                       int64_t display_id,
+                       BoolCallback callback) override;
+  void ExitFullscreen(int32_t routing_id) override;
+  void RequestPointerLock(int32_t routing_id,
+                          bool user_gesture,
+                          bool last_unlocked_by_target) override;
+  void UnlockPointer(int32_t routing_id) override;
+  void RequestKeyboardLock(int32_t routing_id, bool esc_key_locked) override;
+  void CancelKeyboardLock(int32_t routing_id) override;
+  void CreateNewWindow(int32_t routing_id,
+                       const CreateNewWindowParams& params,
+                       BoolCallback callback) override;
+  void RequestActivate(int32_t routing_id) override;
+  void RequestMediaAccess(int32_t routing_id,
+                          const MediaAccessParams& params,
+                          MediaAccessCallback callback) override;
+  void RunFileChooser(int32_t routing_id,
+                      const FileChooserRequest& request,
+                      FileChooserCallback callback) override;
+  void FindReply(int32_t routing_id, const FindReplyParams& reply) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

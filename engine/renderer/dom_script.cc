@@ -40,6 +40,20 @@ class CustomEvent extends Event {
 class MessageEvent extends Event {
   constructor(type, init = {}) { super(type, init); this.data = init.data; this.origin = init.origin || ''; this.source = init.source || null; this.ports = init.ports || []; }
 }
+class KeyboardEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.key = init.key || ''; this.code = init.code || ''; this.keyCode = init.keyCode || 0; this.which = this.keyCode;
+    this.ctrlKey = !!init.ctrlKey; this.shiftKey = !!init.shiftKey; this.altKey = !!init.altKey; this.metaKey = !!init.metaKey; this.repeat = !!init.repeat;
+  }
+}
+class WheelEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.deltaX = init.deltaX || 0; this.deltaY = init.deltaY || 0; this.deltaZ = 0; this.deltaMode = 0;
+    this.ctrlKey = !!init.ctrlKey; this.shiftKey = !!init.shiftKey; this.altKey = !!init.altKey; this.metaKey = !!init.metaKey;
+  }
+}
 class ErrorEvent extends Event {
   constructor(type, init = {}) { super(type, init); this.message = init.message || ''; this.filename = init.filename || ''; this.lineno = init.lineno || 0; this.colno = init.colno || 0; this.error = init.error; }
 }
@@ -258,9 +272,19 @@ class Element extends Node {
     const event = new Event('click', {bubbles: true, cancelable: true});
     dispatch(this, event);
     if (event.defaultPrevented) return;
+    if (this.localName === 'input' && (this.getAttribute('type') || '').toLowerCase() === 'file') {
+      if (!this.hasAttribute('disabled')) openFileChooser(this);
+      return;
+    }
     const link = this.closest('a[href]');
-    if (link) navigateTo(link.href, false);
+    if (!link) return;
+    const target = link.getAttribute('target');
+    if (target && target !== '_self' && target !== '_top' && target !== '_parent') openWindow(link.href, target, '');
+    else navigateTo(link.href, false);
   }
+  get files() { return this._files ? this._files.slice() : (this.localName === 'input' ? [] : undefined); }
+  requestFullscreen(options = {}) { return requestFullscreenFor(this, options); }
+  requestPointerLock() { return requestPointerLockFor(this); }
   focus() { currentDocument.activeElement = this; dispatch(this, new Event('focus')); }
   blur() { if (currentDocument.activeElement === this) currentDocument.activeElement = currentDocument.body; dispatch(this, new Event('blur')); }
   getBoundingClientRect() { return {x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0}; }
@@ -397,6 +421,12 @@ class Document extends Node {
   getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
   getElementsByClassName(name) { return Element.prototype.getElementsByClassName.call(this, name); }
   write() { native.log(2, 'document.write() is not supported by this engine', 0, documentUrl); }
+  get fullscreenElement() { return fullscreen.element; }
+  get fullscreenEnabled() { return true; }
+  get fullscreen() { return fullscreen.element !== null; }
+  exitFullscreen() { return exitFullscreen(); }
+  get pointerLockElement() { return pointerLock.element; }
+  exitPointerLock() { if (pointerLock.element) native.pointerLock(false, false); }
 }
 
 function build(encoded, document) {
@@ -446,6 +476,7 @@ function nodeRemoved(node) {
 }
 function attributeChanged(element, name) {
   if (parsing || !connected(element)) return;
+  if (name === 'style') reportDraggableRegions();
   if (element.localName === 'iframe' && name === 'src' && element._frame) native.navigateFrame(element._frame, element.src || 'about:blank');
 }
 let lastTitle = null;
@@ -590,11 +621,234 @@ class MessageChannel {
   constructor() { this.port1 = new MessagePort(); this.port2 = new MessagePort(); this.port1._other = this.port2; this.port2._other = this.port1; }
 }
 
+// Requests the page makes of its embedder, and their answers (the hooks below).
+
+// True while an input event of the user is dispatched: requests made then carry a user gesture.
+let userActivation = false;
+
+const fullscreen = {element: null, requests: [], exits: []};
+function requestFullscreenFor(element, options) {
+  if (!connected(element)) return Promise.reject(new TypeError('Failed to execute \'requestFullscreen\' on \'Element\': The element is not connected.'));
+  return new Promise((resolve, reject) => {
+    fullscreen.requests.push({element, resolve, reject});
+    native.fullscreen(true, !!(options && options.navigationUI === 'show'));
+  });
+}
+function exitFullscreen() {
+  if (!fullscreen.element) return Promise.reject(new TypeError('Failed to execute \'exitFullscreen\' on \'Document\': Document not active'));
+  return new Promise((resolve) => {
+    fullscreen.exits.push(resolve);
+    native.fullscreen(false, false);
+  });
+}
+function fullscreenTarget(element) { return element && connected(element) ? element : currentDocument; }
+function fullscreenChanged(granted) {
+  const requests = fullscreen.requests.splice(0);
+  if (granted) {
+    const element = requests.length ? requests[requests.length - 1].element : fullscreen.element;
+    if (element && element !== fullscreen.element) {
+      fullscreen.element = element;
+      dispatch(fullscreenTarget(element), new Event('fullscreenchange', {bubbles: true}));
+    }
+    for (const request of requests) request.resolve();
+    return;
+  }
+  for (const request of requests) {
+    dispatch(fullscreenTarget(request.element), new Event('fullscreenerror', {bubbles: true}));
+    request.reject(new TypeError('Permissions check failed'));
+  }
+  if (fullscreen.element) {
+    const element = fullscreen.element;
+    fullscreen.element = null;
+    dispatch(fullscreenTarget(element), new Event('fullscreenchange', {bubbles: true}));
+  }
+  for (const resolve of fullscreen.exits.splice(0)) resolve();
+}
+
+const POINTER_LOCK_ERRORS = {
+  1: ['NotSupportedError', 'Pointer lock is not supported.'],
+  2: ['NotAllowedError', 'A user gesture is required to lock the pointer.'],
+  3: ['InvalidStateError', 'The pointer is already locked.'],
+  4: ['NotAllowedError', 'The embedder refused to lock the pointer.'],
+  5: ['WrongDocumentError', 'The element is not in this document.'],
+};
+const pointerLock = {element: null, pending: null};
+function requestPointerLockFor(element) {
+  if (pointerLock.pending || !connected(element)) {
+    dispatch(currentDocument, new Event('pointerlockerror', {bubbles: true}));
+    return Promise.reject(new DOMException('The pointer cannot be locked now.', 'InvalidStateError'));
+  }
+  return new Promise((resolve, reject) => {
+    pointerLock.pending = {element, resolve, reject};
+    native.pointerLock(true, userActivation);
+  });
+}
+function pointerLockResult(code) {
+  const pending = pointerLock.pending;
+  pointerLock.pending = null;
+  if (!pending) return;
+  if (code === 0) {
+    pointerLock.element = pending.element;
+    dispatch(currentDocument, new Event('pointerlockchange', {bubbles: true}));
+    pending.resolve();
+    return;
+  }
+  const [name, message] = POINTER_LOCK_ERRORS[code] || ['UnknownError', 'The pointer could not be locked.'];
+  dispatch(currentDocument, new Event('pointerlockerror', {bubbles: true}));
+  pending.reject(new DOMException(message, name));
+}
+function pointerLockLost() {
+  if (!pointerLock.element) return;
+  pointerLock.element = null;
+  dispatch(currentDocument, new Event('pointerlockchange', {bubbles: true}));
+}
+
+const keyboardLocks = [];
+const keyboard = {
+  lock(keyCodes = []) {
+    const codes = Array.from(keyCodes || [], String);
+    return new Promise((resolve, reject) => {
+      keyboardLocks.push({resolve, reject});
+      native.keyboardLock(true, codes.length === 0 || codes.includes('Escape'));
+    });
+  },
+  unlock() { native.keyboardLock(false, false); },
+};
+function keyboardLockResult(allowed) {
+  const pending = keyboardLocks.shift();
+  if (!pending) return;
+  if (allowed) pending.resolve();
+  else pending.reject(new DOMException('The keyboard lock was not granted.', 'NotAllowedError'));
+}
+
+function openWindow(url, target = '_blank', features = '') {
+  const text = url === undefined || url === null || String(url) === '' ? 'about:blank' : String(url);
+  const resolved = native.resolve(currentDocument.baseURI, text);
+  if (resolved === null) throw new DOMException(`Failed to execute 'open' on 'Window': Unable to open a window with invalid URL '${text}'.`, 'SyntaxError');
+  const name = target === undefined || target === null || String(target) === '_blank' ? '' : String(target);
+  if (name === '_self' || name === '_top' || name === '_parent') { navigateTo(resolved, false); return global; }
+  const featuresText = features === undefined || features === null ? '' : String(features);
+  // A features text asks for a popup; none, for a new tab (the engine's dispositions).
+  const disposition = featuresText.trim() ? 5 : 3;
+  if (!native.openWindow(resolved, name, featuresText, disposition, userActivation)) return null;
+  // TODO: the new page's window itself (its opener link, postMessage, close) across pages.
+  return {closed: false, opener: global, name, location: {href: resolved}, focus() {}, blur() {}, close() {}, postMessage() {}};
+}
+
+class MediaStreamTrack extends EventTarget {
+  constructor(kind, label) { super(); this.kind = kind; this.label = label; this.id = kind + ':' + label; this.enabled = true; this.readyState = 'live'; }
+  stop() { this.readyState = 'ended'; }
+}
+class MediaStream extends EventTarget {
+  constructor(tracks = []) { super(); this._tracks = tracks.slice(); this.id = 'stream-' + nextMedia; this.active = this._tracks.length > 0; }
+  getTracks() { return this._tracks.slice(); }
+  getAudioTracks() { return this._tracks.filter((t) => t.kind === 'audio'); }
+  getVideoTracks() { return this._tracks.filter((t) => t.kind === 'video'); }
+}
+const MEDIA_ERRORS = {
+  1: ['NotAllowedError', 'Permission denied'],
+  2: ['NotAllowedError', 'Permission dismissed'],
+  4: ['NotFoundError', 'Requested device not found'],
+  5: ['SecurityError', 'Invalid security origin'],
+  12: ['NotSupportedError', 'Not supported'],
+};
+const pendingMedia = new Map();
+let nextMedia = 1;
+const mediaDevices = {
+  getUserMedia(constraints) {
+    const audio = !!(constraints && constraints.audio);
+    const video = !!(constraints && constraints.video);
+    if (!audio && !video) return Promise.reject(new TypeError('Failed to execute \'getUserMedia\' on \'MediaDevices\': At least one of audio and video must be requested'));
+    return new Promise((resolve, reject) => {
+      const id = nextMedia++;
+      pendingMedia.set(id, {resolve, reject, kinds: [audio && 'audio', video && 'video'].filter(Boolean)});
+      native.mediaAccess(id, audio, video, userActivation);
+    });
+  },
+  enumerateDevices() { return Promise.resolve([]); },
+};
+function mediaAccessResult(id, result, devices) {
+  const pending = pendingMedia.get(id);
+  if (!pending) return;
+  pendingMedia.delete(id);
+  if (result === 0) {
+    pending.resolve(new MediaStream(devices.map((label, i) => new MediaStreamTrack(pending.kinds[Math.min(i, pending.kinds.length - 1)], label))));
+    return;
+  }
+  const [name, message] = MEDIA_ERRORS[result] || ['AbortError', 'Could not start media source'];
+  pending.reject(new DOMException(message, name));
+}
+
+const pendingChoosers = new Map();
+let nextChooser = 1;
+function openFileChooser(input) {
+  const id = nextChooser++;
+  pendingChoosers.set(id, input);
+  const mode = input.hasAttribute('directory') ? 2 : input.hasAttribute('multiple') ? 1 : 0;
+  const accept = (input.getAttribute('accept') || '').split(',').map((type) => type.trim().toLowerCase()).filter(Boolean);
+  native.fileChooser(id, mode, accept, '');
+}
+function fileChooserResult(id, selected, files) {
+  const input = pendingChoosers.get(id);
+  if (!input) return;
+  pendingChoosers.delete(id);
+  if (!selected) { dispatch(input, new Event('cancel')); return; }
+  input._files = files.map((path) => ({name: path.split('/').pop(), path}));
+  dispatch(input, new Event('input', {bubbles: true}));
+  dispatch(input, new Event('change', {bubbles: true}));
+}
+
+// Draggable regions: elements whose inline style has app-region drag or no-drag. Without
+// layout, a region's rectangle is what the same style gives as left, top, width and height in
+// pixels.
+let lastRegions = '[]';
+function styleValue(style, name) {
+  const match = new RegExp('(?:^|;)\\s*' + name + '\\s*:\\s*([^;]*)', 'i').exec(style);
+  return match ? match[1].trim().toLowerCase() : null;
+}
+function reportDraggableRegions() {
+  const regions = [];
+  forEachElement(currentDocument, (element) => {
+    const style = element.getAttribute('style');
+    if (!style) return;
+    const region = styleValue(style, 'app-region');
+    if (region !== 'drag' && region !== 'no-drag') return;
+    const px = (name) => parseInt(styleValue(style, name) || '0', 10) || 0;
+    regions.push(region === 'drag' ? 1 : 0, px('left'), px('top'), px('width'), px('height'));
+  });
+  const text = JSON.stringify(regions);
+  if (text === lastRegions) return;
+  lastRegions = text;
+  native.draggableRegions(regions);
+}
+
+// Find in page: the text of the body, without scripts and style sheets.
+let findSession = null;
+function visibleText(node) {
+  if (node.nodeType === 3) return node.data;
+  if (node.nodeType === 1 && (node.localName === 'script' || node.localName === 'style')) return '';
+  let text = '';
+  for (const child of node.childNodes) text += visibleText(child);
+  return text;
+}
+function countMatches(text, search, matchCase) {
+  const haystack = matchCase ? text : text.toLowerCase();
+  const needle = matchCase ? search : search.toLowerCase();
+  let count = 0;
+  for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length)) count++;
+  return count;
+}
+
+const KEY_NAMES = {8: 'Backspace', 9: 'Tab', 13: 'Enter', 16: 'Shift', 17: 'Control', 18: 'Alt', 27: 'Escape', 32: ' ', 33: 'PageUp', 34: 'PageDown', 35: 'End', 36: 'Home', 37: 'ArrowLeft', 38: 'ArrowUp', 39: 'ArrowRight', 40: 'ArrowDown', 45: 'Insert', 46: 'Delete'};
+for (let i = 1; i <= 12; i++) KEY_NAMES[111 + i] = 'F' + i;
+function inputTarget() { return currentDocument.activeElement || currentDocument.body || currentDocument; }
+
 const properties = {
   window: global, self: global, document: currentDocument, console, location, history,
-  navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false},
+  navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices,
+              userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return userActivation; }}},
   name: native.frameName(),
-  Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, ErrorEvent, DOMException, MessagePort, MessageChannel,
+  Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
   setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
   setInterval: (callback, delay = 0, ...args) => addTimer(callback, delay, args, true),
   clearTimeout: (id) => { timers.delete(id); },
@@ -608,7 +862,8 @@ const properties = {
   confirm: (message = '') => native.dialog(1, String(message), '') === true,
   prompt: (message = '', value = '') => { const answer = native.dialog(2, String(message), String(value)); return typeof answer === 'string' ? answer : null; },
   close: () => native.close(),
-  focus: () => {},
+  open: (url, target, features) => openWindow(url, target, features),
+  focus: () => native.activate(),
   blur: () => {},
   getComputedStyle: () => ({getPropertyValue: () => ''}),
 };
@@ -637,6 +892,9 @@ return {
     currentDocument.readyState = 'interactive';
     fireDocumentEvent('readystatechange', false);
     fireDocumentEvent('DOMContentLoaded', true);
+    reportDraggableRegions();
+    if (currentDocument.body && currentDocument.body.hasChildNodes()) native.meaningfulLayout(0);
+    native.meaningfulLayout(1);
     const icons = currentDocument.querySelectorAll('link[rel]').filter((link) => link.getAttribute('rel').toLowerCase().split(/\s+/).includes('icon'));
     return icons.map((link) => link.href);
   },
@@ -645,6 +903,7 @@ return {
     fireDocumentEvent('readystatechange', false);
     dispatch(windowTarget, new Event('load'));
     dispatch(windowTarget, new Event('pageshow'));
+    native.meaningfulLayout(2);
   },
   beforeUnload() {
     const event = new Event('beforeunload', {cancelable: true});
@@ -664,6 +923,41 @@ return {
   },
   fireTimer,
   reportError,
+  fullscreenChanged,
+  pointerLockResult,
+  pointerLockLost,
+  keyboardLockResult,
+  mediaAccessResult,
+  fileChooserResult,
+  dispatchKey(type, modifiers, keyCode, text) {
+    const eventType = type === 7 || type === 8 ? 'keydown' : type === 9 ? 'keyup' : type === 10 ? 'keypress' : null;
+    if (!eventType) return false;
+    const key = text && text >= ' ' ? text : (KEY_NAMES[keyCode] || 'Unidentified');
+    const event = new KeyboardEvent(eventType, {bubbles: true, cancelable: true, key, keyCode,
+        shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8), repeat: !!(modifiers & 32)});
+    userActivation = eventType !== 'keyup' && key !== 'Escape';
+    try { dispatch(inputTarget(), event); } finally { userActivation = false; }
+    return event.defaultPrevented;
+  },
+  dispatchWheel(modifiers, deltaX, deltaY) {
+    // The engine's wheel deltas point where the content moves; the page's, where it scrolls.
+    const event = new WheelEvent('wheel', {bubbles: true, cancelable: true, deltaX: -deltaX, deltaY: -deltaY,
+        shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8)});
+    dispatch(inputTarget(), event);
+    return event.defaultPrevented;
+  },
+  find(text, forward, matchCase, newSession) {
+    const count = countMatches(visibleText(currentDocument.body || currentDocument), text, matchCase);
+    const same = findSession && findSession.text === text && findSession.matchCase === matchCase;
+    let active = 0;
+    if (count > 0) {
+      if (newSession || !same || findSession.active === 0) active = forward ? 1 : count;
+      else active = forward ? findSession.active % count + 1 : (findSession.active + count - 2) % count + 1;
+    }
+    findSession = {text, matchCase, active};
+    return [count, active];
+  },
+  stopFinding() { findSession = null; },
   reportRejection(reason, promise) {
     const event = new Event('unhandledrejection', {cancelable: true});
     event.reason = reason;

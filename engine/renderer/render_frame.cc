@@ -1,6 +1,7 @@
 #include "engine/renderer/render_frame.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "engine/base/logging.h"
@@ -138,6 +139,15 @@ class DomNatives {
         {"clone", &Clone},
         {"userAgent", &UserAgent},
         {"frameName", &FrameName},
+        {"fullscreen", &Fullscreen},
+        {"pointerLock", &PointerLock},
+        {"keyboardLock", &KeyboardLock},
+        {"openWindow", &OpenWindow},
+        {"activate", &Activate},
+        {"mediaAccess", &MediaAccess},
+        {"fileChooser", &FileChooser},
+        {"draggableRegions", &DraggableRegions},
+        {"meaningfulLayout", &MeaningfulLayoutReached},
     };
     for (const auto& entry : kNatives) {
       v8::Local<v8::Function> function =
@@ -440,6 +450,197 @@ class DomNatives {
     RenderFrame* frame = FrameOf(info);
     info.GetReturnValue().Set(V8String(info.GetIsolate(), frame ? frame->name() : ""));
   }
+
+  // Answers of the main process that come later reach the document through its link: a document
+  // that went meanwhile gets nothing.
+  static RenderFrame::NativeLink* LinkOf(const Info& info) {
+    return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value());
+  }
+  static void CallLater(
+      RenderFrame::NativeLink* link,
+      const char* hook,
+      const std::function<std::vector<v8::Local<v8::Value>>(v8::Isolate*)>& arguments) {
+    if (!link->frame)
+      return;
+    v8::Isolate* isolate = RenderThread::Get()->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = link->frame->GetMainWorldContext();
+    if (context.IsEmpty())
+      return;
+    v8::Context::Scope context_scope(context);
+    RenderFrame* frame = link->frame;
+    base::WeakPtr<RenderFrame> alive = frame->weak_factory_.GetWeakPtr();
+    frame->CallHook(hook, arguments(isolate));
+    if (alive)
+      frame->AfterScript();
+  }
+
+  static void Fullscreen(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    if (!info[0]->BooleanValue(isolate)) {
+      Host()->ExitFullscreen(frame->routing_id());
+      return;
+    }
+    Host()->EnterFullscreen(frame->routing_id(), info[1]->BooleanValue(isolate), -1,
+                            base::BindOnce(
+                                [](RenderFrame::NativeLink* link, bool allowed) {
+                                  if (allowed)
+                                    return;  // The outcome follows as visual properties.
+                                  CallLater(link, "fullscreenChanged", [](v8::Isolate* isolate) {
+                                    return std::vector<v8::Local<v8::Value>>{v8::False(isolate)};
+                                  });
+                                },
+                                LinkOf(info)));
+  }
+  static void PointerLock(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    if (info[0]->BooleanValue(isolate))
+      Host()->RequestPointerLock(frame->routing_id(), info[1]->BooleanValue(isolate), false);
+    else
+      Host()->UnlockPointer(frame->routing_id());
+  }
+  static void KeyboardLock(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    if (info[0]->BooleanValue(isolate))
+      Host()->RequestKeyboardLock(frame->routing_id(), info[1]->BooleanValue(isolate));
+    else
+      Host()->CancelKeyboardLock(frame->routing_id());
+  }
+  static void OpenWindow(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    info.GetReturnValue().Set(false);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    mojom::CreateNewWindowParams params;
+    params.url = Utf8(isolate, info[0]);
+    params.frame_name = Utf8(isolate, info[1]);
+    params.features = Utf8(isolate, info[2]);
+    params.disposition = Arg(info, 3);
+    params.user_gesture = info[4]->BooleanValue(isolate);
+    bool opened = false;
+    Host()->CreateNewWindow(frame->routing_id(), params,
+                            base::BindOnce([](bool* out, bool value) { *out = value; }, &opened));
+    info.GetReturnValue().Set(opened);
+  }
+  static void Activate(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info); frame && !frame->parent())
+      Host()->RequestActivate(frame->routing_id());
+  }
+  static void MediaAccess(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    const int id = Arg(info, 0);
+    mojom::MediaAccessParams params;
+    params.audio_type = info[1]->BooleanValue(isolate) ? 1 : 0;
+    params.video_type = info[2]->BooleanValue(isolate) ? 2 : 0;
+    params.user_gesture = info[3]->BooleanValue(isolate);
+    Host()->RequestMediaAccess(
+        frame->routing_id(), params,
+        base::BindOnce(
+            [](RenderFrame::NativeLink* link, int id, const mojom::MediaAccessAnswer& answer) {
+              CallLater(link, "mediaAccessResult", [&](v8::Isolate* isolate) {
+                return std::vector<v8::Local<v8::Value>>{v8::Integer::New(isolate, id),
+                                                         v8::Integer::New(isolate, answer.result),
+                                                         TextArray(isolate, answer.devices)};
+              });
+            },
+            LinkOf(info), id));
+  }
+  static void FileChooser(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    const int id = Arg(info, 0);
+    mojom::FileChooserRequest request;
+    request.mode = Arg(info, 1);
+    if (info[2]->IsArray()) {
+      v8::Local<v8::Array> accept = info[2].As<v8::Array>();
+      for (uint32_t i = 0; i < accept->Length(); ++i) {
+        v8::Local<v8::Value> item;
+        if (accept->Get(context, i).ToLocal(&item))
+          request.accept_types.push_back(Utf16(isolate, item));
+      }
+    }
+    request.title = Utf16(isolate, info[3]);
+    Host()->RunFileChooser(frame->routing_id(), request,
+                           base::BindOnce(
+                               [](RenderFrame::NativeLink* link, int id, bool selected,
+                                  const std::vector<std::string>& files) {
+                                 CallLater(link, "fileChooserResult", [&](v8::Isolate* isolate) {
+                                   return std::vector<v8::Local<v8::Value>>{
+                                       v8::Integer::New(isolate, id),
+                                       v8::Boolean::New(isolate, selected),
+                                       TextArray(isolate, files)};
+                                 });
+                               },
+                               LinkOf(info), id));
+  }
+  static void DraggableRegions(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame || !info[0]->IsArray())
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::Local<v8::Array> list = info[0].As<v8::Array>();
+    std::vector<DraggableRegionInfo> regions;
+    for (uint32_t i = 0; i + 5 <= list->Length(); i += 5) {
+      int32_t values[5] = {};
+      for (uint32_t j = 0; j < 5; ++j) {
+        v8::Local<v8::Value> item;
+        if (list->Get(context, i + j).ToLocal(&item))
+          values[j] = item->Int32Value(context).FromMaybe(0);
+      }
+      regions.push_back(DraggableRegionInfo{
+          values[0] != 0,
+          gfx::Rect(values[1], values[2], std::max(0, values[3]), std::max(0, values[4]))});
+    }
+    for (RenderFrameObserver& observer : frame->observers_)
+      observer.DraggableRegionsChanged(regions);
+  }
+  static void MeaningfulLayoutReached(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    const auto layout = static_cast<MeaningfulLayout>(std::clamp(Arg(info, 0), 0, 2));
+    for (RenderFrameObserver& observer : frame->observers_)
+      observer.DidMeaningfulLayout(layout);
+  }
+
+  static v8::Local<v8::Array> TextArray(v8::Isolate* isolate,
+                                        const std::vector<std::string>& texts) {
+    v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(texts.size()));
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    for (uint32_t i = 0; i < texts.size(); ++i)
+      array->Set(context, i, V8String(isolate, texts[i])).Check();
+    return array;
+  }
+};
+
+class RenderFrame::RemoteInterfaces : public ipc::AssociatedInterfaceProvider {
+ public:
+  explicit RemoteInterfaces(RenderFrame* frame) : frame_(frame) {}
+
+  void GetInterface(const std::string& name, ipc::EndpointHandle handle) override {
+    frame_->thread_->host()->GetAssociatedInterface(frame_->routing_id_, name, std::move(handle));
+  }
+  using ipc::AssociatedInterfaceProvider::GetInterface;
+
+ private:
+  RenderFrame* const frame_;
 };
 
 RenderFrame::RenderFrame(RenderThread* thread,
@@ -459,6 +660,21 @@ RenderFrame::RenderFrame(RenderThread* thread,
 RenderFrame::~RenderFrame() {
   weak_factory_.InvalidateWeakPtrs();
   ReleaseContext();
+  for (RenderFrameObserver& observer : observers_) {
+    observer.render_frame_ = nullptr;
+    observer.OnDestruct();
+  }
+  observers_.Clear();
+}
+
+ipc::AssociatedInterfaceProvider* RenderFrame::GetRemoteAssociatedInterfaces() {
+  if (!remote_interfaces_)
+    remote_interfaces_ = std::make_unique<RemoteInterfaces>(this);
+  return remote_interfaces_.get();
+}
+
+void RenderFrame::AfterScript() {
+  thread_->PumpScriptEngine();
 }
 
 v8::Local<v8::Context> RenderFrame::GetMainWorldContext() const {
@@ -471,6 +687,8 @@ void RenderFrame::ReleaseContext() {
   v8::Isolate* isolate = thread_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = context_.Get(isolate);
+  for (RenderFrameObserver& observer : observers_)
+    observer.WillReleaseScriptContext(context, kMainWorldId);
   if (ContentRendererClient* client = RendererClient())
     client->WillReleaseScriptContext(this, context, kMainWorldId);
   context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, nullptr);
@@ -488,7 +706,12 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   url_ = params.url;
   awaiting_commit_ = false;
   thread_->host()->DidCommitNavigation(routing_id_, params.navigation_id, params.url);
+  base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
   InstallDocument(DocumentFor(params));
+  if (!self)
+    return;
+  for (RenderFrameObserver& observer : observers_)
+    observer.DidCommitNavigation();
   if (params.net_error != 0) {
     // An error page runs no page script and reports no load of its own.
     parsed_ = true;
@@ -524,8 +747,6 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
   v8::Context::Scope context_scope(context);
   link_ = thread_->NewNativeLink(this);
   context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, link_);
-  if (ContentRendererClient* client = RendererClient())
-    client->DidCreateScriptContext(this, context, kMainWorldId);
 
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Script> script =
@@ -542,6 +763,15 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
   hooks_.Reset(isolate, hooks.As<v8::Object>());
   if (hidden_)
     CallHook("setHidden", {v8::True(isolate)});
+  // The window object is whole now: the embedder may add its own objects before page scripts.
+  for (RenderFrameObserver& observer : observers_)
+    observer.DidClearWindowObject();
+  for (RenderFrameObserver& observer : observers_)
+    observer.DidCreateScriptContext(context, kMainWorldId);
+  if (ContentRendererClient* client = RendererClient())
+    client->DidCreateScriptContext(this, context, kMainWorldId);
+  for (RenderFrameObserver& observer : observers_)
+    observer.DidCreateDocumentElement();
 }
 
 v8::Local<v8::Function> RenderFrame::Hook(const char* name) {
@@ -629,6 +859,10 @@ void RenderFrame::FireLoad() {
   if (!self)
     return;
   thread_->host()->DidFinishLoad(routing_id_, url_);
+  for (RenderFrameObserver& observer : observers_)
+    observer.DidFinishLoad();
+  if (!self)
+    return;
   if (parent_)
     parent_->MaybeFinishLoad();
 }

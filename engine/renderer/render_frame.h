@@ -8,6 +8,11 @@
 // document order (a src script is fetched through the main process first); DOMContentLoaded;
 // then, once the children have loaded, load.
 //
+// Each frame has associated interfaces of its own with its frame host in the main process: the
+// main process's requests bind with GetAssociatedInterfaceRegistry(), and the frame asks the
+// frame host's binders through GetRemoteAssociatedInterfaces(). They share the process's channel,
+// so their messages keep their order with the frame's own.
+//
 // Ownership: the render thread owns its frames. Threading: render thread.
 #ifndef ENGINE_RENDERER_RENDER_FRAME_H_
 #define ENGINE_RENDERER_RENDER_FRAME_H_
@@ -19,9 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/observer_list.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/renderer_interfaces.h"
+#include "engine/ipc/associated_interface_provider.h"
+#include "engine/ipc/binder_registry.h"
 #include "engine/renderer/html_document.h"
+#include "engine/renderer/render_frame_observer.h"
 
 namespace content {
 
@@ -60,6 +69,20 @@ class RenderFrame {
                      mojom::Renderer::ScriptResultCallback callback);
   void SetHidden(bool hidden);
 
+  // Associated interfaces (see above). A request of the main process for a name without a binder
+  // closes its end.
+  ipc::AssociatedInterfaceRegistry* GetAssociatedInterfaceRegistry() { return &interfaces_; }
+  ipc::AssociatedInterfaceProvider* GetRemoteAssociatedInterfaces();
+
+  void AddObserver(RenderFrameObserver* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(RenderFrameObserver* observer) { observers_.RemoveObserver(observer); }
+
+  // Calls the document's hook `name` in its main world (the DOM script's answers to the main
+  // process: full screen, locks, input, find); empty when there is no document or it threw.
+  v8::MaybeLocal<v8::Value> CallHook(const char* name, std::vector<v8::Local<v8::Value>> arguments);
+  // Runs the script engine's pending work after a hook ran page script.
+  void AfterScript();
+
   void AddChild(RenderFrame* child);
   void RemoveChild(RenderFrame* child);
   // Whether the document (and every child's) has fired load.
@@ -82,8 +105,7 @@ class RenderFrame {
   void RunParse();
   void FireLoad();
   v8::Local<v8::Function> Hook(const char* name);
-  // Calls hook `name`; a throw is reported as the page's uncaught error.
-  v8::MaybeLocal<v8::Value> CallHook(const char* name, std::vector<v8::Local<v8::Value>> arguments);
+  class RemoteInterfaces;
 
   RenderThread* const thread_;
   const int routing_id_;
@@ -100,6 +122,9 @@ class RenderFrame {
   bool load_fired_ = false;
   // True between a navigation the frame's document asked for and its commit.
   bool awaiting_commit_ = false;
+  ipc::AssociatedInterfaceRegistry interfaces_;
+  std::unique_ptr<RemoteInterfaces> remote_interfaces_;
+  base::ObserverList<RenderFrameObserver> observers_;
   base::WeakPtrFactory<RenderFrame> weak_factory_{this};
 
   friend struct NativeLink;

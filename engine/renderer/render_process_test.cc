@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
@@ -22,6 +26,9 @@
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message_pump_epoll.h"
+#include "engine/ipc/receiver.h"
+#include "engine/ipc/remote.h"
+#include "engine/ipc/testing/echo_service.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -57,6 +64,82 @@ class AnsweringDelegate : public PageContentsDelegate {
       std::move(callback).Run(kind == mojom::DialogKind::kAlert || confirm_answer, u"");
   }
   void CloseContents(PageContents* source) override { ++closes; }
+
+  // The page's requests: granted while `grant` holds, else the engine's answers.
+  bool grant = true;
+  bool fullscreen = false;
+  std::vector<std::string> requests;
+  std::vector<std::unique_ptr<PageContents>> opened;
+
+  void EnterFullscreenModeForTab(FrameHost* frame, const FullscreenOptions& options) override {
+    requests.push_back("fullscreen");
+    fullscreen = grant;
+  }
+  void ExitFullscreenModeForTab(PageContents* source) override { fullscreen = false; }
+  bool IsFullscreenForTabOrPending(const PageContents* source) override { return fullscreen; }
+  void RequestPointerLock(PageContents* source, bool user_gesture, bool last_unlocked) override {
+    requests.push_back(std::string("pointer lock") + (user_gesture ? " gesture" : ""));
+    source->GotResponseToPointerLockRequest(grant ? PointerLockResult::kSuccess
+                                                  : PointerLockResult::kPermissionDenied);
+  }
+  void RequestKeyboardLock(PageContents* source, bool esc_key_locked) override {
+    requests.push_back("keyboard lock");
+    source->GotResponseToKeyboardLockRequest(grant);
+  }
+  void RequestMediaAccessPermission(PageContents* source,
+                                    const MediaStreamRequest& request,
+                                    MediaResponseCallback callback) override {
+    requests.push_back("media " + request.security_origin.href());
+    if (grant) {
+      std::move(callback).Run(
+          StreamDevicesSet{StreamDevices{
+              MediaStreamDevice(MediaStreamType::kDeviceAudioCapture, "mic", "Microphone"),
+              std::nullopt}},
+          MediaStreamRequestResult::kOk);
+    } else {
+      std::move(callback).Run({}, MediaStreamRequestResult::kPermissionDenied);
+    }
+  }
+  void RunFileChooser(FrameHost* frame,
+                      std::shared_ptr<FileSelectListener> listener,
+                      const FileChooserParams& params) override {
+    requests.push_back(
+        "file chooser " + std::to_string(static_cast<int>(params.mode)) + " " +
+        (params.accept_types.empty() ? "" : base::UTF16ToUTF8(params.accept_types[0])));
+    if (grant)
+      listener->FileSelected({{base::FilePath("/tmp/picked.txt"), u""}}, base::FilePath(),
+                             params.mode);
+    else
+      listener->FileSelectionCanceled();
+  }
+  void AddNewContents(PageContents* source,
+                      std::unique_ptr<PageContents> new_contents,
+                      const url::Url& target_url,
+                      ui::WindowOpenDisposition disposition,
+                      const gfx::Rect& initial_rect,
+                      bool user_gesture,
+                      bool* was_blocked) override {
+    requests.push_back("new window " + std::to_string(static_cast<int>(disposition)) + " " +
+                       std::to_string(initial_rect.width()));
+    if (grant)
+      opened.push_back(std::move(new_contents));
+  }
+  bool HandleKeyboardEvent(PageContents* source, const NativeWebKeyboardEvent& event) override {
+    requests.push_back("unhandled key " + std::to_string(event.event.windows_key_code));
+    return true;
+  }
+  void ContentsZoomChange(bool zoom_in) override {
+    requests.push_back(zoom_in ? "zoom in" : "zoom out");
+  }
+  void FindReply(PageContents* source,
+                 int request_id,
+                 int number_of_matches,
+                 const gfx::Rect& selection_rect,
+                 int active_match_ordinal,
+                 bool final_update) override {
+    requests.push_back("find " + std::to_string(number_of_matches) + " " +
+                       std::to_string(active_match_ordinal));
+  }
 };
 
 class RenderProcessTest : public testing::Test {
@@ -299,6 +382,174 @@ TEST_F(RenderProcessTest, BadDocumentsLoadWithADefinedOutcome) {
     EXPECT_FALSE(page_->GetTitle().empty());
     EXPECT_EQ(Evaluate("document.readyState"), "\"complete\"");
   }
+}
+
+TEST_F(RenderProcessTest, PageRequestsAreAnsweredByTheDelegate) {
+  Write("b.html", "<title>opened</title>");
+  ASSERT_TRUE(LoadAndWait(
+      Write("requests.html",
+            "<input type=file id=f accept='.TXT, image/*'><p>needle Needle <b>needle</b></p>"
+            "<script>window.keys = []; addEventListener('keydown', (e) => {"
+            " keys.push(e.key + (navigator.userActivation.isActive ? '+' : ''));"
+            " if (e.key === 'p') e.preventDefault(); });</script>")));
+  struct Case {
+    const char* name;
+    bool grant;
+    std::string script;
+    std::string expected;
+  } cases[] = {
+      {"full screen", true,
+       "document.body.requestFullscreen().then(() => document.fullscreenElement.localName)",
+       "\"body\""},
+      {"leave full screen", true, "document.exitFullscreen().then(() => document.fullscreen)",
+       "false"},
+      {"full screen refused", false,
+       "document.body.requestFullscreen().then(() => 'entered', (e) => e.message)",
+       "\"Permissions check failed\""},
+      {"pointer lock", true,
+       "document.body.requestPointerLock().then(() => document.pointerLockElement.localName)",
+       "\"body\""},
+      {"pointer lock refused", false,
+       "document.exitPointerLock(); new Promise((r) => setTimeout(r, 50)).then(() =>"
+       " document.body.requestPointerLock()).then(() => 'locked', (e) => e.name)",
+       "\"NotAllowedError\""},
+      {"keyboard lock", true, "navigator.keyboard.lock(['KeyA']).then(() => 'locked')",
+       "\"locked\""},
+      {"keyboard lock refused", false,
+       "navigator.keyboard.lock().then(() => 'locked', (e) => e.name)", "\"NotAllowedError\""},
+      {"media", true,
+       "navigator.mediaDevices.getUserMedia({audio: true}).then((stream) =>"
+       " stream.getTracks().map((track) => track.kind + ':' + track.label).join())",
+       "\"audio:Microphone\""},
+      {"media refused", false,
+       "navigator.mediaDevices.getUserMedia({video: true}).then(() => 'got', (e) => e.name)",
+       "\"NotAllowedError\""},
+      {"no media asked for", true,
+       "navigator.mediaDevices.getUserMedia({}).then(() => 'got', (e) => e.constructor.name)",
+       "\"TypeError\""},
+      {"file chooser", true,
+       "new Promise((resolve) => { const input = document.getElementById('f');"
+       " input.addEventListener('change', () => resolve(input.files.map((f) => f.name).join()));"
+       " input.click(); })",
+       "\"picked.txt\""},
+      {"file chooser cancelled", false,
+       "new Promise((resolve) => { const input = document.getElementById('f');"
+       " input.addEventListener('cancel', () => resolve('cancelled')); input.click(); })",
+       "\"cancelled\""},
+      {"window.open", true, "window.open('b.html', 'named', 'width=320') !== null", "true"},
+      {"window.open dropped", false, "window.open('b.html')", "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_.grant = c.grant;
+    EXPECT_EQ(Evaluate(c.script), c.expected);
+  }
+  EXPECT_EQ(delegate_.requests,
+            (std::vector<std::string>{
+                "fullscreen", "fullscreen", "pointer lock", "pointer lock", "keyboard lock",
+                "keyboard lock", "media file:///", "media file:///", "file chooser 0 .txt",
+                "file chooser 0 .txt", "new window 5 320", "new window 3 0"}));
+  ASSERT_EQ(delegate_.opened.size(), 1u);
+  EXPECT_TRUE(RunUntil([&] { return delegate_.opened[0]->GetTitle() == u"opened"; }));
+  EXPECT_EQ(delegate_.opened[0]->GetOpener(), page_->GetPrimaryMainFrame());
+  delegate_.opened.clear();
+
+  // Keys: the page sees them (a keydown is a user gesture), and what it leaves goes back.
+  delegate_.requests.clear();
+  for (char16_t key : {u'a', u'p'}) {
+    NativeWebKeyboardEvent event;
+    event.event.type = WebInputEvent::Type::kRawKeyDown;
+    event.event.windows_key_code = key - u'a' + 65;
+    event.event.text[0] = key;
+    page_->ForwardKeyboardEvent(event);
+  }
+  WebMouseWheelEvent wheel;
+  wheel.modifiers = WebInputEvent::kControlKey;
+  wheel.delta_y = 100;
+  page_->ForwardWheelEvent(wheel);
+  ASSERT_TRUE(RunUntil([&] { return delegate_.requests.size() == 2; }));
+  EXPECT_EQ(Evaluate("keys.join()"), "\"a+,p+\"");
+  EXPECT_EQ(delegate_.requests, (std::vector<std::string>{"unhandled key 65", "zoom in"}));
+
+  // Find: matches across elements, case-folded; the next match of the same search.
+  delegate_.requests.clear();
+  page_->Find(1, u"needle", FindOptions());
+  page_->Find(1, u"needle", FindOptions{.new_session = false});
+  page_->Find(2, u"Needle", FindOptions{.match_case = true});
+  ASSERT_TRUE(RunUntil([&] { return delegate_.requests.size() == 3; }));
+  EXPECT_EQ(delegate_.requests, (std::vector<std::string>{"find 3 1", "find 3 2", "find 1 1"}));
+}
+
+// Echoes with the main process's prefix, for the frames' own requests.
+class MainEcho : public ipc::test::EchoService {
+ public:
+  void Log(int32_t value) override {}
+  void Echo(const std::string& text, TextCallback callback) override {
+    std::move(callback).Run("main:" + text);
+  }
+  void EchoSync(const std::string& text, TextCallback callback) override {
+    std::move(callback).Run("main:" + text);
+  }
+  void ReadFile(ipc::PlatformHandle file, TextCallback callback) override {}
+  void Noop(base::OnceClosure callback) override { std::move(callback).Run(); }
+  void NoopSync(base::OnceClosure callback) override { std::move(callback).Run(); }
+  void Blob(std::span<const uint8_t> bytes) override {}
+};
+
+class EchoBrowserClient : public ContentBrowserClient {
+ public:
+  void RegisterAssociatedInterfaceBindersForFrameHost(
+      FrameHost& frame,
+      ipc::AssociatedInterfaceRegistry& registry) override {
+    registry.Add<ipc::test::EchoService>(base::BindRepeating(
+        [](EchoBrowserClient* self,
+           ipc::PendingAssociatedReceiver<ipc::test::EchoService> pending) {
+          self->receivers.push_back(
+              std::make_unique<ipc::AssociatedReceiver<ipc::test::EchoService>>(&self->echo));
+          self->receivers.back()->Bind(std::move(pending));
+        },
+        this));
+  }
+  MainEcho echo;
+  std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers;
+};
+
+TEST_F(RenderProcessTest, FramesHaveAssociatedInterfacesBothWays) {
+  EchoBrowserClient browser;
+  ContentClient* previous = GetContentClient();
+  ContentClient client;
+  client.set_browser(&browser);
+  SetContentClient(&client);
+  ASSERT_TRUE(LoadAndWait(Write("echo.html", "<title>echo</title><iframe></iframe>")));
+
+  // The main process asks each frame's binders in the renderer.
+  std::vector<std::string> answers;
+  std::vector<std::unique_ptr<ipc::AssociatedRemote<ipc::test::EchoService>>> remotes;
+  page_->ForEachFrameHost(base::BindRepeating(
+      [](std::vector<std::unique_ptr<ipc::AssociatedRemote<ipc::test::EchoService>>>* remotes,
+         std::vector<std::string>* answers, FrameHost* frame) {
+        remotes->push_back(std::make_unique<ipc::AssociatedRemote<ipc::test::EchoService>>());
+        frame->GetRemoteAssociatedInterfaces()->GetInterface(remotes->back().get());
+        (*remotes->back())
+            ->Echo(frame->GetParent() ? "child" : "main",
+                   base::BindOnce([](std::vector<std::string>* answers,
+                                     const std::string& text) { answers->push_back(text); },
+                                  answers));
+      },
+      &remotes, &answers));
+  ASSERT_TRUE(RunUntil([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers, (std::vector<std::string>{"renderer:main", "renderer:child"}));
+
+  // A page's script, through the object its renderer client installed, asks the frame host's.
+  EXPECT_EQ(Evaluate("new Promise((resolve) => { window.onHostEcho = resolve; hostEcho('hi'); })"),
+            "\"main:hi\"");
+  // A new document gets the object again.
+  ASSERT_TRUE(LoadAndWait(Write("again.html", "<title>again</title>")));
+  EXPECT_EQ(Evaluate("new Promise((resolve) => { window.onHostEcho = resolve; hostEcho('2'); })"),
+            "\"main:2\"");
+  remotes.clear();
+  browser.receivers.clear();
+  SetContentClient(previous);
 }
 
 }  // namespace

@@ -256,4 +256,114 @@ void RenderThread::Ping(base::OnceClosure callback) {
   std::move(callback).Run();
 }
 
+void RenderThread::GetAssociatedInterface(int32_t routing_id,
+                                          const std::string& name,
+                                          ipc::EndpointHandle handle) {
+  // Without the frame the handle goes out of scope here, which closes the main process's end.
+  if (RenderFrame* frame = FindFrame(routing_id))
+    frame->GetAssociatedInterfaceRegistry()->TryBind(name, std::move(handle));
+}
+
+v8::MaybeLocal<v8::Value> RenderThread::CallFrameHook(int32_t routing_id,
+                                                      const char* name,
+                                                      std::vector<v8::Local<v8::Value>> arguments) {
+  RenderFrame* frame = FindFrame(routing_id);
+  if (!frame)
+    return v8::MaybeLocal<v8::Value>();
+  base::WeakPtr<RenderFrame> alive = frame->weak_factory_.GetWeakPtr();
+  v8::MaybeLocal<v8::Value> result = frame->CallHook(name, std::move(arguments));
+  if (alive)
+    frame->AfterScript();
+  return result;
+}
+
+void RenderThread::UpdateVisualProperties(int32_t routing_id, bool fullscreen) {
+  v8::HandleScope handle_scope(isolate_);
+  CallFrameHook(routing_id, "fullscreenChanged", {v8::Boolean::New(isolate_, fullscreen)});
+}
+
+void RenderThread::PointerLockResponse(int32_t routing_id, int32_t result) {
+  v8::HandleScope handle_scope(isolate_);
+  CallFrameHook(routing_id, "pointerLockResult", {v8::Integer::New(isolate_, result)});
+}
+
+void RenderThread::PointerLockLost(int32_t routing_id) {
+  v8::HandleScope handle_scope(isolate_);
+  CallFrameHook(routing_id, "pointerLockLost", {});
+}
+
+void RenderThread::KeyboardLockResponse(int32_t routing_id, bool allowed) {
+  v8::HandleScope handle_scope(isolate_);
+  CallFrameHook(routing_id, "keyboardLockResult", {v8::Boolean::New(isolate_, allowed)});
+}
+
+void RenderThread::DispatchKeyboardEvent(int32_t routing_id,
+                                         const mojom::KeyboardEventParams& event,
+                                         BoolCallback callback) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Value> text =
+      v8::String::NewFromTwoByte(isolate_, reinterpret_cast<const uint16_t*>(event.text.data()),
+                                 v8::NewStringType::kNormal, static_cast<int>(event.text.size()))
+          .ToLocalChecked();
+  v8::Local<v8::Value> prevented;
+  const bool handled = CallFrameHook(routing_id, "dispatchKey",
+                                     {v8::Integer::New(isolate_, event.type),
+                                      v8::Integer::New(isolate_, event.modifiers),
+                                      v8::Integer::New(isolate_, event.windows_key_code), text})
+                           .ToLocal(&prevented) &&
+                       prevented->IsTrue();
+  std::move(callback).Run(handled);
+}
+
+void RenderThread::DispatchWheelEvent(int32_t routing_id,
+                                      int32_t modifiers,
+                                      float delta_x,
+                                      float delta_y,
+                                      BoolCallback callback) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Value> prevented;
+  const bool handled =
+      CallFrameHook(routing_id, "dispatchWheel",
+                    {v8::Integer::New(isolate_, modifiers), v8::Number::New(isolate_, delta_x),
+                     v8::Number::New(isolate_, delta_y)})
+          .ToLocal(&prevented) &&
+      prevented->IsTrue();
+  std::move(callback).Run(handled);
+}
+
+void RenderThread::Find(int32_t routing_id, const mojom::FindParams& params) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Value> text =
+      v8::String::NewFromTwoByte(isolate_, reinterpret_cast<const uint16_t*>(params.text.data()),
+                                 v8::NewStringType::kNormal, static_cast<int>(params.text.size()))
+          .ToLocalChecked();
+  mojom::FindReplyParams reply;
+  reply.request_id = params.request_id;
+  v8::Local<v8::Value> result;
+  if (CallFrameHook(routing_id, "find",
+                    {text, v8::Boolean::New(isolate_, params.forward),
+                     v8::Boolean::New(isolate_, params.match_case),
+                     v8::Boolean::New(isolate_, params.new_session)})
+          .ToLocal(&result) &&
+      result->IsArray()) {
+    RenderFrame* frame = FindFrame(routing_id);
+    v8::Local<v8::Context> context =
+        frame ? frame->GetMainWorldContext() : v8::Local<v8::Context>();
+    v8::Local<v8::Value> matches;
+    v8::Local<v8::Value> active;
+    if (!context.IsEmpty() && result.As<v8::Array>()->Get(context, 0).ToLocal(&matches) &&
+        result.As<v8::Array>()->Get(context, 1).ToLocal(&active)) {
+      reply.number_of_matches = matches->Int32Value(context).FromMaybe(0);
+      reply.active_match_ordinal = active->Int32Value(context).FromMaybe(0);
+    }
+  }
+  // The model has no layout: a match's rectangle is empty.
+  host_->FindReply(routing_id, reply);
+}
+
+void RenderThread::StopFinding(int32_t routing_id, int32_t action) {
+  v8::HandleScope handle_scope(isolate_);
+  CallFrameHook(routing_id, "stopFinding", {v8::Integer::New(isolate_, action)});
+}
+
 }  // namespace content

@@ -70,6 +70,23 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
                      ScriptResultCallback callback) override;
   void SetPageHidden(int32_t routing_id, bool hidden) override;
   void Ping(base::OnceClosure callback) override;
+  void GetAssociatedInterface(int32_t routing_id,
+                              const std::string& name,
+                              ipc::EndpointHandle handle) override;
+  void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
+  void PointerLockResponse(int32_t routing_id, int32_t result) override;
+  void PointerLockLost(int32_t routing_id) override;
+  void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
+  void DispatchKeyboardEvent(int32_t routing_id,
+                             const mojom::KeyboardEventParams& event,
+                             BoolCallback callback) override;
+  void DispatchWheelEvent(int32_t routing_id,
+                          int32_t modifiers,
+                          float delta_x,
+                          float delta_y,
+                          BoolCallback callback) override;
+  void Find(int32_t routing_id, const mojom::FindParams& params) override;
+  void StopFinding(int32_t routing_id, int32_t action) override;
 
   // ipc::FdWatcher (the script engine's event loop):
   void OnFdReadable(int fd) override;
@@ -81,6 +98,10 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   // Reports the rejections that no handler took up by the end of the task that made them.
   void ReportUnhandledRejections();
   void ScheduleLoopTimer();
+  // Calls the document hook `name` of frame `routing_id` (nothing without the frame).
+  v8::MaybeLocal<v8::Value> CallFrameHook(int32_t routing_id,
+                                          const char* name,
+                                          std::vector<v8::Local<v8::Value>> arguments);
 
   std::shared_ptr<base::SingleThreadTaskRunner> task_runner_;
   std::unique_ptr<node::MultiIsolatePlatform> platform_;

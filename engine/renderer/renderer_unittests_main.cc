@@ -4,7 +4,9 @@
 
 #include "engine/base/command_line.h"
 #include "engine/content/child_process_main.h"
+#include "engine/content/content_client.h"
 #include "engine/content/content_switches.h"
+#include "engine/renderer/testing/echo_frame_client.h"
 #include "gtest/gtest.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,11 @@ int main(int argc, char** argv) {
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
   if (command_line.GetSwitchValueASCII(content::switches::kProcessType) ==
       content::switches::kRendererProcess) {
+    // Every frame of the tests' renderers serves and uses the frames' associated interfaces.
+    static content::ContentClient client;
+    static content::EchoFrameClient renderer_client;
+    client.set_renderer(&renderer_client);
+    content::SetContentClient(&client);
     return content::RendererMain(content::MainFunctionParams(command_line));
   }
   testing::InitGoogleTest(&argc, argv);

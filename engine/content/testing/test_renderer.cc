@@ -117,6 +117,63 @@ void TestRenderer::Ping(base::OnceClosure callback) {
   Post(std::move(callback));
 }
 
+ipc::AssociatedInterfaceRegistry* TestRenderer::frame_interfaces(int32_t routing_id) {
+  std::unique_ptr<ipc::AssociatedInterfaceRegistry>& registry = frame_interfaces_[routing_id];
+  if (!registry)
+    registry = std::make_unique<ipc::AssociatedInterfaceRegistry>();
+  return registry.get();
+}
+
+void TestRenderer::GetAssociatedInterface(int32_t routing_id,
+                                          const std::string& name,
+                                          ipc::EndpointHandle handle) {
+  frame_interfaces(routing_id)->TryBind(name, std::move(handle));
+}
+
+void TestRenderer::UpdateVisualProperties(int32_t routing_id, bool fullscreen) {
+  received_.visual_properties.emplace_back(routing_id, fullscreen);
+}
+
+void TestRenderer::PointerLockResponse(int32_t routing_id, int32_t result) {
+  received_.pointer_lock_responses.emplace_back(routing_id, result);
+}
+
+void TestRenderer::PointerLockLost(int32_t routing_id) {
+  ++received_.pointer_lock_lost;
+}
+
+void TestRenderer::KeyboardLockResponse(int32_t routing_id, bool allowed) {
+  received_.keyboard_lock_responses.emplace_back(routing_id, allowed);
+}
+
+void TestRenderer::DispatchKeyboardEvent(int32_t routing_id,
+                                         const mojom::KeyboardEventParams& event,
+                                         BoolCallback callback) {
+  received_.keyboard_events.push_back(event);
+  Post(base::BindOnce(
+      [](BoolCallback callback, bool prevented) { std::move(callback).Run(prevented); },
+      std::move(callback), prevent_input_));
+}
+
+void TestRenderer::DispatchWheelEvent(int32_t routing_id,
+                                      int32_t modifiers,
+                                      float delta_x,
+                                      float delta_y,
+                                      BoolCallback callback) {
+  received_.wheel_deltas_y.push_back(delta_y);
+  Post(base::BindOnce(
+      [](BoolCallback callback, bool prevented) { std::move(callback).Run(prevented); },
+      std::move(callback), prevent_input_));
+}
+
+void TestRenderer::Find(int32_t routing_id, const mojom::FindParams& params) {
+  received_.finds.push_back(params);
+}
+
+void TestRenderer::StopFinding(int32_t routing_id, int32_t action) {
+  received_.stop_finding_actions.push_back(action);
+}
+
 TestRendererFactory::TestRendererFactory() {
   SetRendererConnectionFactoryForTesting(base::BindRepeating(
       [](TestRendererFactory* factory, RenderProcessHost* host,

@@ -9,6 +9,11 @@
 //   ... navigate a page ...
 //   renderers.last()->Crash();
 //
+// Page requests go the other way through host(), the host's mojom::RendererHost, as a frame's
+// script would make them (host()->EnterFullscreen(routing_id, ...)); the answers the renderer
+// gets are recorded here. Associated interfaces the main process asks of a frame bind with the
+// binders a test adds to frame_interfaces(routing_id).
+//
 // Threading: UI thread.
 #ifndef ENGINE_CONTENT_TESTING_TEST_RENDERER_H_
 #define ENGINE_CONTENT_TESTING_TEST_RENDERER_H_
@@ -21,6 +26,7 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/renderer_interfaces.h"
+#include "engine/ipc/binder_registry.h"
 
 namespace content {
 
@@ -41,6 +47,23 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
   void set_before_unload_answer(bool proceed) { before_unload_answer_ = proceed; }
   int unload_count() const { return unload_count_; }
   const std::vector<int32_t>& deleted_frames() const { return deleted_frames_; }
+  // The binders for the main process's requests of frame `routing_id`.
+  ipc::AssociatedInterfaceRegistry* frame_interfaces(int32_t routing_id);
+  // Key and wheel events get "prevented" as their answer from now on.
+  void set_prevent_input(bool prevent) { prevent_input_ = prevent; }
+
+  // What the renderer was told, in order.
+  struct Received {
+    std::vector<std::pair<int32_t, bool>> visual_properties;
+    std::vector<std::pair<int32_t, int32_t>> pointer_lock_responses;
+    int pointer_lock_lost = 0;
+    std::vector<std::pair<int32_t, bool>> keyboard_lock_responses;
+    std::vector<mojom::KeyboardEventParams> keyboard_events;
+    std::vector<float> wheel_deltas_y;
+    std::vector<mojom::FindParams> finds;
+    std::vector<int32_t> stop_finding_actions;
+  };
+  const Received& received() const { return received_; }
 
   // mojom::Renderer:
   void CreateFrame(const mojom::CreateFrameParams& params) override;
@@ -54,6 +77,23 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
                      ScriptResultCallback callback) override;
   void SetPageHidden(int32_t routing_id, bool hidden) override {}
   void Ping(base::OnceClosure callback) override;
+  void GetAssociatedInterface(int32_t routing_id,
+                              const std::string& name,
+                              ipc::EndpointHandle handle) override;
+  void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
+  void PointerLockResponse(int32_t routing_id, int32_t result) override;
+  void PointerLockLost(int32_t routing_id) override;
+  void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
+  void DispatchKeyboardEvent(int32_t routing_id,
+                             const mojom::KeyboardEventParams& event,
+                             BoolCallback callback) override;
+  void DispatchWheelEvent(int32_t routing_id,
+                          int32_t modifiers,
+                          float delta_x,
+                          float delta_y,
+                          BoolCallback callback) override;
+  void Find(int32_t routing_id, const mojom::FindParams& params) override;
+  void StopFinding(int32_t routing_id, int32_t action) override;
 
   // RendererConnection:
   mojom::Renderer* renderer() override { return this; }
@@ -75,6 +115,9 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
   bool before_unload_answer_ = true;
   int unload_count_ = 0;
   std::vector<int32_t> deleted_frames_;
+  std::map<int32_t, std::unique_ptr<ipc::AssociatedInterfaceRegistry>> frame_interfaces_;
+  bool prevent_input_ = false;
+  Received received_;
   base::WeakPtrFactory<TestRenderer> weak_factory_{this};
 };
 

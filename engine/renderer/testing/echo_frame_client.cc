@@ -1,0 +1,103 @@
+#include "engine/renderer/testing/echo_frame_client.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ipc/receiver.h"
+#include "engine/ipc/remote.h"
+#include "engine/ipc/testing/echo_service.h"
+#include "engine/renderer/render_frame.h"
+#include "engine/renderer/render_frame_observer.h"
+#include "engine/renderer/render_thread.h"
+
+namespace content {
+namespace {
+
+v8::Local<v8::String> V8String(v8::Isolate* isolate, const std::string& text) {
+  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
+ public:
+  explicit EchoFrame(RenderFrame* frame) : RenderFrameObserver(frame) {
+    frame->GetAssociatedInterfaceRegistry()->Add<ipc::test::EchoService>(base::BindRepeating(
+        [](EchoFrame* self, ipc::PendingAssociatedReceiver<ipc::test::EchoService> pending) {
+          self->receivers_.push_back(
+              std::make_unique<ipc::AssociatedReceiver<ipc::test::EchoService>>(self));
+          self->receivers_.back()->Bind(std::move(pending));
+        },
+        this));
+  }
+
+  // RenderFrameObserver:
+  void OnDestruct() override { delete this; }
+  void DidCreateScriptContext(v8::Local<v8::Context> context, int world_id) override {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::Local<v8::Function> function =
+        v8::Function::New(context, &EchoFrame::HostEcho, v8::External::New(isolate, this))
+            .ToLocalChecked();
+    context->Global()->Set(context, V8String(isolate, "hostEcho"), function).Check();
+  }
+
+  // EchoService:
+  void Log(int32_t value) override {}
+  void Echo(const std::string& text, TextCallback callback) override {
+    std::move(callback).Run("renderer:" + text);
+  }
+  void EchoSync(const std::string& text, TextCallback callback) override {
+    std::move(callback).Run("renderer:" + text);
+  }
+  void ReadFile(ipc::PlatformHandle file, TextCallback callback) override {}
+  void Noop(base::OnceClosure callback) override { std::move(callback).Run(); }
+  void NoopSync(base::OnceClosure callback) override { std::move(callback).Run(); }
+  void Blob(std::span<const uint8_t> bytes) override {}
+
+ private:
+  static void HostEcho(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    auto* self = static_cast<EchoFrame*>(info.Data().As<v8::External>()->Value());
+    if (!self->render_frame())
+      return;
+    if (!self->host_)
+      self->render_frame()->GetRemoteAssociatedInterfaces()->GetInterface(&self->host_);
+    v8::String::Utf8Value text(info.GetIsolate(), info[0]);
+    self->host_->Echo(*text ? *text : "", base::BindOnce(&EchoFrame::Answered, self));
+  }
+  void Answered(const std::string& answer) {
+    RenderFrame* frame = render_frame();
+    if (!frame)
+      return;
+    v8::Isolate* isolate = RenderThread::Get()->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = frame->GetMainWorldContext();
+    if (context.IsEmpty())
+      return;
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Value> callback;
+    if (context->Global()->Get(context, V8String(isolate, "onHostEcho")).ToLocal(&callback) &&
+        callback->IsFunction()) {
+      v8::Local<v8::Value> argument = V8String(isolate, answer);
+      v8::TryCatch try_catch(isolate);
+      v8::Local<v8::Value> ignored;
+      if (!callback.As<v8::Function>()
+               ->Call(context, context->Global(), 1, &argument)
+               .ToLocal(&ignored))
+        return;
+    }
+    frame->AfterScript();
+  }
+
+  std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers_;
+  ipc::AssociatedRemote<ipc::test::EchoService> host_;
+};
+
+}  // namespace
+
+void EchoFrameClient::RenderFrameCreated(RenderFrame* render_frame) {
+  new EchoFrame(render_frame);
+}
+
+}  // namespace content
