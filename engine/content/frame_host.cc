@@ -80,6 +80,8 @@ FrameHost::FrameHost(FrameTreeNode* node,
 }
 
 FrameHost::~FrameHost() {
+  weak_factory_.InvalidateWeakPtrs();
+  FailScriptsInFlight();
   {
     LiveFrames& live = GetLiveFrames();
     base::AutoLock hold(live.lock);
@@ -96,7 +98,12 @@ FrameHost::~FrameHost() {
 
 void FrameHost::set_render_frame_live(bool live) {
   render_frame_live_ = live;
-  if (!live || pending_interface_requests_.empty())
+  if (!live) {
+    // The renderer's frame is gone: no answer will come for what it was running.
+    FailScriptsInFlight();
+    return;
+  }
+  if (pending_interface_requests_.empty())
     return;
   auto requests = std::move(pending_interface_requests_);
   pending_interface_requests_.clear();
@@ -192,7 +199,32 @@ void FrameHost::ExecuteScriptInWorld(const std::string& script,
             std::move(callback)));
     return;
   }
-  process_->renderer()->ExecuteScript(id_.routing_id, world_id, script, std::move(callback));
+  const int run_id = ++last_script_run_;
+  scripts_in_flight_[run_id] = std::move(callback);
+  process_->renderer()->ExecuteScript(
+      id_.routing_id, world_id, script,
+      base::BindOnce(&FrameHost::OnScriptAnswered, weak_factory_.GetWeakPtr(), run_id));
+}
+
+void FrameHost::OnScriptAnswered(int run_id, bool ok, const std::string& json) {
+  auto it = scripts_in_flight_.find(run_id);
+  if (it == scripts_in_flight_.end())
+    return;
+  ScriptCallback callback = std::move(it->second);
+  scripts_in_flight_.erase(it);
+  std::move(callback).Run(ok, json);
+}
+
+void FrameHost::FailScriptsInFlight() {
+  std::map<int, ScriptCallback> runs = std::move(scripts_in_flight_);
+  scripts_in_flight_.clear();
+  for (auto& [run_id, callback] : runs) {
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](ScriptCallback callback) { std::move(callback).Run(false, kFrameGoneScriptError); },
+            std::move(callback)));
+  }
 }
 
 bool FrameHost::Reload() {

@@ -13,12 +13,14 @@
 #define ENGINE_CONTENT_FRAME_HOST_H_
 
 #include <compare>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/base/weak_ptr.h"
 #include "engine/ipc/associated_interface_provider.h"
 #include "engine/ipc/binder_registry.h"
 #include "engine/url/url.h"
@@ -104,8 +106,8 @@ class FrameHost {
 
   // Runs `script` in world `world_id` of the frame; `callback` gets the completion value as JSON
   // (a returned promise awaited), or ok = false with the exception's text. A frame without a live
-  // renderer answers ok = false with kFrameGoneScriptError (from a posted task).
-  // TODO: answer a run in flight when its renderer ends (today its callback is dropped unrun).
+  // renderer answers ok = false with kFrameGoneScriptError (from a posted task); so does a run in
+  // flight when the frame's renderer ends or the frame host goes.
   using ScriptCallback = base::OnceCallback<void(bool ok, const std::string& json)>;
   void ExecuteScriptInWorld(const std::string& script, int world_id, ScriptCallback callback);
   // Reloads the frame's document; false when the frame has no live document to reload.
@@ -128,6 +130,10 @@ class FrameHost {
  private:
   class RemoteInterfaces;
 
+  void OnScriptAnswered(int run_id, bool ok, const std::string& json);
+  // Answers every run in flight with kFrameGoneScriptError, from posted tasks.
+  void FailScriptsInFlight();
+
   PageContents* const page_contents_;
   FrameTreeNode* const node_;
   FrameHost* const parent_;
@@ -142,6 +148,10 @@ class FrameHost {
   // Requests waiting for the frame to go live.
   std::vector<std::pair<std::string, ipc::EndpointHandle>> pending_interface_requests_;
   std::unique_ptr<ipc::AssociatedInterfaceRegistry> associated_registry_;
+  // Script runs waiting for the renderer's answer, by run id.
+  std::map<int, ScriptCallback> scripts_in_flight_;
+  int last_script_run_ = 0;
+  base::WeakPtrFactory<FrameHost> weak_factory_{this};
 };
 
 // The answer a script run gets when its frame went before it finished.

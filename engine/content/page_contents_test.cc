@@ -973,5 +973,44 @@ TEST_F(PageRequestsTest, FramesBindAssociatedInterfacesBothWays) {
   SetContentClient(previous);
 }
 
+TEST_F(PageRequestsTest, ScriptRunsInFlightAreAnsweredWhenTheirFrameGoes) {
+  struct Case {
+    const char* name;
+    bool in_child;
+    std::function<void(PageRequestsTest*)> end;
+  } cases[] = {
+      {"the renderer crashes", false, [](PageRequestsTest* t) { t->renderers_.last()->Crash(); }},
+      {"the child frame goes with its document", true,
+       [](PageRequestsTest* t) { t->LoadAndWait(t->FileUrl("b.html")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadAndWait(FileUrl("a.html"));
+    FrameHost* frame = page_->GetPrimaryMainFrame();
+    if (c.in_child) {
+      int child = -1;
+      frame->GetProcess()->CreateChildFrame(
+          frame->GetRoutingID(), "child",
+          base::BindOnce([](int* out, int32_t id) { *out = id; }, &child));
+      frame = frame->GetProcess()->FindFrame(child);
+      ASSERT_TRUE(frame);
+    }
+    renderers_.last()->set_hold_scripts(true);
+    std::vector<std::string> answers;
+    frame->ExecuteScriptInWorld(
+        "1", 0,
+        base::BindOnce(
+            [](std::vector<std::string>* answers, bool ok, const std::string& json) {
+              answers->push_back((ok ? "ok " : "error ") + json);
+            },
+            &answers));
+    RunUntilIdle();
+    EXPECT_TRUE(answers.empty());
+    c.end(this);
+    RunUntilIdle();
+    EXPECT_EQ(answers, std::vector<std::string>{std::string("error ") + kFrameGoneScriptError});
+  }
+}
+
 }  // namespace
 }  // namespace content

@@ -558,6 +558,13 @@ void RenderProcessHost::FindReply(int32_t routing_id, const mojom::FindReplyPara
   }
 }
 
+void RenderProcessHost::GetHistoryLength(int32_t routing_id, LengthCallback callback) {
+  FrameHost* frame = FindPageFrame(routing_id);
+  const int count = frame ? frame->GetPageContents()->GetController().GetEntryCount() : 0;
+  // A document is there even before its entry commits.
+  std::move(callback).Run(std::max(count, 1));
+}
+
 void RenderProcessHost::RequestClose(int32_t routing_id) {
   FrameHost* frame = FindFrame(routing_id);
   if (!frame || !frame->IsInPrimaryMainFrame())

@@ -156,6 +156,7 @@ class RenderProcessHost : public mojom::RendererHost {
                       const mojom::FileChooserRequest& request,
                       FileChooserCallback callback) override;
   void FindReply(int32_t routing_id, const mojom::FindReplyParams& reply) override;
+  void GetHistoryLength(int32_t routing_id, LengthCallback callback) override;
 
  private:
   // The frame of `routing_id` when it belongs to a page.

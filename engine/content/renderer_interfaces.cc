@@ -67,6 +67,7 @@ enum RendererHostId : uint32_t {
   kRequestMediaAccessId,
   kRunFileChooserId,
   kFindReplyId,
+  kGetHistoryLengthId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -226,6 +227,11 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .params = &kFileChooser,
      .response = &kFileAnswer},
     {.name = "FindReply", .id = kFindReplyId, .params = &kFindReply},
+    {.name = "GetHistoryLength",
+     .id = kGetHistoryLengthId,
+     .params = &kRoutingId,
+     .response = &kRoutingId,
+     .sync = true},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -928,6 +934,20 @@ void RendererHostProxy::FindReply(int32_t routing_id, const FindReplyParams& rep
   Send(client_, std::move(builder));
 }
 
+void RendererHostProxy::GetHistoryLength(int32_t routing_id, LengthCallback callback) {
+  int32_t length = 1;
+  CallSync(client_,
+           RoutingIdMessage(kGetHistoryLengthId,
+                            ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync, routing_id),
+           base::BindOnce(
+               [](int32_t* length, ::ipc::Message* answer) {
+                 *length = RecordReader::ForPayload(answer).GetInt32(8);
+                 return true;
+               },
+               &length));
+  std::move(callback).Run(length);
+}
+
 // RendererHostStub
 
 bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
@@ -1118,6 +1138,16 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
               std::move(responder)));
       return true;
     }
+    case kGetHistoryLengthId:
+      impl->GetHistoryLength(routing_id, base::BindOnce(
+                                             [](::ipc::Responder responder, int32_t length) {
+                                               MessageBuilder builder =
+                                                   responder.MakeResponseBuilder(kRoutingId.size);
+                                               builder.payload().SetInt32(8, length);
+                                               responder.Send(std::move(builder));
+                                             },
+                                             std::move(responder)));
+      return true;
     case kEnterFullscreenId:
       impl->EnterFullscreen(routing_id, params.GetBool(12), params.GetInt64(16),
                             AnswerBool(std::move(responder)));

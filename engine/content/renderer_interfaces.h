@@ -200,10 +200,10 @@ class Renderer {
   virtual void StopFinding(int32_t routing_id, int32_t action) = 0;
 };
 
-// Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource and CreateNewWindow
-// are synchronous across processes: the proxy blocks the render thread until the answer (or a
-// broken channel, which answers -1, "cancelled", net::ERR_FAILED and false) and runs the callback
-// before it returns.
+// Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow and
+// GetHistoryLength are synchronous across processes: the proxy blocks the render thread until the
+// answer (or a broken channel, which answers -1, "cancelled", net::ERR_FAILED, false and 1) and
+// runs the callback before it returns.
 class RendererHost {
  public:
   static constexpr char Name_[] = "brindlex.engine.RendererHost";
@@ -299,6 +299,9 @@ class RendererHost {
                               const FileChooserRequest& request,
                               FileChooserCallback callback) = 0;
   virtual void FindReply(int32_t routing_id, const FindReplyParams& reply) = 0;
+  // history.length: the entries of the frame's page. The render thread waits for it.
+  using LengthCallback = base::OnceCallback<void(int32_t length)>;
+  virtual void GetHistoryLength(int32_t routing_id, LengthCallback callback) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -402,6 +405,7 @@ class RendererHostProxy : public RendererHost {
                       const FileChooserRequest& request,
                       FileChooserCallback callback) override;
   void FindReply(int32_t routing_id, const FindReplyParams& reply) override;
+  void GetHistoryLength(int32_t routing_id, LengthCallback callback) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

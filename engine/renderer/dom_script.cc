@@ -923,6 +923,12 @@ return {
   },
   fireTimer,
   reportError,
+  describe: stringify,
+  frameElementOf(routingId) {
+    let found = null;
+    forEachElement(currentDocument, (element) => { if (element._frame === routingId) found = element; });
+    return found;
+  },
   fullscreenChanged,
   pointerLockResult,
   pointerLockLost,
@@ -966,14 +972,8 @@ return {
     if (!event.defaultPrevented)
       native.log(3, 'Uncaught (in promise) ' + (reason instanceof Error ? String(reason) : stringify(reason)), 0, documentUrl);
   },
-  execute(code, done) {
-    let result;
-    try {
-      result = (0, eval)(code);
-    } catch (error) {
-      done(false, stringify(error));
-      return;
-    }
+  // A script's completion value, awaited when it is a promise, as JSON.
+  settle(result, done) {
     Promise.resolve(result).then(
         (value) => { let json; try { json = JSON.stringify(value); } catch (e) { json = undefined; } done(true, json === undefined ? 'null' : json); },
         (error) => done(false, stringify(error)));

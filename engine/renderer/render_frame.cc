@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "engine/base/logging.h"
@@ -79,6 +81,67 @@ v8::Local<v8::Value> EncodeNode(v8::Isolate* isolate, const DomNode& node) {
   v8::Local<v8::Value> parts[] = {v8::Integer::New(isolate, type), V8String(isolate, node.name),
                                   V8String(isolate, node.text), attributes, children};
   return v8::Array::New(isolate, parts, 5);
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
+// Whether one Content-Security-Policy lets scripts evaluate strings: script-src governs, else
+// default-src; a policy with neither leaves eval alone.
+bool PolicyAllowsEval(std::string_view policy) {
+  std::optional<std::string> script_src;
+  std::optional<std::string> default_src;
+  size_t start = 0;
+  while (start <= policy.size()) {
+    const size_t end = std::min(policy.find(';', start), policy.size());
+    const std::string directive = Lower(policy.substr(start, end - start));
+    const size_t name_start = directive.find_first_not_of(" \t");
+    if (name_start != std::string::npos) {
+      const size_t name_end =
+          std::min(directive.find_first_of(" \t", name_start), directive.size());
+      const std::string name = directive.substr(name_start, name_end - name_start);
+      const std::string sources = directive.substr(name_end);
+      if (name == "script-src" && !script_src)
+        script_src = sources;
+      else if (name == "default-src" && !default_src)
+        default_src = sources;
+    }
+    start = end + 1;
+  }
+  const std::optional<std::string>& governing = script_src ? script_src : default_src;
+  return !governing || governing->find("'unsafe-eval'") != std::string::npos;
+}
+
+// Whether every Content-Security-Policy meta tag of the document allows eval.
+bool DocumentAllowsEval(const DomNode& node) {
+  if (node.type == DomNode::Type::kElement && node.name == "meta") {
+    std::string equiv;
+    std::string content;
+    for (const auto& [name, value] : node.attributes) {
+      if (name == "http-equiv")
+        equiv = Lower(value);
+      else if (name == "content")
+        content = value;
+    }
+    if (equiv == "content-security-policy" && !PolicyAllowsEval(content))
+      return false;
+  }
+  for (const auto& child : node.children) {
+    if (!DocumentAllowsEval(*child))
+      return false;
+  }
+  return true;
+}
+
+// A frame's origin; an about:blank document has its parent's.
+std::string OriginOf(const RenderFrame* frame) {
+  if ((frame->url().empty() || frame->url() == url::kAboutBlankURL) && frame->parent())
+    return OriginOf(frame->parent());
+  return url::Url(frame->url()).GetOrigin().Serialize();
 }
 
 // What a response shows: HTML parsed, text as text, an image in a wrapper document.
@@ -234,8 +297,14 @@ class DomNatives {
       Host()->GoToOffset(frame->routing_id(), Arg(info, 0));
   }
   static void HistoryLength(const Info& info) {
-    // TODO: the session history's length from the main process.
-    info.GetReturnValue().Set(1);
+    RenderFrame* frame = FrameOf(info);
+    int32_t length = 1;
+    if (frame) {
+      Host()->GetHistoryLength(
+          frame->routing_id(),
+          base::BindOnce([](int32_t* out, int32_t value) { *out = value; }, &length));
+    }
+    info.GetReturnValue().Set(length);
   }
   static void Dialog(const Info& info) {
     RenderFrame* frame = FrameOf(info);
@@ -410,10 +479,25 @@ class DomNatives {
       for (RenderFrame* child : frame->children())
         frames->Set(context, index++, GlobalOf(isolate, child)).Check();
       info.GetReturnValue().Set(frames);
+    } else if (key == "frameElement") {
+      info.GetReturnValue().Set(FrameElementOf(isolate, frame));
     } else {
-      // TODO: the opener and the frame element across frames.
+      // TODO: the opener, once a page's window reaches the page that opened it.
       info.GetReturnValue().SetNull();
     }
+  }
+  // The parent document's element that holds `frame`; null for a main frame, and for a parent of
+  // another origin.
+  static v8::Local<v8::Value> FrameElementOf(v8::Isolate* isolate, RenderFrame* frame) {
+    RenderFrame* parent = frame->parent();
+    if (!parent || OriginOf(parent) != OriginOf(frame))
+      return v8::Null(isolate);
+    v8::Local<v8::Value> element;
+    if (!parent->CallHook("frameElementOf", {v8::Integer::New(isolate, frame->routing_id())})
+             .ToLocal(&element)) {
+      return v8::Null(isolate);
+    }
+    return element;
   }
   static void UnloadHandlers(const Info& info) {
     if (RenderFrame* frame = FrameOf(info)) {
@@ -743,15 +827,26 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
   v8::Isolate* isolate = thread_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = v8::Context::New(isolate);
+  // Documents of one origin reach each other's windows; others do not.
+  const std::string origin = OriginOf(this);
+  // Tokens compare by identity: an internalized string is one object per text.
+  if (origin != "null") {
+    context->SetSecurityToken(
+        v8::String::NewFromUtf8(isolate, origin.c_str(), v8::NewStringType::kInternalized)
+            .ToLocalChecked());
+  }
   context_.Reset(isolate, context);
   v8::Context::Scope context_scope(context);
   link_ = thread_->NewNativeLink(this);
   context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, link_);
 
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Script> script =
-      v8::Script::Compile(context, V8String(isolate, renderer::kDomScript)).ToLocalChecked();
-  v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
+  v8::Local<v8::Function> install = thread_->DomScript()
+                                        ->BindToCurrentContext()
+                                        ->Run(context)
+                                        .ToLocalChecked()
+                                        .As<v8::Function>();
+  const bool eval_allowed = DocumentAllowsEval(*document);
   v8::Local<v8::Value> arguments[] = {DomNatives::Make(isolate, link_),
                                       EncodeNode(isolate, *document), V8String(isolate, url_)};
   v8::Local<v8::Value> hooks;
@@ -761,6 +856,10 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
     return;
   }
   hooks_.Reset(isolate, hooks.As<v8::Object>());
+  if (!eval_allowed) {
+    context->AllowCodeGenerationFromStrings(false);
+    context->SetErrorMessageForCodeGenerationFromStrings(V8String(isolate, kEvalRefusedMessage));
+  }
   if (hidden_)
     CallHook("setHidden", {v8::True(isolate)});
   // The window object is whole now: the embedder may add its own objects before page scripts.
@@ -896,6 +995,22 @@ void RenderFrame::ExecuteScript(int world_id,
   }
   v8::Local<v8::Context> context = GetMainWorldContext();
   v8::Context::Scope context_scope(context);
+  // Compiled here rather than through the page's eval: the page's policy on eval binds the
+  // page's scripts, not the embedder's.
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Script> compiled;
+  v8::Local<v8::Value> result;
+  if (!v8::Script::Compile(context, V8String(isolate, script)).ToLocal(&compiled) ||
+      !compiled->Run(context).ToLocal(&result)) {
+    if (try_catch.HasTerminated()) {
+      std::move(callback).Run(false, "the script was terminated");
+      return;
+    }
+    v8::Local<v8::Value> exception = try_catch.Exception();
+    try_catch.Reset();
+    std::move(callback).Run(false, Describe(exception));
+    return;
+  }
   // The answer function owns the callback; it answers once.
   auto* holder = new mojom::Renderer::ScriptResultCallback(std::move(callback));
   v8::Local<v8::Function> done =
@@ -912,11 +1027,19 @@ void RenderFrame::ExecuteScript(int world_id,
           },
           v8::External::New(isolate, holder), 2)
           .ToLocalChecked();
-  if (CallHook("execute", {V8String(isolate, script), done}).IsEmpty() && *holder) {
-    std::move(*holder).Run(false, "the script could not be run");
+  if (CallHook("settle", {result, done}).IsEmpty() && *holder) {
+    std::move(*holder).Run(false, "the script's result could not be read");
     delete holder;
   }
   thread_->PumpScriptEngine();
+}
+
+std::string RenderFrame::Describe(v8::Local<v8::Value> value) {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::Local<v8::Value> text;
+  if (CallHook("describe", {value}).ToLocal(&text))
+    return Utf8(isolate, text);
+  return Utf8(isolate, value);
 }
 
 void RenderFrame::SetHidden(bool hidden) {

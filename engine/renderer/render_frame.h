@@ -39,6 +39,12 @@ class RenderThread;
 // The main world's id; isolated worlds have ids of their own.
 inline constexpr int kMainWorldId = 0;
 
+// What a page's eval (or new Function, or a string timer) throws when its Content-Security-Policy
+// leaves out 'unsafe-eval'.
+inline constexpr char kEvalRefusedMessage[] =
+    "Code generation from strings is refused: the page's Content-Security-Policy does not allow "
+    "'unsafe-eval'";
+
 class RenderFrame {
  public:
   RenderFrame(RenderThread* thread,
@@ -82,6 +88,8 @@ class RenderFrame {
   v8::MaybeLocal<v8::Value> CallHook(const char* name, std::vector<v8::Local<v8::Value>> arguments);
   // Runs the script engine's pending work after a hook ran page script.
   void AfterScript();
+  // A value as the page's console would write it (an error with its stack).
+  std::string Describe(v8::Local<v8::Value> value);
 
   void AddChild(RenderFrame* child);
   void RemoveChild(RenderFrame* child);

@@ -359,6 +359,7 @@ TEST_F(RenderProcessTest, PageNavigationsGoThroughTheMainProcess) {
                                 "<script>history.pushState({}, '', '#pushed')</script>")));
   EXPECT_TRUE(Saw("DidStartNavigation first.html same-document"));
   EXPECT_EQ(page_->GetController().GetEntryCount(), 2);
+  EXPECT_EQ(Evaluate("history.length"), "2");
   EXPECT_EQ(Evaluate("document.getElementById('go').click(); 1"), "1");
   ASSERT_TRUE(RunUntil([&] { return page_->GetTitle() == u"second"; }));
   EXPECT_EQ(page_->GetLastCommittedURL(), second);
@@ -550,6 +551,42 @@ TEST_F(RenderProcessTest, FramesHaveAssociatedInterfacesBothWays) {
   remotes.clear();
   browser.receivers.clear();
   SetContentClient(previous);
+}
+
+TEST_F(RenderProcessTest, EvalPoliciesAndFrameElements) {
+  const std::string try_eval =
+      "<script>try { eval('1'); document.title = 'evaluated'; }"
+      " catch (e) { document.title = e.name; }</script>";
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string script;
+    std::string expected;
+  } cases[] = {
+      {"script-src without unsafe-eval",
+       "<meta http-equiv=Content-Security-Policy content=\"script-src 'self' 'unsafe-inline'\">" +
+           try_eval,
+       "document.title", "\"EvalError\""},
+      {"default-src governs without script-src",
+       "<meta http-equiv=content-security-policy content=\"default-src 'self'\">" + try_eval,
+       "document.title", "\"EvalError\""},
+      {"script-src with unsafe-eval",
+       "<meta http-equiv=Content-Security-Policy content=\"default-src 'none'; script-src"
+       " 'unsafe-inline' 'unsafe-eval'\">" +
+           try_eval,
+       "document.title", "\"evaluated\""},
+      {"no policy", try_eval, "document.title", "\"evaluated\""},
+      {"the embedder's scripts are not the page's",
+       "<meta http-equiv=Content-Security-Policy content=\"script-src 'none'\">",
+       "[1, 2].map((n) => n * 2)", "[2,4]"},
+      {"frame elements", "<iframe id=inner></iframe>",
+       "frames[0].frameElement.id + ':' + window.frameElement", "\"inner:null\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadAndWait(Write("policy.html", c.page)));
+    EXPECT_EQ(Evaluate(c.script), c.expected);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/base/task_runner.h"
 #include "engine/content/content_client.h"
 #include "engine/content/content_renderer_client.h"
+#include "engine/renderer/dom_script.h"
 #include "engine/v8/per_isolate_data.h"
 
 namespace content {
@@ -101,6 +102,16 @@ void RenderThread::OnFdReadable(int fd) {
 void RenderThread::PumpScriptEngine() {
   uv_run(&loop_, UV_RUN_NOWAIT);
   ScheduleLoopTimer();
+}
+
+v8::Local<v8::UnboundScript> RenderThread::DomScript() {
+  if (dom_script_.IsEmpty()) {
+    v8::ScriptCompiler::Source source(
+        v8::String::NewFromUtf8(isolate_, renderer::kDomScript).ToLocalChecked());
+    dom_script_.Reset(isolate_,
+                      v8::ScriptCompiler::CompileUnboundScript(isolate_, &source).ToLocalChecked());
+  }
+  return dom_script_.Get(isolate_);
 }
 
 void RenderThread::ScheduleLoopTimer() {

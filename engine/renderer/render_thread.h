@@ -58,6 +58,10 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   // Runs the script engine's pending work (after tasks that ran script).
   void PumpScriptEngine();
 
+  // The DOM script (dom_script.h), compiled once for the isolate: every new document's context
+  // binds and runs it, and the functions compiled for one document serve the next.
+  v8::Local<v8::UnboundScript> DomScript();
+
   // mojom::Renderer:
   void CreateFrame(const mojom::CreateFrameParams& params) override;
   void DeleteFrame(int32_t routing_id) override;
@@ -119,6 +123,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
     v8::Global<v8::Value> reason;
   };
   std::vector<Rejection> rejections_;
+  v8::Global<v8::UnboundScript> dom_script_;
   base::WeakPtrFactory<RenderThread> weak_factory_{this};
 };
 

@@ -104,6 +104,10 @@ void TestRenderer::ExecuteScript(int32_t routing_id,
                                  int32_t world_id,
                                  const std::string& script,
                                  ScriptResultCallback callback) {
+  if (hold_scripts_) {
+    held_scripts_.push_back(std::move(callback));
+    return;
+  }
   Post(base::BindOnce([](ScriptResultCallback callback,
                          std::string script) { std::move(callback).Run(true, script); },
                       std::move(callback), script));

@@ -45,6 +45,8 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
   void set_hold_loads(bool hold) { hold_loads_ = hold; }
   void ReleaseLoads();
   void set_before_unload_answer(bool proceed) { before_unload_answer_ = proceed; }
+  // Script runs from now on get no answer (as a renderer busy with them would give none).
+  void set_hold_scripts(bool hold) { hold_scripts_ = hold; }
   int unload_count() const { return unload_count_; }
   const std::vector<int32_t>& deleted_frames() const { return deleted_frames_; }
   // The binders for the main process's requests of frame `routing_id`.
@@ -117,6 +119,8 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
   std::vector<int32_t> deleted_frames_;
   std::map<int32_t, std::unique_ptr<ipc::AssociatedInterfaceRegistry>> frame_interfaces_;
   bool prevent_input_ = false;
+  bool hold_scripts_ = false;
+  std::vector<ScriptResultCallback> held_scripts_;
   Received received_;
   base::WeakPtrFactory<TestRenderer> weak_factory_{this};
 };
