@@ -48,5 +48,70 @@ TEST_F(MessagingTest, MainProcessPortsQueueTransferAndClose) {
             "b2 closed\n");
 }
 
+// A page in a real renderer sends, invokes and sends synchronously; the main script answers (one
+// invocation twice, the second refused), a call nobody takes is answered at once, an uncloneable
+// value throws in the page; then the main script sends to the page, also with a port, which the
+// page closes: the end that stayed in the main process hears it.
+TEST_F(MessagingTest, PageAndMainScriptTalkBothWays) {
+  const ProcessResult result = Run("page_channels");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "message hello {\"n\":1,\"list\":[1,\"two\"]} from frame true\n"
+            "invoke double 21\n"
+            "sync sync ping\n"
+            "message synced \"ping-pong\" from frame true\n"
+            "message sync without listener {\"error\":\"No listener took the message\"} from "
+            "frame true\n"
+            "message page caught \"The value could not be cloned\" from frame true\n"
+            "embedder to-embedder up\n"
+            "replies true false\n"
+            "message invoked 42 from frame true\n"
+            "message page heard [true,\"to-page\",0,{\"x\":1}] from frame true\n"
+            "message page heard [false,\"ported\",1,[\"with a port\"]] from frame true\n"
+            "kept port closed\n");
+}
+
+// A sub-frame reaches the main script only when its page's settings allow it; the other one's
+// invocation rejects instead of waiting forever.
+TEST_F(MessagingTest, SubFramesMessageOnlyWhenThePageAllowsIt) {
+  const ProcessResult result = Run("subframes");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "allowed: from main frame, from sub-frame (sub), sub-frame answer (sub)\n"
+            "refused: from main frame\n"
+            "sub-frame rejected: The main process did not answer the invocation\n");
+}
+
+// Ports across three processes: the main process makes a channel between two pages in two
+// renderers; messages arrive in order; the first page hands its end on to the main process (a
+// refused transfer list detaches nothing first); the second page's close reaches the main process.
+TEST_F(MessagingTest, PortsBetweenTwoRenderersAndTheMainProcess) {
+  const ProcessResult result = Run("ports_between_pages");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "renderers differ: true\n"
+            "sender: refused: \"Transfer list is not valid\" | moved: the port (MessagePortMain) | "
+            "the moved port closed in the main process\n"
+            "receiver: heard: \"one\" | heard: {\"two\":2} | heard: [3] | heard: \"last\"\n");
+}
+
+// The renderer is killed while its page waits in a synchronous send: the main process goes on.
+TEST_F(MessagingTest, ARendererKilledDuringASynchronousSend) {
+  const ProcessResult result = Run("killed_renderer");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "sync block\n"
+            "gone killed\n"
+            "late reply sent true, again false\n");
+}
+
+TEST_F(MessagingTest, HeapSnapshotOfAPageIntoAFileOfTheMainProcess) {
+  const ProcessResult result = Run("heap_snapshot");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "snapshot has nodes true, the marker true\n"
+            "refused: Failed to take heap snapshot\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -49,7 +49,7 @@ IpcEvent MakeIpcEvent(v8::Isolate* isolate,
     auto [wrapper, reply_channel] = ReplyChannelObject::Create(isolate, std::move(answer));
     if (!reply_channel)
       return {};
-    SetProperty(context, event.wrapper, kIpcEventReplyChannelKey, wrapper);
+    ReplyChannelObject::DefineOnEvent(context, event.wrapper, kIpcEventReplyChannelKey, wrapper);
     result.reply_channel = reply_channel;
   }
   if (sender) {
@@ -77,7 +77,9 @@ void EmitWithEvent(v8::Isolate* isolate,
   arguments.insert(arguments.begin(), {v8_helpers::StringToV8(isolate, name), event.event});
   v8::Local<v8::Value> had_listeners =
       CallScriptMethod(isolate, target, kEmitMethodName, std::move(arguments));
-  if (event.reply_channel && !had_listeners->IsTrue())
+  // A call that no listener took (or whose listeners did not even look at its reply channel)
+  // can never be answered: a synchronous sender must not wait for the channel's collection.
+  if (event.reply_channel && (!had_listeners->IsTrue() || !event.reply_channel->taken()))
     event.reply_channel->SendError(kNoListenerError);
 }
 

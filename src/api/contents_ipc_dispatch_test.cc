@@ -184,7 +184,8 @@ TEST_F(RendererToMainHandlerTest, EveryCallIsAnsweredOnce) {
 }
 
 TEST_F(RendererToMainHandlerTest, AnUnansweredCallGetsTheErrorWhenItsChannelIsCollected) {
-  RunScript("contents.on('page-invoke', () => {});");
+  // The listener looks at the channel, so it might still answer, until the channel is collected.
+  RunScript("contents.on('page-invoke', (event) => { event._replyChannel; });");
   std::optional<std::string> answer;
   {
     v8::HandleScope scope(isolate());
@@ -200,6 +201,13 @@ TEST_F(RendererToMainHandlerTest, CallsNobodyCanAnswerAreAnsweredAtOnce) {
   std::optional<std::string> no_listener;
   handler_->SendMessageSync(false, "sync", Serialize("0"), Keep(&no_listener));
   EXPECT_EQ(no_listener, R"({"error":"No listener took the message"})");
+
+  // Listeners that never read the reply channel cannot answer.
+  RunScript("contents.on('page-message-sync', (event, internal, channel) => heard.push(channel));");
+  std::optional<std::string> not_taken;
+  handler_->SendMessageSync(false, "unread", Serialize("0"), Keep(&not_taken));
+  EXPECT_EQ(not_taken, R"({"error":"No listener took the message"})");
+  EXPECT_EQ(RunScriptToString("JSON.stringify(heard)"), R"(["unread"])");
 
   // The contents object is being torn down: it has no script object.
   v8::Global<v8::Object> script_object = std::move(contents_.script_object_);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/file_path.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/page_contents.h"
 #include "engine/url/url.h"
@@ -11,8 +12,10 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
 #include "src/api/contents_object_impl.h"
+#include "src/api/frame_message_sender.h"
 #include "src/api/frame_object.h"
 #include "src/bindings/event_emitter.h"
+#include "src/bindings/file_path_converter.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
@@ -91,6 +94,13 @@ v8::Local<v8::Value> GetMainFrame(ContentsObjectImpl* contents, v8::Isolate* iso
   return FrameObject::ToScript(isolate, contents->MainFrame());
 }
 
+// (path): a heap snapshot of the main frame's renderer, written into the file at `path`.
+v8::Local<v8::Promise> TakeHeapSnapshot(ContentsObjectImpl* contents,
+                                        v8::Isolate* isolate,
+                                        const base::FilePath& path) {
+  return FrameTakeHeapSnapshot(isolate, contents->MainFrame(), path);
+}
+
 // For any receiver: whether it has no live contents object (also once its page went).
 void IsDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> receiver = info.This();
@@ -108,6 +118,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("destroy", &Destroy)
       .SetValue("isDestroyed", v8::FunctionTemplate::New(isolate, &IsDestroyed))
       .SetMethod("getProcessId", &ContentsObjectImpl::MainFrameProcessId)
+      .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
       .SetProperty("id", &ContentsObjectImpl::id)
       .SetProperty("mainFrame", &GetMainFrame);
 }

@@ -698,6 +698,11 @@ v8::Local<v8::Object> ContentsObjectImpl::GetScriptObject(v8::Isolate* isolate) 
   return wrapper.IsEmpty() ? BindNewWrapper(isolate) : wrapper;
 }
 
+bool ContentsObjectImpl::AllowsSubframeMessaging() const {
+  PageWebSettings* settings = page() ? GetPageWebSettings(page()) : nullptr;
+  return settings && settings->subframe_messaging();
+}
+
 void ContentsObjectImpl::SetLazyFrameGetter(v8::Local<v8::Object> target,
                                             std::string_view key,
                                             content::GlobalFrameId frame_id) {

@@ -194,6 +194,7 @@ class ContentsObjectImpl : public ContentsObject,
   bool EmitNavigationEvent(std::string_view event_name,
                            content::NavigationHandle* navigation) override;
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
+  bool AllowsSubframeMessaging() const override;
   bool IsBeingDestroyed() const override { return being_destroyed_; }
 
   // ContentsFlagSource:

@@ -12,6 +12,7 @@
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
+#include "src/api/frame_message_sender.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/object_template_builder.h"
@@ -43,7 +44,8 @@ void BuildFramePrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> c
   ScriptObjectTemplateBuilder(isolate, class_template->PrototypeTemplate(), kFrameTypeName)
       .SetMethod("executeJavaScript", &FrameObject::ExecuteJavaScript)
       .SetMethod("reload", &FrameObject::Reload)
-      // TODO: _send and _postMessage, once frames carry their renderer connection.
+      .SetMethod(kFrameSendMethod, &FrameObject::Send)
+      .SetMethod(kFramePostMessageMethod, &FrameObject::PostMessage)
       .SetProperty("frameTreeNodeId", &FrameObject::GetFrameTreeNodeId)
       .SetProperty("name", &FrameObject::GetName)
       .SetProperty("osProcessId", &FrameObject::GetOsProcessId)
@@ -239,6 +241,31 @@ v8::Local<v8::Promise> FrameObject::ExecuteJavaScript(v8::Isolate* isolate,
           },
           std::move(promise)));
   return handle;
+}
+
+void FrameObject::Send(v8::Isolate* isolate,
+                       bool internal,
+                       const std::string& channel,
+                       v8::Local<v8::Value> value) {
+  if (!CheckAlive(isolate))
+    return;
+  FrameSendMessage(isolate, frame_host_, internal, channel, value);
+}
+
+void FrameObject::PostMessage(v8::Isolate* isolate, v8_helpers::Arguments* args) {
+  std::string channel;
+  v8::Local<v8::Value> message;
+  if (!args->GetNext(&channel) || !args->GetNext(&message)) {
+    args->ThrowError();
+    return;
+  }
+  v8::Local<v8::Value> transfer;
+  if (!args->GetNext(&transfer))
+    transfer = v8::Undefined(isolate);
+  // Before any port is detached: ports posted to a frame that is gone would be lost.
+  if (!CheckAlive(isolate))
+    return;
+  FramePostMessage(isolate, frame_host_, channel, message, transfer);
 }
 
 bool FrameObject::Reload(v8::Isolate* isolate) {

@@ -14,8 +14,8 @@
 // The contents object's page observer drives the transitions (RenderFrameDeleted,
 // RenderFrameHostChanged, FrameDeleted, DOMContentLoaded).
 //
-// TODO: the renderer connection (MainToRendererIpc) and the send and postMessage members that
-// use it.
+// It sends channel and port messages to its frame's page through the frame's connection
+// (frame_message_sender.h).
 //
 // Ownership: the wrapper owns the object; a pin (a strong handle on the wrapper) keeps it from
 // being collected from its creation until its node is deleted. Threading: UI thread of the main
@@ -95,6 +95,13 @@ class FrameObject : public WrappedNativeObject {
   // The script members.
   v8::Local<v8::Promise> ExecuteJavaScript(v8::Isolate* isolate, v8_helpers::Arguments* args);
   bool Reload(v8::Isolate* isolate);
+  // (internal, channel, value): a channel message for the frame's page.
+  void Send(v8::Isolate* isolate,
+            bool internal,
+            const std::string& channel,
+            v8::Local<v8::Value> value);
+  // (channel, message, transfer?): a message with transferred ports.
+  void PostMessage(v8::Isolate* isolate, v8_helpers::Arguments* args);
   int32_t GetFrameTreeNodeId() const { return frame_tree_node_id_; }
   std::string GetName(v8::Isolate* isolate);
   int32_t GetOsProcessId(v8::Isolate* isolate);

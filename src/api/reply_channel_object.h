@@ -42,6 +42,17 @@ class ReplyChannelObject final : public WrappedNativeObject {
   ~ReplyChannelObject() override;
 
   bool pending() const { return static_cast<bool>(answer_); }
+  // Whether a script has read the channel from its event: one that no listener took can never be
+  // answered, and is answered at once instead of when it is collected.
+  bool taken() const { return taken_; }
+  void MarkTaken() { taken_ = true; }
+
+  // Defines the channel on `event` under `key` as a property that marks the channel taken when a
+  // script reads it.
+  static bool DefineOnEvent(v8::Local<v8::Context> context,
+                            v8::Local<v8::Object> event,
+                            std::string_view key,
+                            v8::Local<v8::Object> wrapper);
 
   // The script method: true when `value` was sent. A value that cannot be cloned throws the
   // serialiser's error, answers false and leaves the object pending.
@@ -57,6 +68,7 @@ class ReplyChannelObject final : public WrappedNativeObject {
                                  v8::Local<v8::FunctionTemplate> class_template);
 
   AnswerCallback answer_;
+  bool taken_ = false;
 };
 
 }  // namespace brindlex

@@ -1,8 +1,8 @@
 // The `brindlex` executable: every process of an application starts here.
 //
 // This is where every folder of the runtime meets, so this is where the start-up delegate gets
-// the factories of the roles' clients (startup_client_factories.h). TODO: the renderer and
-// utility clients; those roles get the engine's plain client of their kind meanwhile.
+// the factories of the roles' clients (startup_client_factories.h). TODO: the utility client, and
+// the renderer clients of their own (both renderer roles get the base client meanwhile).
 #include <memory>
 
 #include "engine/base/at_exit.h"
@@ -24,6 +24,7 @@
 #include "src/platform_win/about_panel.h"
 #include "src/platform_win/application_identity.h"
 #include "src/platform_win/relauncher.h"
+#include "src/renderer/renderer_client_base.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ brindlex::StartupClientFactories ClientFactories() {
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;
   factories.gpu_client = [] { return std::make_unique<brindlex::GpuClient>(); };
-  factories.full_renderer_client = [] {
-    return std::make_unique<content::ContentRendererClient>();
-  };
+  // TODO: the full client with its Node environments and the compact one with the preload
+  // binding; both have the base client's messaging meanwhile.
+  factories.full_renderer_client = [] { return std::make_unique<brindlex::RendererClientBase>(); };
   factories.compact_renderer_client = [] {
-    return std::make_unique<content::ContentRendererClient>();
+    return std::make_unique<brindlex::RendererClientBase>();
   };
   factories.utility_client = [] { return std::make_unique<content::ContentUtilityClient>(); };
   factories.relauncher_main = [](const content::MainFunctionParams&) {

@@ -80,6 +80,9 @@ class ContentsObject {
     return v8::Local<v8::Object>();
   }
 
+  // Whether the page's sub-frames may send messages to the main process (a page web setting).
+  virtual bool AllowsSubframeMessaging() const { return false; }
+
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }
 };

@@ -17,8 +17,10 @@
 #include "engine/content/web_ui_controller_factory.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
+#include "src/browser/contents_object.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/page_view_helper.h"
+#include "src/browser/renderer_to_main_handler.h"
 #include "src/browser/session_context.h"
 #include "src/browser/web_ui_factory.h"
 #include "src/common/process_switches.h"
@@ -251,6 +253,18 @@ content::CodeCacheSettings EmbedderBrowserClient::GetCodeCacheSettings(
   settings.max_size_bytes = 0;
   settings.path = browser_context->GetPath();
   return settings;
+}
+
+void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForFrameHost(
+    content::FrameHost& frame,
+    ipc::AssociatedInterfaceRegistry& registry) {
+  if (FrameMayOpenRendererToMainIpc(frame)) {
+    registry.Add<RendererToMainIpc>(base::BindRepeating(
+        [](content::FrameHost* frame, ipc::PendingAssociatedReceiver<RendererToMainIpc> receiver) {
+          RendererToMainHandlerCreate(frame, std::move(receiver));
+        },
+        &frame));
+  }
 }
 
 std::unique_ptr<content::PageViewDelegate> EmbedderBrowserClient::CreatePageViewDelegate() {

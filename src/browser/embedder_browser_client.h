@@ -151,6 +151,12 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   // hears of the navigation before any other throttle decides.
   std::vector<std::unique_ptr<content::NavigationThrottle>> CreateThrottlesForNavigation(
       content::NavigationHandle* navigation) override;
+
+  // RendererToMainIpc only for a page's primary main frame, and for its sub-frames when the
+  // page's contents object allows their messages: other frames cannot open it.
+  void RegisterAssociatedInterfaceBindersForFrameHost(
+      content::FrameHost& frame,
+      ipc::AssociatedInterfaceRegistry& registry) override;
   // Both go to the application object; without one, the engine's defaults answer.
   void AllowCertificateError(
       content::PageContents* page,

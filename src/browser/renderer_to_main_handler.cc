@@ -75,6 +75,16 @@ void RendererToMainHandler::SendToEmbedder(const std::string& channel,
                                                            std::move(arguments));
 }
 
+bool FrameMayOpenRendererToMainIpc(content::FrameHost& frame) {
+  content::PageContents* page = frame.GetPageContents();
+  if (!page)
+    return false;
+  if (frame.IsInPrimaryMainFrame())
+    return true;
+  ContentsObject* contents = ContentsObjectFromPage(page);
+  return contents && contents->AllowsSubframeMessaging();
+}
+
 RendererToMainHandler* RendererToMainHandlerCreate(
     content::FrameHost* frame,
     ipc::PendingAssociatedReceiver<RendererToMainIpc> receiver) {

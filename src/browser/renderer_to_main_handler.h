@@ -68,6 +68,11 @@ class RendererToMainHandler final : public RendererToMainIpc, public content::Pa
   base::WeakPtrFactory<RendererToMainHandler> weak_factory_{this};
 };
 
+// Whether `frame` gets the binder of RendererToMainIpc: its page's primary main frame does; a
+// sub-frame does when the page's contents object allows sub-frames to message. The binder is the
+// only check on the sender: every message of a connection is its frame's.
+bool FrameMayOpenRendererToMainIpc(content::FrameHost& frame);
+
 // Makes the handler of `frame` and binds it to `receiver`. An invalid `receiver` leaves it unbound
 // and it deletes itself at once; the result is then null. Otherwise it is the new handler (owned
 // by itself; for tests that call it directly).

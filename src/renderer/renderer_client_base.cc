@@ -1,0 +1,54 @@
+#include "src/renderer/renderer_client_base.h"
+
+#include "engine/renderer/render_frame.h"
+#include "engine/renderer/render_thread.h"
+#include "engine/v8/converter.h"
+#include "src/renderer/renderer_ipc_object.h"
+#include "src/renderer/renderer_message_hook.h"
+#include "src/renderer/renderer_message_receiver.h"
+
+namespace brindlex {
+
+RendererClientBase::RendererClientBase() = default;
+
+RendererClientBase::~RendererClientBase() = default;
+
+// static
+v8::Local<v8::Context> RendererClientBase::RuntimeScriptContextOf(content::RenderFrame* frame) {
+  return frame->GetMainWorldContext();
+}
+
+void RendererClientBase::RenderThreadStarted() {
+  content::RenderThread* thread = content::RenderThread::Get();
+  // The runtime's native objects keep their class templates here.
+  per_isolate_data_ =
+      std::make_unique<v8_helpers::PerIsolateData>(thread->isolate(), thread->task_runner());
+}
+
+void RendererClientBase::RenderFrameCreated(content::RenderFrame* render_frame) {
+  // Owns itself; goes with the frame.
+  new RendererMessageReceiver(render_frame, &RuntimeScriptContextOf);
+}
+
+void RendererClientBase::DidCreateScriptContext(content::RenderFrame* render_frame,
+                                                v8::Local<v8::Context> context,
+                                                int world_id) {
+  if (world_id != content::kMainWorldId)
+    return;
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  auto [ipc, object] = RendererIpcObject::Create(render_frame, context);
+  if (!object)
+    return;
+  v8::Local<v8::Object> hook = v8::Object::New(isolate);
+  hook->Set(context, v8_helpers::StringToV8(isolate, kPageMessagingIpcKey), ipc).Check();
+  // Not enumerable: pages that list their globals do not find it.
+  context->Global()
+      ->DefineOwnProperty(context, v8_helpers::StringToV8(isolate, kPageMessagingGlobal), hook,
+                          v8::DontEnum)
+      .Check();
+  SetMessageHook(context, hook);
+}
+
+}  // namespace brindlex

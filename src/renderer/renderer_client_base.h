@@ -1,0 +1,57 @@
+// RendererClientBase: the runtime's client of the engine in a renderer process, as far as
+// messaging needs it: every frame gets its RendererMessageReceiver, and the main world of every
+// document gets the page-side messaging hook, kPageMessagingGlobal, until the preload binding
+// brings the runtime's page-side script layer:
+//
+//   brindlexIpc.ipc      the frame's RendererIpcObject (send, sendSync, sendToHost, invoke,
+//                        postMessage)
+//   brindlexIpc.onMessage = (internal, channel, ports, args) => ...   the main process's messages
+//
+// TODO: the scheme lists of the command line, the frame context observer choosing world 999 for
+// pages that run isolated, and the full and compact clients with their Node environments and
+// preload binding (which take the hook object over from the page's global).
+//
+// Ownership: the start-up delegate owns the one client for the process's life.
+// Threading: the render thread.
+#ifndef SRC_RENDERER_RENDERER_CLIENT_BASE_H_
+#define SRC_RENDERER_RENDERER_CLIENT_BASE_H_
+
+#include <v8.h>
+
+#include <memory>
+#include <string_view>
+
+#include "engine/content/content_renderer_client.h"
+#include "engine/v8/per_isolate_data.h"
+
+namespace content {
+class RenderFrame;
+}  // namespace content
+
+namespace brindlex {
+
+inline constexpr std::string_view kPageMessagingGlobal = "brindlexIpc";
+inline constexpr std::string_view kPageMessagingIpcKey = "ipc";
+
+class RendererClientBase : public content::ContentRendererClient {
+ public:
+  RendererClientBase();
+  ~RendererClientBase() override;
+
+  // The context of `frame` where the runtime's page-side scripts live: its main world's.
+  static v8::Local<v8::Context> RuntimeScriptContextOf(content::RenderFrame* frame);
+
+  // content::ContentRendererClient:
+  void RenderThreadStarted() override;
+  void RenderFrameCreated(content::RenderFrame* render_frame) override;
+  void DidCreateScriptContext(content::RenderFrame* render_frame,
+                              v8::Local<v8::Context> context,
+                              int world_id) override;
+
+ private:
+  std::unique_ptr<v8_helpers::PerIsolateData> per_isolate_data_;
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_RENDERER_RENDERER_CLIENT_BASE_H_

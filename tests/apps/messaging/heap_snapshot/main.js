@@ -1,0 +1,29 @@
+// A heap snapshot of the page's renderer, into a file that the main process makes; then one into
+// a folder that does not exist, which fails.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { app } = process._linkedBinding('brindlex_application');
+const { WebContents } = process._linkedBinding('brindlex_web_contents');
+
+const keepAlive = setInterval(() => {}, 1000);
+const print = (line) => console.log(line);
+
+app.whenReady().then(() => {
+  const contents = new WebContents({ show: false });
+  contents.on('did-finish-load', async () => {
+    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'snapshot-')), 'page.heapsnapshot');
+    await contents.takeHeapSnapshot(file);
+    const text = fs.readFileSync(file, 'utf8');
+    const snapshot = JSON.parse(text);
+    print(`snapshot has nodes ${snapshot.nodes.length > 0}, the marker ${text.includes('heap-snapshot-marker')}`);
+    try {
+      await contents.takeHeapSnapshot(path.join(file, 'no', 'such', 'folder'));
+    } catch (e) {
+      print(`refused: ${e.message}`);
+    }
+    clearInterval(keepAlive);
+    app.quit();
+  });
+  contents.loadURL('file://' + path.join(__dirname, 'page.html'));
+});

@@ -1,0 +1,56 @@
+// Two pages with a sub-frame each: one whose settings let sub-frames message the main process,
+// one whose settings do not. Prints what each page's contents object heard once both loaded.
+const path = require('path');
+const { app } = process._linkedBinding('brindlex_application');
+const { WebContents } = process._linkedBinding('brindlex_web_contents');
+
+const keepAlive = setInterval(() => {}, 1000);
+const heard = { allowed: [], refused: [] };
+// Done once the allowed page's sub-frame has its answer and the other page has loaded: a
+// sub-frame's messages travel on the same channel as its page's load report, so anything the
+// refused sub-frame could send would have come before that report.
+let allowedAnswered = false;
+let refusedLoaded = false;
+let refusedRejection = '';
+const maybeReport = () => {
+  if (allowedAnswered && refusedLoaded && refusedRejection)
+    report();
+};
+
+function open(name, nodeInSubframes) {
+  const contents = new WebContents({ show: false, nodeInSubframes });
+  contents.on('page-message', (event, internal, channel, args) => {
+    heard[name].push(`${channel}${event.frameId === contents.mainFrame.routingId ? '' : ' (sub)'}`);
+    if (channel === 'sub-frame answer') {
+      allowedAnswered = true;
+      maybeReport();
+    }
+  });
+  contents.on('page-invoke', (event) => event._replyChannel.sendReply('answered'));
+  contents.on('console-message', (event, level, message) => {
+    if (name === 'refused' && message.startsWith('sub-frame rejected')) {
+      refusedRejection = message;
+      maybeReport();
+    }
+  });
+  contents.on('did-finish-load', () => {
+    if (name === 'refused') {
+      refusedLoaded = true;
+      maybeReport();
+    }
+  });
+  contents.loadURL('file://' + path.join(__dirname, 'page.html'));
+}
+
+function report() {
+  for (const name of ['allowed', 'refused'])
+    console.log(`${name}: ${heard[name].sort().join(', ')}`);
+  console.log(refusedRejection);
+  clearInterval(keepAlive);
+  app.quit();
+}
+
+app.whenReady().then(() => {
+  open('allowed', true);
+  open('refused', false);
+});
