@@ -47,6 +47,9 @@ inline constexpr char kLogToFileWord[] = "file";
 inline constexpr char kUserDataDir[] = "user-data-dir";
 inline constexpr char kInitialClientData[] = "initial-client-data";
 
+// Lets pages reach HID devices that the engine's blocklist excludes (security keys among them).
+inline constexpr char kDisableHidBlocklist[] = "disable-hid-blocklist";
+
 }  // namespace content::switches
 
 #endif  // ENGINE_CONTENT_CONTENT_SWITCHES_H_

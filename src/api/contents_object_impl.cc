@@ -24,6 +24,8 @@
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/script_event.h"
+#include "src/bindings/script_function.h"
+#include "src/bindings/value_converter.h"
 #include "src/browser/application_record_converter.h"
 #include "src/browser/lifecycle_controller.h"
 #include "src/browser/script_dialog_manager.h"
@@ -129,6 +131,17 @@ content::FrameHost* NavigationFrame(content::NavigationHandle* navigation) {
   if (content::FrameHost* speculative = node->speculative_frame_host())
     return speculative;
   return node->current_frame_host();
+}
+
+// The function a device chooser's listener answers with: it takes the chosen device's id.
+void RunChooseDevice(const ContentsObject::ChooseDeviceCallback& choose,
+                     v8_helpers::Arguments* arguments) {
+  std::string device_id;
+  if (!arguments->GetNext(&device_id)) {
+    arguments->ThrowError();
+    return;
+  }
+  choose.Run(device_id);
 }
 
 }  // namespace
@@ -689,6 +702,44 @@ bool ContentsObjectImpl::Emit(std::string_view event_name) {
   v8::HandleScope handle_scope(isolate());
   v8::Context::Scope context_scope(WrapperContext());
   return EmitValues(event_name, {});
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::DeviceDetailsToScript(const base::Value& details,
+                                                               content::FrameHost* frame) {
+  v8::Local<v8::Value> script_details = NativeValueToScript(isolate(), details);
+  if (details.is_dict() && frame && script_details->IsObject()) {
+    ScriptDictionary(isolate(), script_details.As<v8::Object>())
+        .Set(kFrameKey, FrameObject::ToScript(isolate(), frame));
+  }
+  return script_details;
+}
+
+bool ContentsObjectImpl::EmitDeviceChooserEvent(std::string_view event_name,
+                                                const base::Value& details,
+                                                content::FrameHost* frame,
+                                                ChooseDeviceCallback choose) {
+  if (!CanEmit())
+    return false;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  v8::Local<v8::Value> script_details = DeviceDetailsToScript(details, frame);
+  v8::Local<v8::Function> callback = CreateScriptFunctionFromCallback(
+      isolate(), base::BindRepeating(&RunChooseDevice, std::move(choose)), /*one_time=*/false);
+  if (script_details.IsEmpty() || callback.IsEmpty())
+    return false;
+  return EmitValues(event_name, {script_details, callback});
+}
+
+void ContentsObjectImpl::EmitDeviceEvent(std::string_view event_name,
+                                         const base::Value::Dict& details,
+                                         content::FrameHost* frame) {
+  if (!CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  v8::Local<v8::Value> script_details = DeviceDetailsToScript(base::Value(details.Clone()), frame);
+  if (!script_details.IsEmpty())
+    EmitValues(event_name, {script_details});
 }
 
 v8::Local<v8::Object> ContentsObjectImpl::GetScriptObject(v8::Isolate* isolate) {

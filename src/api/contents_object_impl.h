@@ -193,6 +193,13 @@ class ContentsObjectImpl : public ContentsObject,
   bool Emit(std::string_view event_name) override;
   bool EmitNavigationEvent(std::string_view event_name,
                            content::NavigationHandle* navigation) override;
+  bool EmitDeviceChooserEvent(std::string_view event_name,
+                              const base::Value& details,
+                              content::FrameHost* frame,
+                              ChooseDeviceCallback choose) override;
+  void EmitDeviceEvent(std::string_view event_name,
+                       const base::Value::Dict& details,
+                       content::FrameHost* frame) override;
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
   bool AllowsSubframeMessaging() const override;
   bool IsBeingDestroyed() const override { return being_destroyed_; }
@@ -224,6 +231,8 @@ class ContentsObjectImpl : public ContentsObject,
   bool CanEmit() const;
   v8::Local<v8::Context> WrapperContext() const;
   bool EmitValues(std::string_view event_name, std::vector<v8::Local<v8::Value>> arguments);
+  // A device event's details as script sees them, with the frame's object in a dictionary.
+  v8::Local<v8::Value> DeviceDetailsToScript(const base::Value& details, content::FrameHost* frame);
   bool EmitWithDictionary(
       std::string_view event_name,
       const std::vector<std::pair<std::string_view, v8::Local<v8::Value>>>& entries);

@@ -76,7 +76,7 @@ bool BluetoothDevicePicker::EmitChooserEvent() {
     list.Append(std::move(entry));
   }
   return contents_object->EmitDeviceChooserEvent(
-      kSelectBluetoothDeviceEvent, base::Value(std::move(list)),
+      kSelectBluetoothDeviceEvent, base::Value(std::move(list)), /*frame=*/nullptr,
       base::BindRepeating(&BluetoothDevicePicker::OnDeviceChosen, weak_factory_.GetWeakPtr()));
 }
 

@@ -25,6 +25,7 @@ class ChooserListener : public ContentsObject {
   void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
   bool EmitDeviceChooserEvent(std::string_view event_name,
                               const base::Value& devices,
+                              content::FrameHost* frame,
                               ChooseDeviceCallback choose) override {
     EXPECT_EQ(event_name, kSelectBluetoothDeviceEvent);
     std::vector<std::string> ids;

@@ -62,16 +62,23 @@ class ContentsObject {
     return false;
   }
 
-  // Emits the device-chooser event `event_name` with `devices` (a list of device records, as
-  // script values) and a function that takes the chosen device's id as text, which runs
+  // Emits the device-chooser event `event_name` with `details` (the device list, or a
+  // dictionary that holds it; a dictionary also gets the script object of `frame`, when there is
+  // one, under "frame") and a function that takes the chosen device's id as text, which runs
   // `choose` (a call without a text throws a type error and runs nothing); true when a listener
   // prevented the default. A contents object without listeners answers false.
   using ChooseDeviceCallback = base::RepeatingCallback<void(const std::string& device_id)>;
   virtual bool EmitDeviceChooserEvent(std::string_view event_name,
-                                      const base::Value& devices,
+                                      const base::Value& details,
+                                      content::FrameHost* frame,
                                       ChooseDeviceCallback choose) {
     return false;
   }
+  // Emits `event_name` with `details`, which also gets the script object of `frame`, when there
+  // is one, under "frame".
+  virtual void EmitDeviceEvent(std::string_view event_name,
+                               const base::Value::Dict& details,
+                               content::FrameHost* frame) {}
 
   // The script object that emits the page's channel messages and invocations, made on first use;
   // empty once the object is being torn down (or when it has no script side). Needs an entered

@@ -1,0 +1,238 @@
+#include "src/browser/hid_chooser_controller.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/base/command_line.h"
+#include "engine/base/values.h"
+#include "engine/content/content_switches.h"
+#include "engine/content/page_contents.h"
+#include "src/browser/contents_object.h"
+#include "src/browser/hid_access_delegate.h"
+#include "src/browser/session_context.h"
+#include "src/startup/script_runtime_utilities.h"
+
+namespace brindlex {
+namespace {
+
+bool HidBlocklistDisabled() {
+  return base::CommandLine::InitializedForCurrentProcess() &&
+         base::CommandLine::ForCurrentProcess()->HasSwitch(content::switches::kDisableHidBlocklist);
+}
+
+bool HasUsagePage(const content::HidDeviceInfo& device, uint16_t usage_page) {
+  return std::any_of(device.collections.begin(), device.collections.end(),
+                     [&](const content::HidCollectionInfo& collection) {
+                       return collection.usage_page == usage_page;
+                     });
+}
+
+url::Origin PrimaryMainFrameOrigin(content::FrameHost* frame) {
+  content::PageContents* page = frame ? frame->GetPageContents() : nullptr;
+  content::FrameHost* main_frame = page ? page->GetPrimaryMainFrame() : nullptr;
+  return main_frame ? main_frame->GetLastCommittedOrigin() : url::Origin();
+}
+
+SessionContext* SessionOf(content::FrameHost* frame) {
+  content::PageContents* page = frame ? frame->GetPageContents() : nullptr;
+  // Every page of the runtime lives in one of its session contexts.
+  return page ? static_cast<SessionContext*>(page->GetBrowserContext()) : nullptr;
+}
+
+}  // namespace
+
+bool HidFilterMatches(const content::HidDeviceFilter& filter,
+                      const content::HidDeviceInfo& device) {
+  if (filter.device_ids) {
+    if (filter.device_ids->vendor_id != device.vendor_id)
+      return false;
+    if (filter.device_ids->product_id && *filter.device_ids->product_id != device.product_id)
+      return false;
+  }
+  if (filter.usage) {
+    const bool found =
+        std::any_of(device.collections.begin(), device.collections.end(),
+                    [&](const content::HidCollectionInfo& collection) {
+                      return collection.usage_page == filter.usage->usage_page &&
+                             (!filter.usage->usage || *filter.usage->usage == collection.usage);
+                    });
+    if (!found)
+      return false;
+  }
+  return true;
+}
+
+HidChooserController::HidChooserController(content::FrameHost* frame,
+                                           std::vector<content::HidDeviceFilter> filters,
+                                           std::vector<content::HidDeviceFilter> exclusion_filters,
+                                           AnswerCallback answer,
+                                           base::WeakPtr<HidAccessDelegate> delegate)
+    : filters_(std::move(filters)),
+      exclusion_filters_(std::move(exclusion_filters)),
+      answer_(std::move(answer)),
+      origin_(PrimaryMainFrameOrigin(frame)),
+      delegate_(std::move(delegate)),
+      frame_id_(frame ? frame->GetGlobalId() : content::GlobalFrameId()) {
+  Observe(frame ? frame->GetPageContents() : nullptr);
+  HidDeviceRegistry* registry = HidDeviceRegistry::Get(SessionOf(frame));
+  if (!registry)
+    return;
+  registry_ = registry->GetWeakPtr();
+  registry->GetDevices(
+      base::BindOnce(&HidChooserController::OnDeviceList, weak_factory_.GetWeakPtr()));
+}
+
+HidChooserController::~HidChooserController() {
+  if (observing_registry_ && registry_)
+    registry_->RemoveObserver(this);
+  Answer({});
+}
+
+bool HidChooserController::DisplayDevice(const content::HidDeviceInfo& device) const {
+  if (HasUsagePage(device, kFidoUsagePage)) {
+    // TODO: tell the requesting frame's console that the security key was left out.
+    if (!HidBlocklistDisabled() && !(registry_ && HidDeviceRegistry::FidoAllowedForOrigin(origin_)))
+      return false;
+  } else if (device.is_excluded_by_blocklist) {
+    // TODO: tell the requesting frame's console that the blocklist left the device out.
+    return false;
+  }
+  if (!filters_.empty() &&
+      std::none_of(filters_.begin(), filters_.end(), [&](const content::HidDeviceFilter& filter) {
+        return HidFilterMatches(filter, device);
+      })) {
+    return false;
+  }
+  return std::none_of(
+      exclusion_filters_.begin(), exclusion_filters_.end(),
+      [&](const content::HidDeviceFilter& filter) { return HidFilterMatches(filter, device); });
+}
+
+bool HidChooserController::AddDeviceRecord(const content::HidDeviceInfo& device) {
+  const std::string key = HidDeviceKey(device);
+  auto [it, inserted] = device_map_.try_emplace(key);
+  it->second.push_back(device);
+  if (inserted)
+    items_.push_back(key);
+  return inserted;
+}
+
+void HidChooserController::RemoveDeviceRecord(const content::HidDeviceInfo& device) {
+  const std::string key = HidDeviceKey(device);
+  auto it = device_map_.find(key);
+  if (it == device_map_.end())
+    return;
+  std::erase_if(it->second,
+                [&](const content::HidDeviceInfo& known) { return known.guid == device.guid; });
+  if (!it->second.empty())
+    return;
+  device_map_.erase(it);
+  std::erase(items_, key);
+}
+
+void HidChooserController::OnDeviceList(std::vector<content::HidDeviceInfo> devices) {
+  base::Value::List device_list;
+  for (const content::HidDeviceInfo& device : devices) {
+    if (DisplayDevice(device) && AddDeviceRecord(device))
+      device_list.Append(HidDeviceToScript(device));
+  }
+  if (registry_) {
+    registry_->AddObserver(this);
+    observing_registry_ = true;
+  }
+  ContentsObject* contents_object = ContentsObjectFromPage(page_contents());
+  if (!contents_object) {
+    Answer({});
+    return;
+  }
+  base::Value::Dict details;
+  details.Set(kHidDeviceListKey, std::move(device_list));
+  base::WeakPtr<HidChooserController> self = weak_factory_.GetWeakPtr();
+  const bool prevented = contents_object->EmitDeviceChooserEvent(
+      kSelectHidDeviceEvent, base::Value(std::move(details)), content::FrameHost::FromID(frame_id_),
+      base::BindRepeating(&HidChooserController::OnDeviceChosen, self));
+  // A listener may have answered, or ended the page, while it ran.
+  if (!prevented && self)
+    Answer({});
+}
+
+void HidChooserController::OnDeviceChosen(const std::string& device_key) {
+  if (!answer_)
+    return;
+  if (device_key.empty()) {
+    Answer({});
+    return;
+  }
+  auto it = device_map_.find(device_key);
+  if (it == device_map_.end()) {
+    EmitProcessWarningInCurrentEnvironment(std::string(kHidUnknownDeviceWarningPrefix) +
+                                               device_key +
+                                               std::string(kHidUnknownDeviceWarningSuffix),
+                                           std::string(kHidUnknownDeviceWarningType));
+    Answer({});
+    return;
+  }
+  std::vector<content::HidDeviceInfo> chosen = it->second;
+  if (registry_) {
+    for (const content::HidDeviceInfo& device : chosen)
+      registry_->GrantDevicePermission(origin_, device);
+  }
+  Answer(std::move(chosen));
+}
+
+void HidChooserController::EmitDeviceEvent(std::string_view event_name,
+                                           const content::HidDeviceInfo& device) {
+  ContentsObject* contents_object = ContentsObjectFromPage(page_contents());
+  if (!contents_object)
+    return;
+  base::Value::Dict details;
+  details.Set(kHidDeviceKey, HidDeviceToScript(device));
+  contents_object->EmitDeviceEvent(event_name, details, content::FrameHost::FromID(frame_id_));
+}
+
+void HidChooserController::Answer(std::vector<content::HidDeviceInfo> devices) {
+  if (answer_)
+    std::move(answer_).Run(std::move(devices));
+}
+
+void HidChooserController::RenderFrameDeleted(content::FrameHost* frame_host) {
+  if (frame_host->GetGlobalId() != frame_id_ || !delegate_)
+    return;
+  // Destroys this controller: nothing may touch it afterwards.
+  delegate_->DestroyChooser(frame_id_);
+}
+
+void HidChooserController::OnDeviceAdded(const content::HidDeviceInfo& device) {
+  if (DisplayDevice(device) && AddDeviceRecord(device))
+    EmitDeviceEvent(kHidDeviceAddedEvent, device);
+}
+
+void HidChooserController::OnDeviceRemoved(const content::HidDeviceInfo& device) {
+  if (std::find(items_.begin(), items_.end(), HidDeviceKey(device)) == items_.end())
+    return;
+  EmitDeviceEvent(kHidDeviceRemovedEvent, device);
+  RemoveDeviceRecord(device);
+}
+
+void HidChooserController::OnDeviceChanged(const content::HidDeviceInfo& device) {
+  auto it = device_map_.find(HidDeviceKey(device));
+  if (!DisplayDevice(device)) {
+    if (it != device_map_.end())
+      OnDeviceRemoved(device);
+    return;
+  }
+  if (it == device_map_.end()) {
+    OnDeviceAdded(device);
+    return;
+  }
+  for (content::HidDeviceInfo& known : it->second) {
+    if (known.guid == device.guid)
+      known = device;
+  }
+}
+
+void HidChooserController::OnHidRegistryShutdown() {
+  observing_registry_ = false;
+}
+
+}  // namespace brindlex
