@@ -638,3 +638,49 @@ TEST_F(ContentsObjectTest, AFullScreenRequestWithoutAWindowChangesNothing) {
 
 }  // namespace
 }  // namespace brindlex
+
+namespace brindlex {
+namespace {
+
+TEST_F(ContentsObjectTest, DeviceChooserEventsReachTheScriptWithTheirAnswer) {
+  ContentsObjectImpl* object = Make();
+  WriteFile("a.html", "<p>pads</p>");
+  LoadAndWait(object, "a.html");
+  std::vector<std::string> chosen;
+  base::Value::List devices;
+  devices.Append("pad");
+  base::Value::Dict details;
+  details.Set("deviceList", std::move(devices));
+  EXPECT_FALSE(object->EmitDeviceChooserEvent(
+      "select-hid-device", base::Value(details.Clone()), nullptr,
+      base::BindRepeating(
+          [](std::vector<std::string>* chosen, const std::string& id) { chosen->push_back(id); },
+          &chosen)));
+  RunScript(R"(contents.on('select-hid-device', (event, details, callback) => {
+    event.preventDefault();
+    globalThis.seen = [details.deviceList.join(), details.frame === contents.mainFrame];
+    try { callback(5); } catch (error) { globalThis.thrown = error.constructor.name; }
+    callback('pad');
+  });
+  contents.on('hid-device-added', (event, details) => {
+    globalThis.added = [details.device.deviceId, details.frame !== null];
+  });)");
+  EXPECT_TRUE(object->EmitDeviceChooserEvent(
+      "select-hid-device", base::Value(std::move(details)), object->page()->GetPrimaryMainFrame(),
+      base::BindRepeating(
+          [](std::vector<std::string>* chosen, const std::string& id) { chosen->push_back(id); },
+          &chosen)));
+  EXPECT_EQ(chosen, (std::vector<std::string>{"pad"}));
+  EXPECT_EQ(RunScriptToString("JSON.stringify(seen)"), "[\"pad\",true]");
+  EXPECT_EQ(RunScriptToString("thrown"), "TypeError");
+
+  base::Value::Dict device;
+  device.Set("deviceId", "stick");
+  base::Value::Dict added;
+  added.Set("device", std::move(device));
+  object->EmitDeviceEvent("hid-device-added", added, object->page()->GetPrimaryMainFrame());
+  EXPECT_EQ(RunScriptToString("JSON.stringify(added)"), "[\"stick\",true]");
+}
+
+}  // namespace
+}  // namespace brindlex
