@@ -14,6 +14,7 @@
 #include "engine/content/navigation_handle.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_transition.h"
+#include "engine/content/pointer_lock_result.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
 #include "engine/v8/internal_field.h"
@@ -23,6 +24,7 @@
 #include "src/api/frame_object.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
+#include "src/bindings/input_event_converter.h"
 #include "src/bindings/script_event.h"
 #include "src/bindings/script_function.h"
 #include "src/bindings/value_converter.h"
@@ -598,6 +600,138 @@ void ContentsObjectImpl::EnterFullscreenGranted(content::GlobalFrameId frame_id,
   // full-screen controller for the display the options name.
   fullscreen_frame_ = frame_id;
   SetHtmlFullscreen(true);
+}
+
+// Pointer and keyboard lock, media access. A page without a permission helper (an adopted
+// one) gets the engine's refusals. The answers are bound weakly to the object, which may go
+// before the helper answers; a page that still lives is then refused rather than left waiting.
+
+void ContentsObjectImpl::RequestPointerLock(content::PageContents* source,
+                                            bool user_gesture,
+                                            bool last_unlocked_by_target) {
+  ContentsPermissionHelper* helper = ContentsPermissionHelper::FromContents(source);
+  if (!helper) {
+    PageContentsDelegate::RequestPointerLock(source, user_gesture, last_unlocked_by_target);
+    return;
+  }
+  helper->AskPointerLockPermission(
+      user_gesture, last_unlocked_by_target,
+      [object = GetWeakPtr()](content::PageContents* page, bool, bool, bool allowed) {
+        page->GotResponseToPointerLockRequest(allowed && object
+                                                  ? content::PointerLockResult::kSuccess
+                                                  : content::PointerLockResult::kPermissionDenied);
+      });
+}
+
+void ContentsObjectImpl::RequestKeyboardLock(content::PageContents* source, bool esc_key_locked) {
+  ContentsPermissionHelper* helper = ContentsPermissionHelper::FromContents(source);
+  if (!helper) {
+    PageContentsDelegate::RequestKeyboardLock(source, esc_key_locked);
+    return;
+  }
+  helper->AskKeyboardLockPermission(
+      esc_key_locked, [object = GetWeakPtr()](content::PageContents* page, bool, bool allowed) {
+        page->GotResponseToKeyboardLockRequest(allowed && object);
+      });
+}
+
+bool ContentsObjectImpl::CheckMediaAccessPermission(content::FrameHost* frame,
+                                                    const url::Origin& security_origin,
+                                                    content::MediaStreamType type) {
+  ContentsPermissionHelper* helper =
+      ContentsPermissionHelper::FromContents(frame ? frame->GetPageContents() : nullptr);
+  if (!helper)
+    return PageContentsDelegate::CheckMediaAccessPermission(frame, security_origin, type);
+  return helper->CheckMediaAccess(url::Url(security_origin.Serialize()), type);
+}
+
+void ContentsObjectImpl::RequestMediaAccessPermission(content::PageContents* source,
+                                                      const content::MediaStreamRequest& request,
+                                                      content::MediaResponseCallback callback) {
+  ContentsPermissionHelper* helper = ContentsPermissionHelper::FromContents(source);
+  if (!helper) {
+    PageContentsDelegate::RequestMediaAccessPermission(source, request, std::move(callback));
+    return;
+  }
+  // The helper holds its own copies and answers only while the request's frame lives.
+  helper->AskMediaAccessPermission(request, std::move(callback));
+}
+
+// Keys.
+
+content::KeyboardEventProcessingResult ContentsObjectImpl::PreHandleKeyboardEvent(
+    content::PageContents* source,
+    const content::NativeWebKeyboardEvent& event) {
+  using Type = content::WebInputEvent::Type;
+  // TODO: offer the event to the exclusive-access manager first (escape out of full screen or
+  // a lock).
+  if (event.event.type != Type::kRawKeyDown && event.event.type != Type::kKeyUp)
+    return content::KeyboardEventProcessingResult::kNotHandled;
+  if (!CanEmit())
+    return content::KeyboardEventProcessingResult::kNotHandled;
+  // Listeners see a raw key-down as the key-down the page would get.
+  content::WebKeyboardEvent copy = event.event;
+  if (copy.type == Type::kRawKeyDown)
+    copy.type = Type::kKeyDown;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  const bool prevented = EmitValues(kBeforeInputEvent, {KeyboardEventToScript(isolate(), copy)});
+  return prevented ? content::KeyboardEventProcessingResult::kHandled
+                   : content::KeyboardEventProcessingResult::kNotHandled;
+}
+
+bool ContentsObjectImpl::HandleKeyboardEvent(content::PageContents* source,
+                                             const content::NativeWebKeyboardEvent& event) {
+  // A guest's keys belong to the page that embeds it, never to a window of the guest's own.
+  if (kind_ == ContentsKind::kWebView) {
+    ContentsObjectImpl* embedder = embedder_.get();
+    return embedder && embedder->HandleKeyboardEvent(source, event);
+  }
+  PageWebSettings* settings = GetPageWebSettings(source);
+  if (settings && settings->ignore_menu_shortcuts())
+    return false;
+  // TODO: the owner window's keyboard handling (menu accelerators); until it exists the key is
+  // reported as unused.
+  return false;
+}
+
+namespace {
+
+// The selection of a find reply as {x, y, width, height}.
+v8::Local<v8::Object> RectToScript(v8::Isolate* isolate, const gfx::Rect& rect) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  const std::pair<const char*, int> entries[] = {
+      {"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
+  for (const auto& [key, value] : entries) {
+    object
+        ->Set(context, v8::String::NewFromUtf8(isolate, key).ToLocalChecked(),
+              v8::Integer::New(isolate, value))
+        .Check();
+  }
+  return object;
+}
+
+}  // namespace
+
+void ContentsObjectImpl::FindReply(content::PageContents* source,
+                                   int request_id,
+                                   int number_of_matches,
+                                   const gfx::Rect& selection_rect,
+                                   int active_match_ordinal,
+                                   bool final_update) {
+  // Interim replies would show counts that the final one corrects.
+  if (!final_update || !CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  EmitWithDictionary(
+      kFoundInPageEvent,
+      {{kFindRequestIdKey, v8::Integer::New(isolate(), request_id)},
+       {kFindMatchesKey, v8::Integer::New(isolate(), number_of_matches)},
+       {kFindSelectionAreaKey, RectToScript(isolate(), selection_rect)},
+       {kFindActiveMatchOrdinalKey, v8::Integer::New(isolate(), active_match_ordinal)},
+       {kFindFinalUpdateKey, v8::Boolean::New(isolate(), true)}});
 }
 
 void ContentsObjectImpl::ExitFullscreen() {

@@ -287,6 +287,27 @@ class ContentsObjectImpl : public ContentsObject,
   void CloseContents(content::PageContents* source) override;
   void RendererUnresponsive(content::PageContents* source) override;
   void RendererResponsive(content::PageContents* source) override;
+  void RequestPointerLock(content::PageContents* source,
+                          bool user_gesture,
+                          bool last_unlocked_by_target) override;
+  void RequestKeyboardLock(content::PageContents* source, bool esc_key_locked) override;
+  bool CheckMediaAccessPermission(content::FrameHost* frame,
+                                  const url::Origin& security_origin,
+                                  content::MediaStreamType type) override;
+  void RequestMediaAccessPermission(content::PageContents* source,
+                                    const content::MediaStreamRequest& request,
+                                    content::MediaResponseCallback callback) override;
+  content::KeyboardEventProcessingResult PreHandleKeyboardEvent(
+      content::PageContents* source,
+      const content::NativeWebKeyboardEvent& event) override;
+  bool HandleKeyboardEvent(content::PageContents* source,
+                           const content::NativeWebKeyboardEvent& event) override;
+  void FindReply(content::PageContents* source,
+                 int request_id,
+                 int number_of_matches,
+                 const gfx::Rect& selection_rect,
+                 int active_match_ordinal,
+                 bool final_update) override;
 
   // PageDevToolsViewDelegate:
   void DevToolsOpened() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "src/api/frame_object.h"
 #include "src/bindings/event_emitter.h"
 #include "src/browser/contents_object.h"
+#include "src/browser/permission_arbiter.h"
 #include "src/browser/session_context.h"
 #include "src/services/contents_permission_helper.h"
 #include "src/services/page_web_settings.h"
@@ -634,6 +636,145 @@ TEST_F(ContentsObjectTest, AFullScreenRequestWithoutAWindowChangesNothing) {
   object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), /*granted=*/true);
   EXPECT_TRUE(object->html_fullscreen());
   object->SetOwnerWindow(nullptr);
+}
+
+// The object as its page sees it.
+content::PageContentsDelegate* Delegate(ContentsObjectImpl* object) {
+  return object;
+}
+
+// Every request of the page's session is answered at once with `status`.
+void AnswerRequestsWith(ContentsObjectImpl* object, content::PermissionStatus status) {
+  static_cast<SessionContext*>(object->page()->GetBrowserContext())
+      ->GetPermissionArbiter()
+      ->SetRequestHandler(base::BindRepeating(
+          [](content::PermissionStatus status, content::PageContents*, content::PermissionType,
+             PermissionArbiter::ResponseCallback response,
+             const base::Value&) { response.Run(status); },
+          status));
+}
+
+TEST_F(ContentsObjectTest, LockAndMediaRequestsFollowThePermissionAnswer) {
+  struct Case {
+    const char* name;
+    content::PermissionStatus status;
+    bool granted;
+  } cases[] = {
+      {"granted", content::PermissionStatus::kGranted, true},
+      {"denied", content::PermissionStatus::kDenied, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentsObjectImpl* object = Make();
+    LoadAndWait(object, "a.html");
+    AnswerRequestsWith(object, c.status);
+    content::PageContents* page = object->page();
+    content::FrameHost* frame = object->MainFrame();
+    content::TestRenderer* renderer = renderers_.last();
+
+    page->OnRequestPointerLock(frame, /*user_gesture=*/true, /*last_unlocked_by_target=*/false);
+    page->OnRequestKeyboardLock(frame, /*esc_key_locked=*/true);
+    std::optional<content::MediaStreamRequestResult> media_result;
+    content::MediaStreamRequest request;
+    request.render_process_id = frame->GetProcess()->GetID();
+    request.render_frame_id = frame->GetRoutingID();
+    request.security_origin = url::Url(FileUrl("a.html"));
+    request.audio_type = content::MediaStreamType::kGumTabAudioCapture;
+    Delegate(object)->RequestMediaAccessPermission(
+        page, request,
+        base::BindOnce([](std::optional<content::MediaStreamRequestResult>* out,
+                          const content::StreamDevicesSet&,
+                          content::MediaStreamRequestResult result) { *out = result; },
+                       &media_result));
+    RunTasks();
+
+    EXPECT_EQ(page->HasPointerLock(), c.granted);
+    ASSERT_FALSE(renderer->received().pointer_lock_responses.empty());
+    EXPECT_EQ(renderer->received().pointer_lock_responses.back().second,
+              static_cast<int32_t>(c.granted ? content::PointerLockResult::kSuccess
+                                             : content::PointerLockResult::kPermissionDenied));
+    EXPECT_EQ(page->HasKeyboardLock(), c.granted);
+    ASSERT_FALSE(renderer->received().keyboard_lock_responses.empty());
+    EXPECT_EQ(renderer->received().keyboard_lock_responses.back().second, c.granted);
+    ASSERT_TRUE(media_result.has_value());
+    EXPECT_EQ(*media_result == content::MediaStreamRequestResult::kOk, c.granted);
+    delete object;
+  }
+}
+
+TEST_F(ContentsObjectTest, MediaChecksAskTheSessionsCheckHandler) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    static_cast<SessionContext*>(object->page()->GetBrowserContext())
+        ->GetPermissionArbiter()
+        ->SetCheckHandler(
+            base::BindRepeating([](bool allowed, content::PageContents*, content::PermissionType,
+                                   const url::Url&, const base::Value&) { return allowed; },
+                                allowed));
+    EXPECT_EQ(Delegate(object)->CheckMediaAccessPermission(
+                  object->MainFrame(), url::Url(FileUrl("a.html")).GetOrigin(),
+                  content::MediaStreamType::kDeviceVideoCapture),
+              allowed);
+  }
+}
+
+TEST_F(ContentsObjectTest, KeysBeforeThePage) {
+  using Type = content::WebInputEvent::Type;
+  struct Case {
+    const char* name;
+    Type type;
+    bool prevent;
+    const char* emitted_type;  // null: nothing emitted
+    content::KeyboardEventProcessingResult answer;
+  } cases[] = {
+      {"a raw key-down reaches listeners as a key-down", Type::kRawKeyDown, false, "keyDown",
+       content::KeyboardEventProcessingResult::kNotHandled},
+      {"a prevented key-up is kept from the page", Type::kKeyUp, true, "keyUp",
+       content::KeyboardEventProcessingResult::kHandled},
+      {"a character is never emitted", Type::kChar, true, nullptr,
+       content::KeyboardEventProcessingResult::kNotHandled},
+      {"a cooked key-down is never emitted", Type::kKeyDown, true, nullptr,
+       content::KeyboardEventProcessingResult::kNotHandled},
+  };
+  ContentsObjectImpl* object = Make();
+  RunScript(R"(contents.on('before-input-event', (event, input) => {
+    globalThis.seenType = input.type;
+    if (globalThis.prevent) event.preventDefault();
+  }))");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunScript(std::string("globalThis.seenType = null; globalThis.prevent = ") +
+              (c.prevent ? "true" : "false"));
+    content::NativeWebKeyboardEvent event;
+    event.event.type = c.type;
+    EXPECT_EQ(Delegate(object)->PreHandleKeyboardEvent(object->page(), event), c.answer);
+    v8::String::Utf8Value seen(isolate(), RunScript("String(globalThis.seenType)"));
+    EXPECT_EQ(std::string(*seen), c.emitted_type ? c.emitted_type : "null");
+  }
+}
+
+TEST_F(ContentsObjectTest, OnlyFinalFindRepliesAreEmitted) {
+  struct Case {
+    const char* name;
+    bool final_update;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"an interim reply emits nothing", false, {}},
+      {"a final reply emits its five entries",
+       true,
+       {"found-in-page "
+        "[{\"requestId\":7,\"matches\":3,\"selectionArea\":{\"x\":1,\"y\":2,"
+        "\"width\":30,\"height\":40},\"activeMatchOrdinal\":2,\"finalUpdate\":true}]"}},
+  };
+  ContentsObjectImpl* object = Make();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakeLog();
+    Delegate(object)->FindReply(object->page(), 7, 3, gfx::Rect(1, 2, 30, 40), 2, c.final_update);
+    EXPECT_EQ(TakeLogOf({"found-in-page"}), c.expected);
+  }
 }
 
 }  // namespace
