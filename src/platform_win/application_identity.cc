@@ -4,16 +4,12 @@
 
 #include "engine/base/utf_string_conversions.h"
 #include "winsys/process/module_info.h"
-#include "winsys/process/package_identity.h"
 #include "winsys/shell/app_user_model_id.h"
 #include "winsys/winrt/globalization.h"
 
 namespace brindlex {
 
 namespace {
-
-// The package name buffer of the identity query; a longer name counts as no package.
-constexpr uint32_t kPackageNameBufferLength = 64;
 
 std::u16string& ProcessAppUserModelId() {
   static std::u16string* const id = new std::u16string;
@@ -98,15 +94,6 @@ bool SetApplicationUserModelId(std::u16string_view id) {
 bool GetApplicationUserModelIdHString(ScopedHString* id) {
   HStringReset(*id, GetApplicationUserModelId());
   return !id->is_null();
-}
-
-bool HasPackageIdentity() {
-  static const bool has_identity = [] {
-    char16_t name[kPackageNameBufferLength];
-    uint32_t length = kPackageNameBufferLength;
-    return winsys::GetCurrentPackageFullName(&length, name) == 0;
-  }();
-  return has_identity;
 }
 
 std::vector<std::string> GetPreferredLanguages() {

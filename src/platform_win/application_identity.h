@@ -6,12 +6,11 @@
 //   id the process already holds, or else a default built from the product name
 //   (kDefaultAppUserModelIdPattern with the name in place of its "$1"), which is then given to
 //   the system. SetApplicationUserModelId replaces it.
-// - Package identity: whether the process runs from an installed application package; asked once.
+// - Package identity: src/common/package_identity.h, which the process bindings read too.
 // - Preferred languages: the Windows runtime's globalization preferences, or, where those cannot
 //   be read, the system's preferred user-interface languages.
 //
-// Threading: the application user model id on the main thread only; HasPackageIdentity() and the
-// rest on any thread.
+// Threading: the application user model id on the main thread only; the rest on any thread.
 #ifndef SRC_PLATFORM_WIN_APPLICATION_IDENTITY_H_
 #define SRC_PLATFORM_WIN_APPLICATION_IDENTITY_H_
 
@@ -35,8 +34,6 @@ const char16_t* GetApplicationUserModelId();
 bool SetApplicationUserModelId(std::u16string_view id);
 // The id as a runtime string; false when the handle is null.
 bool GetApplicationUserModelIdHString(ScopedHString* id);
-
-bool HasPackageIdentity();
 
 // Most preferred first, UTF-8.
 std::vector<std::string> GetPreferredLanguages();

@@ -6,7 +6,6 @@
 
 #include "src/platform_win/scoped_hstring.h"
 #include "winsys/shell/app_user_model_id.h"
-#include "winsys/testing/process_testing.h"
 #include "winsys/testing/winrt_testing.h"
 
 namespace brindlex {
@@ -58,15 +57,6 @@ TEST(ApplicationIdentityTest, TheFirstReaderFixesTheIdUntilItIsSet) {
   ScopedHString id;
   ASSERT_TRUE(GetApplicationUserModelIdHString(&id));
   EXPECT_EQ(id.text(), u"org.example.Editor");
-}
-
-TEST(ApplicationIdentityTest, PackageIdentityNeedsANameThatFitsItsBuffer) {
-  // Asked once: a name too long for the 64-unit buffer counts as no package for the process.
-  winsys::testing::SetCurrentPackageFullName(std::u16string(70, u'p'));
-  EXPECT_FALSE(HasPackageIdentity());
-  winsys::testing::SetCurrentPackageFullName(u"Short.Package_1.0.0.0_x64__id");
-  EXPECT_FALSE(HasPackageIdentity());
-  winsys::testing::SetCurrentPackageFullName(std::nullopt);
 }
 
 TEST(ApplicationIdentityTest, PreferredLanguagesFromTheRuntimeOrTheSystem) {

@@ -10,9 +10,8 @@ namespace brindlex {
 
 class HostWindow;
 
-// Null (an unowned dialog) for no window.
-// TODO: the native window's system window (its GetWindowHandle) once the native window is built
-// here; until then every dialog is unowned.
+// The system window of `window`; null (an unowned dialog) for no window, or one whose system
+// window is already gone.
 winsys::HWND OwnerWindowHandle(HostWindow* window);
 
 }  // namespace brindlex

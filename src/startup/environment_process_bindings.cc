@@ -17,6 +17,7 @@
 #include "src/bindings/isolate_scopes.h"
 #include "src/bindings/script_method.h"
 #include "src/bindings/script_promise.h"
+#include "src/common/package_identity.h"
 #include "src/common/process_role.h"
 
 namespace brindlex {
@@ -262,7 +263,7 @@ void EnvironmentProcessBindings::BindProcessMethods(v8::Isolate* isolate,
   SetScriptMethod(target, kSystemVersionMethod, &SystemVersion);
   SetScriptMethod(target, kIoCountersMethod, base::BindRepeating(&IoCounters, metrics));
   SetScriptMethod(target, kCpuUsageMethod, base::BindRepeating(&CpuUsage, metrics));
-  if (PlatformHasPackageIdentity()) {
+  if (HasPackageIdentity()) {
     target.GetHandle()
         ->Set(isolate->GetCurrentContext(),
               v8_helpers::StringToV8(isolate, kPackageIdentityProperty), v8::True(isolate))

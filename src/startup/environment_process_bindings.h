@@ -104,9 +104,6 @@ void CrashProcessForTesting();
 // Sizes of the heap-statistics and allocator methods: whole kilobytes (bytes >> 10).
 uint64_t BytesToKilobytes(uint64_t bytes);
 
-// Whether the platform runs the application from a package (environment_process_bindings_win.cc).
-bool PlatformHasPackageIdentity();
-
 // Whether the application is ready, for the memory-footprint method. Set by the browser layer (the
 // lifecycle controller's readiness); without a query the application is not ready.
 void SetApplicationReadyQuery(base::RepeatingCallback<bool()> query);

@@ -16,11 +16,11 @@
 
 #include <cstdint>
 
+#include "winsys/win_types.h"
+
 namespace winsys {
 
 using HANDLE = void*;
-using DWORD = uint32_t;
-using ULONG_PTR = uintptr_t;
 
 // INVALID_HANDLE_VALUE; also the current process's pseudo handle.
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~uintptr_t{0});

@@ -42,11 +42,11 @@
 #include <vector>
 
 #include "winsys/kernel/handle.h"
+#include "winsys/win_types.h"
 
 namespace winsys {
 
 using NTSTATUS = int32_t;
-using ULONG = uint32_t;
 
 // Process access rights.
 inline constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;

@@ -1,7 +1,6 @@
 #include "winsys/process/package_identity.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <string>
 
@@ -11,8 +10,6 @@
 namespace winsys {
 
 namespace {
-
-std::atomic<bool> g_identity_for_testing{false};
 
 struct PackageState {
   base::Lock lock;
@@ -25,17 +22,6 @@ PackageState& Package() {
 }
 
 }  // namespace
-
-bool HasPackageIdentity() {
-  static const bool has_identity = g_identity_for_testing.load();
-  return has_identity;
-}
-
-void SetPackageIdentityForTesting(bool has_identity) {
-  g_identity_for_testing.store(has_identity);
-  testing::SetCurrentPackageFullName(
-      has_identity ? std::optional<std::u16string>(kModelPackageFullName) : std::nullopt);
-}
 
 int32_t GetCurrentPackageFullName(uint32_t* length, char16_t* name) {
   PackageState& state = Package();

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "winsys/com/hresult.h"
+#include "winsys/win_types.h"
 
 namespace winsys {
 
@@ -49,12 +50,9 @@ using HBRUSH = HBRUSH__*;
 struct HMENU__;
 using HMENU = HMENU__*;
 
-using UINT = uint32_t;
-using DWORD = uint32_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
-using LONG_PTR = intptr_t;
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
 struct RECT {

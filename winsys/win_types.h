@@ -1,0 +1,20 @@
+// The platform's basic integer types, shared by every area of the stand-in so that each is
+// declared once.
+//
+// Threading: types only.
+#ifndef WINSYS_WIN_TYPES_H_
+#define WINSYS_WIN_TYPES_H_
+
+#include <cstdint>
+
+namespace winsys {
+
+using DWORD = uint32_t;
+using UINT = uint32_t;
+using ULONG = uint32_t;
+using ULONG_PTR = uintptr_t;
+using LONG_PTR = intptr_t;
+
+}  // namespace winsys
+
+#endif  // WINSYS_WIN_TYPES_H_
