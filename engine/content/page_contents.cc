@@ -8,6 +8,7 @@
 #include "engine/base/task_runner.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
+#include "engine/content/download_manager.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_entry.h"
@@ -643,6 +644,18 @@ void PageContents::OnFindReply(FrameHost* frame,
                          std::clamp(active_match_ordinal, 0, std::max(0, number_of_matches)),
                          final_update);
   }
+}
+
+bool PageContents::SavePage(const base::FilePath& main_file,
+                            const base::FilePath& resources_dir,
+                            SavePageType type) {
+  const url::Url& url = GetLastCommittedURL();
+  if (!url.is_valid() || main_file.empty() || type < SavePageType::kHtmlOnly ||
+      type > SavePageType::kMhtml) {
+    return false;
+  }
+  DownloadManager* manager = DownloadManager::ForContext(browser_context_);
+  return manager && manager->StartSavePackage(this, url, main_file, resources_dir, type);
 }
 
 }  // namespace content

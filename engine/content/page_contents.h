@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/base/callback.h"
+#include "engine/base/file_path.h"
 #include "engine/base/observer_list.h"
 #include "engine/base/supports_user_data.h"
 #include "engine/base/time.h"
@@ -46,6 +47,7 @@ class PageContentsDelegate;
 class PageContentsObserver;
 class RenderProcessHost;
 struct WindowOpenRequest;
+enum class SavePageType : int32_t;
 
 // How long a render thread may leave the hang monitor's probe unanswered.
 inline constexpr base::TimeDelta kDefaultHangTimeout = base::Seconds(15);
@@ -157,6 +159,14 @@ class PageContents : public base::SupportsUserData {
 
   // The frame whose window.open() made this page, while it lives; null otherwise.
   FrameHost* GetOpener() const { return FrameFromGlobalId(opener_); }
+
+  // Saves the shown document to `main_file` (a complete save also makes `resources_dir`) as one
+  // download item of the context's download manager (download_manager.h), announced to the
+  // manager's observers before this returns. False when there is nothing to save: no committed
+  // document, an empty file path, an unknown type, or a manager that shut down.
+  bool SavePage(const base::FilePath& main_file,
+                const base::FilePath& resources_dir,
+                SavePageType type);
 
   // The user agent the page's requests and navigator carry instead of the context's; empty: none.
   const std::string& GetUserAgentOverride() const { return user_agent_override_; }

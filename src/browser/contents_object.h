@@ -2,8 +2,9 @@
 // core reaches it: the four things the page's frames report through ContentsUtilityIpc (the first
 // non-empty layout, draggable regions, a temporary zoom level, the question of the zoom level),
 // the navigation events that the navigation throttle lets scripts cancel, and the script object on
-// which the page's channel messages are emitted. The script-visible contents object
-// (src/api/contents_object_impl.h) implements it; so do tests.
+// which the page's channel messages are emitted. It also answers what the dialogs shown for the
+// page need: the window that shows it and the dialog part of its web settings. The script-visible
+// contents object (src/api/contents_object_impl.h) implements it; so do tests.
 //
 // A page has at most one contents object. It attaches itself to its page contents with
 // ContentsObjectAttach() (as the page's user data, so the entry goes with the page) and detaches
@@ -22,6 +23,7 @@
 
 #include "engine/base/callback.h"
 #include "engine/base/values.h"
+#include "src/browser/dialog_settings.h"
 #include "src/ipc/interface_records.h"
 
 namespace content {
@@ -89,6 +91,11 @@ class ContentsObject {
 
   // Whether the page's sub-frames may send messages to the main process (a page web setting).
   virtual bool AllowsSubframeMessaging() const { return false; }
+  // The window that shows the page, for the dialogs shown on the page's behalf; null when there is
+  // none (or it is gone).
+  virtual HostWindow* GetOwnerWindow() const { return nullptr; }
+  // The dialog part of the page's web settings; null for a page without web settings.
+  virtual const ScriptDialogWebSettings* GetDialogWebSettings() const { return nullptr; }
 
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }

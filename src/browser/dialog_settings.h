@@ -63,6 +63,17 @@ struct MessageBoxSettings {
   int32_t text_width = 0;
 };
 
+// What a page's web settings say about the dialogs shown for it.
+struct ScriptDialogWebSettings {
+  bool disable_dialogs = false;
+  bool safe_dialogs = false;
+  // The page's own text for the check box that silences its dialogs, when it gives one.
+  std::optional<std::string> suppression_message;
+  // Dialogs without a parent window: the page renders offscreen, so no window of its own shows
+  // them.
+  bool detached_dialogs = false;
+};
+
 }  // namespace brindlex
 
 #endif  // SRC_BROWSER_DIALOG_SETTINGS_H_

@@ -18,7 +18,7 @@ constexpr std::string_view kDefaultDownloadName = "download";
 }  // namespace
 
 uint32_t DownloadNextId() {
-  static std::atomic<uint32_t> next_id{kInvalidDownloadId + 1};
+  static std::atomic<uint32_t> next_id{content::kInvalidDownloadId + 1};
   return next_id.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -55,22 +55,22 @@ base::FilePath DownloadPathGenerate(const DownloadNameHints& hints,
   return directory.Append(file_name.value());
 }
 
-DownloadTargetAnswer DownloadTargetAnswerFor(const base::FilePath& target,
-                                             int32_t insecure_download_status) {
-  DownloadTargetAnswer answer;
+content::DownloadTargetInfo DownloadTargetAnswerFor(const base::FilePath& target,
+                                                    int32_t insecure_download_status) {
+  content::DownloadTargetInfo answer;
   answer.target_path = target;
   answer.intermediate_path = target;
   answer.insecure_download_status = insecure_download_status;
   return answer;
 }
 
-DownloadTargetAnswer DownloadTargetAnswerFromDialog(bool canceled,
-                                                    const base::FilePath& chosen_path,
-                                                    int32_t insecure_download_status) {
+content::DownloadTargetInfo DownloadTargetAnswerFromDialog(bool canceled,
+                                                           const base::FilePath& chosen_path,
+                                                           int32_t insecure_download_status) {
   if (canceled || chosen_path.empty()) {
-    DownloadTargetAnswer answer =
+    content::DownloadTargetInfo answer =
         DownloadTargetAnswerFor(base::FilePath(), insecure_download_status);
-    answer.interrupt_reason = DownloadTargetAnswer::kInterruptUserCanceled;
+    answer.interrupt_reason = content::DownloadInterruptReason::kUserCanceled;
     return answer;
   }
   return DownloadTargetAnswerFor(chosen_path, insecure_download_status);

@@ -21,14 +21,13 @@
 #include <string_view>
 
 #include "engine/base/file_path.h"
+#include "engine/content/download_manager_delegate.h"
 #include "src/browser/dialog_settings.h"
 
 namespace brindlex {
 
-// The engine's id of no download.
-inline constexpr uint32_t kInvalidDownloadId = 0;
-
-// The next download id of the process: consecutive, the first one above kInvalidDownloadId.
+// The next download id of the process: consecutive, the first one above the engine's
+// content::kInvalidDownloadId.
 uint32_t DownloadNextId();
 
 // The target the engine or the script already chose, when one did; nullopt when the delegate
@@ -62,36 +61,15 @@ void DownloadSaveDialogComplete(std::string_view url,
 // The filter for files with `extension` (without its dot): described as "<EXT> File".
 FileDialogFilter DownloadExtensionFilter(std::string_view extension);
 
-// What the delegate tells the engine about a download's target.
-struct DownloadTargetAnswer {
-  // The interrupt reasons the delegate gives.
-  static constexpr int32_t kInterruptNone = 0;
-  static constexpr int32_t kInterruptUserCanceled = 40;
-  // The dispositions and danger types it gives: the target is overwritten, and not dangerous.
-  static constexpr int32_t kDispositionOverwrite = 1;
-  static constexpr int32_t kDangerNotDangerous = 0;
-
-  base::FilePath target_path;
-  int32_t disposition = kDispositionOverwrite;
-  int32_t danger_type = kDangerNotDangerous;
-  // The item's own insecure-download status, passed through.
-  int32_t insecure_download_status = 0;
-  // Written directly: the same as the target.
-  base::FilePath intermediate_path;
-  std::string display_name;
-  std::string mime_type;
-  int32_t interrupt_reason = kInterruptNone;
-};
-
 // The answer for `target`: written there directly, not interrupted.
-DownloadTargetAnswer DownloadTargetAnswerFor(const base::FilePath& target,
-                                             int32_t insecure_download_status);
+content::DownloadTargetInfo DownloadTargetAnswerFor(const base::FilePath& target,
+                                                    int32_t insecure_download_status);
 
 // The answer for a save dialog's result ({canceled, filePath}): a cancelled dialog, or one without
 // a path, cancels the download as the user's choice.
-DownloadTargetAnswer DownloadTargetAnswerFromDialog(bool canceled,
-                                                    const base::FilePath& chosen_path,
-                                                    int32_t insecure_download_status);
+content::DownloadTargetInfo DownloadTargetAnswerFromDialog(bool canceled,
+                                                           const base::FilePath& chosen_path,
+                                                           int32_t insecure_download_status);
 
 // The names of the two filters a save dialog gets.
 inline constexpr std::string_view kAllFilesFilterName = "All Files";

@@ -13,7 +13,7 @@ namespace {
 
 TEST(DownloadTargetTest, IdsAreConsecutiveAboveTheInvalidId) {
   const uint32_t first = DownloadNextId();
-  EXPECT_GT(first, kInvalidDownloadId);
+  EXPECT_GT(first, content::kInvalidDownloadId);
   EXPECT_EQ(DownloadNextId(), first + 1);
   EXPECT_EQ(DownloadNextId(), first + 2);
 }
@@ -65,26 +65,26 @@ TEST(DownloadTargetTest, GeneratedPathsTakeThePreferredFolderWhenItExists) {
 
 TEST(DownloadTargetTest, Answers) {
   const base::FilePath chosen("/home/u/Downloads/r.pdf");
-  DownloadTargetAnswer direct = DownloadTargetAnswerFor(chosen, 2);
+  content::DownloadTargetInfo direct = DownloadTargetAnswerFor(chosen, 2);
   EXPECT_EQ(direct.target_path, chosen);
   EXPECT_EQ(direct.intermediate_path, chosen);
-  EXPECT_EQ(direct.disposition, DownloadTargetAnswer::kDispositionOverwrite);
-  EXPECT_EQ(direct.danger_type, DownloadTargetAnswer::kDangerNotDangerous);
+  EXPECT_EQ(direct.disposition, content::DownloadTargetInfo::kDispositionOverwrite);
+  EXPECT_EQ(direct.danger_type, content::DownloadTargetInfo::kDangerNotDangerous);
   EXPECT_EQ(direct.insecure_download_status, 2);
-  EXPECT_EQ(direct.interrupt_reason, DownloadTargetAnswer::kInterruptNone);
+  EXPECT_EQ(direct.interrupt_reason, content::DownloadInterruptReason::kNone);
 
   const struct {
     bool canceled;
     base::FilePath path;
     base::FilePath expected_target;
-    int32_t expected_reason;
+    content::DownloadInterruptReason expected_reason;
   } kCases[] = {
-      {false, chosen, chosen, DownloadTargetAnswer::kInterruptNone},
-      {true, chosen, base::FilePath(), DownloadTargetAnswer::kInterruptUserCanceled},
-      {false, base::FilePath(), base::FilePath(), DownloadTargetAnswer::kInterruptUserCanceled},
+      {false, chosen, chosen, content::DownloadInterruptReason::kNone},
+      {true, chosen, base::FilePath(), content::DownloadInterruptReason::kUserCanceled},
+      {false, base::FilePath(), base::FilePath(), content::DownloadInterruptReason::kUserCanceled},
   };
   for (const auto& test_case : kCases) {
-    DownloadTargetAnswer answer =
+    content::DownloadTargetInfo answer =
         DownloadTargetAnswerFromDialog(test_case.canceled, test_case.path, 0);
     EXPECT_EQ(answer.target_path, test_case.expected_target);
     EXPECT_EQ(answer.interrupt_reason, test_case.expected_reason);

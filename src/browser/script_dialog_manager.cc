@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/frame_host.h"
 #include "src/browser/contents_object.h"
 
 namespace brindlex {
@@ -30,6 +31,19 @@ std::string ScriptDialogOrigin(const url::Url& frame_url) {
 
 ScriptDialogManager::ScriptDialogManager() = default;
 ScriptDialogManager::~ScriptDialogManager() = default;
+
+void ScriptDialogManager::ScriptDialogRun(content::PageContents* page,
+                                          content::FrameHost* frame,
+                                          content::mojom::DialogKind kind,
+                                          const std::u16string& message,
+                                          const std::u16string& default_prompt,
+                                          AnswerCallback callback) {
+  ContentsObject* contents_object = ContentsObjectFromPage(page);
+  ScriptDialogRun(frame->GetLastCommittedURL(), kind, message,
+                  contents_object ? contents_object->GetDialogWebSettings() : nullptr,
+                  contents_object ? contents_object->GetOwnerWindow() : nullptr,
+                  std::move(callback));
+}
 
 void ScriptDialogManager::ScriptDialogRun(const url::Url& frame_url,
                                           content::mojom::DialogKind kind,
@@ -84,6 +98,11 @@ void ScriptDialogManager::ScriptDialogBeforeUnload(ContentsObject* contents_obje
   if (!contents_object)
     return;
   std::move(callback).Run(contents_object->Emit(kWillPreventUnloadEvent), std::u16string());
+}
+
+void ScriptDialogManager::ScriptDialogBeforeUnload(content::PageContents* page,
+                                                   AnswerCallback callback) {
+  ScriptDialogBeforeUnload(ContentsObjectFromPage(page), std::move(callback));
 }
 
 std::optional<int32_t> ScriptDialogManager::OriginCountForTesting(const std::string& origin) const {

@@ -11,8 +11,9 @@
 // SetScriptDialogMessageBoxRunner(). Until it has, no box is shown and every dialog is answered
 // as cancelled at once (alert answered too, since nobody saw it).
 //
-// TODO: the page contents delegate that hands the engine's dialogs to the manager, and the page's
-// web settings, once the contents object and the web preferences have them.
+// The page's contents object hands the engine's dialogs here from its PageContentsDelegate
+// (RunScriptDialog, and the before-unload answer); the page's web settings and its window come
+// from the contents object.
 //
 // Ownership: one manager per contents object, living as long as it. Threading: UI thread.
 #ifndef SRC_BROWSER_SCRIPT_DIALOG_MANAGER_H_
@@ -30,6 +31,11 @@
 #include "engine/url/url.h"
 #include "src/browser/dialog_settings.h"
 
+namespace content {
+class FrameHost;
+class PageContents;
+}  // namespace content
+
 namespace brindlex {
 
 class ContentsObject;
@@ -41,16 +47,6 @@ inline constexpr std::string_view kSuppressDialogsLabel =
 
 // Emitted on the contents object when a before-unload handler asks the page to stay.
 inline constexpr std::string_view kWillPreventUnloadEvent = "will-prevent-unload";
-
-// What a page's web settings say about its dialogs.
-struct ScriptDialogWebSettings {
-  bool disable_dialogs = false;
-  bool safe_dialogs = false;
-  // The page's own text for the check box, when it gives one.
-  std::optional<std::string> suppression_message;
-  // Dialogs without a parent window.
-  bool detached_dialogs = false;
-};
 
 // Shows `settings` and replies (index of the button pressed, whether the check box was ticked).
 using ScriptDialogMessageBoxRunner =
@@ -68,6 +64,16 @@ class ScriptDialogManager {
   ScriptDialogManager& operator=(const ScriptDialogManager&) = delete;
   ~ScriptDialogManager();
 
+  // The engine's dialog of `frame` in `page`: the frame's last committed URL names the origin, and
+  // the page's contents object gives the web settings and the parent window (none of either once
+  // it is gone). `default_prompt` is unused: prompts are refused.
+  void ScriptDialogRun(content::PageContents* page,
+                       content::FrameHost* frame,
+                       content::mojom::DialogKind kind,
+                       const std::u16string& message,
+                       const std::u16string& default_prompt,
+                       AnswerCallback callback);
+
   // A dialog of the frame at `frame_url`. `web_settings` is null for a page without them;
   // `parent` the window of the page (null when it has none).
   void ScriptDialogRun(const url::Url& frame_url,
@@ -81,6 +87,7 @@ class ScriptDialogManager {
   // a listener of the contents object's "will-prevent-unload" event prevented its default. Drops
   // the callback unrun when there is no contents object.
   void ScriptDialogBeforeUnload(ContentsObject* contents_object, AnswerCallback callback);
+  void ScriptDialogBeforeUnload(content::PageContents* page, AnswerCallback callback);
 
   // For tests: the count of `origin` (-1 silenced), or nullopt when it asked for no dialog yet.
   std::optional<int32_t> OriginCountForTesting(const std::string& origin) const;

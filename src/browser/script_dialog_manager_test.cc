@@ -7,6 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/files.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/page_contents_delegate.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/content/testing/test_renderer.h"
 #include "src/browser/contents_object.h"
 
 namespace brindlex {
@@ -179,8 +189,112 @@ TEST_F(ScriptDialogManagerTest, BeforeUnloadAsksTheContentsObject) {
   EXPECT_EQ(answer, true);
   EXPECT_EQ(contents.emitted, (std::vector<std::string>(2, "will-prevent-unload")));
   answer.reset();
-  manager_->ScriptDialogBeforeUnload(nullptr, base::BindOnce(record));
+  manager_->ScriptDialogBeforeUnload(static_cast<ContentsObject*>(nullptr), base::BindOnce(record));
   EXPECT_FALSE(answer);
+}
+
+// The page's contents object as the script-visible one answers it: a window and web settings.
+class DialogContentsObject : public FakeContentsObject {
+ public:
+  HostWindow* GetOwnerWindow() const override { return window; }
+  const ScriptDialogWebSettings* GetDialogWebSettings() const override { return &settings; }
+  HostWindow* window = nullptr;
+  ScriptDialogWebSettings settings;
+};
+
+// What the contents object's page delegate does with the engine's dialogs.
+class ForwardingPageDelegate : public content::PageContentsDelegate {
+ public:
+  explicit ForwardingPageDelegate(ScriptDialogManager* manager) : manager_(manager) {}
+  void RunScriptDialog(content::PageContents* source,
+                       content::FrameHost* frame,
+                       DialogKind kind,
+                       const std::u16string& message,
+                       const std::u16string& default_prompt,
+                       DialogCallback callback) override {
+    manager_->ScriptDialogRun(source, frame, kind, message, default_prompt, std::move(callback));
+  }
+
+ private:
+  ScriptDialogManager* manager_;
+};
+
+class PageScriptDialogTest : public ScriptDialogManagerTest {
+ protected:
+  void SetUp() override {
+    ScriptDialogManagerTest::SetUp();
+    ASSERT_TRUE(dir_.CreateUniqueTempDir());
+    ASSERT_TRUE(base::WriteFile(dir_.GetPath().Append("page.html"), "<title>P</title>"));
+    page_ = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+    page_->SetDelegate(&delegate_);
+    ASSERT_TRUE(page_->GetController().LoadURL(
+        url::Url("file://" + dir_.GetPath().Append("page.html").value())));
+    base::RunLoop().RunUntilIdle();
+  }
+  void TearDown() override {
+    page_.reset();
+    base::RunLoop().RunUntilIdle();
+    content::DestroyOwnedRenderProcessHostsForTesting();
+    ScriptDialogManagerTest::TearDown();
+  }
+
+  // The page's script calls alert, confirm or prompt: the renderer asks the main process.
+  std::shared_ptr<std::optional<Answer>> PageCalls(DialogKind kind) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    content::FrameHost* main = page_->GetPrimaryMainFrame();
+    main->GetProcess()->RunScriptDialog(main->GetRoutingID(), kind, u"From the page", u"default",
+                                        base::BindOnce(
+                                            [](std::shared_ptr<std::optional<Answer>> slot,
+                                               bool accepted, const std::u16string& input) {
+                                              *slot = Answer{accepted, input};
+                                            },
+                                            answer));
+    return answer;
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  base::ScopedTempDir dir_;
+  content::TestRendererFactory renderers_;
+  ForwardingPageDelegate delegate_{manager_.get()};
+  std::unique_ptr<content::PageContents> page_;
+};
+
+TEST_F(PageScriptDialogTest, ThePagesDialogsAreAnsweredThroughItsContentsObject) {
+  DialogContentsObject contents;
+  contents.window = kParent;
+  ContentsObjectAttach(page_.get(), &contents);
+
+  auto confirm = PageCalls(DialogKind::kConfirm);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].settings.message, "From the page");
+  EXPECT_EQ(shown_[0].settings.parent_window, kParent);
+  EXPECT_EQ(shown_[0].settings.buttons, (std::vector<std::string>{"OK", "Cancel"}));
+  std::move(shown_[0].reply).Run(0, false);
+  ASSERT_TRUE(*confirm);
+  EXPECT_TRUE((*confirm)->accepted);
+
+  // A page whose settings switch dialogs off, and a prompt, are answered at once.
+  contents.settings.disable_dialogs = true;
+  auto disabled = PageCalls(DialogKind::kAlert);
+  contents.settings.disable_dialogs = false;
+  auto prompt = PageCalls(DialogKind::kPrompt);
+  EXPECT_EQ(shown_.size(), 1u);
+  ASSERT_TRUE(*disabled && *prompt);
+  EXPECT_FALSE((*disabled)->accepted);
+  EXPECT_FALSE((*prompt)->accepted);
+  EXPECT_TRUE((*prompt)->input.empty());
+
+  // The file page's count is kept under its path.
+  EXPECT_EQ(manager_->OriginCountForTesting(dir_.GetPath().Append("page.html").value()), 1);
+
+  // Without its contents object the page has no settings and no window: an unowned box.
+  ContentsObjectDetach(page_.get(), &contents);
+  auto alert = PageCalls(DialogKind::kAlert);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1].settings.parent_window, nullptr);
+  std::move(shown_[1].reply).Run(0, false);
+  ASSERT_TRUE(*alert);
+  EXPECT_TRUE((*alert)->accepted);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// DownloadManager: the downloads of one browser context. It fetches what a page or the embedder
+// asks to download through the context's URL loader factories, has its delegate (the embedder)
+// give each download an id and a target, writes the file and reports every item to its
+// observers. It also carries out page saves (PageContents::SavePage): the page's document is
+// fetched again and written to the chosen file, as one download item.
+//
+//   content::DownloadManager* manager = content::DownloadManager::ForContext(context);
+//   manager->SetDelegate(delegate);
+//   manager->AddObserver(observer);  // OnDownloadCreated for every new item
+//
+// What the model does, where the real engine does more: a body is fetched whole before its item
+// is made and written in one step when the target is known; a saved page's sub-resources are not
+// fetched ("complete" saves make the resources folder and write the document), and an MHTML save
+// wraps the document as the archive's only part.
+//
+// Ownership: the context's user data owns its manager (made on first use); the manager owns its
+// items. Shutdown() (the embedder calls it before the context goes) tells the observers and the
+// delegate and destroys every item.
+// Threading: UI thread; the manager's answers come in later tasks of the UI thread.
+#ifndef ENGINE_CONTENT_DOWNLOAD_MANAGER_H_
+#define ENGINE_CONTENT_DOWNLOAD_MANAGER_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/observer_list.h"
+#include "engine/base/supports_user_data.h"
+#include "engine/base/weak_ptr.h"
+#include "engine/content/download_item.h"
+#include "engine/content/download_manager_delegate.h"
+#include "engine/url/url.h"
+
+namespace content {
+
+class BrowserContext;
+class PageContents;
+struct URLLoaderResult;
+
+// How a page is saved (the engine's numbering).
+enum class SavePageType : int32_t { kHtmlOnly = 0, kCompleteHtml = 1, kMhtml = 2 };
+
+class DownloadManager : public base::SupportsUserData::Data {
+ public:
+  class Observer {
+   public:
+    // A new item; it is in progress and its observers may be added now.
+    virtual void OnDownloadCreated(DownloadManager* manager, DownloadItem* item) {}
+    // The manager shuts down; its items are destroyed next.
+    virtual void ManagerGoingDown(DownloadManager* manager) {}
+
+   protected:
+    virtual ~Observer() = default;
+  };
+
+  // What DownloadUrl() fetches.
+  struct DownloadUrlParams {
+    url::Url url;
+    // The page that asked; may be null.
+    PageContents* page_contents = nullptr;
+    // The file name the page suggested (the download attribute), empty for none.
+    std::string suggested_file_name;
+  };
+
+  // The manager of `context`, made on first use; null for a null context.
+  static DownloadManager* ForContext(BrowserContext* context);
+
+  explicit DownloadManager(BrowserContext* context);
+  DownloadManager(const DownloadManager&) = delete;
+  DownloadManager& operator=(const DownloadManager&) = delete;
+  ~DownloadManager() override;
+
+  BrowserContext* GetBrowserContext() const { return context_; }
+  DownloadManagerDelegate* GetDelegate() const { return delegate_; }
+  void SetDelegate(DownloadManagerDelegate* delegate) { delegate_ = delegate; }
+
+  // Observers may add and remove observers (themselves included) inside a notification.
+  void AddObserver(Observer* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(Observer* observer) { observers_.RemoveObserver(observer); }
+
+  // The item with `id`, or null (never made, or destroyed).
+  DownloadItem* GetDownload(uint32_t id) const;
+  std::vector<DownloadItem*> GetAllDownloads() const;
+
+  // Fetches `params.url`; its item is made when the response arrives (an interrupted one when the
+  // fetch fails). Nothing happens after Shutdown().
+  void DownloadUrl(DownloadUrlParams params);
+
+  // A page save (PageContents::SavePage): makes and announces its item before returning it, then
+  // fetches `url` and writes `main_file` (and, for a complete save, `resources_dir`). Null after
+  // Shutdown().
+  DownloadItem* StartSavePackage(PageContents* page,
+                                 const url::Url& url,
+                                 const base::FilePath& main_file,
+                                 const base::FilePath& resources_dir,
+                                 SavePageType type);
+
+  void Shutdown();
+  bool IsShutDown() const { return shut_down_; }
+
+ private:
+  struct SavePlan {
+    base::FilePath resources_dir;
+    SavePageType type;
+  };
+
+  uint32_t NextIdFromDelegate();
+  DownloadItem* AddItem(DownloadItem::CreateParams params);
+  void OnUrlFetched(DownloadUrlParams params, URLLoaderResult result);
+  void OnTargetDetermined(uint32_t id, std::string body, DownloadTargetInfo target);
+  void OnSavePageFetched(uint32_t id, SavePlan plan, URLLoaderResult result);
+
+  BrowserContext* const context_;
+  DownloadManagerDelegate* delegate_ = nullptr;
+  base::ObserverList<Observer> observers_;
+  std::map<uint32_t, std::unique_ptr<DownloadItem>> items_;
+  // The ids the manager counts itself when it has no delegate.
+  uint32_t next_own_id_ = kInvalidDownloadId + 1;
+  bool shut_down_ = false;
+  base::WeakPtrFactory<DownloadManager> weak_factory_{this};
+};
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_DOWNLOAD_MANAGER_H_

@@ -1,0 +1,278 @@
+#include "engine/content/download_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/files.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/content/browser_context.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/content/testing/test_renderer.h"
+
+namespace content {
+namespace {
+
+class TestBrowserContext : public BrowserContext {
+ public:
+  explicit TestBrowserContext(base::FilePath path) : path_(std::move(path)) {}
+  base::FilePath GetPath() override { return path_; }
+  bool IsInMemory() override { return true; }
+
+ private:
+  const base::FilePath path_;
+};
+
+// Answers ids from 100 on, and every target with `target` (or nothing when unset).
+class AnsweringDelegate : public DownloadManagerDelegate {
+ public:
+  void GetNextId(IdCallback callback) override { std::move(callback).Run(next_id++); }
+  bool DetermineDownloadTarget(DownloadItem* item, TargetCallback* callback) override {
+    asked.push_back(item->GetId());
+    if (!target)
+      return false;
+    std::move(*callback).Run(*target);
+    return true;
+  }
+
+  uint32_t next_id = 100;
+  std::optional<DownloadTargetInfo> target;
+  std::vector<uint32_t> asked;
+};
+
+// Follows a manager and every item it makes.
+class Recorder : public DownloadManager::Observer, public DownloadItem::Observer {
+ public:
+  explicit Recorder(DownloadManager* manager) : manager_(manager) { manager->AddObserver(this); }
+  ~Recorder() override {
+    if (manager_)
+      manager_->RemoveObserver(this);
+    for (DownloadItem* item : observed_)
+      item->RemoveObserver(this);
+  }
+
+  void OnDownloadCreated(DownloadManager* manager, DownloadItem* item) override {
+    log.push_back("created " + std::to_string(item->GetId()));
+    item->AddObserver(this);
+    observed_.push_back(item);
+    last = item;
+  }
+  void ManagerGoingDown(DownloadManager* manager) override {
+    log.push_back("going down");
+    manager_->RemoveObserver(this);
+    manager_ = nullptr;
+  }
+  void OnDownloadUpdated(DownloadItem* item) override {
+    log.push_back("updated " + std::to_string(static_cast<int>(item->GetState())));
+  }
+  void OnDownloadDestroyed(DownloadItem* item) override {
+    log.push_back("destroyed " + std::to_string(item->GetId()));
+    item->RemoveObserver(this);
+    std::erase(observed_, item);
+    if (last == item)
+      last = nullptr;
+  }
+
+  std::vector<std::string> log;
+  DownloadItem* last = nullptr;
+
+ private:
+  DownloadManager* manager_;
+  std::vector<DownloadItem*> observed_;
+};
+
+class DownloadManagerTest : public ::testing::Test {
+ protected:
+  DownloadManagerTest() {
+    EXPECT_TRUE(dir_.CreateUniqueTempDir());
+    context_ = std::make_unique<TestBrowserContext>(dir_.GetPath());
+    manager_ = DownloadManager::ForContext(context_.get());
+  }
+  ~DownloadManagerTest() override {
+    page_.reset();
+    RunUntilIdle();
+    DestroyOwnedRenderProcessHostsForTesting();
+  }
+
+  base::FilePath Path(const std::string& name) const { return dir_.GetPath().Append(name); }
+  url::Url FileUrl(const std::string& name) const {
+    return url::Url("file://" + Path(name).value());
+  }
+  void RunUntilIdle() { base::RunLoop().RunUntilIdle(); }
+  std::string Read(const base::FilePath& path) {
+    std::string contents;
+    return base::ReadFileToString(path, &contents) ? contents : "<missing>";
+  }
+  DownloadTargetInfo TargetAt(const base::FilePath& path) {
+    DownloadTargetInfo target;
+    target.target_path = path;
+    target.intermediate_path = path;
+    return target;
+  }
+  void LoadPage(const std::string& name) {
+    page_ = PageContents::Create(PageContents::CreateParams(context_.get()));
+    ASSERT_TRUE(page_->GetController().LoadURL(FileUrl(name)));
+    RunUntilIdle();
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  base::ScopedTempDir dir_;
+  TestRendererFactory renderers_;
+  std::unique_ptr<TestBrowserContext> context_;
+  DownloadManager* manager_;
+  std::unique_ptr<PageContents> page_;
+};
+
+TEST_F(DownloadManagerTest, OneManagerPerContextAndNoneForNoContext) {
+  EXPECT_EQ(DownloadManager::ForContext(context_.get()), manager_);
+  EXPECT_EQ(DownloadManager::ForContext(nullptr), nullptr);
+}
+
+TEST_F(DownloadManagerTest, DownloadsGoWhereTheDelegateSays) {
+  ASSERT_TRUE(base::WriteFile(Path("source.bin"), "payload"));
+  DownloadTargetInfo cancelled;
+  cancelled.interrupt_reason = DownloadInterruptReason::kUserCanceled;
+  struct Case {
+    const char* name;
+    bool with_delegate;
+    std::optional<DownloadTargetInfo> target;
+    std::string source;
+    DownloadItem::State state;
+    DownloadInterruptReason reason;
+    std::string written;
+  } const cases[] = {
+      {"a target", true, TargetAt(Path("out.bin")), "source.bin", DownloadItem::State::kComplete,
+       DownloadInterruptReason::kNone, "payload"},
+      {"the user cancelled", true, cancelled, "source.bin", DownloadItem::State::kCancelled,
+       DownloadInterruptReason::kUserCanceled, "<missing>"},
+      {"the delegate leaves it to the engine", true, std::nullopt, "source.bin",
+       DownloadItem::State::kCancelled, DownloadInterruptReason::kUserCanceled, "<missing>"},
+      {"no delegate", false, std::nullopt, "source.bin", DownloadItem::State::kCancelled,
+       DownloadInterruptReason::kUserCanceled, "<missing>"},
+      {"a target that cannot be written", true, TargetAt(Path("no/such/folder/out.bin")),
+       "source.bin", DownloadItem::State::kInterrupted, DownloadInterruptReason::kFileFailed,
+       "<missing>"},
+      {"a fetch that fails", true, TargetAt(Path("out.bin")), "missing.bin",
+       DownloadItem::State::kInterrupted, DownloadInterruptReason::kNetworkFailed, "<missing>"},
+  };
+  AnsweringDelegate delegate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::DeleteFile(Path("out.bin"));
+    delegate.target = c.target;
+    delegate.asked.clear();
+    const uint32_t delegate_id = delegate.next_id;
+    manager_->SetDelegate(c.with_delegate ? &delegate : nullptr);
+    Recorder recorder(manager_);
+    manager_->DownloadUrl({FileUrl(c.source), nullptr, ""});
+    EXPECT_EQ(recorder.last, nullptr) << "the item is made when the response arrives";
+    RunUntilIdle();
+    ASSERT_NE(recorder.last, nullptr);
+    EXPECT_EQ(recorder.last->GetState(), c.state);
+    EXPECT_EQ(recorder.last->GetLastReason(), c.reason);
+    EXPECT_EQ(Read(Path("out.bin")), c.written);
+    if (c.with_delegate) {
+      EXPECT_EQ(recorder.last->GetId(), delegate_id);
+      EXPECT_EQ(delegate.asked, c.reason == DownloadInterruptReason::kNetworkFailed
+                                    ? std::vector<uint32_t>{}
+                                    : std::vector<uint32_t>{delegate_id});
+    }
+    manager_->SetDelegate(nullptr);
+  }
+}
+
+TEST_F(DownloadManagerTest, IdsAreCountedWithoutADelegateAndNeverRepeat) {
+  AnsweringDelegate delegate;
+  delegate.next_id = 1;
+  Recorder recorder(manager_);
+  ASSERT_TRUE(base::WriteFile(Path("a"), "a"));
+  manager_->DownloadUrl({FileUrl("a"), nullptr, ""});
+  RunUntilIdle();
+  manager_->SetDelegate(&delegate);
+  // The delegate's ids 1 and 2 are taken by then (the manager counted 1 itself, and took 2 for the
+  // delegate's colliding 1): the manager counts on instead of repeating one.
+  manager_->DownloadUrl({FileUrl("a"), nullptr, ""});
+  manager_->DownloadUrl({FileUrl("a"), nullptr, ""});
+  RunUntilIdle();
+  EXPECT_EQ(recorder.log[0], "created 1");
+  std::vector<std::string> created;
+  for (const std::string& line : recorder.log) {
+    if (line.rfind("created", 0) == 0)
+      created.push_back(line);
+  }
+  EXPECT_EQ(created, (std::vector<std::string>{"created 1", "created 2", "created 3"}));
+  manager_->SetDelegate(nullptr);
+}
+
+TEST_F(DownloadManagerTest, SavingAPageWritesItsDocumentAsOneItem) {
+  const std::string document = "<title>Saved</title><p>body";
+  ASSERT_TRUE(base::WriteFile(Path("page.html"), document));
+  LoadPage("page.html");
+  struct Case {
+    SavePageType type;
+    bool makes_resources_dir;
+    bool wrapped;
+  } const cases[] = {
+      {SavePageType::kHtmlOnly, false, false},
+      {SavePageType::kCompleteHtml, true, false},
+      {SavePageType::kMhtml, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    base::DeletePathRecursively(Path("saved"));
+    ASSERT_TRUE(base::CreateDirectory(Path("saved")));
+    Recorder recorder(manager_);
+    const base::FilePath main_file = Path("saved").Append("copy.html");
+    const base::FilePath resources = Path("saved").Append("copy_files");
+    ASSERT_TRUE(page_->SavePage(main_file, resources, c.type));
+    ASSERT_NE(recorder.last, nullptr) << "announced before SavePage returns";
+    EXPECT_TRUE(recorder.last->IsSavePackageDownload());
+    EXPECT_EQ(recorder.last->GetTargetFilePath(), main_file);
+    RunUntilIdle();
+    EXPECT_EQ(recorder.last->GetState(), DownloadItem::State::kComplete);
+    const std::string saved = Read(main_file);
+    if (c.wrapped) {
+      EXPECT_NE(saved.find("Content-Type: multipart/related"), std::string::npos);
+      EXPECT_NE(saved.find("\r\n\r\n" + document + "\r\n--"), std::string::npos);
+    } else {
+      EXPECT_EQ(saved, document);
+    }
+    EXPECT_EQ(base::DirectoryExists(resources), c.makes_resources_dir);
+  }
+}
+
+TEST_F(DownloadManagerTest, APageWithNothingToSaveIsRefused) {
+  page_ = PageContents::Create(PageContents::CreateParams(context_.get()));
+  Recorder recorder(manager_);
+  EXPECT_FALSE(page_->SavePage(Path("x.html"), Path("x_files"), SavePageType::kHtmlOnly));
+  ASSERT_TRUE(base::WriteFile(Path("page.html"), "<p>x"));
+  LoadPage("page.html");
+  EXPECT_FALSE(page_->SavePage(base::FilePath(), Path("x_files"), SavePageType::kHtmlOnly));
+  EXPECT_FALSE(page_->SavePage(Path("x.html"), Path("x_files"), static_cast<SavePageType>(7)));
+  EXPECT_TRUE(recorder.log.empty());
+}
+
+TEST_F(DownloadManagerTest, ShutdownDestroysEveryItemAfterTellingTheObservers) {
+  ASSERT_TRUE(base::WriteFile(Path("page.html"), "<p>x"));
+  LoadPage("page.html");
+  Recorder recorder(manager_);
+  ASSERT_TRUE(page_->SavePage(Path("one.html"), Path("one_files"), SavePageType::kHtmlOnly));
+  ASSERT_TRUE(page_->SavePage(Path("two.html"), Path("two_files"), SavePageType::kHtmlOnly));
+  manager_->Shutdown();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"created 1", "created 2", "going down",
+                                                    "destroyed 1", "destroyed 2"}));
+  EXPECT_TRUE(manager_->GetAllDownloads().empty());
+  // The fetches that were under way answer nobody, and nothing is made afterwards.
+  RunUntilIdle();
+  EXPECT_EQ(Read(Path("one.html")), "<missing>");
+  EXPECT_FALSE(page_->SavePage(Path("three.html"), Path("t"), SavePageType::kHtmlOnly));
+}
+
+}  // namespace
+}  // namespace content
