@@ -23,6 +23,7 @@
 #include "src/browser/gpu_client.h"
 #include "src/platform_win/about_panel.h"
 #include "src/platform_win/application_identity.h"
+#include "src/platform_win/dialog_runners.h"
 #include "src/platform_win/relauncher.h"
 #include "src/renderer/renderer_client_base.h"
 
@@ -38,6 +39,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterMessagePortModule();
     brindlex::RegisterSessionPermissionsModule();
     brindlex::RegisterContentsMessageDispatch();
+    brindlex::RegisterPlatformDialogRunners();
     brindlex::RegisterContentsModules();
     return std::make_unique<brindlex::EmbedderBrowserClient>();
   };

@@ -9,10 +9,12 @@
 #include "engine/base/path_service.h"
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/thread_pool.h"
+#include "engine/content/download_manager.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/storage_partition.h"
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
+#include "src/browser/download_manager_delegate.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/media_device_salt.h"
 #include "src/browser/permission_arbiter.h"
@@ -157,11 +159,16 @@ SessionContext::SessionContext(SessionRegistryKey key, base::Value::Dict options
                << "; its preferences will not be saved";
   }
   PrefsInit();
+  download_delegate_ = std::make_unique<DownloadManagerDelegate>(
+      content::DownloadManager::ForContext(this), prefs_.get());
   // The cookie change notifier and, for persistent sessions, the extension system's start-up
   // join here with the areas that own them.
 }
 
 SessionContext::~SessionContext() {
+  // Downloads end first, while what they use exists; their items go with the manager's shutdown.
+  content::DownloadManager::ForContext(this)->Shutdown();
+  download_delegate_.reset();
   // The engine's own shutdown first, while the session's state still exists.
   ShutdownStoragePartitions();
   weak_factory_.InvalidateWeakPtrs();

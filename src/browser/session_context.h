@@ -52,6 +52,8 @@
 
 namespace brindlex {
 
+class DownloadManagerDelegate;
+
 // The options dictionary's boolean that turns the HTTP cache on or off (5 characters).
 inline constexpr std::string_view kCacheOptionKey = "cache";
 // The main process's switches: no HTTP cache in any session, and the cache's size limit in bytes.
@@ -178,6 +180,8 @@ class SessionContext : public content::BrowserContext {
   const SessionRegistryKey key_;
   std::shared_ptr<prefs::InMemoryPrefStore> extra_prefs_;
   std::unique_ptr<prefs::PrefService> prefs_;
+  // The answers to the session's download manager.
+  std::unique_ptr<DownloadManagerDelegate> download_delegate_;
   std::optional<std::string> user_agent_override_;
   const base::FilePath storage_path_;
   const bool in_memory_;

@@ -252,4 +252,25 @@ void ShowSaveDialogAsync(const FileDialogSettings& settings, ScriptPromise promi
       base::BindOnce(&ResolveSaveDialogPromise, std::move(promise)));
 }
 
+void ShowSaveDialogWithReply(
+    const FileDialogSettings& settings,
+    base::OnceCallback<void(bool canceled, const base::FilePath& path)> reply) {
+  RunOnDialogThread<DialogResultPaths<base::FilePath>>(
+      base::BindOnce(
+          [](FileDialogSettings settings) {
+            DialogResultPaths<base::FilePath> result;
+            result.ok = ShowSaveDialogSync(settings, &result.paths);
+            if (!result.ok)
+              result.paths = base::FilePath();
+            return result;
+          },
+          settings),
+      base::BindOnce(
+          [](base::OnceCallback<void(bool, const base::FilePath&)> reply,
+             DialogResultPaths<base::FilePath> result) {
+            std::move(reply).Run(!result.ok, result.paths);
+          },
+          std::move(reply)));
+}
+
 }  // namespace brindlex

@@ -50,6 +50,11 @@ bool ShowSaveDialogSync(const FileDialogSettings& settings, base::FilePath* path
 
 void ShowOpenDialogAsync(const FileDialogSettings& settings, ScriptPromise promise);
 void ShowSaveDialogAsync(const FileDialogSettings& settings, ScriptPromise promise);
+// The save dialog on its dialog thread, answered to `reply` on the main thread with whether it was
+// cancelled (or could not be shown) and the chosen path (empty then).
+void ShowSaveDialogWithReply(
+    const FileDialogSettings& settings,
+    base::OnceCallback<void(bool canceled, const base::FilePath& path)> reply);
 
 // Gives a made dialog the settings' file name, starting folder, title, confirming label and
 // file-type list (with the first type that is not every file selected and its extension as the
