@@ -65,6 +65,14 @@ class PageContentsDelegate {
                                const std::u16string& default_prompt,
                                DialogCallback callback);
 
+  // The page asks for the files below `directory_path` (a dropped folder); the engine's answer:
+  // cancelled.
+  virtual void EnumerateDirectory(PageContents* source,
+                                  std::shared_ptr<FileSelectListener> listener,
+                                  const base::FilePath& directory_path) {
+    listener->FileSelectionCanceled();
+  }
+
   // The page's beforeunload handlers ran; `proceed` is their answer. The delegate decides
   // whether the unload goes on (*proceed_to_fire_unload); the engine's answer: as the page said.
   virtual void BeforeUnloadFired(PageContents* source, bool proceed, bool* proceed_to_fire_unload) {

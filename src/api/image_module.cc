@@ -14,6 +14,7 @@
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "src/api/image_clone_codec.h"
+#include "src/api/image_converter.h"
 #include "src/api/image_loading.h"
 #include "src/api/image_names.h"
 #include "src/api/image_object.h"
@@ -22,6 +23,7 @@
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
 #include "src/bindings/script_runtime_buffer.h"
+#include "src/browser/dialog_settings_converter.h"
 #include "src/startup/builtin_modules.h"
 
 namespace brindlex {
@@ -189,6 +191,7 @@ void InitializeImageModule(v8::Local<v8::Object> exports,
 
 void RegisterImageModule() {
   ProvideBuiltinModule(kImageModuleName, &InitializeImageModule);
+  SetDialogIconReader(&ScriptToImage);
   RegisterImageCloneCodec();
 }
 

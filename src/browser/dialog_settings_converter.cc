@@ -55,7 +55,16 @@ void ReadUntested(const ScriptDictionary& options, std::string_view key, T* out)
   ScriptDictionaryGet(options, DictionaryKeyObject(key_text), out);
 }
 
+DialogIconReader& DialogIconReaderSlot() {
+  static DialogIconReader reader = nullptr;
+  return reader;
+}
+
 }  // namespace
+
+void SetDialogIconReader(DialogIconReader reader) {
+  DialogIconReaderSlot() = reader;
+}
 
 void SetDialogWindowLookup(const DialogWindowLookup& lookup) {
   WindowLookup() = lookup;
@@ -158,8 +167,13 @@ bool ScriptToMessageBoxSettings(v8::Isolate* isolate,
   options.Get("checkboxLabel", &settings->checkbox_label);
   options.Get("noLink", &settings->no_link);
   options.Get("checkboxChecked", &settings->checkbox_checked);
-  // TODO: the "icon" key (an image object, or the path of an image file), once the image object
-  // reads images for scripts.
+  v8::Local<v8::Value> icon;
+  if (DialogIconReaderSlot() && options.Get("icon", &icon)) {
+    gfx::MultiScaleImage image;
+    // An icon that is no image leaves the box without one, as any other wrongly typed key.
+    if (DialogIconReaderSlot()(isolate, icon, &image))
+      settings->icon = std::move(image);
+  }
   options.Get("textWidth", &settings->text_width);
   return true;
 }

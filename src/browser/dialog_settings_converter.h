@@ -41,6 +41,14 @@ struct DialogWindowLookup {
 // Installs the window module's lookup (a default-made one removes it). Main thread.
 void SetDialogWindowLookup(const DialogWindowLookup& lookup);
 
+// Reads a message box's "icon" (an image object, or the path of an image file); true when the
+// value held an image. The image module installs it, since image objects live above this layer;
+// without it the key is ignored. Main thread.
+using DialogIconReader = bool (*)(v8::Isolate* isolate,
+                                  v8::Local<v8::Value> value,
+                                  gfx::MultiScaleImage* icon);
+void SetDialogIconReader(DialogIconReader reader);
+
 bool ScriptToDialogOptions(v8::Isolate* isolate,
                            v8::Local<v8::Value> value,
                            FileDialogSettings* settings);

@@ -8,8 +8,7 @@
 // filled it; an accept list that gives no extension at all offers no types (the dialog shows
 // every file).
 //
-// TODO: the helper that runs the page's file chooser over the platform's select-file dialog, once
-// the page contents delegate asks for file choosers.
+// file_chooser_helper.h runs the page's file chooser with them.
 //
 // Threading: FileChooserAcceptTypes on the UI thread (it reads the localised resources);
 // FileChooserListFolder on any thread (it blocks on the disk).
