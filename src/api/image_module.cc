@@ -131,9 +131,25 @@ v8::Local<v8::Value> CreateFromSystemName(v8::Isolate* isolate, std::string name
   return CreateBlank(isolate);
 }
 
-// The shell's thumbnail of the file, scaled to fit `size` (enlarging allowed), settled before it
-// returns.
-// TODO: the thumbnail cache of winsys's shell, for files that are not pictures.
+FileThumbnailProvider g_thumbnail_provider = nullptr;
+
+// A picture the module decodes itself, scaled to fit `size` (enlarging allowed); empty for a file
+// that is no picture.
+gfx::MultiScaleImage DecodedThumbnail(const base::FilePath& path, gfx::Size size) {
+  gfx::ScaledBitmapSet picture;
+  if (!AddImageRepFromFile(&picture, path, 1.0))
+    return gfx::MultiScaleImage();
+  const gfx::Size original = picture.size();
+  const double fit = std::min(double(size.width()) / std::max(original.width(), 1),
+                              double(size.height()) / std::max(original.height(), 1));
+  const gfx::Size target(std::max(1, int32_t(original.width() * fit)),
+                         std::max(1, int32_t(original.height() * fit)));
+  return gfx::MultiScaleImage(
+      gfx::CreateResizedScaledBitmapSet(picture, gfx::ResizeMethod::kBetter, target));
+}
+
+// The shell's thumbnail of the file (the platform's provider, else the module's own decoding),
+// settled before it returns.
 v8::Local<v8::Value> CreateThumbnailFromFile(v8::Isolate* isolate,
                                              base::FilePath path,
                                              gfx::Size size) {
@@ -145,23 +161,15 @@ v8::Local<v8::Value> CreateThumbnailFromFile(v8::Isolate* isolate,
     resolver->Reject(context, v8::Exception::Error(v8_helpers::StringToV8(isolate, message)))
         .Check();
   };
-  gfx::ScaledBitmapSet picture;
   if (size.IsEmpty()) {
     reject(kThumbnailEmptySizeError);
   } else if (!base::PathExists(path)) {
     reject(kThumbnailNoItemError);
-  } else if (!AddImageRepFromFile(&picture, path, 1.0)) {
-    reject(kThumbnailNoPictureError);
   } else {
-    const gfx::Size original = picture.size();
-    const double fit = std::min(double(size.width()) / std::max(original.width(), 1),
-                                double(size.height()) / std::max(original.height(), 1));
-    const gfx::Size target(std::max(1, int32_t(original.width() * fit)),
-                           std::max(1, int32_t(original.height() * fit)));
-    const gfx::ScaledBitmapSet thumbnail =
-        gfx::CreateResizedScaledBitmapSet(picture, gfx::ResizeMethod::kBetter, target);
+    const gfx::MultiScaleImage thumbnail =
+        g_thumbnail_provider ? g_thumbnail_provider(path, size) : DecodedThumbnail(path, size);
     v8::Local<v8::Object> wrapper =
-        ImageObjectCreate(isolate, gfx::MultiScaleImage(thumbnail)).first;
+        thumbnail.IsEmpty() ? v8::Local<v8::Object>() : ImageObjectCreate(isolate, thumbnail).first;
     if (wrapper.IsEmpty())
       reject(kThumbnailNoPictureError);
     else
@@ -187,6 +195,10 @@ void InitializeImageModule(v8::Local<v8::Object> exports,
   SetScriptMethod(factories, kCreateThumbnailFromFileFunction, &CreateThumbnailFromFile);
   exports->Set(context, v8_helpers::StringToV8(isolate, kImageFactoriesKey), factories.GetHandle())
       .Check();
+}
+
+void SetFileThumbnailProvider(FileThumbnailProvider provider) {
+  g_thumbnail_provider = provider;
 }
 
 void RegisterImageModule() {

@@ -13,6 +13,10 @@
 
 #include <string_view>
 
+#include "engine/base/file_path.h"
+#include "engine/ui/geometry.h"
+#include "engine/ui/image.h"
+
 namespace brindlex {
 
 // The thumbnail factory's rejections: a width or height of 0; a path the shell has no item for
@@ -25,6 +29,12 @@ inline constexpr std::string_view kThumbnailNoPictureError =
 static_assert(kThumbnailEmptySizeError.size() == 22);
 static_assert(kThumbnailNoItemError.size() == 47);
 static_assert(kThumbnailNoPictureError.size() == 60);
+
+// The platform's thumbnail of a file's content at a size (the platform layer installs it, once
+// per process, before scripts run); the empty image when it has none. Without a provider the
+// module makes thumbnails of the pictures it decodes itself.
+using FileThumbnailProvider = gfx::MultiScaleImage (*)(const base::FilePath& path, gfx::Size size);
+void SetFileThumbnailProvider(FileThumbnailProvider provider);
 
 // The module's initialiser.
 void InitializeImageModule(v8::Local<v8::Object> exports,

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/base/string_printf.h"
+#include "engine/net/cert_database.h"
 #include "src/bindings/script_promise.h"
 #include "src/platform_win/message_box.h"
 #include "winsys/crypt/certificate_store.h"
@@ -59,9 +60,10 @@ bool AddToTrustedRoots(winsys::PCCERT_CONTEXT context) {
     return false;
   const bool added = winsys::CertAddCertificateContextToStore(
       store, context, winsys::CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-  // TODO: tell the network layer's certificate database that the trust store changed, so that
-  // cached verification results are dropped, once the network layer keeps such results.
   winsys::CertCloseStore(store, winsys::CERT_CLOSE_STORE_FORCE_FLAG);
+  // Verification results kept from before the change may now be wrong.
+  if (added)
+    net::CertDatabase::GetInstance()->NotifyObserversTrustStoreChanged();
   return added;
 }
 

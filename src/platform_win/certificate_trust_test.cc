@@ -8,6 +8,7 @@
 
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/net/cert_database.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "src/platform_win/testing/dialog_test_support.h"
@@ -80,8 +81,18 @@ class CertificateTrustTest : public v8_helpers::testing::V8Test {
   std::string last_instruction_;
 };
 
+// Counts the trust store's change notifications.
+class TrustStoreChanges : public net::CertDatabase::Observer {
+ public:
+  TrustStoreChanges() { net::CertDatabase::GetInstance()->AddObserver(this); }
+  ~TrustStoreChanges() override { net::CertDatabase::GetInstance()->RemoveObserver(this); }
+  void OnTrustStoreChanged() override { ++count; }
+  int count = 0;
+};
+
 TEST_F(CertificateTrustTest, ASelfIssuedCertificateIsTrustedOnlyWithConsent) {
   const std::string der = net::testing::MakeCertificate({.common_name = "self.example"});
+  TrustStoreChanges changes;
 
   AnswerWith(Action::kDismiss);
   EXPECT_EQ(Trust(der, "Trust the test server?"),
@@ -100,6 +111,8 @@ TEST_F(CertificateTrustTest, ASelfIssuedCertificateIsTrustedOnlyWithConsent) {
   EXPECT_EQ(Trust(der), "resolved");
   EXPECT_EQ(questions_.load(), 2);
   EXPECT_EQ(TrustedRootCount(), 1u);
+  // Only the one addition changed the trust store.
+  EXPECT_EQ(changes.count, 1);
 }
 
 TEST_F(CertificateTrustTest, AFaultyChainIsNeverTrusted) {

@@ -3,11 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "src/api/image_module.h"
 #include "src/browser/download_manager_delegate.h"
 #include "src/browser/file_chooser_helper.h"
 #include "src/browser/script_dialog_manager.h"
 #include "src/platform_win/dialog_thread.h"
 #include "src/platform_win/file_dialog.h"
+#include "src/platform_win/file_thumbnail.h"
 #include "src/platform_win/message_box.h"
 
 namespace brindlex {
@@ -48,6 +50,7 @@ void RegisterPlatformDialogRunners() {
   SetScriptDialogMessageBoxRunner(&ShowMessageBoxAsync);
   SetDownloadSaveDialogRunner(&ShowSaveDialogWithReply);
   SetFileChooserDialogRunner(&ShowFileChooserDialog);
+  SetFileThumbnailProvider(&FileThumbnailForImageModule);
 }
 
 }  // namespace brindlex

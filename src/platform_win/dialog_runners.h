@@ -1,6 +1,8 @@
-// The platform's dialogs for the browser process core: the message boxes of pages' script dialogs
-// and the save dialogs of downloads. The main process registers them once at start-up, before any
-// page can ask; until then the core answers such dialogs as cancelled.
+// The platform's parts that the layers below it reach through hooks: the message boxes of pages'
+// script dialogs, the save dialogs of downloads, pages' file choosers, and the shell's thumbnails
+// of files for the image module. The main process registers them once at start-up, before any
+// page or script can ask; until then the core answers such dialogs as cancelled and the image
+// module decodes thumbnails itself.
 //
 // Threading: main thread.
 #ifndef SRC_PLATFORM_WIN_DIALOG_RUNNERS_H_

@@ -46,4 +46,8 @@ ThumbnailResult CreateThumbnailImage(const base::FilePath& path, int32_t width, 
   return {gfx::MultiScaleImage::CreateFrom1xBitmap(bitmap), std::string()};
 }
 
+gfx::MultiScaleImage FileThumbnailForImageModule(const base::FilePath& path, gfx::Size size) {
+  return CreateThumbnailImage(path, size.width(), size.height()).image;
+}
+
 }  // namespace brindlex

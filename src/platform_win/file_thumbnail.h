@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/base/file_path.h"
+#include "engine/ui/geometry.h"
 #include "engine/ui/image.h"
 
 namespace brindlex {
@@ -34,8 +35,9 @@ struct ThumbnailResult {
 
 ThumbnailResult CreateThumbnailImage(const base::FilePath& path, int32_t width, int32_t height);
 
-// TODO: the image module's promise-answering factory (CreateThumbnailFromPath), which resolves
-// with a script image made from the result or rejects with its error, once script images exist.
+// The image module's thumbnails of files (FileThumbnailProvider): the image of
+// CreateThumbnailImage(), empty on any failure (the module rejects with its own texts).
+gfx::MultiScaleImage FileThumbnailForImageModule(const base::FilePath& path, gfx::Size size);
 
 }  // namespace brindlex
 

@@ -59,5 +59,11 @@ TEST_F(FileThumbnailTest, ThumbnailsAtTheRequestedWidthOrTheirError) {
   }
 }
 
+TEST_F(FileThumbnailTest, TheImageModulesProviderGivesTheImageOrNone) {
+  EXPECT_EQ(FileThumbnailForImageModule(picture_, gfx::Size(80, 80)).AsBitmap().width(), 80);
+  EXPECT_TRUE(
+      FileThumbnailForImageModule(dir_.GetPath().Append("notes.txt"), gfx::Size(64, 64)).IsEmpty());
+}
+
 }  // namespace
 }  // namespace brindlex
