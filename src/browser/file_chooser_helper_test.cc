@@ -204,9 +204,8 @@ TEST_F(FileChooserHelperTest, AFolderUploadGivesEveryFileBelowTheFolder) {
   std::move(dialogs_[0].reply).Run(false, {Path("upload")});
   RunUntilAnswered(*listener);
   EXPECT_EQ(listener->answers, 1);
-  EXPECT_EQ(listener->files,
-            (std::vector<content::FileChooserFileInfo>{{Path("upload/inner/two.txt"), u""},
-                                                       {Path("upload/one.txt"), u""}}));
+  EXPECT_EQ(PathsOf(listener->files),
+            (std::vector<base::FilePath>{Path("upload/inner/two.txt"), Path("upload/one.txt")}));
   EXPECT_EQ(listener->folder, Path("upload"));
   EXPECT_EQ(listener->mode, Mode::kUploadFolder);
 }
