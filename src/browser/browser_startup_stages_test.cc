@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ class BrowserStartupStagesTest : public ::testing::Test {
   // In the child: a main process whose application is a folder with `main_script`, run with
   // `switches`. Answers the browser main loop's result.
   int RunApplication(std::string_view main_script, std::vector<std::string> switches = {}) {
-    EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
+    CreateChildFolder();
     const base::FilePath app = temp_dir_.GetPath().Append("app");
     EXPECT_TRUE(base::CreateDirectory(app));
     EXPECT_TRUE(base::WriteFile(app.Append("package.json"), R"({"main": "main.js"})"));
@@ -114,9 +115,8 @@ class BrowserStartupStagesTest : public ::testing::Test {
   }
 
   int RunMainProcess(const std::vector<std::string>& arguments) {
-    if (!temp_dir_.IsValid()) {
-      EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
-    }
+    if (!temp_dir_.IsValid())
+      CreateChildFolder();
     std::vector<std::string> argv = {"brindlex_browser_unittests"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<const char*> pointers;
@@ -139,6 +139,15 @@ class BrowserStartupStagesTest : public ::testing::Test {
     stages->lifecycle_controller()->AddObserver(&observer_);
     return content::RunBrowserMainLoop(
         content::MainFunctionParams(*base::CommandLine::ForCurrentProcess()), std::move(stages));
+  }
+
+  // The child's folder. A child that its script ends (process.exit(), an uncaught error) leaves
+  // through exit() and never reaches ExitWithResult(), so an exit hook removes the folder too.
+  void CreateChildFolder() {
+    EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
+    // Never freed: the hook may run after static destructors.
+    static const base::FilePath* const folder = new base::FilePath(temp_dir_.GetPath());
+    std::atexit([] { base::DeletePathRecursively(*folder); });
   }
 
   // Ends the child: 0 when every expectation held.

@@ -40,6 +40,7 @@ function finish() {
   console.log(`cwd is where the second ran: ${fs.realpathSync(cwd) === fs.realpathSync(elsewhere)}`);
   console.log(`data: ${JSON.stringify(received)}`);
   console.log(`a date arrives as a date: ${received.when instanceof Date}`);
+  fs.rmSync(elsewhere, { recursive: true, force: true });
   app.quit();
 }
 
