@@ -2,6 +2,7 @@
 // runtime role, runs an application packed at test time with `brindlex-archive` from the apps of
 // tests/apps/archive, and answers file-system calls on paths inside the archive as Node answers
 // them for the same tree on disk.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -24,6 +25,7 @@
 namespace brindlex {
 namespace {
 
+using blackbox::Contains;
 using blackbox::Describe;
 using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
@@ -108,6 +110,40 @@ TEST_F(ArchiveScriptTest, AnApplicationRunsFromInsideTheArchive) {
   EXPECT_TRUE(copy.ends_with(".node")) << copy;
   EXPECT_FALSE(base::PathExists(base::FilePath(copy)));
   EXPECT_TRUE(base::IsDirectoryEmpty(temporary_));
+}
+
+// The ordinary ways of closing a desktop application end it by a signal: the copies still go,
+// and the process still ends by that signal. A script that listens for the signal keeps it, and
+// its own exit removes the copies.
+TEST_F(ArchiveScriptTest, TemporaryCopiesGoWhenASignalEndsTheProcess) {
+  struct Case {
+    const char* signal;
+    int number;
+    const char* listen;  // where the script starts listening for the signal, if it does
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, "", 128 + SIGTERM}, {"SIGINT", SIGINT, "", 128 + SIGINT},
+      {"SIGHUP", SIGHUP, "", 128 + SIGHUP},    {"SIGTERM", SIGTERM, "before", 0},
+      {"SIGHUP", SIGHUP, "after", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + " " + c.listen);
+    const std::string listen =
+        "process.on(process.argv[2], () => { console.log('heard'); process.exit(0); });";
+    const std::string script =
+        std::string(c.listen == std::string_view("before") ? listen : "") +
+        "const { Archive } = process._linkedBinding('brindlex_archive');"
+        "console.log(new Archive(process.argv[1]).copyFileOut('native/packed.node'));" +
+        (c.listen == std::string_view("after") ? listen : "") +
+        "process.kill(process.pid, process.argv[2]);"
+        "setTimeout(() => console.log('not ended'), 10000);";
+    const ProcessResult result = RunScript({"-e", script, archive_.value(), c.signal});
+    EXPECT_EQ(result.exit_code, c.exit_code) << Describe(result);
+    EXPECT_TRUE(result.out.starts_with(temporary_.value() + "/")) << Describe(result);
+    EXPECT_EQ(Contains(result.out, "heard"), c.exit_code == 0) << Describe(result);
+    EXPECT_TRUE(base::IsDirectoryEmpty(temporary_)) << Describe(result);
+  }
 }
 
 TEST_F(ArchiveScriptTest, TheArchiveItselfIsAnApplicationFolder) {

@@ -2,6 +2,10 @@
 // with a package.json, an archive), comes up through the engine's start-up, runs the
 // application's main script in the main process's Node environment and ends with the code the
 // application chose.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +18,7 @@
 #include "src/browser/browser_process_services.h"
 #include "src/common/process_switches.h"
 #include "src/startup/application_packaging.h"
+#include "src/startup/logging_setup.h"
 #include "src/startup/node_options.h"
 #include "tests/blackbox_test.h"
 
@@ -132,6 +137,33 @@ TEST_F(BrowserProcessTest, TheLocalStateIsAJsonFileInTheUserDataFolder) {
   std::string text;
   ASSERT_TRUE(base::ReadFileToString(base::FilePath(files[0]), &text));
   EXPECT_EQ(text.front(), '{') << text;
+}
+
+// The user-data folder holds the application's state and the debug log; a write of the state
+// that a kill cut short is gone at the next start.
+TEST_F(BrowserProcessTest, TheUserDataFolderIsPrivateAndCleanedOfUnfinishedWrites) {
+  const ProcessResult first = RunMainProcess({"--enable-logging=file", App("prints")});
+  ASSERT_EQ(first.exit_code, 0) << Describe(first);
+  const std::vector<std::string> states = FilesNamed(kLocalStateFileName);
+  ASSERT_EQ(states.size(), 1u) << "one local state under " << temp_path().value();
+  const base::FilePath user_data = base::FilePath(states[0]).DirName();
+  const std::vector<std::string> logs = FilesNamed(kDefaultLogFileName);
+  ASSERT_EQ(logs.size(), 1u) << "one debug log under " << temp_path().value();
+  int mode = 0;
+  ASSERT_TRUE(base::GetPosixFilePermissions(user_data, &mode));
+  EXPECT_EQ(mode, 0700) << user_data.value();
+  ASSERT_TRUE(base::GetPosixFilePermissions(base::FilePath(logs[0]), &mode));
+  EXPECT_EQ(mode, 0600) << logs[0];
+
+  const base::FilePath abandoned = user_data.Append(".brindlex-write.Ab12Cd");
+  ASSERT_TRUE(base::WriteFile(abandoned, "{\"half a"));
+  const time_t before = time(nullptr) - base::kStaleAtomicWriteAgeSeconds - 1;
+  const struct timespec times[2] = {{before, 0}, {before, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, abandoned.value().c_str(), times, 0), 0);
+  const ProcessResult second = RunMainProcess({App("prints")});
+  ASSERT_EQ(second.exit_code, 0) << Describe(second);
+  EXPECT_FALSE(base::PathExists(abandoned));
+  EXPECT_TRUE(base::PathExists(base::FilePath(states[0])));
 }
 
 TEST_F(BrowserProcessTest, AnApplicationRunsFromItsArchive) {

@@ -30,8 +30,10 @@ bool DirectoryExists(const FilePath& path);
 bool PathIsReadable(const FilePath& path);
 bool PathIsWritable(const FilePath& path);
 
-// Creates `path` and any missing parents. True also when it already exists as a directory;
-// false when it, or a parent, exists as something else.
+// Creates `path` and any missing parents, each readable, writable and searchable by its owner
+// only (0700), as the platform's own does: the folders the runtime makes hold the user's data.
+// True also when it already exists as a directory (its mode is left as it is); false when it, or
+// a parent, exists as something else.
 bool CreateDirectory(const FilePath& path);
 bool CreateDirectoryAndGetError(const FilePath& path, File::Error* error);
 
@@ -39,6 +41,11 @@ bool CreateDirectoryAndGetError(const FilePath& path, File::Error* error);
 bool DeleteFile(const FilePath& path);
 // Deletes `path` and, for a directory, everything below it. True also when nothing was there.
 bool DeletePathRecursively(const FilePath& path);
+// DeletePathRecursively() for a signal handler: async-signal-safe calls only, no allocation and no
+// lock. `path` is zero-terminated. Folders nested more than kSignalSafeDeleteMaxDepth levels below
+// it stay, and with them their parents. True when nothing is left.
+inline constexpr int kSignalSafeDeleteMaxDepth = 16;
+bool DeletePathRecursivelySignalSafe(const char* path);
 
 // Reads the whole file into `*contents` (which may be null to only test readability). With a
 // `max_size`, reads at most that many bytes and answers false when the file is larger; whatever
@@ -53,8 +60,17 @@ bool AppendToFile(const FilePath& path, std::string_view data);
 // or the new, never a mix: writes a temporary file in the same folder, flushes it to the device,
 // renames it over `path` and flushes the folder. An existing file's permission bits carry over; a
 // new file is readable and writable by its owner only. On failure the old file is untouched and
-// no temporary file is left behind. Every state file of the runtime is written this way.
+// no temporary file is left behind. Every state file of the runtime is written this way. The
+// temporary file is locked (flock) while it is written, so that a clean-up can tell it from one
+// that a killed writer left.
 bool WriteFileAtomically(const FilePath& path, std::string_view data);
+// Deletes from `dir` (not below it) the temporary files that WriteFileAtomically() left when its
+// process was killed mid-write: files with its temporary name that are regular files of this
+// user, that no writer holds locked and that nobody changed for kStaleAtomicWriteAge (so that a
+// writer between creating its file and locking it keeps it). Anything else is left alone. Answers
+// how many were deleted.
+inline constexpr int64_t kStaleAtomicWriteAgeSeconds = 60;
+int DeleteStaleAtomicWriteFiles(const FilePath& dir);
 
 // Copies a file's contents and permission bits. Refuses (false) when `from` is a directory or when
 // both paths name the same file, which truncating would destroy.

@@ -7,10 +7,12 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -26,7 +28,9 @@ namespace {
 // Names of the files and folders this module creates. The leading dot keeps a half-written
 // state file out of directory listings that users see.
 constexpr std::string_view kTempFileNamePattern = ".brindlex.XXXXXX";
+constexpr std::string_view kAtomicWriteNamePrefix = ".brindlex-write.";
 constexpr std::string_view kAtomicWriteNamePattern = ".brindlex-write.XXXXXX";
+static_assert(kAtomicWriteNamePattern.starts_with(kAtomicWriteNamePrefix));
 constexpr std::string_view kDefaultTempDirPrefix = "brindlex-";
 constexpr std::string_view kUniqueSuffixPattern = "XXXXXX";
 constexpr mode_t kPermissionMask = 07777;
@@ -110,6 +114,85 @@ int RemoveVisitedEntry(const char* path, const struct stat*, int, struct FTW*) {
   return -1;
 }
 
+// Room for a few entries of the largest name per read of a folder in a signal handler: on the
+// handler's stack, once per level.
+constexpr size_t kSignalSafeListingBytes = 2048;
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool EmptyFolderSignalSafe(int folder_fd, int depth);
+
+// Removes the entry `name` of the folder open as `folder_fd`; `type` is its d_type.
+bool RemoveEntrySignalSafe(int folder_fd, const char* name, unsigned char type, int depth) {
+  if (type != DT_DIR) {
+    if (unlinkat(folder_fd, name, 0) == 0 || errno == ENOENT)
+      return true;
+    // A file system that does not report types says EISDIR for a folder.
+    if (type != DT_UNKNOWN || errno != EISDIR)
+      return false;
+  }
+  if (depth >= kSignalSafeDeleteMaxDepth)
+    return false;
+  const int child_fd = openat(folder_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (child_fd < 0)
+    return errno == ENOENT;
+  EmptyFolderSignalSafe(child_fd, depth + 1);
+  close(child_fd);
+  return unlinkat(folder_fd, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+// Removes what it can from the folder open as `folder_fd`. An entry removed while the folder is
+// read may be listed again, which the ENOENT answers absorb.
+bool EmptyFolderSignalSafe(int folder_fd, int depth) {
+  alignas(struct dirent64) char listing[kSignalSafeListingBytes];
+  bool emptied = true;
+  while (true) {
+    const ssize_t length = getdents64(folder_fd, listing, sizeof(listing));
+    if (length == 0)
+      return emptied;
+    if (length < 0)
+      return false;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(listing + offset);
+      offset += entry->d_reclen;
+      if (!IsDotOrDotDot(entry->d_name))
+        emptied = RemoveEntrySignalSafe(folder_fd, entry->d_name, entry->d_type, depth) && emptied;
+    }
+  }
+}
+
+// Whether `info` describes a temporary file of WriteFileAtomically() that its writer left: this
+// user's regular file, unchanged for a while. The lock is checked by the caller.
+bool LooksLikeAbandonedWrite(const struct stat& info, time_t now) {
+  return S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+         now - info.st_mtim.tv_sec >= kStaleAtomicWriteAgeSeconds;
+}
+
+bool IsAtomicWriteName(std::string_view name) {
+  return name.size() == kAtomicWriteNamePattern.size() && name.starts_with(kAtomicWriteNamePrefix);
+}
+
+// Deletes `path` when it is an abandoned temporary file of WriteFileAtomically().
+bool DeleteIfAbandonedWrite(const FilePath& path, time_t now) {
+  struct stat named;
+  if (!LstatPath(path, &named) || !LooksLikeAbandonedWrite(named, now))
+    return false;
+  // Never waits on a FIFO swapped in meanwhile, and never follows a link.
+  ScopedFd file(
+      HANDLE_EINTR(open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+  struct stat opened;
+  if (!file.is_valid() || fstat(file.get(), &opened) != 0 || opened.st_dev != named.st_dev ||
+      opened.st_ino != named.st_ino || !LooksLikeAbandonedWrite(opened, now)) {
+    return false;
+  }
+  // A live writer holds the lock until its file is renamed into place.
+  if (HANDLE_EINTR(flock(file.get(), LOCK_EX | LOCK_NB)) != 0)
+    return false;
+  return unlink(path.value().c_str()) == 0;
+}
+
 void FlushDirectory(const FilePath& dir) {
   ScopedFd directory(HANDLE_EINTR(open(dir.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
   if (!directory.is_valid() || HANDLE_EINTR(fsync(directory.get())) != 0)
@@ -181,7 +264,7 @@ bool CreateDirectory(const FilePath& path) {
       break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (mkdir(it->value().c_str(), 0777) == 0)
+    if (mkdir(it->value().c_str(), S_IRWXU) == 0)
       continue;
     const int mkdir_errno = errno;
     // Another thread or process may have made it meanwhile.
@@ -212,6 +295,19 @@ bool DeletePathRecursively(const FilePath& path) {
   constexpr int kMaxOpenDescriptors = 64;
   return nftw(path.value().c_str(), RemoveVisitedEntry, kMaxOpenDescriptors,
               FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool DeletePathRecursivelySignalSafe(const char* path) {
+  const int folder_fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder_fd < 0) {
+    if (errno == ENOENT)
+      return true;
+    // Not a folder (a file, or a link, which is removed rather than followed).
+    return (errno == ENOTDIR || errno == ELOOP) && (unlink(path) == 0 || errno == ENOENT);
+  }
+  EmptyFolderSignalSafe(folder_fd, 0);
+  close(folder_fd);
+  return rmdir(path) == 0 || errno == ENOENT;
 }
 
 bool ReadFileToString(const FilePath& path, std::string* contents) {
@@ -289,6 +385,9 @@ bool WriteFileAtomically(const FilePath& path, std::string_view data) {
   ScopedFd temp_file(MakeUniqueFile(&temp_name));
   if (!temp_file.is_valid())
     return false;
+  // Held until the descriptor closes. Without lock support (some network file systems) the file
+  // is still protected by its age for a while.
+  HANDLE_EINTR(flock(temp_file.get(), LOCK_EX));
 
   auto fail = [&temp_name]() {
     ScopedErrnoSaver errno_saver;
@@ -310,6 +409,19 @@ bool WriteFileAtomically(const FilePath& path, std::string_view data) {
   // The new contents are in place; flushing the folder makes the rename itself survive a crash.
   FlushDirectory(dir);
   return true;
+}
+
+int DeleteStaleAtomicWriteFiles(const FilePath& dir) {
+  std::vector<DirectoryEntry> entries;
+  if (!EnumerateDirectory(dir, &entries))
+    return 0;
+  const time_t now = time(nullptr);
+  int deleted = 0;
+  for (const DirectoryEntry& entry : entries) {
+    if (IsAtomicWriteName(entry.path.BaseName().value()) && DeleteIfAbandonedWrite(entry.path, now))
+      ++deleted;
+  }
+  return deleted;
 }
 
 bool CopyFile(const FilePath& from, const FilePath& to) {

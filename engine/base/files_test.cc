@@ -1,10 +1,13 @@
 #include "engine/base/files.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -130,11 +133,94 @@ TEST_F(FilesTest, FailedAtomicWriteLeavesTheOldContents) {
   EXPECT_FALSE(WriteFileAtomically(Path("no-such-folder").Append("f"), "x"));
 }
 
+// What a writer killed mid-write leaves goes at the next start; a writer alive now keeps its file.
+TEST_F(FilesTest, StaleAtomicWritesAreDeletedAndNothingElse) {
+  const time_t now = time(nullptr);
+  const time_t old = now - kStaleAtomicWriteAgeSeconds - 1;
+  auto age = [](const FilePath& path, time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.value().c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  };
+  struct Case {
+    const char* name;
+    enum Kind { kFile, kFolder, kLink, kFifo } kind;
+    time_t modified;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {".brindlex-write.a1B2c3", Case::kFile, old, true},
+      {".brindlex-write.young1", Case::kFile, now, false},
+      {".brindlex-write.folder", Case::kFolder, old, false},
+      {".brindlex-write.linked", Case::kLink, old, false},
+      {".brindlex-write.fifo00", Case::kFifo, old, false},
+      {".brindlex-write.longer-than-ours", Case::kFile, old, false},
+      {".brindlex-write.short", Case::kFile, old, false},
+      {"brindlex-write.a1B2c3", Case::kFile, old, false},
+      {"state.json", Case::kFile, old, false},
+  };
+  ASSERT_TRUE(WriteFile(Path("target"), "x"));
+  for (const Case& c : cases) {
+    const FilePath path = Path(c.name);
+    switch (c.kind) {
+      case Case::kFile:
+        ASSERT_TRUE(WriteFile(path, "half a state"));
+        break;
+      case Case::kFolder:
+        ASSERT_TRUE(CreateDirectory(path));
+        break;
+      case Case::kLink:
+        ASSERT_TRUE(CreateSymbolicLink(Path("target"), path));
+        break;
+      case Case::kFifo:
+        ASSERT_EQ(mkfifo(path.value().c_str(), 0600), 0);
+        break;
+    }
+    age(path, c.modified);
+  }
+  age(Path("target"), old);
+  // A writer that is still alive holds its file locked, however long it takes.
+  const FilePath held = Path(".brindlex-write.held00");
+  ASSERT_TRUE(WriteFile(held, "being written"));
+  age(held, old);
+  File writer(held, File::FLAG_OPEN | File::FLAG_WRITE);
+  ASSERT_TRUE(writer.IsValid());
+  ASSERT_EQ(flock(writer.GetPlatformFile(), LOCK_EX), 0);
+  // Another user's file is not ours to delete (only root can make one here).
+  const FilePath foreign = Path(".brindlex-write.foreig");
+  if (geteuid() == 0) {
+    ASSERT_TRUE(WriteFile(foreign, "x"));
+    ASSERT_EQ(chown(foreign.value().c_str(), 4242, static_cast<gid_t>(-1)), 0);
+    age(foreign, old);
+  }
+
+  EXPECT_EQ(DeleteStaleAtomicWriteFiles(temp_dir_.GetPath()), 1);
+  for (const Case& c : cases) {
+    struct stat info;
+    EXPECT_EQ(lstat(Path(c.name).value().c_str(), &info) != 0, c.deleted) << c.name;
+  }
+  EXPECT_TRUE(PathExists(held));
+  EXPECT_TRUE(PathExists(Path("target")));
+  if (geteuid() == 0) {
+    EXPECT_TRUE(PathExists(foreign));
+  }
+  EXPECT_EQ(DeleteStaleAtomicWriteFiles(Path("missing")), 0);
+}
+
 TEST_F(FilesTest, CreateDirectoryWithParents) {
   const FilePath deep = Path("a/b/c");
   EXPECT_TRUE(CreateDirectory(deep));
   EXPECT_TRUE(DirectoryExists(deep));
   EXPECT_TRUE(CreateDirectory(deep)) << "existing directory is success";
+  for (const char* level : {"a", "a/b", "a/b/c"}) {
+    int mode = 0;
+    ASSERT_TRUE(GetPosixFilePermissions(Path(level), &mode));
+    EXPECT_EQ(mode, 0700) << level << " is private to its owner";
+  }
+  ASSERT_TRUE(SetPosixFilePermissions(Path("a"), 0755));
+  EXPECT_TRUE(CreateDirectory(Path("a/other")));
+  int mode = 0;
+  ASSERT_TRUE(GetPosixFilePermissions(Path("a"), &mode));
+  EXPECT_EQ(mode, 0755) << "an existing folder keeps its mode";
 
   const FilePath file = Path("file");
   ASSERT_TRUE(WriteFile(file, ""));
@@ -145,7 +231,23 @@ TEST_F(FilesTest, CreateDirectoryWithParents) {
   EXPECT_FALSE(CreateDirectory(FilePath()));
 }
 
-TEST_F(FilesTest, DeleteDoesNotFollowLinks) {
+// Both recursive deletions, the ordinary one and the one for signal handlers, on the same trees.
+class RecursiveDeleteTest : public FilesTest, public testing::WithParamInterface<bool> {
+ protected:
+  bool Delete(const FilePath& path) {
+    return GetParam() ? DeletePathRecursivelySignalSafe(path.value().c_str())
+                      : DeletePathRecursively(path);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Deleters,
+                         RecursiveDeleteTest,
+                         testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SignalSafe" : "Ordinary");
+                         });
+
+TEST_P(RecursiveDeleteTest, DeleteDoesNotFollowLinks) {
   const FilePath outside = Path("outside");
   ASSERT_TRUE(CreateDirectory(outside));
   ASSERT_TRUE(WriteFile(outside.Append("precious"), "x"));
@@ -153,19 +255,51 @@ TEST_F(FilesTest, DeleteDoesNotFollowLinks) {
   ASSERT_TRUE(CreateDirectory(tree.Append("sub/deeper")));
   ASSERT_TRUE(WriteFile(tree.Append("sub/deeper/f"), "x"));
   ASSERT_TRUE(CreateSymbolicLink(outside, tree.Append("link-to-outside")));
+  ASSERT_TRUE(CreateSymbolicLink(outside.Append("precious"), tree.Append("sub/link-to-file")));
+  ASSERT_EQ(mkfifo(tree.Append("sub/fifo").value().c_str(), 0600), 0);
 
   EXPECT_FALSE(DeleteFile(tree)) << "a non-empty folder is not deleted by DeleteFile";
-  EXPECT_TRUE(DeletePathRecursively(tree));
+  EXPECT_TRUE(Delete(tree));
   EXPECT_FALSE(PathExists(tree));
   EXPECT_TRUE(PathExists(outside.Append("precious")));
 
   const FilePath link = Path("link");
   ASSERT_TRUE(CreateSymbolicLink(outside, link));
-  EXPECT_TRUE(DeletePathRecursively(link));
+  EXPECT_TRUE(Delete(link));
+  EXPECT_FALSE(PathExists(link));
   EXPECT_TRUE(PathExists(outside.Append("precious")));
 
+  const FilePath file = Path("file");
+  ASSERT_TRUE(WriteFile(file, "x"));
+  EXPECT_TRUE(Delete(file));
+  EXPECT_FALSE(PathExists(file));
+
   EXPECT_TRUE(DeleteFile(Path("missing")));
-  EXPECT_TRUE(DeletePathRecursively(Path("missing")));
+  EXPECT_TRUE(Delete(Path("missing")));
+}
+
+// More entries, with longer names, than one read of a folder in a signal handler holds.
+TEST_P(RecursiveDeleteTest, DeletesFoldersOfManyEntries) {
+  const FilePath tree = Path("tree");
+  ASSERT_TRUE(CreateDirectory(tree.Append("sub")));
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = std::string(100, 'n') + std::to_string(i);
+    ASSERT_TRUE(WriteFile(tree.Append(name), "x"));
+    ASSERT_TRUE(WriteFile(tree.Append("sub").Append(name), "x"));
+  }
+  EXPECT_TRUE(Delete(tree));
+  EXPECT_FALSE(PathExists(tree));
+}
+
+TEST_F(FilesTest, SignalSafeDeleteStopsAtItsDepth) {
+  FilePath deepest = Path("tree");
+  for (int level = 0; level <= kSignalSafeDeleteMaxDepth; ++level)
+    deepest = deepest.Append("d");
+  ASSERT_TRUE(CreateDirectory(deepest));
+  ASSERT_TRUE(WriteFile(Path("tree/beside"), "x"));
+  EXPECT_FALSE(DeletePathRecursivelySignalSafe(Path("tree").value().c_str()));
+  EXPECT_TRUE(DirectoryExists(deepest)) << "the folder too deep stays, and its parents";
+  EXPECT_FALSE(PathExists(Path("tree/beside"))) << "what could go went";
 }
 
 TEST_F(FilesTest, CopyFileRefusesToCopyOntoItself) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <syslog.h>
@@ -91,7 +92,8 @@ bool InitLogging(const LoggingSettings& settings) {
   int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
   if (settings.delete_old == DELETE_OLD_LOG_FILE)
     flags |= O_TRUNC;
-  int fd = ::open(settings.log_file_path.c_str(), flags, 0644);
+  // Log lines name pages, files and what went wrong with them: a new log is its owner's alone.
+  int fd = ::open(settings.log_file_path.c_str(), flags, S_IRUSR | S_IWUSR);
   if (fd < 0) {
     // Keep the remaining destinations; the caller reports the failure.
     state.destination &= ~LOG_TO_FILE;

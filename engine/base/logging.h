@@ -36,7 +36,8 @@ enum OldFileDeletionState : uint32_t { DELETE_OLD_LOG_FILE = 0, APPEND_TO_OLD_LO
 
 struct LoggingSettings {
   LoggingDestination logging_dest = LOG_TO_STDERR;
-  // UTF-8 path; used only when logging_dest has LOG_TO_FILE.
+  // UTF-8 path; used only when logging_dest has LOG_TO_FILE. A file made for it is readable and
+  // writable by its owner only; an existing file keeps its mode.
   std::string log_file_path;
   LogLockingState lock_log = LOCK_LOG_FILE;
   OldFileDeletionState delete_old = APPEND_TO_OLD_LOG_FILE;

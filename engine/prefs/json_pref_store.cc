@@ -41,6 +41,11 @@ JsonPrefStore::~JsonPrefStore() {
 }
 
 PrefReadError JsonPrefStore::ReadPrefs() {
+  // Start-up is when a write that a kill cut short is found; nothing else would ever remove it.
+  if (!path_.empty()) {
+    if (const int deleted = base::DeleteStaleAtomicWriteFiles(path_.DirName()))
+      LOG(INFO) << "removed " << deleted << " unfinished writes in " << path_.DirName().value();
+  }
   const PrefReadError error = ReadFile();
   // The file on the disk does not hold what the store holds (nothing, or something unusable that
   // was moved aside): the next commit writes it.

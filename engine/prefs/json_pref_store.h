@@ -60,6 +60,8 @@ class JsonPrefStore {
 
   // Replaces the values with the file's; blocks on the disk. When there was no usable file, the
   // next commit writes one (an unreadable file is left alone: it may only be locked for now).
+  // First removes what killed writers left in the file's folder
+  // (base::DeleteStaleAtomicWriteFiles()).
   PrefReadError ReadPrefs();
 
   const base::Value* GetValue(std::string_view name) const;

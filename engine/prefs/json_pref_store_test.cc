@@ -1,7 +1,10 @@
 #include "engine/prefs/json_pref_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +65,17 @@ TEST_F(JsonPrefStoreTest, WritesAtomicallyAndReadsBack) {
   auto reread = MakeStore();
   EXPECT_EQ(reread->ReadPrefs(), PrefReadError::kNone);
   EXPECT_EQ(reread->values(), store->values());
+}
+
+TEST_F(JsonPrefStoreTest, ReadingRemovesWhatAKilledWriterLeft) {
+  const base::FilePath abandoned = temp_dir_.GetPath().Append(".brindlex-write.x1Y2z3");
+  ASSERT_TRUE(base::WriteFile(abandoned, "{\"half"));
+  const time_t before = time(nullptr) - base::kStaleAtomicWriteAgeSeconds - 1;
+  const struct timespec times[2] = {{before, 0}, {before, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, abandoned.value().c_str(), times, 0), 0);
+  auto store = MakeStore();
+  store->ReadPrefs();
+  EXPECT_FALSE(base::PathExists(abandoned));
 }
 
 TEST_F(JsonPrefStoreTest, AChangeIsWrittenSoonAndOnlyOnce) {

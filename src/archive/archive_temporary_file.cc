@@ -1,15 +1,18 @@
 #include "src/archive/archive_temporary_file.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "engine/base/file.h"
 #include "engine/base/files.h"
 #include "engine/base/lock.h"
 #include "engine/base/logging.h"
+#include "engine/base/termination_signals.h"
 
 namespace brindlex {
 
@@ -30,10 +33,32 @@ base::Lock& TemporaryDirectoryLock() {
   return *lock;
 }
 
+// The folder's path once more, for the signal hook, which may neither allocate nor lock. Set
+// before the hook is added.
+char g_temporary_directory_for_signals[PATH_MAX];
+
 void RemoveTemporaryDirectoryAtExit() {
   const base::FilePath* directory = g_temporary_directory.load(std::memory_order_acquire);
   if (directory && getpid() == g_temporary_directory_owner)
     base::DeletePathRecursively(*directory);
+}
+
+// Closing a desktop application (log-out, a terminal's Ctrl-C or hang-up, a service stop) ends it
+// by a signal, without the exit hook.
+void RemoveTemporaryDirectoryOnSignal() {
+  if (getpid() == g_temporary_directory_owner)
+    base::DeletePathRecursivelySignalSafe(g_temporary_directory_for_signals);
+}
+
+void AddSignalHook(const base::FilePath& directory) {
+  if (directory.value().size() >= sizeof(g_temporary_directory_for_signals)) {
+    LOG(WARNING) << "the archive temporary folder's path is too long to be removed on a signal";
+    return;
+  }
+  std::memcpy(g_temporary_directory_for_signals, directory.value().c_str(),
+              directory.value().size() + 1);
+  if (!base::AddTerminationSignalHook(&RemoveTemporaryDirectoryOnSignal))
+    LOG(WARNING) << "the archive temporary folder will not be removed on a signal";
 }
 
 }  // namespace
@@ -54,6 +79,7 @@ base::FilePath GetArchiveTemporaryDirectory() {
   // std::atexit rather than the AtExitManager: not every role of the process makes a manager,
   // and the folder must go however the process ends normally.
   std::atexit(&RemoveTemporaryDirectoryAtExit);
+  AddSignalHook(created);
   g_temporary_directory.store(new base::FilePath(created), std::memory_order_release);
   return created;
 }

@@ -4,7 +4,9 @@
 // Every copy lives in the process's archive temporary folder, a private folder (mode 0700) made
 // in the system temporary folder on first use. The folder, with every copy in it, is removed when
 // the process ends normally (an exit hook), even though the readers that own the copies are never
-// destroyed. Destroying an ArchiveTemporaryFile deletes its copy at once.
+// destroyed, and when SIGTERM, SIGINT or SIGHUP ends it (a termination signal hook,
+// engine/base/termination_signals.h). Destroying an ArchiveTemporaryFile deletes its copy at
+// once.
 //
 // Threading: an object belongs to one thread at a time (the reader uses it under its lock). The
 // methods block on the disk.

@@ -354,6 +354,16 @@ TEST_F(LoggingFileTest, MainProcessStartsAfreshThenAppends) {
   EXPECT_NE(text.find("written after the later set-up"), std::string::npos) << text;
 }
 
+TEST_F(LoggingFileTest, ANewLogIsItsOwnersAlone) {
+  ASSERT_TRUE(base::DeleteFile(log_path_));
+  LoggingInit(MakeCommandLine({"--enable-logging", "--log-file=" + log_path_.value()}),
+              /*early=*/true);
+  LOG(ERROR) << "a line";
+  int mode = 0;
+  ASSERT_TRUE(base::GetPosixFilePermissions(log_path_, &mode));
+  EXPECT_EQ(mode, 0600);
+}
+
 TEST_F(LoggingFileTest, ChildProcessAppends) {
   SetVariable(log_file_, env_vars::kLogFile, log_path_.value());
   LoggingInit(MakeCommandLine({"--type=renderer", "--enable-logging"}), /*early=*/false);
