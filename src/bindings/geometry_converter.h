@@ -30,24 +30,13 @@
 #include "engine/ui/geometry.h"
 #include "engine/ui/screen.h"
 #include "engine/v8/converter.h"
+#include "src/common/resize_edge.h"
 
 namespace brindlex {
 
 // The keys of sizes and rectangles (5 and 6 characters); points use "x" and "y".
 inline constexpr std::string_view kWidthKey = "width";
 inline constexpr std::string_view kHeightKey = "height";
-
-// The edge or corner of a window that a resize drags, as the host window reports it.
-enum class ResizeEdge : int32_t {
-  kTop = 0,
-  kBottom = 1,
-  kLeft = 2,
-  kRight = 3,
-  kTopLeft = 4,
-  kTopRight = 5,
-  kBottomLeft = 6,
-  kBottomRight = 7,
-};
 
 v8::Local<v8::Object> PointToScript(v8::Isolate* isolate, const gfx::Point& point);
 bool ScriptToPoint(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::Point* out);

@@ -20,22 +20,11 @@
 #include "engine/base/values.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/ui/geometry.h"
+#include "src/common/resize_edge.h"
 
 namespace brindlex {
 
 class HostWindow;
-
-// The edge or corner a user resize drags.
-enum class ResizeEdge {
-  kLeft,
-  kRight,
-  kTop,
-  kBottom,
-  kTopLeft,
-  kTopRight,
-  kBottomLeft,
-  kBottomRight
-};
 
 class HostWindowObserver {
  public:
