@@ -240,6 +240,11 @@ TEST(ThreadPoolWorkersTest, WorkersStartWhenWorkArrivesUpToTheBound) {
   release.Signal();
   pool.Shutdown();
   EXPECT_EQ(started.load(), 6) << "ready tasks still ran at shutdown";
+  // A joined thread's entry can outlive the join for a moment: the kernel wakes the joiner while
+  // the thread is still on its way out.
+  const TimeTicks gone_deadline = TimeTicks::Now() + kLivenessTimeout;
+  while (ThreadsNamed("LazyWorker") != 0 && TimeTicks::Now() < gone_deadline)
+    std::this_thread::yield();
   EXPECT_EQ(ThreadsNamed("LazyWorker"), 0u);
 }
 
