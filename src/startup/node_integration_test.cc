@@ -112,8 +112,10 @@ TEST_F(NodeIntegrationTest, TimersFireInsideTheMessageLoop) {
   StartRecording(NodeIntegrationKind::kMain);
   RunScript(R"(
     globalThis.order = [];
-    setTimeout(() => order.push('late'), 30);
-    setTimeout(() => order.push('early'), 5);
+    // Node takes each timer's start from a fresh clock reading, so the gap between the two
+    // calls must stay far below the difference of their delays even on a loaded machine.
+    setTimeout(() => order.push('late'), 250);
+    setTimeout(() => order.push('early'), 1);
     Promise.resolve().then(() => order.push('microtask'));
   )");
   // Ends when the Node loop has no more work: the last pass asks the message loop to quit.
