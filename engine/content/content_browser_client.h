@@ -16,10 +16,15 @@
 #include "engine/base/file_path.h"
 #include "engine/content/browser_main_parts.h"
 #include "engine/content/client_certificate_delegate.h"
+#include "engine/content/login_delegate.h"
 #include "engine/content/navigation_throttle.h"
+#include "engine/content/page_transition.h"
 #include "engine/content/page_view_delegate.h"
+#include "engine/content/web_preferences.h"
 #include "engine/ipc/binder_registry.h"
+#include "engine/net/auth_challenge_info.h"
 #include "engine/net/client_cert_identity.h"
+#include "engine/net/http_headers.h"
 #include "engine/net/x509_certificate.h"
 #include "engine/ui/window_open_disposition.h"
 #include "engine/url/url.h"
@@ -32,6 +37,9 @@ class NavigationHandle;
 class PageContents;
 class RenderProcessHost;
 class SiteInstance;
+
+// The page of a request that may outlive it: null once the page is gone.
+using PageContentsGetter = base::RepeatingCallback<PageContents*()>;
 
 // Where and how much the generated-code cache of a context may store.
 struct CodeCacheSettings {
@@ -134,7 +142,51 @@ class ContentBrowserClient {
     return base::OnceClosure();
   }
 
+  // Authentication.
+
+  // A request of `page` (null for a request of no page) met the authentication challenge
+  // `challenge` in the response `response_headers`; `first_auth_attempt` is false when the
+  // request already answered a challenge. The delegate answers through `callback`; null: the
+  // engine answers "no credentials" at once.
+  virtual std::unique_ptr<LoginDelegate> CreateLoginDelegate(
+      const net::AuthChallengeInfo& challenge,
+      PageContents* page,
+      BrowserContext* browser_context,
+      int64_t request_id,
+      bool is_main_frame,
+      const url::Url& url,
+      std::shared_ptr<const net::HttpResponseHeaders> response_headers,
+      bool first_auth_attempt,
+      LoginAuthRequiredCallback callback) {
+    return nullptr;
+  }
+
+  // A navigation asked for `url`, whose scheme no loader serves: the embedder may hand it to
+  // the platform. `initiator` is the frame whose document asked (null: the browser asked).
+  // True: handled (the navigation ends as aborted either way).
+  virtual bool HandleExternalProtocol(const url::Url& url,
+                                      PageContentsGetter page_getter,
+                                      int frame_tree_node_id,
+                                      bool is_main_frame,
+                                      PageTransition transition,
+                                      bool has_user_gesture,
+                                      FrameHost* initiator) {
+    return false;
+  }
+
+  // A frame asks to show notifications; `callback` gets (allowed, a flag of the page read when
+  // the request was made) once. The engine's answer: refused.
+  using NotificationPermissionCallback = base::OnceCallback<void(bool allowed, bool flag)>;
+  virtual void RequestNotificationPermission(FrameHost* frame,
+                                             NotificationPermissionCallback callback) {
+    std::move(callback).Run(false, false);
+  }
+
   // Pages.
+
+  // The embedder's say on the preferences of `page` (web_preferences.h), which hold the engine's
+  // defaults when asked: when the page starts and after each main-frame commit.
+  virtual void OverrideWebPreferences(PageContents* page, WebPreferences* prefs) {}
 
   // The delegate of a new page view, owned by the engine; null keeps the engine's defaults.
   virtual std::unique_ptr<PageViewDelegate> CreatePageViewDelegate() { return nullptr; }

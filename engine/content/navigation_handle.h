@@ -61,6 +61,11 @@ class NavigationHandle {
   const std::string& extra_headers() const { return extra_headers_; }
   void set_extra_headers(std::string headers) { extra_headers_ = std::move(headers); }
 
+  // Whether the user's input led to the navigation.
+  // TODO: the renderer's begin-navigation message carries the frame's user activation.
+  bool HasUserGesture() const { return has_user_gesture_; }
+  void set_has_user_gesture(bool gesture) { has_user_gesture_ = gesture; }
+
   // The frame that started the navigation, when a page did.
   const std::optional<GlobalFrameId>& GetInitiatorFrameId() const { return initiator_frame_id_; }
   void set_initiator_frame_id(GlobalFrameId id) { initiator_frame_id_ = id; }
@@ -114,6 +119,7 @@ class NavigationHandle {
   std::string post_data_;
   std::string extra_headers_;
   std::optional<GlobalFrameId> initiator_frame_id_;
+  bool has_user_gesture_ = false;
   std::optional<ResponseHead> response_head_;
   std::string response_body_;
   bool has_committed_ = false;

@@ -11,6 +11,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/url_schemes.h"
 #include "engine/net/net_errors.h"
 
 namespace content {
@@ -22,6 +23,24 @@ std::string SiteFor(PageContents* page, const url::Url& url) {
   if (page->create_params().guest_site.is_valid())
     return page->create_params().guest_site.GetSite();
   return url.GetSite();
+}
+
+// Schemes that the engine's loaders serve, or refuse, themselves: the web's, the page engine's
+// own and every standard scheme the embedder registered. Any other scheme is for the platform's
+// handlers.
+bool IsEngineScheme(const url::Url& url) {
+  static constexpr std::string_view kWebSchemes[] = {
+      "about", "blob", "data", "file", "filesystem", "http", "https", "javascript", "ws", "wss"};
+  const std::string scheme = url.scheme();
+  for (std::string_view web_scheme : kWebSchemes) {
+    if (scheme == web_scheme)
+      return true;
+  }
+  for (const std::string& standard : GetContentSchemes().standard_schemes) {
+    if (scheme == standard)
+      return true;
+  }
+  return false;
 }
 
 mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
@@ -139,6 +158,10 @@ void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult r
                                   navigation_id, node_id));
       return;
     }
+  } else if (result.net_error == net::ERR_UNKNOWN_URL_SCHEME &&
+             !IsEngineScheme(navigation->GetURL())) {
+    HandOverToExternalProtocol(node);
+    return;
   } else if (result.net_error != net::OK) {
     navigation->set_net_error(result.net_error);
   } else {
@@ -151,6 +174,31 @@ void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult r
                                          : NavigationThrottleRunner::Event::kWillProcessResponse,
                base::BindOnce(&Navigator::PickHostAndCommitById, weak_factory_.GetWeakPtr(),
                               navigation_id, node_id));
+}
+
+void Navigator::HandOverToExternalProtocol(FrameTreeNode* node) {
+  NavigationHandle* navigation = node->navigation_handle();
+  FrameHost* initiator = navigation->GetInitiatorFrameId()
+                             ? FrameFromGlobalId(*navigation->GetInitiatorFrameId())
+                             : nullptr;
+  const int node_id = node->frame_tree_node_id();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  if (ContentBrowserClient* client = GetContentClient() ? GetContentClient()->browser() : nullptr) {
+    client->HandleExternalProtocol(
+        navigation->GetURL(),
+        base::BindRepeating(
+            [page = page_contents_->GetWeakPtr()]() -> PageContents* { return page.get(); }),
+        node->frame_tree_node_id(), node->IsMainFrame(),
+        static_cast<PageTransition>(navigation->GetPageTransition()), navigation->HasUserGesture(),
+        initiator);
+  }
+  if (!self)
+    return;
+  // The page stays as it is, whatever the platform does with the URL.
+  if (FrameTreeNode* still_there = page_contents_->FindNode(node_id);
+      still_there && still_there->navigation_handle() == navigation) {
+    FinishWithoutCommit(still_there, net::ERR_ABORTED);
+  }
 }
 
 void Navigator::FollowRedirect(int64_t navigation_id, int node_id) {
@@ -280,6 +328,8 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
   node->set_is_loading_document(!navigation->IsErrorPage());
   if (node->IsMainFrame()) {
     page_contents_->ClearCrashed();
+    // What the document may do depends on its origin.
+    page_contents_->NotifyPreferencesChanged();
     const ResponseHead* head = navigation->GetResponseHeaders();
     page_contents_->SetContentsMimeType(head ? head->mime_type : "text/html");
     LoadCommittedDetails details;

@@ -81,6 +81,8 @@ class Navigator {
   void CommitIn(FrameTreeNode* node, FrameHost* host);
   // Ends the node's navigation without a commit.
   void FinishWithoutCommit(FrameTreeNode* node, int net_error);
+  // The navigation's URL has a scheme of the platform's: the browser client may hand it over.
+  void HandOverToExternalProtocol(FrameTreeNode* node);
   void DeleteFrameHost(std::unique_ptr<FrameHost> host);
   // Ends loading once no frame navigates or loads.
   void UpdateLoadingState();

@@ -118,6 +118,20 @@ PageContents::~PageContents() {
   root_.reset();
 }
 
+const WebPreferences& PageContents::GetWebPreferences() {
+  if (!web_prefs_)
+    NotifyPreferencesChanged();
+  return *web_prefs_;
+}
+
+void PageContents::NotifyPreferencesChanged() {
+  auto prefs = std::make_unique<WebPreferences>();
+  if (ContentClient* client = GetContentClient(); client && client->browser())
+    client->browser()->OverrideWebPreferences(this, prefs.get());
+  web_prefs_ = std::move(prefs);
+  // TODO: send the preferences to the page's renderers, once they read them.
+}
+
 FrameHost* PageContents::GetPrimaryMainFrame() const {
   return root_ ? root_->current_frame_host() : nullptr;
 }

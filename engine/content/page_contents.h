@@ -35,6 +35,7 @@
 #include "engine/content/pointer_lock_result.h"
 #include "engine/content/renderer_preferences.h"
 #include "engine/content/web_input_event.h"
+#include "engine/content/web_preferences.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -180,6 +181,14 @@ class PageContents : public base::SupportsUserData {
   // TODO: send the preferences to the page's renderers, once they read them.
   void SyncRendererPrefs() {}
 
+  // The page's engine preferences (web_preferences.h): the engine's defaults as the embedder
+  // overrides them (ContentBrowserClient::OverrideWebPreferences), computed on first use and
+  // again after every document that the main frame commits, so that they follow the origin the
+  // page shows.
+  const WebPreferences& GetWebPreferences();
+  // Asks the embedder again at once.
+  void NotifyPreferencesChanged();
+
   // How long the hang monitor waits; tests shorten it (testing/page_contents_testing.h).
   base::TimeDelta hang_timeout() const { return hang_timeout_; }
 
@@ -242,6 +251,7 @@ class PageContents : public base::SupportsUserData {
   std::string contents_mime_type_;
   std::string user_agent_override_;
   RendererPreferences renderer_prefs_;
+  std::unique_ptr<WebPreferences> web_prefs_;
   bool is_loading_ = false;
   bool hidden_;
   bool has_before_unload_handler_ = false;

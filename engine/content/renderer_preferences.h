@@ -27,6 +27,8 @@ struct FontRenderParams {
 };
 
 struct RendererPreferences {
+  // A link or file dropped on the page navigates the page to it.
+  bool can_accept_load_drops = true;
   // Comma-separated language tags, most preferred first.
   std::string accept_languages;
   FontRenderParams font_render_params;

@@ -1,5 +1,7 @@
 // WebPreferences: the engine's per-page preferences that the embedder fills before a page's
-// renderer gets them. Only the font family maps are modelled.
+// renderer gets them (ContentBrowserClient::OverrideWebPreferences). The page computes them when
+// it starts and again whenever its main frame commits a document, so a preference may depend on
+// the origin the page shows (PageContents::GetWebPreferences).
 //
 // Threading: a value; UI thread.
 #ifndef ENGINE_CONTENT_WEB_PREFERENCES_H_
@@ -13,6 +15,12 @@ namespace content {
 // Writing-system code (ISO 15924, "Zyyy" for the common script) to font family name.
 using ScriptFontFamilyMap = std::map<std::string, std::u16string>;
 
+// What the page's prefers-color-scheme media query answers.
+enum class PreferredColorScheme : int {
+  kDark = 0,
+  kLight = 1,
+};
+
 struct WebPreferences {
   ScriptFontFamilyMap standard_font_family_map;
   ScriptFontFamilyMap fixed_font_family_map;
@@ -21,6 +29,28 @@ struct WebPreferences {
   ScriptFontFamilyMap cursive_font_family_map;
   ScriptFontFamilyMap fantasy_font_family_map;
   ScriptFontFamilyMap math_font_family_map;
+
+  // The engine's defaults, which the embedder overrides.
+  bool javascript_enabled = true;
+  bool web_security_enabled = true;
+  bool plugins_enabled = false;
+  // document.execCommand("paste") reads the clipboard.
+  bool dom_paste_enabled = false;
+  // window.close() of a window that script did not open.
+  bool allow_scripts_to_close_windows = false;
+  bool javascript_can_access_clipboard = false;
+  bool local_storage_enabled = true;
+  bool databases_enabled = true;
+  // A file: document may read any URL, and other file: URLs.
+  bool allow_universal_access_from_file_urls = false;
+  bool allow_file_access_from_file_urls = false;
+  bool webgl1_enabled = true;
+  bool webgl2_enabled = true;
+  // Scripts and frames of http: in an https: page.
+  bool allow_running_insecure_content = false;
+  float default_minimum_page_scale_factor = 0.25f;
+  float default_maximum_page_scale_factor = 5.0f;
+  PreferredColorScheme preferred_color_scheme = PreferredColorScheme::kLight;
 };
 
 }  // namespace content

@@ -46,6 +46,12 @@ struct AuthChallengeInfo {
   std::string realm;
 };
 
+// What answers a challenge.
+struct AuthCredentials {
+  std::u16string username;
+  std::u16string password;
+};
+
 std::optional<AuthChallengeInfo> ParseAuthChallenge(bool is_proxy,
                                                     std::string_view challenger_host,
                                                     uint16_t challenger_port,

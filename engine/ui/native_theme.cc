@@ -13,7 +13,16 @@ std::map<int, uint32_t>& Overrides() {
   return *overrides;
 }
 
+bool& DarkColors() {
+  static bool dark = false;
+  return dark;
+}
+
 }  // namespace
+
+bool ShouldUseDarkColors() {
+  return DarkColors();
+}
 
 uint32_t GetThemeColor(int color_id) {
   auto it = Overrides().find(color_id);
@@ -39,6 +48,11 @@ void SetThemeColorForTesting(int color_id, uint32_t argb) {
 
 void ResetThemeColorsForTesting() {
   Overrides().clear();
+  DarkColors() = false;
+}
+
+void SetDarkColorsForTesting(bool dark) {
+  DarkColors() = dark;
 }
 
 }  // namespace testing

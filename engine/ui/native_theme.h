@@ -1,5 +1,5 @@
-// The toolkit's theme colours by colour id. The model answers a light theme; tests can change a
-// colour (engine/ui/testing/native_theme_test_api.h).
+// The toolkit's theme colours by colour id, and whether the theme is dark. The model answers a
+// light theme; tests can change a colour or darken it (engine/ui/testing/native_theme_test_api.h).
 //
 // Threading: UI thread.
 #ifndef ENGINE_UI_NATIVE_THEME_H_
@@ -16,6 +16,10 @@ inline constexpr int kColorSuggestionRowSelectedBackground = 363;
 
 // Opaque light grey for an id the theme does not name.
 uint32_t GetThemeColor(int color_id);
+
+// Whether the system's theme asks for dark colours; the model's theme is light unless a test
+// says otherwise.
+bool ShouldUseDarkColors();
 
 }  // namespace ui
 

@@ -864,6 +864,15 @@ bool ContentsObjectImpl::EmitDeviceChooserEvent(std::string_view event_name,
   return EmitValues(event_name, {script_details, callback});
 }
 
+bool ContentsObjectImpl::EmitWithScriptArguments(std::string_view event_name,
+                                                 ScriptArgumentsBuilder make_arguments) {
+  if (!CanEmit())
+    return false;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  return EmitValues(event_name, std::move(make_arguments).Run(isolate()));
+}
+
 void ContentsObjectImpl::EmitDeviceEvent(std::string_view event_name,
                                          const base::Value::Dict& details,
                                          content::FrameHost* frame) {

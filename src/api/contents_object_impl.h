@@ -197,6 +197,8 @@ class ContentsObjectImpl : public ContentsObject,
                               const base::Value& details,
                               content::FrameHost* frame,
                               ChooseDeviceCallback choose) override;
+  bool EmitWithScriptArguments(std::string_view event_name,
+                               ScriptArgumentsBuilder make_arguments) override;
   void EmitDeviceEvent(std::string_view event_name,
                        const base::Value::Dict& details,
                        content::FrameHost* frame) override;

@@ -15,6 +15,7 @@
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/api/session_permissions_module.h"
+#include "src/app/page_services_link.h"
 #include "src/app/process_entry.h"
 #include "src/app/process_start.h"
 #include "src/app/startup_client_factories.h"
@@ -41,7 +42,9 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();
     brindlex::RegisterContentsModules();
-    return std::make_unique<brindlex::EmbedderBrowserClient>();
+    auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
+    client->SetPageServicesLink(brindlex::PageServicesLinkGet());
+    return client;
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;
   factories.gpu_client = [] { return std::make_unique<brindlex::GpuClient>(); };

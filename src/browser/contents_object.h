@@ -82,6 +82,17 @@ class ContentsObject {
                                const base::Value::Dict& details,
                                content::FrameHost* frame) {}
 
+  // Emits `event_name` with the arguments that `make_arguments` builds in the object's own
+  // context (inside a handle scope of the emission); true when a listener prevented the default.
+  // A contents object without a script side, or without listeners, answers false and builds
+  // nothing.
+  using ScriptArgumentsBuilder =
+      base::OnceCallback<std::vector<v8::Local<v8::Value>>(v8::Isolate* isolate)>;
+  virtual bool EmitWithScriptArguments(std::string_view event_name,
+                                       ScriptArgumentsBuilder make_arguments) {
+    return false;
+  }
+
   // The script object that emits the page's channel messages and invocations, made on first use;
   // empty once the object is being torn down (or when it has no script side). Needs an entered
   // context of `isolate`.

@@ -18,6 +18,7 @@
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
+#include "src/browser/credential_request_handler.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/page_view_helper.h"
 #include "src/browser/renderer_to_main_handler.h"
@@ -138,6 +139,42 @@ base::OnceClosure EmbedderBrowserClient::SelectClientCertificate(
   }
   application_->SelectClientCertificate(page, request, std::move(identities), std::move(delegate));
   return base::OnceClosure();
+}
+
+void EmbedderBrowserClient::OverrideWebPreferences(content::PageContents* page,
+                                                   content::WebPreferences* prefs) {
+  PagePreferencesOverride(page, prefs, page_services_);
+}
+
+std::unique_ptr<content::LoginDelegate> EmbedderBrowserClient::CreateLoginDelegate(
+    const net::AuthChallengeInfo& challenge,
+    content::PageContents* page,
+    content::BrowserContext* browser_context,
+    int64_t request_id,
+    bool is_main_frame,
+    const url::Url& url,
+    std::shared_ptr<const net::HttpResponseHeaders> response_headers,
+    bool first_auth_attempt,
+    content::LoginAuthRequiredCallback callback) {
+  return std::make_unique<CredentialRequestHandler>(challenge, page, is_main_frame, url,
+                                                    std::move(response_headers), first_auth_attempt,
+                                                    std::move(callback));
+}
+
+bool EmbedderBrowserClient::HandleExternalProtocol(const url::Url& url,
+                                                   content::PageContentsGetter page_getter,
+                                                   int frame_tree_node_id,
+                                                   bool is_main_frame,
+                                                   content::PageTransition transition,
+                                                   bool has_user_gesture,
+                                                   content::FrameHost* initiator) {
+  ExternalProtocolHandle(url, std::move(page_getter), initiator, has_user_gesture, page_services_);
+  return true;
+}
+
+void EmbedderBrowserClient::RequestNotificationPermission(content::FrameHost* frame,
+                                                          NotificationPermissionCallback callback) {
+  NotificationPermissionRequest(frame, std::move(callback), page_services_);
 }
 
 std::vector<std::unique_ptr<content::NavigationThrottle>>

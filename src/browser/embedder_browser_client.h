@@ -31,6 +31,7 @@
 #include "engine/base/file_path.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/render_process_host.h"
+#include "src/browser/page_policy.h"
 
 namespace content {
 class PageContents;
@@ -125,6 +126,10 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   ApplicationObjectLink* application_object() const { return application_; }
 
   void SetPageWebSettingsSource(PageWebSettingsSource* source) { web_settings_ = source; }
+  // The browser services' side of the page policy (page_policy.h); it lives as long as the
+  // process. Without one no web settings apply, and no page may open external URLs or show
+  // notifications.
+  void SetPageServicesLink(PageServicesLink* link) { page_services_ = link; }
 
   // For tests and diagnostics: the remembered render processes.
   const std::map<int, content::PageContents*>& process_contents() const {
@@ -173,6 +178,30 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
       net::ClientCertIdentityList identities,
       std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
 
+  // PagePreferencesOverride (page_policy.h).
+  void OverrideWebPreferences(content::PageContents* page, content::WebPreferences* prefs) override;
+  // LoginDelegateCreate: a CredentialRequestHandler asks the page's contents object.
+  std::unique_ptr<content::LoginDelegate> CreateLoginDelegate(
+      const net::AuthChallengeInfo& challenge,
+      content::PageContents* page,
+      content::BrowserContext* browser_context,
+      int64_t request_id,
+      bool is_main_frame,
+      const url::Url& url,
+      std::shared_ptr<const net::HttpResponseHeaders> response_headers,
+      bool first_auth_attempt,
+      content::LoginAuthRequiredCallback callback) override;
+  // ExternalProtocolHandle: always handled; the open itself waits for the permission.
+  bool HandleExternalProtocol(const url::Url& url,
+                              content::PageContentsGetter page_getter,
+                              int frame_tree_node_id,
+                              bool is_main_frame,
+                              content::PageTransition transition,
+                              bool has_user_gesture,
+                              content::FrameHost* initiator) override;
+  void RequestNotificationPermission(content::FrameHost* frame,
+                                     NotificationPermissionCallback callback) override;
+
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;
   void RenderProcessExited(content::RenderProcessHost* host,
@@ -191,6 +220,7 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   std::string user_agent_override_;
   // The serial, Bluetooth, USB and HID delegates join here with the device choosers.
   PageWebSettingsSource* web_settings_ = nullptr;
+  PageServicesLink* page_services_ = nullptr;
   // The hosts observed, so that none is left holding a pointer to a destroyed client.
   std::set<content::RenderProcessHost*> observed_hosts_;
 };

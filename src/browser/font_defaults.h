@@ -8,8 +8,8 @@
 // resource locale does not reach pages that ask again. The page's own web settings are applied
 // after these and may replace them.
 //
-// TODO: the browser client's page-preferences hook, which calls FontDefaultsApply() before the
-// page's web settings, once the page engine hands pages their preferences.
+// The browser client's page-preferences hook (page_policy.h) calls FontDefaultsApply() before the
+// page's web settings.
 //
 // Threading: UI thread only; the cache has no lock.
 #ifndef SRC_BROWSER_FONT_DEFAULTS_H_

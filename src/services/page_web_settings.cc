@@ -36,6 +36,9 @@ void PageWebSettings::Reset() {
   fullscreen_keeps_window_ = false;
   report_preferred_size_ = false;
   ignore_menu_shortcuts_ = false;
+  web_security_ = true;
+  file_access_from_files_ = false;
+  clipboard_access_ = false;
 }
 
 void PageWebSettings::Merge(const ScriptDictionary& options) {
@@ -45,6 +48,9 @@ void PageWebSettings::Merge(const ScriptDictionary& options) {
   options.Get(kWebSettingsFullscreenKeepsWindowKey, &fullscreen_keeps_window_);
   options.Get(kWebSettingsPreferredSizeKey, &report_preferred_size_);
   options.Get(kWebSettingsIgnoreMenuShortcutsKey, &ignore_menu_shortcuts_);
+  options.Get(kWebSettingsWebSecurityKey, &web_security_);
+  options.Get(kWebSettingsFileAccessKey, &file_access_from_files_);
+  options.Get(kWebSettingsClipboardAccessKey, &clipboard_access_);
   bool transparent = false;
   if (options.Get(kWebSettingsTransparentKey, &transparent) && transparent)
     background_color_ = 0;
@@ -57,6 +63,20 @@ PageWebSettings* GetPageWebSettings(content::PageContents* page) {
   if (!page)
     return nullptr;
   return static_cast<PageWebSettings*>(page->GetUserData(&kPageWebSettingsKey));
+}
+
+void ApplyPageWebSettings(const PageWebSettings& settings,
+                          content::WebPreferences* prefs,
+                          content::RendererPreferences* renderer_prefs) {
+  prefs->web_security_enabled = settings.web_security();
+  prefs->allow_file_access_from_file_urls = settings.file_access_from_files();
+  // Without web security a file document may read any URL, as other documents then may.
+  prefs->allow_universal_access_from_file_urls =
+      settings.file_access_from_files() && !settings.web_security();
+  prefs->javascript_can_access_clipboard = settings.clipboard_access();
+  prefs->dom_paste_enabled = settings.clipboard_access();
+  // TODO: the record's fonts and sizes, and the renderer's preferences, once the record has them.
+  static_cast<void>(renderer_prefs);
 }
 
 }  // namespace brindlex

@@ -23,6 +23,8 @@
 #include <string_view>
 
 #include "engine/base/supports_user_data.h"
+#include "engine/content/renderer_preferences.h"
+#include "engine/content/web_preferences.h"
 #include "src/bindings/script_dictionary.h"
 
 namespace content {
@@ -46,6 +48,13 @@ inline constexpr std::string_view kWebSettingsPreferredSizeKey = "reportPreferre
 // Keys the page does not handle go to the owner window without its menu shortcuts (19 characters).
 inline constexpr std::string_view kWebSettingsIgnoreMenuShortcutsKey = "ignoreMenuShortcuts";
 static_assert(kWebSettingsIgnoreMenuShortcutsKey.size() == 19);
+// The same-origin policy and its relatives; on by default.
+inline constexpr std::string_view kWebSettingsWebSecurityKey = "webSecurity";
+// File documents may read other file: URLs. Only the application's own documents ever get it.
+inline constexpr std::string_view kWebSettingsFileAccessKey = "fileAccessFromFiles";
+// Script may read and write the clipboard, and paste through the document. Only the
+// application's own documents ever get it.
+inline constexpr std::string_view kWebSettingsClipboardAccessKey = "clipboardAccess";
 
 class PageWebSettings : public base::SupportsUserData::Data {
  public:
@@ -73,6 +82,9 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool report_preferred_size() const { return report_preferred_size_; }
   bool ignore_menu_shortcuts() const { return ignore_menu_shortcuts_; }
   void set_ignore_menu_shortcuts(bool ignore) { ignore_menu_shortcuts_ = ignore; }
+  bool web_security() const { return web_security_; }
+  bool file_access_from_files() const { return file_access_from_files_; }
+  bool clipboard_access() const { return clipboard_access_; }
 
  private:
   explicit PageWebSettings(content::PageContents* page);
@@ -84,10 +96,20 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool fullscreen_keeps_window_ = false;
   bool report_preferred_size_ = false;
   bool ignore_menu_shortcuts_ = false;
+  bool web_security_ = true;
+  bool file_access_from_files_ = false;
+  bool clipboard_access_ = false;
 };
 
 // The record of `page`, or null (also for a null page).
 PageWebSettings* GetPageWebSettings(content::PageContents* page);
+
+// Copies the record's switches over the engine's preferences of its page. The browser client
+// applies it after its own defaults and keeps file and clipboard access from remote documents
+// whatever the record says (src/browser/page_policy.h).
+void ApplyPageWebSettings(const PageWebSettings& settings,
+                          content::WebPreferences* prefs,
+                          content::RendererPreferences* renderer_prefs);
 
 }  // namespace brindlex
 

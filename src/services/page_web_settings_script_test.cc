@@ -57,6 +57,34 @@ TEST_F(PageWebSettingsTest, EachMergeStartsFromTheDefaults) {
   EXPECT_EQ(GetPageWebSettings(nullptr), nullptr);
 }
 
+TEST_F(PageWebSettingsTest, SecurityAndLocalAccessSwitchesReachThePreferences) {
+  struct Case {
+    const char* options;
+    bool web_security;
+    bool file_access;
+    bool universal_access;
+    bool clipboard;
+  } cases[] = {
+      {"{}", true, false, false, false},
+      {"{fileAccessFromFiles: true}", true, true, false, false},
+      {"{fileAccessFromFiles: true, webSecurity: false}", false, true, true, false},
+      {"{webSecurity: false}", false, false, false, false},
+      {"{clipboardAccess: true}", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    PageWebSettings* settings = PageWebSettings::Create(page_.get(), Options(c.options));
+    content::WebPreferences prefs;
+    content::RendererPreferences renderer_prefs;
+    ApplyPageWebSettings(*settings, &prefs, &renderer_prefs);
+    EXPECT_EQ(prefs.web_security_enabled, c.web_security);
+    EXPECT_EQ(prefs.allow_file_access_from_file_urls, c.file_access);
+    EXPECT_EQ(prefs.allow_universal_access_from_file_urls, c.universal_access);
+    EXPECT_EQ(prefs.javascript_can_access_clipboard, c.clipboard);
+    EXPECT_EQ(prefs.dom_paste_enabled, c.clipboard);
+  }
+}
+
 TEST_F(PageWebSettingsTest, TheZoomControllerRefusesLevelsWhenDisabled) {
   PageZoomController* zoom = PageZoomController::GetOrCreateForPage(page_.get());
   EXPECT_EQ(PageZoomController::GetOrCreateForPage(page_.get()), zoom);

@@ -1,4 +1,4 @@
-// Test hooks of the theme: change a colour, and forget the changes.
+// Test hooks of the theme: change a colour or the theme's darkness, and forget the changes.
 //
 // Threading: UI thread.
 #ifndef ENGINE_UI_TESTING_NATIVE_THEME_TEST_API_H_
@@ -10,6 +10,7 @@ namespace ui::testing {
 
 void SetThemeColorForTesting(int color_id, uint32_t argb);
 void ResetThemeColorsForTesting();
+void SetDarkColorsForTesting(bool dark);
 
 }  // namespace ui::testing
 
