@@ -26,8 +26,9 @@ class ContentRendererClient {
   virtual void RenderThreadStarted() {}
   // A frame was made (before its first document).
   virtual void RenderFrameCreated(RenderFrame* render_frame) {}
-  // A script context of `world_id` was made for the frame's new document, before any of the
-  // page's scripts run in it; and the context is about to be released (the document goes).
+  // A script context of `world_id` was made for the frame's document (the main world's when the
+  // document commits, before any of the page's scripts run; an isolated world's on its first use);
+  // and the context is about to be released (the document goes).
   // (Both do nothing by default; defined out of line, where the script engine's types are whole.)
   virtual void DidCreateScriptContext(RenderFrame* render_frame,
                                       v8::Local<v8::Context> context,

@@ -3,9 +3,13 @@
 namespace renderer {
 
 const char kDomScript[] = R"JS(
-(function (native, tree, documentUrl) {
+(function (native, tree, documentUrl, worldId) {
 'use strict';
 const global = globalThis;
+// The main world follows the document for the engine (frames, scripts, title, unload handlers);
+// every world wraps the same nodes, kept by the frame and named by their ids.
+const isMainWorld = worldId === 0;
+const DOCUMENT_ID = 1;
 const LEVELS = {debug: 0, log: 1, info: 1, warn: 2, error: 3};
 
 function stringify(value) {
@@ -82,14 +86,14 @@ class EventTarget {
     let list = this._listeners.get(type);
     if (!list) { list = []; this._listeners.set(type, list); }
     if (!list.some((entry) => entry.listener === listener)) list.push({listener, once});
-    if (this === windowTarget) updateUnloadHandlers();
+    if (this === windowTarget && isMainWorld) updateUnloadHandlers();
   }
   removeEventListener(type, listener) {
     const list = this._listeners.get(type);
     if (!list) return;
     const index = list.findIndex((entry) => entry.listener === listener);
     if (index >= 0) list.splice(index, 1);
-    if (this === windowTarget) updateUnloadHandlers();
+    if (this === windowTarget && isMainWorld) updateUnloadHandlers();
   }
   dispatchEvent(event) { dispatch(this, event); return !event.defaultPrevented; }
 }
@@ -131,89 +135,107 @@ const VOID = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input'
 function escapeText(text) { return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;'); }
 function escapeAttribute(text) { return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;'); }
 
-class Node extends EventTarget {
-  constructor(nodeType, document) {
-    super();
-    this.nodeType = nodeType;
-    this.ownerDocument = document || null;
-    this.parentNode = null;
-    this.childNodes = [];
+// This world's object for each node of the document, by id: made on first sight, kept while the
+// document lives, so that a node is the same object each time a script of this world meets it.
+const wrappers = new Map();
+// Set while a wrapper is made for a node that exists: the constructors take it instead of making
+// a node.
+let wrappingId = 0;
+function wrap(id) {
+  if (!id) return null;
+  const known = wrappers.get(id);
+  if (known) return known;
+  wrappingId = id;
+  try {
+    switch (tree.type(id)) {
+      case 1: return new HTMLElement();
+      case 3: return new Text();
+      case 8: return new Comment();
+      case 11: return new DocumentFragment();
+      default: return null;
+    }
+  } finally {
+    wrappingId = 0;
   }
-  get parentElement() { return this.parentNode instanceof Element ? this.parentNode : null; }
-  get firstChild() { return this.childNodes[0] || null; }
-  get lastChild() { return this.childNodes[this.childNodes.length - 1] || null; }
-  get nextSibling() { const p = this.parentNode; if (!p) return null; return p.childNodes[p.childNodes.indexOf(this) + 1] || null; }
-  get previousSibling() { const p = this.parentNode; if (!p) return null; return p.childNodes[p.childNodes.indexOf(this) - 1] || null; }
+}
+
+class Node extends EventTarget {
+  constructor(nodeType, initial) {
+    super();
+    if (!wrappingId && (nodeType === 1 || nodeType === 9)) throw new TypeError('Illegal constructor');
+    const id = wrappingId || tree.create(nodeType, initial);
+    wrappingId = 0;
+    Object.defineProperty(this, '_id', {value: id});
+    wrappers.set(id, this);
+  }
+  get nodeType() { return tree.type(this._id); }
+  get ownerDocument() { return this._id === DOCUMENT_ID ? null : currentDocument; }
+  get parentNode() { return wrap(tree.parent(this._id)); }
+  get childNodes() { return tree.children(this._id).map(wrap); }
+  get parentElement() { const p = this.parentNode; return p instanceof Element ? p : null; }
+  get firstChild() { const c = tree.children(this._id); return wrap(c[0]); }
+  get lastChild() { const c = tree.children(this._id); return wrap(c[c.length - 1]); }
+  get nextSibling() { const p = tree.parent(this._id); if (!p) return null; const c = tree.children(p); return wrap(c[c.indexOf(this._id) + 1]); }
+  get previousSibling() { const p = tree.parent(this._id); if (!p) return null; const c = tree.children(p); return wrap(c[c.indexOf(this._id) - 1]); }
   get textContent() {
-    if (this.nodeType === 3 || this.nodeType === 8) return this.data;
-    let text = '';
-    for (const child of this.childNodes) if (child.nodeType === 1 || child.nodeType === 3) text += child.textContent;
-    return text;
+    const type = this.nodeType;
+    if (type === 3 || type === 8) return this.data;
+    return tree.text(this._id);
   }
   set textContent(value) {
-    if (this.nodeType === 3 || this.nodeType === 8) { this.data = String(value); return; }
-    for (const child of this.childNodes.slice()) this.removeChild(child);
-    if (value !== null && value !== undefined && String(value) !== '') this.appendChild(new Text(String(value), this.ownerDocument));
+    const type = this.nodeType;
+    if (type === 3 || type === 8) { this.data = String(value); return; }
+    for (const child of this.childNodes) this.removeChild(child);
+    if (value !== null && value !== undefined && String(value) !== '') this.appendChild(new Text(String(value)));
   }
-  hasChildNodes() { return this.childNodes.length > 0; }
-  contains(other) { for (let node = other; node; node = node.parentNode) if (node === this) return true; return false; }
+  hasChildNodes() { return tree.children(this._id).length > 0; }
+  contains(other) { return other instanceof Node && tree.contains(this._id, other._id); }
   appendChild(child) { return this.insertBefore(child, null); }
   insertBefore(child, reference) {
     if (!(child instanceof Node)) throw new TypeError("Failed to execute 'insertBefore': parameter 1 is not of type 'Node'.");
+    if (reference !== null && reference !== undefined && !(reference instanceof Node)) throw new TypeError("Failed to execute 'insertBefore': parameter 2 is not of type 'Node'.");
     if (child.contains(this)) throw new DOMException('The new child element contains the parent.', 'HierarchyRequestError');
-    if (child instanceof DocumentFragment) {
-      for (const node of child.childNodes.slice()) this.insertBefore(node, reference);
-      return child;
-    }
-    if (child.parentNode) child.parentNode.removeChild(child);
-    const index = reference ? this.childNodes.indexOf(reference) : -1;
-    if (reference && index < 0) throw new DOMException('The node before which the new node is to be inserted is not a child of this node.', 'NotFoundError');
-    if (index < 0) this.childNodes.push(child); else this.childNodes.splice(index, 0, child);
-    child.parentNode = this;
-    adopt(child, this.nodeType === 9 ? this : this.ownerDocument);
-    nodeInserted(child);
+    const referenceId = reference ? reference._id : 0;
+    if (reference && tree.parent(referenceId) !== this._id) throw new DOMException('The node before which the new node is to be inserted is not a child of this node.', 'NotFoundError');
+    // What the document gains: a fragment gives its children.
+    const inserted = child.nodeType === 11 ? tree.children(child._id) : [child._id];
+    // Taken out first, as a removal: a frame it holds goes with it.
+    if (child.nodeType !== 11 && child.parentNode) child.parentNode.removeChild(child);
+    const result = tree.insert(this._id, child._id, referenceId);
+    if (result === 1) throw new DOMException('The node cannot be inserted here.', 'HierarchyRequestError');
+    if (result !== 0) throw new DOMException('The node before which the new node is to be inserted is not a child of this node.', 'NotFoundError');
+    if (isMainWorld) for (const id of inserted) nodeInserted(wrap(id));
     return child;
   }
   removeChild(child) {
-    const index = this.childNodes.indexOf(child);
-    if (index < 0) throw new DOMException('The node to be removed is not a child of this node.', 'NotFoundError');
-    this.childNodes.splice(index, 1);
-    child.parentNode = null;
-    nodeRemoved(child);
+    if (!(child instanceof Node) || !tree.remove(this._id, child._id)) throw new DOMException('The node to be removed is not a child of this node.', 'NotFoundError');
+    if (isMainWorld) nodeRemoved(child);
     return child;
   }
   replaceChild(child, old) { this.insertBefore(child, old); return this.removeChild(old); }
-  remove() { if (this.parentNode) this.parentNode.removeChild(this); }
-  append(...nodes) { for (const n of nodes) this.appendChild(typeof n === 'string' ? new Text(n, this.ownerDocument) : n); }
-  cloneNode(deep) {
-    let copy;
-    if (this.nodeType === 1) { copy = makeElement(this.localName, this.ownerDocument); for (const [k, v] of this._attributes) copy._attributes.set(k, v); }
-    else if (this.nodeType === 3) copy = new Text(this.data, this.ownerDocument);
-    else if (this.nodeType === 8) copy = new Comment(this.data, this.ownerDocument);
-    else copy = new DocumentFragment(this.ownerDocument);
-    if (deep) for (const child of this.childNodes) copy.appendChild(child.cloneNode(true));
-    return copy;
-  }
+  remove() { const p = this.parentNode; if (p) p.removeChild(this); }
+  append(...nodes) { for (const n of nodes) this.appendChild(typeof n === 'string' ? new Text(n) : n); }
+  cloneNode(deep) { return wrap(tree.clone(this._id, !!deep)); }
 }
-function adopt(node, document) { node.ownerDocument = document; for (const child of node.childNodes) adopt(child, document); }
 
 class CharacterData extends Node {
-  constructor(type, data, document) { super(type, document); this.data = String(data); }
+  constructor(type, data) { super(type, String(data)); }
+  get data() { return tree.data(this._id); }
+  set data(value) { tree.setData(this._id, String(value)); }
   get nodeValue() { return this.data; }
   get length() { return this.data.length; }
 }
-class Text extends CharacterData { constructor(data = '', document = currentDocument) { super(3, data, document); } get nodeName() { return '#text'; } }
-class Comment extends CharacterData { constructor(data = '', document = currentDocument) { super(8, data, document); } get nodeName() { return '#comment'; } }
-class DocumentFragment extends Node { constructor(document = currentDocument) { super(11, document); } get nodeName() { return '#document-fragment'; } }
+class Text extends CharacterData { constructor(data = '') { super(3, data); } get nodeName() { return '#text'; } }
+class Comment extends CharacterData { constructor(data = '') { super(8, data); } get nodeName() { return '#comment'; } }
+class DocumentFragment extends Node { constructor() { super(11, ''); } get nodeName() { return '#document-fragment'; } }
 class DOMException extends Error { constructor(message = '', name = 'Error') { super(message); this.name = name; } }
 
 class Element extends Node {
-  constructor(localName, document) {
-    super(1, document);
-    this.localName = localName;
-    Object.defineProperty(this, '_attributes', {value: new Map()});
+  constructor() {
+    super(1, '');
     this.style = {};
   }
+  get localName() { return tree.name(this._id); }
   get tagName() { return this.localName.toUpperCase(); }
   get nodeName() { return this.tagName; }
   get id() { return this.getAttribute('id') || ''; }
@@ -231,13 +253,13 @@ class Element extends Node {
       get length() { return list().length; },
     };
   }
-  get attributes() { return [...this._attributes].map(([name, value]) => ({name, value})); }
-  getAttribute(name) { const v = this._attributes.get(String(name).toLowerCase()); return v === undefined ? null : v; }
-  setAttribute(name, value) { this._attributes.set(String(name).toLowerCase(), String(value)); attributeChanged(this, String(name).toLowerCase()); }
-  hasAttribute(name) { return this._attributes.has(String(name).toLowerCase()); }
-  removeAttribute(name) { this._attributes.delete(String(name).toLowerCase()); }
-  getAttributeNames() { return [...this._attributes.keys()]; }
-  get children() { return this.childNodes.filter((n) => n.nodeType === 1); }
+  get attributes() { const list = tree.attrs(this._id); const out = []; for (let i = 0; i < list.length; i += 2) out.push({name: list[i], value: list[i + 1]}); return out; }
+  getAttribute(name) { return tree.attr(this._id, String(name)); }
+  setAttribute(name, value) { tree.setAttr(this._id, String(name), String(value)); if (isMainWorld) attributeChanged(this, String(name).toLowerCase()); }
+  hasAttribute(name) { return tree.attr(this._id, String(name)) !== null; }
+  removeAttribute(name) { tree.removeAttr(this._id, String(name)); }
+  getAttributeNames() { return tree.attrs(this._id).filter((_, i) => i % 2 === 0); }
+  get children() { return tree.children(this._id).filter((id) => tree.type(id) === 1).map(wrap); }
   get firstElementChild() { return this.children[0] || null; }
   get lastElementChild() { const c = this.children; return c[c.length - 1] || null; }
   get childElementCount() { return this.children.length; }
@@ -245,8 +267,8 @@ class Element extends Node {
   get previousElementSibling() { for (let n = this.previousSibling; n; n = n.previousSibling) if (n.nodeType === 1) return n; return null; }
   get innerHTML() { return this.childNodes.map(serialize).join(''); }
   set innerHTML(html) {
-    for (const child of this.childNodes.slice()) this.removeChild(child);
-    for (const node of native.parseFragment(String(html), this.localName)) this.appendChild(build(node, this.ownerDocument));
+    for (const child of this.childNodes) this.removeChild(child);
+    for (const id of tree.parseFragment(String(html), this.localName)) this.appendChild(wrap(id));
   }
   get outerHTML() { return serialize(this); }
   get innerText() { return this.textContent; }
@@ -261,7 +283,7 @@ class Element extends Node {
   set name(v) { this.setAttribute('name', v); }
   get hidden() { return this.hasAttribute('hidden'); }
   set hidden(v) { if (v) this.setAttribute('hidden', ''); else this.removeAttribute('hidden'); }
-  get contentWindow() { return this._frame ? native.frameWindow(this._frame) : null; }
+  get contentWindow() { const frame = tree.frame(this._id); return frame ? native.frameWindow(frame) : null; }
   matches(selector) { return parseSelector(selector).some((chain) => matchChain(this, chain)); }
   closest(selector) { for (let e = this; e instanceof Element; e = e.parentNode) if (e.matches(selector)) return e; return null; }
   querySelector(selector) { return querySelectorAll(this, selector)[0] || null; }
@@ -285,13 +307,13 @@ class Element extends Node {
   get files() { return this._files ? this._files.slice() : (this.localName === 'input' ? [] : undefined); }
   requestFullscreen(options = {}) { return requestFullscreenFor(this, options); }
   requestPointerLock() { return requestPointerLockFor(this); }
-  focus() { currentDocument.activeElement = this; dispatch(this, new Event('focus')); }
-  blur() { if (currentDocument.activeElement === this) currentDocument.activeElement = currentDocument.body; dispatch(this, new Event('blur')); }
+  focus() { tree.setActive(this._id); dispatch(this, new Event('focus')); }
+  blur() { if (tree.active() === this._id) { const body = currentDocument.body; tree.setActive(body ? body._id : 0); } dispatch(this, new Event('blur')); }
   getBoundingClientRect() { return {x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0}; }
 }
 class HTMLElement extends Element {}
 
-function makeElement(name, document) { return new HTMLElement(String(name).toLowerCase(), document); }
+function makeElement(name) { return wrap(tree.create(1, String(name))); }
 
 function serialize(node) {
   if (node.nodeType === 3) {
@@ -301,7 +323,8 @@ function serialize(node) {
   if (node.nodeType === 8) return '<!--' + node.data + '-->';
   if (node.nodeType !== 1) return node.childNodes.map(serialize).join('');
   let html = '<' + node.localName;
-  for (const [name, value] of node._attributes) html += ' ' + name + '="' + escapeAttribute(value) + '"';
+  const attributes = tree.attrs(node._id);
+  for (let i = 0; i < attributes.length; i += 2) html += ' ' + attributes[i] + '="' + escapeAttribute(attributes[i + 1]) + '"';
   html += '>';
   if (VOID.has(node.localName)) return html;
   return html + node.childNodes.map(serialize).join('') + '</' + node.localName + '>';
@@ -361,33 +384,27 @@ function matchChain(element, chain, index = chain.length - 1) {
 function querySelectorAll(root, selector) {
   const chains = parseSelector(selector);
   const found = [];
-  const walk = (node) => {
-    for (const child of node.childNodes) {
-      if (child.nodeType !== 1) continue;
-      if (chains.some((chain) => matchChain(child, chain))) found.push(child);
-      walk(child);
-    }
-  };
-  walk(root);
+  for (const id of tree.elements(root._id)) {
+    if (id === root._id) continue;
+    const element = wrap(id);
+    if (chains.some((chain) => matchChain(element, chain))) found.push(element);
+  }
   return found;
 }
 
 class Document extends Node {
-  constructor(url) {
-    super(9, null);
-    this.URL = url;
-    this.readyState = 'loading';
-    this.activeElement = null;
-    this._hidden = false;
-  }
+  constructor() { super(9, ''); }
   get nodeName() { return '#document'; }
+  get URL() { return tree.url(); }
+  get readyState() { return tree.readyState(); }
+  get activeElement() { return wrap(tree.active()); }
   get documentURI() { return this.URL; }
   get baseURI() {
     const base = this.querySelector('base[href]');
     return base ? (native.resolve(this.URL, base.getAttribute('href')) || this.URL) : this.URL;
   }
   get documentElement() { return this.children[0] || null; }
-  get children() { return this.childNodes.filter((n) => n.nodeType === 1); }
+  get children() { return tree.children(this._id).filter((id) => tree.type(id) === 1).map(wrap); }
   get head() { return this.querySelector('head'); }
   get body() { return this.querySelector('body'); }
   get title() {
@@ -404,16 +421,16 @@ class Document extends Node {
     }
     element.textContent = value;
   }
-  get hidden() { return this._hidden; }
-  get visibilityState() { return this._hidden ? 'hidden' : 'visible'; }
+  get hidden() { return tree.hidden(); }
+  get visibilityState() { return tree.hidden() ? 'hidden' : 'visible'; }
   get defaultView() { return global; }
   get cookie() { return ''; }
   set cookie(value) {}
-  hasFocus() { return !this._hidden; }
-  createElement(name) { return makeElement(name, this); }
-  createTextNode(text) { return new Text(String(text), this); }
-  createComment(text) { return new Comment(String(text), this); }
-  createDocumentFragment() { return new DocumentFragment(this); }
+  hasFocus() { return !tree.hidden(); }
+  createElement(name) { return makeElement(name); }
+  createTextNode(text) { return new Text(String(text)); }
+  createComment(text) { return new Comment(String(text)); }
+  createDocumentFragment() { return new DocumentFragment(); }
   createEvent() { return new Event(''); }
   getElementById(id) { return querySelectorAll(this, '*').find((e) => e.id === String(id)) || null; }
   querySelector(selector) { return querySelectorAll(this, selector)[0] || null; }
@@ -429,36 +446,12 @@ class Document extends Node {
   exitPointerLock() { if (pointerLock.element) native.pointerLock(false, false); }
 }
 
-function build(encoded, document) {
-  const [type, name, text, attributes, children] = encoded;
-  let node;
-  if (type === 1) {
-    node = makeElement(name, document);
-    for (let i = 0; i < attributes.length; i += 2) node._attributes.set(attributes[i], attributes[i + 1]);
-  } else if (type === 2) {
-    node = new Text(text, document);
-  } else if (type === 3) {
-    node = new Comment(text, document);
-  } else {
-    return null;
-  }
-  for (const child of children) {
-    const built = build(child, document);
-    if (built) { node.childNodes.push(built); built.parentNode = node; }
-  }
-  return node;
-}
-
 // The document, and the tree changes the engine follows.
-const currentDocument = new Document(documentUrl);
-for (const child of tree[4]) {
-  const built = build(child, currentDocument);
-  if (built) { currentDocument.childNodes.push(built); built.parentNode = currentDocument; }
-}
-currentDocument.activeElement = currentDocument.body;
+wrappingId = DOCUMENT_ID;
+const currentDocument = new Document();
 let parsing = true;
-function connected(node) { for (let n = node; n; n = n.parentNode) if (n === currentDocument) return true; return false; }
-function forEachElement(node, callback) { if (node.nodeType === 1) callback(node); for (const child of node.childNodes.slice()) forEachElement(child, callback); }
+function connected(node) { return tree.connected(node._id); }
+function forEachElement(node, callback) { for (const id of tree.elements(node._id)) callback(wrap(id)); }
 function nodeInserted(node) {
   if (parsing || !connected(node)) return;
   forEachElement(node, (element) => {
@@ -470,14 +463,16 @@ function nodeInserted(node) {
 }
 function nodeRemoved(node) {
   forEachElement(node, (element) => {
-    if (element._frame) { native.detachFrame(element._frame); element._frame = 0; }
+    const frame = tree.frame(element._id);
+    if (frame) { tree.setFrame(element._id, 0); native.detachFrame(frame); }
   });
   if (!parsing) updateTitle();
 }
 function attributeChanged(element, name) {
   if (parsing || !connected(element)) return;
   if (name === 'style') reportDraggableRegions();
-  if (element.localName === 'iframe' && name === 'src' && element._frame) native.navigateFrame(element._frame, element.src || 'about:blank');
+  const frame = tree.frame(element._id);
+  if (element.localName === 'iframe' && name === 'src' && frame) native.navigateFrame(frame, element.src || 'about:blank');
 }
 let lastTitle = null;
 function updateTitle() {
@@ -485,9 +480,9 @@ function updateTitle() {
   if (title !== lastTitle) { lastTitle = title; native.title(title); }
 }
 function attachFrame(element) {
-  if (element._frame) return;
+  if (tree.frame(element._id)) return;
   const src = element.getAttribute('src');
-  element._frame = native.createFrame(element.getAttribute('name') || '', src === null || src === '' ? '' : element.src);
+  tree.setFrame(element._id, native.createFrame(element.getAttribute('name') || '', src === null || src === '' ? '' : element.src));
 }
 
 function runScriptElement(element) {
@@ -569,7 +564,6 @@ function navigateTo(url, replace) {
   native.navigate(target, !!replace);
 }
 function setDocumentUrl(url, replace) {
-  currentDocument.URL = url;
   native.sameDocument(url, !!replace);
 }
 
@@ -877,7 +871,24 @@ for (const key of ['top', 'parent', 'opener', 'frames', 'frameElement']) {
   Object.defineProperty(global, key, {get() { return native.relative(key); }, configurable: true});
 }
 
-function fireDocumentEvent(type, bubbles) { dispatch(currentDocument, new Event(type, {bubbles})); }
+// The engine's events of the document reach every world's listeners, this world's first. True
+// when a listener cancelled the event.
+const DOCUMENT_TARGET = 0;
+const WINDOW_TARGET = 1;
+function fireDocumentEvent(type, bubbles) {
+  dispatch(currentDocument, new Event(type, {bubbles}));
+  if (isMainWorld) tree.shareEvent(DOCUMENT_TARGET, type, bubbles, false);
+}
+function fireWindowEvent(type, cancelable = false) {
+  const event = new Event(type, {cancelable});
+  if (type === 'beforeunload') event.returnValue = '';
+  dispatch(windowTarget, event);
+  if (type === 'unload') timers.clear();
+  const cancelled = event.defaultPrevented ||
+      (type === 'beforeunload' && event.returnValue !== '' && event.returnValue !== undefined && event.returnValue !== null);
+  const cancelledElsewhere = isMainWorld && tree.shareEvent(WINDOW_TARGET, type, false, cancelable);
+  return cancelled || cancelledElsewhere;
+}
 
 // The hooks the render frame calls.
 return {
@@ -889,7 +900,7 @@ return {
     forEachElement(currentDocument, (element) => { if (element.localName === 'script') scripts.push(element); });
     parsing = false;
     for (const script of scripts) if (connected(script)) runScriptElement(script);
-    currentDocument.readyState = 'interactive';
+    tree.setReadyState('interactive');
     fireDocumentEvent('readystatechange', false);
     fireDocumentEvent('DOMContentLoaded', true);
     reportDraggableRegions();
@@ -899,34 +910,40 @@ return {
     return icons.map((link) => link.href);
   },
   load() {
-    currentDocument.readyState = 'complete';
+    tree.setReadyState('complete');
     fireDocumentEvent('readystatechange', false);
-    dispatch(windowTarget, new Event('load'));
-    dispatch(windowTarget, new Event('pageshow'));
+    fireWindowEvent('load');
+    fireWindowEvent('pageshow');
     native.meaningfulLayout(2);
   },
-  beforeUnload() {
-    const event = new Event('beforeunload', {cancelable: true});
-    event.returnValue = '';
-    dispatch(windowTarget, event);
-    return !(event.defaultPrevented || (event.returnValue !== '' && event.returnValue !== undefined && event.returnValue !== null));
-  },
+  beforeUnload() { return !fireWindowEvent('beforeunload', true); },
   unload() {
-    dispatch(windowTarget, new Event('pagehide'));
-    dispatch(windowTarget, new Event('unload'));
-    timers.clear();
+    fireWindowEvent('pagehide');
+    fireWindowEvent('unload');
   },
   setHidden(hidden) {
-    currentDocument._hidden = hidden;
     fireDocumentEvent('visibilitychange', false);
-    dispatch(windowTarget, new Event(hidden ? 'blur' : 'focus'));
+    fireWindowEvent(hidden ? 'blur' : 'focus');
+  },
+  // An engine event the main world fired, in this (isolated) world; true when cancelled here.
+  sharedEvent(target, type, bubbles, cancelable) {
+    if (target === DOCUMENT_TARGET) { dispatch(currentDocument, new Event(type, {bubbles})); return false; }
+    return fireWindowEvent(type, cancelable);
+  },
+  // A change another world made to the tree: the main world follows it as its own.
+  treeChanged(kind, id, name) {
+    const node = wrap(id);
+    if (!node) return;
+    if (kind === 0) nodeInserted(node);
+    else if (kind === 1) nodeRemoved(node);
+    else attributeChanged(node, String(name).toLowerCase());
   },
   fireTimer,
   reportError,
   describe: stringify,
   frameElementOf(routingId) {
     let found = null;
-    forEachElement(currentDocument, (element) => { if (element._frame === routingId) found = element; });
+    forEachElement(currentDocument, (element) => { if (tree.frame(element._id) === routingId) found = element; });
     return found;
   },
   fullscreenChanged,

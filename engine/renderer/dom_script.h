@@ -1,10 +1,8 @@
-// The script side of a frame's document: the DOM surface that page scripts see (window,
-// document, nodes and elements, events, timers, location, history, console, dialogs), written as
-// a script that each new main-world context runs once with the frame's native functions and the
-// parsed tree. The native node tree (html_document.h) is what the parser makes; the context keeps
-// its own objects for it from then on.
-//
-// TODO: per-world wrappers over one native node tree, for isolated worlds.
+// The script side of a frame's document: the DOM surface that scripts see (window, document,
+// nodes and elements, events, timers, location, history, console, dialogs), written as a script
+// that each new context of every world runs once with the frame's native functions. The nodes
+// are the document's native tree (node_tree.h, reached through dom_tree_natives.h); each world
+// keeps its own wrapper object per node, its own global and its own built-in prototypes.
 //
 // Threading: render thread.
 #ifndef ENGINE_RENDERER_DOM_SCRIPT_H_
@@ -12,7 +10,7 @@
 
 namespace renderer {
 
-// A script whose completion value is a function (native, tree, url) → hooks.
+// A script whose completion value is a function (native, tree, url, world id) → hooks.
 extern const char kDomScript[];
 
 }  // namespace renderer

@@ -13,6 +13,7 @@
 #include "engine/content/content_renderer_client.h"
 #include "engine/net/net_errors.h"
 #include "engine/renderer/dom_script.h"
+#include "engine/renderer/dom_tree_natives.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/url/url.h"
 
@@ -45,42 +46,6 @@ std::u16string Utf16(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 ContentRendererClient* RendererClient() {
   ContentClient* client = GetContentClient();
   return client ? client->renderer() : nullptr;
-}
-
-// A node as the DOM script builds it: [type, name, text, [attribute, value, …], [children]].
-v8::Local<v8::Value> EncodeNode(v8::Isolate* isolate, const DomNode& node) {
-  int type = 0;
-  switch (node.type) {
-    case DomNode::Type::kDocument:
-      type = 0;
-      break;
-    case DomNode::Type::kElement:
-      type = 1;
-      break;
-    case DomNode::Type::kText:
-      type = 2;
-      break;
-    case DomNode::Type::kComment:
-      type = 3;
-      break;
-    case DomNode::Type::kDoctype:
-      type = 4;
-      break;
-  }
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> attributes = v8::Array::New(isolate);
-  uint32_t index = 0;
-  for (const auto& [name, value] : node.attributes) {
-    attributes->Set(context, index++, V8String(isolate, name)).Check();
-    attributes->Set(context, index++, V8String(isolate, value)).Check();
-  }
-  v8::Local<v8::Array> children = v8::Array::New(isolate);
-  index = 0;
-  for (const auto& child : node.children)
-    children->Set(context, index++, EncodeNode(isolate, *child)).Check();
-  v8::Local<v8::Value> parts[] = {v8::Integer::New(isolate, type), V8String(isolate, node.name),
-                                  V8String(isolate, node.text), attributes, children};
-  return v8::Array::New(isolate, parts, 5);
 }
 
 std::string Lower(std::string_view text) {
@@ -191,7 +156,6 @@ class DomNatives {
         {"fetch", &Fetch},
         {"run", &Run},
         {"timer", &Timer},
-        {"parseFragment", &ParseFragment},
         {"createFrame", &CreateFrame},
         {"navigateFrame", &NavigateFrame},
         {"detachFrame", &DetachFrame},
@@ -371,7 +335,8 @@ class DomNatives {
       const int line = message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0);
       v8::Local<v8::Value> exception = try_catch.Exception();
       try_catch.Reset();
-      frame->CallHook("reportError", {exception, info[1], v8::Integer::New(isolate, line)});
+      frame->CallWorldHook(LinkOf(info)->world_id, "reportError",
+                           {exception, info[1], v8::Integer::New(isolate, line)});
     }
   }
   static void Timer(const Info& info) {
@@ -380,27 +345,17 @@ class DomNatives {
       return;
     const int id = Arg(info, 0);
     const int delay = std::max(0, Arg(info, 1));
+    // Through the link: the timer fires in the world that set it, while its document lives.
     RenderThread::Get()->task_runner()->PostDelayedTask(
         FROM_HERE,
         base::BindOnce(
-            [](RenderFrame* frame, int id) {
-              v8::Isolate* isolate = RenderThread::Get()->isolate();
-              v8::HandleScope handle_scope(isolate);
-              frame->CallHook("fireTimer", {v8::Integer::New(isolate, id)});
-              RenderThread::Get()->PumpScriptEngine();
+            [](RenderFrame::NativeLink* link, int id) {
+              CallLater(link, "fireTimer", [id](v8::Isolate* isolate) {
+                return std::vector<v8::Local<v8::Value>>{v8::Integer::New(isolate, id)};
+              });
             },
-            frame->weak_factory_.GetWeakPtr(), id),
+            LinkOf(info), id),
         base::Milliseconds(delay));
-  }
-  static void ParseFragment(const Info& info) {
-    v8::Isolate* isolate = info.GetIsolate();
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    std::vector<std::unique_ptr<DomNode>> nodes = renderer::ParseHtmlFragment(
-        renderer::DecodeToUtf8(Utf8(isolate, info[0]), ""), Utf8(isolate, info[1]));
-    v8::Local<v8::Array> array = v8::Array::New(isolate);
-    for (uint32_t i = 0; i < nodes.size(); ++i)
-      array->Set(context, i, EncodeNode(isolate, *nodes[i])).Check();
-    info.GetReturnValue().Set(array);
   }
   static void CreateFrame(const Info& info) {
     RenderFrame* frame = FrameOf(info);
@@ -443,10 +398,12 @@ class DomNatives {
     Host()->FrameDetached(routing_id);
     frame->MaybeFinishLoad();
   }
-  static v8::Local<v8::Value> GlobalOf(v8::Isolate* isolate, RenderFrame* frame) {
+  // A frame's window in the caller's world (made there on first use).
+  static v8::Local<v8::Value> GlobalOf(const Info& info, RenderFrame* frame) {
+    v8::Isolate* isolate = info.GetIsolate();
     if (!frame)
       return v8::Null(isolate);
-    v8::Local<v8::Context> context = frame->GetMainWorldContext();
+    v8::Local<v8::Context> context = frame->GetScriptContextFromWorldId(LinkOf(info)->world_id);
     if (context.IsEmpty())
       return v8::Null(isolate);
     return context->Global();
@@ -454,8 +411,7 @@ class DomNatives {
   static void FrameWindow(const Info& info) {
     RenderFrame* frame = FrameOf(info);
     RenderFrame* child = frame ? RenderThread::Get()->FindFrame(Arg(info, 0)) : nullptr;
-    info.GetReturnValue().Set(
-        GlobalOf(info.GetIsolate(), child && child->parent() == frame ? child : nullptr));
+    info.GetReturnValue().Set(GlobalOf(info, child && child->parent() == frame ? child : nullptr));
   }
   static void Relative(const Info& info) {
     RenderFrame* frame = FrameOf(info);
@@ -466,21 +422,21 @@ class DomNatives {
     }
     const std::string key = Utf8(isolate, info[0]);
     if (key == "parent") {
-      info.GetReturnValue().Set(GlobalOf(isolate, frame->parent() ? frame->parent() : frame));
+      info.GetReturnValue().Set(GlobalOf(info, frame->parent() ? frame->parent() : frame));
     } else if (key == "top") {
       RenderFrame* top = frame;
       while (top->parent())
         top = top->parent();
-      info.GetReturnValue().Set(GlobalOf(isolate, top));
+      info.GetReturnValue().Set(GlobalOf(info, top));
     } else if (key == "frames") {
       v8::Local<v8::Context> context = isolate->GetCurrentContext();
       v8::Local<v8::Array> frames = v8::Array::New(isolate);
       uint32_t index = 0;
       for (RenderFrame* child : frame->children())
-        frames->Set(context, index++, GlobalOf(isolate, child)).Check();
+        frames->Set(context, index++, GlobalOf(info, child)).Check();
       info.GetReturnValue().Set(frames);
     } else if (key == "frameElement") {
-      info.GetReturnValue().Set(FrameElementOf(isolate, frame));
+      info.GetReturnValue().Set(FrameElementOf(isolate, frame, LinkOf(info)->world_id));
     } else {
       // TODO: the opener, once a page's window reaches the page that opened it.
       info.GetReturnValue().SetNull();
@@ -488,12 +444,18 @@ class DomNatives {
   }
   // The parent document's element that holds `frame`; null for a main frame, and for a parent of
   // another origin.
-  static v8::Local<v8::Value> FrameElementOf(v8::Isolate* isolate, RenderFrame* frame) {
+  static v8::Local<v8::Value> FrameElementOf(v8::Isolate* isolate,
+                                             RenderFrame* frame,
+                                             int world_id) {
     RenderFrame* parent = frame->parent();
-    if (!parent || OriginOf(parent) != OriginOf(frame))
+    if (!parent || OriginOf(parent) != OriginOf(frame) ||
+        parent->GetScriptContextFromWorldId(world_id).IsEmpty()) {
       return v8::Null(isolate);
+    }
     v8::Local<v8::Value> element;
-    if (!parent->CallHook("frameElementOf", {v8::Integer::New(isolate, frame->routing_id())})
+    if (!parent
+             ->CallWorldHook(world_id, "frameElementOf",
+                             {v8::Integer::New(isolate, frame->routing_id())})
              .ToLocal(&element)) {
       return v8::Null(isolate);
     }
@@ -548,13 +510,13 @@ class DomNatives {
       return;
     v8::Isolate* isolate = RenderThread::Get()->isolate();
     v8::HandleScope handle_scope(isolate);
-    v8::Local<v8::Context> context = link->frame->GetMainWorldContext();
+    v8::Local<v8::Context> context = link->frame->GetExistingScriptContext(link->world_id);
     if (context.IsEmpty())
       return;
     v8::Context::Scope context_scope(context);
     RenderFrame* frame = link->frame;
     base::WeakPtr<RenderFrame> alive = frame->weak_factory_.GetWeakPtr();
-    frame->CallHook(hook, arguments(isolate));
+    frame->CallWorldHook(link->world_id, hook, arguments(isolate));
     if (alive)
       frame->AfterScript();
   }
@@ -743,7 +705,7 @@ RenderFrame::RenderFrame(RenderThread* thread,
 
 RenderFrame::~RenderFrame() {
   weak_factory_.InvalidateWeakPtrs();
-  ReleaseContext();
+  ReleaseContexts();
   for (RenderFrameObserver& observer : observers_) {
     observer.render_frame_ = nullptr;
     observer.OnDestruct();
@@ -762,26 +724,101 @@ void RenderFrame::AfterScript() {
 }
 
 v8::Local<v8::Context> RenderFrame::GetMainWorldContext() const {
-  return context_.Get(thread_->isolate());
+  return GetExistingScriptContext(kMainWorldId);
 }
 
-void RenderFrame::ReleaseContext() {
-  if (context_.IsEmpty())
+v8::Local<v8::Context> RenderFrame::GetExistingScriptContext(int world_id) const {
+  const World* world = FindWorld(world_id);
+  return world ? world->context.Get(thread_->isolate()) : v8::Local<v8::Context>();
+}
+
+const RenderFrame::World* RenderFrame::FindWorld(int world_id) const {
+  const auto it = worlds_.find(world_id);
+  return it == worlds_.end() ? nullptr : &it->second;
+}
+
+std::vector<int> RenderFrame::GetWorldIds() const {
+  std::vector<int> ids;
+  for (const auto& [id, world] : worlds_)
+    ids.push_back(id);
+  return ids;
+}
+
+void RenderFrame::SetIsolatedWorldInfo(int world_id, const IsolatedWorldInfo& info) {
+  if (world_id > kMainWorldId)
+    world_infos_[world_id] = info;
+}
+
+const IsolatedWorldInfo* RenderFrame::GetIsolatedWorldInfo(int world_id) const {
+  const auto it = world_infos_.find(world_id);
+  return it == world_infos_.end() ? nullptr : &it->second;
+}
+
+v8::Local<v8::Context> RenderFrame::GetScriptContextFromWorldId(int world_id) {
+  if (world_id < kMainWorldId || !has_document_)
+    return v8::Local<v8::Context>();
+  if (!FindWorld(world_id) && world_id != kMainWorldId && !CreateWorldContext(world_id))
+    return v8::Local<v8::Context>();
+  return GetExistingScriptContext(world_id);
+}
+
+v8::MaybeLocal<v8::Value> RenderFrame::ExecuteScriptInIsolatedWorld(int world_id,
+                                                                    const std::string& source,
+                                                                    const std::string& url) {
+  v8::Isolate* isolate = thread_->isolate();
+  v8::EscapableHandleScope handle_scope(isolate);
+  if (world_id <= kMainWorldId)
+    return v8::MaybeLocal<v8::Value>();
+  v8::Local<v8::Context> context = GetScriptContextFromWorldId(world_id);
+  if (context.IsEmpty())
+    return v8::MaybeLocal<v8::Value>();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::ScriptOrigin origin(isolate, V8String(isolate, url));
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> result;
+  if (!v8::Script::Compile(context, V8String(isolate, source), &origin).ToLocal(&script) ||
+      !script->Run(context).ToLocal(&result)) {
+    if (!try_catch.HasTerminated()) {
+      v8::Local<v8::Message> message = try_catch.Message();
+      const int line = message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0);
+      v8::Local<v8::Value> exception = try_catch.Exception();
+      try_catch.Reset();
+      CallWorldHook(world_id, "reportError",
+                    {exception, V8String(isolate, url), v8::Integer::New(isolate, line)});
+    }
+    return v8::MaybeLocal<v8::Value>();
+  }
+  return handle_scope.Escape(result);
+}
+
+void RenderFrame::ReleaseContexts() {
+  // The main world's first, as it was made first; a world made while another was announced
+  // going is released too.
+  while (!worlds_.empty())
+    ReleaseContext(worlds_.begin()->first);
+  has_document_ = false;
+}
+
+void RenderFrame::ReleaseContext(int world_id) {
+  const auto it = worlds_.find(world_id);
+  if (it == worlds_.end())
     return;
   v8::Isolate* isolate = thread_->isolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Context> context = context_.Get(isolate);
+  v8::Local<v8::Context> context = it->second.context.Get(isolate);
   for (RenderFrameObserver& observer : observers_)
-    observer.WillReleaseScriptContext(context, kMainWorldId);
+    observer.WillReleaseScriptContext(context, world_id);
   if (ContentRendererClient* client = RendererClient())
-    client->WillReleaseScriptContext(this, context, kMainWorldId);
+    client->WillReleaseScriptContext(this, context, world_id);
+  // Looked up again: the announcements may have made or released worlds.
+  const auto world = worlds_.find(world_id);
+  if (world == worlds_.end())
+    return;
   context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, nullptr);
-  if (link_)
-    link_->frame = nullptr;
-  link_ = nullptr;
-  hooks_.Reset();
-  context_.Reset();
-  has_document_ = false;
+  if (world->second.link)
+    world->second.link->frame = nullptr;
+  worlds_.erase(world);
 }
 
 void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) {
@@ -814,7 +851,7 @@ void RenderFrame::CommitInitialDocument() {
 }
 
 void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
-  ReleaseContext();
+  ReleaseContexts();
   // The children of the old document go with it.
   while (!children_.empty()) {
     const int child = children_.back()->routing_id();
@@ -823,22 +860,44 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
   parsed_ = false;
   load_fired_ = false;
   has_document_ = true;
+  tree_ = std::make_unique<renderer::NodeTree>();
+  tree_->AppendParsedDocument(*document);
+  eval_allowed_ = DocumentAllowsEval(*document);
+  base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
+  if (!CreateWorldContext(kMainWorldId) || !self)
+    return;
+  for (RenderFrameObserver& observer : observers_)
+    observer.DidCreateDocumentElement();
+}
 
+v8::Local<v8::Value> RenderFrame::SecurityTokenFor(int world_id) {
+  v8::Isolate* isolate = thread_->isolate();
+  const IsolatedWorldInfo* info = GetIsolatedWorldInfo(world_id);
+  std::string origin = OriginOf(this);
+  if (world_id != kMainWorldId && info && !info->security_origin.empty())
+    origin = info->security_origin;
+  // An opaque origin reaches no other window: the context keeps its own token.
+  if (origin == "null")
+    return v8::Local<v8::Value>();
+  if (world_id != kMainWorldId)
+    origin += " world " + std::to_string(world_id);
+  // Tokens compare by identity: an internalized string is one object per text.
+  return v8::String::NewFromUtf8(isolate, origin.c_str(), v8::NewStringType::kInternalized)
+      .ToLocalChecked();
+}
+
+bool RenderFrame::CreateWorldContext(int world_id) {
   v8::Isolate* isolate = thread_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = v8::Context::New(isolate);
-  // Documents of one origin reach each other's windows; others do not.
-  const std::string origin = OriginOf(this);
-  // Tokens compare by identity: an internalized string is one object per text.
-  if (origin != "null") {
-    context->SetSecurityToken(
-        v8::String::NewFromUtf8(isolate, origin.c_str(), v8::NewStringType::kInternalized)
-            .ToLocalChecked());
-  }
-  context_.Reset(isolate, context);
+  v8::Local<v8::Value> token = SecurityTokenFor(world_id);
+  if (!token.IsEmpty())
+    context->SetSecurityToken(token);
+  World& world = worlds_[world_id];
+  world.context.Reset(isolate, context);
+  world.link = thread_->NewNativeLink(this, world_id);
   v8::Context::Scope context_scope(context);
-  link_ = thread_->NewNativeLink(this);
-  context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, link_);
+  context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, world.link);
 
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Function> install = thread_->DomScript()
@@ -846,39 +905,54 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
                                         ->Run(context)
                                         .ToLocalChecked()
                                         .As<v8::Function>();
-  const bool eval_allowed = DocumentAllowsEval(*document);
-  v8::Local<v8::Value> arguments[] = {DomNatives::Make(isolate, link_),
-                                      EncodeNode(isolate, *document), V8String(isolate, url_)};
+  v8::Local<v8::Value> arguments[] = {DomNatives::Make(isolate, world.link),
+                                      MakeDomTreeNatives(isolate, world.link),
+                                      V8String(isolate, url_), v8::Integer::New(isolate, world_id)};
   v8::Local<v8::Value> hooks;
-  if (!install->Call(context, context->Global(), 3, arguments).ToLocal(&hooks)) {
-    LOG(ERROR) << "the document's script surface could not be installed: "
-               << Utf8(isolate, try_catch.Exception());
-    return;
+  if (!install->Call(context, context->Global(), 4, arguments).ToLocal(&hooks) ||
+      !hooks->IsObject()) {
+    LOG(ERROR) << "the document's script surface could not be installed in world " << world_id
+               << ": " << Utf8(isolate, try_catch.Exception());
+    if (world_id != kMainWorldId) {
+      // Not announced: nothing knows of it yet.
+      world.link->frame = nullptr;
+      worlds_.erase(world_id);
+    }
+    return false;
   }
-  hooks_.Reset(isolate, hooks.As<v8::Object>());
+  world.hooks.Reset(isolate, hooks.As<v8::Object>());
+  bool eval_allowed = eval_allowed_;
+  if (world_id != kMainWorldId) {
+    // An isolated world is not bound by the page's policy, only by its own.
+    const IsolatedWorldInfo* info = GetIsolatedWorldInfo(world_id);
+    eval_allowed = !info || info->content_security_policy.empty() ||
+                   PolicyAllowsEval(info->content_security_policy);
+  }
   if (!eval_allowed) {
     context->AllowCodeGenerationFromStrings(false);
     context->SetErrorMessageForCodeGenerationFromStrings(V8String(isolate, kEvalRefusedMessage));
   }
-  if (hidden_)
-    CallHook("setHidden", {v8::True(isolate)});
-  // The window object is whole now: the embedder may add its own objects before page scripts.
+  base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
+  if (world_id == kMainWorldId) {
+    // The window object is whole now: the embedder may add its own objects before page scripts.
+    for (RenderFrameObserver& observer : observers_)
+      observer.DidClearWindowObject();
+  }
   for (RenderFrameObserver& observer : observers_)
-    observer.DidClearWindowObject();
-  for (RenderFrameObserver& observer : observers_)
-    observer.DidCreateScriptContext(context, kMainWorldId);
+    observer.DidCreateScriptContext(context, world_id);
+  if (!self)
+    return false;
   if (ContentRendererClient* client = RendererClient())
-    client->DidCreateScriptContext(this, context, kMainWorldId);
-  for (RenderFrameObserver& observer : observers_)
-    observer.DidCreateDocumentElement();
+    client->DidCreateScriptContext(this, context, world_id);
+  return self && FindWorld(world_id);
 }
 
-v8::Local<v8::Function> RenderFrame::Hook(const char* name) {
+v8::Local<v8::Function> RenderFrame::Hook(const World& world, const char* name) {
   v8::Isolate* isolate = thread_->isolate();
-  v8::Local<v8::Context> context = GetMainWorldContext();
+  v8::Local<v8::Context> context = world.context.Get(isolate);
   v8::Local<v8::Value> hook;
-  if (hooks_.IsEmpty() ||
-      !hooks_.Get(isolate)->Get(context, V8String(isolate, name)).ToLocal(&hook) ||
+  if (world.hooks.IsEmpty() ||
+      !world.hooks.Get(isolate)->Get(context, V8String(isolate, name)).ToLocal(&hook) ||
       !hook->IsFunction()) {
     return v8::Local<v8::Function>();
   }
@@ -887,19 +961,26 @@ v8::Local<v8::Function> RenderFrame::Hook(const char* name) {
 
 v8::MaybeLocal<v8::Value> RenderFrame::CallHook(const char* name,
                                                 std::vector<v8::Local<v8::Value>> arguments) {
+  return CallWorldHook(kMainWorldId, name, std::move(arguments));
+}
+
+v8::MaybeLocal<v8::Value> RenderFrame::CallWorldHook(int world_id,
+                                                     const char* name,
+                                                     std::vector<v8::Local<v8::Value>> arguments) {
   v8::Isolate* isolate = thread_->isolate();
   v8::EscapableHandleScope handle_scope(isolate);
-  if (context_.IsEmpty())
+  const World* world = FindWorld(world_id);
+  if (!world)
     return v8::MaybeLocal<v8::Value>();
-  v8::Local<v8::Context> context = GetMainWorldContext();
+  v8::Local<v8::Context> context = world->context.Get(isolate);
   v8::Context::Scope context_scope(context);
-  v8::Local<v8::Function> hook = Hook(name);
+  v8::Local<v8::Function> hook = Hook(*world, name);
   if (hook.IsEmpty())
     return v8::MaybeLocal<v8::Value>();
+  v8::Local<v8::Object> receiver = world->hooks.Get(isolate);
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> result;
-  if (!hook->Call(context, hooks_.Get(isolate), static_cast<int>(arguments.size()),
-                  arguments.data())
+  if (!hook->Call(context, receiver, static_cast<int>(arguments.size()), arguments.data())
            .ToLocal(&result)) {
     if (!try_catch.HasTerminated())
       LOG(WARNING) << "a page hook threw: " << Utf8(isolate, try_catch.Exception());
@@ -988,12 +1069,12 @@ void RenderFrame::ExecuteScript(int world_id,
                                 mojom::Renderer::ScriptResultCallback callback) {
   v8::Isolate* isolate = thread_->isolate();
   v8::HandleScope handle_scope(isolate);
-  if (world_id != kMainWorldId || context_.IsEmpty()) {
-    // TODO: isolated worlds.
+  // An isolated world's context is made on its first script.
+  v8::Local<v8::Context> context = GetScriptContextFromWorldId(world_id);
+  if (context.IsEmpty()) {
     std::move(callback).Run(false, "no script context for this world");
     return;
   }
-  v8::Local<v8::Context> context = GetMainWorldContext();
   v8::Context::Scope context_scope(context);
   // Compiled here rather than through the page's eval: the page's policy on eval binds the
   // page's scripts, not the embedder's.
@@ -1008,7 +1089,7 @@ void RenderFrame::ExecuteScript(int world_id,
     }
     v8::Local<v8::Value> exception = try_catch.Exception();
     try_catch.Reset();
-    std::move(callback).Run(false, Describe(exception));
+    std::move(callback).Run(false, Describe(exception, world_id));
     return;
   }
   // The answer function owns the callback; it answers once.
@@ -1027,17 +1108,17 @@ void RenderFrame::ExecuteScript(int world_id,
           },
           v8::External::New(isolate, holder), 2)
           .ToLocalChecked();
-  if (CallHook("settle", {result, done}).IsEmpty() && *holder) {
+  if (CallWorldHook(world_id, "settle", {result, done}).IsEmpty() && *holder) {
     std::move(*holder).Run(false, "the script's result could not be read");
     delete holder;
   }
   thread_->PumpScriptEngine();
 }
 
-std::string RenderFrame::Describe(v8::Local<v8::Value> value) {
+std::string RenderFrame::Describe(v8::Local<v8::Value> value, int world_id) {
   v8::Isolate* isolate = thread_->isolate();
   v8::Local<v8::Value> text;
-  if (CallHook("describe", {value}).ToLocal(&text))
+  if (CallWorldHook(world_id, "describe", {value}).ToLocal(&text))
     return Utf8(isolate, text);
   return Utf8(isolate, value);
 }

@@ -1,6 +1,15 @@
-// RenderFrame: a frame in the renderer: its document (parsed into the engine's node tree, then
-// given to its main-world script context as the DOM), the context, the document's loading state
-// (parsed, loaded once every child frame has loaded) and the frame's children.
+// RenderFrame: a frame in the renderer: its document (parsed into the engine's node tree, which
+// every script world of the frame wraps as its DOM), the document's script contexts (one per
+// world), its loading state (parsed, loaded once every child frame has loaded) and the frame's
+// children.
+//
+// Worlds: the main world (kMainWorldId) is the page's own, made with each document. An isolated
+// world (a positive id) has its own context, global object and built-in prototypes over the same
+// nodes, on the same isolate and thread; the embedder describes it (SetIsolatedWorldInfo) and the
+// frame makes its context the first time something runs in it or asks for it, once per document.
+// Every context is announced to the frame's observers and the renderer client when made and before
+// it is released; the events the engine fires for the document (DOMContentLoaded, load, unload,
+// visibility) reach the listeners of every world that has a context, the main world's first.
 //
 // A committed document runs in this order: the previous document's pagehide and unload, its
 // context released (announced to the renderer client first); the new context made and announced;
@@ -30,14 +39,25 @@
 #include "engine/ipc/associated_interface_provider.h"
 #include "engine/ipc/binder_registry.h"
 #include "engine/renderer/html_document.h"
+#include "engine/renderer/node_tree.h"
 #include "engine/renderer/render_frame_observer.h"
 
 namespace content {
 
 class RenderThread;
 
-// The main world's id; isolated worlds have ids of their own.
+// The main world's id; isolated worlds have positive ids of their own.
 inline constexpr int kMainWorldId = 0;
+
+// What the embedder tells the engine about one isolated world of a frame.
+struct IsolatedWorldInfo {
+  // The origin the world's scripts act for; empty: the document's.
+  std::string security_origin;
+  // A name for tools (the DevTools context list).
+  std::string human_readable_name;
+  // The world's own Content-Security-Policy (its eval rule binds the world); empty: none.
+  std::string content_security_policy;
+};
 
 // What a page's eval (or new Function, or a string timer) throws when its Content-Security-Policy
 // leaves out 'unsafe-eval'.
@@ -61,9 +81,33 @@ class RenderFrame {
   RenderFrame* parent() const { return parent_; }
   const std::string& name() const { return name_; }
   const std::string& url() const { return url_; }
+  bool hidden() const { return hidden_; }
   const std::vector<RenderFrame*>& children() const { return children_; }
   // The main world's context of the current document; empty before the first.
   v8::Local<v8::Context> GetMainWorldContext() const;
+
+  // Describes isolated world `world_id` (> 0) for this frame's documents from now on; a context
+  // already made keeps what it was made with.
+  void SetIsolatedWorldInfo(int world_id, const IsolatedWorldInfo& info);
+  // Null when the world was not described.
+  const IsolatedWorldInfo* GetIsolatedWorldInfo(int world_id) const;
+  // The current document's context of `world_id`: the main world's, or an isolated world's, made
+  // (and announced) on first use. Empty without a document, or for a negative id. The caller holds
+  // a handle scope.
+  v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
+  // The context of `world_id` when it was made already; empty otherwise.
+  v8::Local<v8::Context> GetExistingScriptContext(int world_id) const;
+  // Runs `source` (named `url` in stack traces) in isolated world `world_id`, making its context
+  // on first use; its completion value in that world, or empty when there is no document or the
+  // script threw (reported as the world's uncaught error). The caller holds a handle scope.
+  v8::MaybeLocal<v8::Value> ExecuteScriptInIsolatedWorld(int world_id,
+                                                         const std::string& source,
+                                                         const std::string& url);
+  // The ids of the worlds that have a context for the current document, in order.
+  std::vector<int> GetWorldIds() const;
+
+  // The current document's nodes; null before the first document.
+  renderer::NodeTree* node_tree() { return tree_.get(); }
 
   void CommitNavigation(const mojom::CommitNavigationParams& params);
   // A document without a navigation: the initial empty document of an <iframe> without a source.
@@ -86,10 +130,14 @@ class RenderFrame {
   // Calls the document's hook `name` in its main world (the DOM script's answers to the main
   // process: full screen, locks, input, find); empty when there is no document or it threw.
   v8::MaybeLocal<v8::Value> CallHook(const char* name, std::vector<v8::Local<v8::Value>> arguments);
+  // The same in world `world_id`; empty when that world has no context.
+  v8::MaybeLocal<v8::Value> CallWorldHook(int world_id,
+                                          const char* name,
+                                          std::vector<v8::Local<v8::Value>> arguments);
   // Runs the script engine's pending work after a hook ran page script.
   void AfterScript();
-  // A value as the page's console would write it (an error with its stack).
-  std::string Describe(v8::Local<v8::Value> value);
+  // A value of world `world_id` as the page's console would write it (an error with its stack).
+  std::string Describe(v8::Local<v8::Value> value, int world_id = kMainWorldId);
 
   void AddChild(RenderFrame* child);
   void RemoveChild(RenderFrame* child);
@@ -103,16 +151,33 @@ class RenderFrame {
   // context after the document went finds a cleared link rather than freed memory.
   struct NativeLink {
     RenderFrame* frame = nullptr;
+    int world_id = kMainWorldId;
   };
   // The slot of a context's embedder data that holds its document's link.
   static constexpr int kFrameLinkSlot = 16;
 
  private:
-  void ReleaseContext();
+  // One script context of the document.
+  struct World {
+    v8::Global<v8::Context> context;
+    // What the DOM script answered: the functions the frame calls in this world.
+    v8::Global<v8::Object> hooks;
+    NativeLink* link = nullptr;
+  };
+
+  void ReleaseContexts();
+  void ReleaseContext(int world_id);
   void InstallDocument(std::unique_ptr<renderer::DomNode> document);
+  // Makes the context of `world_id` for the current document and announces it; false when the DOM
+  // could not be installed in it.
+  bool CreateWorldContext(int world_id);
+  // The security token of a world's context: frames of one origin reach each other's windows in
+  // the same world only.
+  v8::Local<v8::Value> SecurityTokenFor(int world_id);
+  const World* FindWorld(int world_id) const;
   void RunParse();
   void FireLoad();
-  v8::Local<v8::Function> Hook(const char* name);
+  v8::Local<v8::Function> Hook(const World& world, const char* name);
   class RemoteInterfaces;
 
   RenderThread* const thread_;
@@ -122,9 +187,10 @@ class RenderFrame {
   bool hidden_;
   std::string url_;
   std::vector<RenderFrame*> children_;
-  v8::Global<v8::Context> context_;
-  v8::Global<v8::Object> hooks_;
-  NativeLink* link_ = nullptr;
+  std::map<int, World> worlds_;
+  std::map<int, IsolatedWorldInfo> world_infos_;
+  std::unique_ptr<renderer::NodeTree> tree_;
+  bool eval_allowed_ = true;
   bool has_document_ = false;
   bool parsed_ = false;
   bool load_fired_ = false;

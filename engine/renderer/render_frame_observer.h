@@ -47,8 +47,9 @@ class RenderFrameObserver {
   // A new document's window object is set up (the DOM is installed in the main world), before
   // any of its scripts run.
   virtual void DidClearWindowObject() {}
-  // A script context of `world_id` was made, with the DOM installed, before page scripts run in
-  // it; and it is about to go.
+  // A script context of `world_id` was made, with the DOM installed, before scripts run in it
+  // (the main world's with each document, an isolated world's on its first use); and it is about
+  // to go.
   virtual void DidCreateScriptContext(v8::Local<v8::Context> context, int world_id) {}
   virtual void WillReleaseScriptContext(v8::Local<v8::Context> context, int world_id) {}
   // The new document's root element exists.

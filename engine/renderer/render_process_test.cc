@@ -29,6 +29,7 @@
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/echo_service.h"
+#include "engine/renderer/testing/echo_frame_client.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -187,12 +188,12 @@ class RenderProcessTest : public testing::Test {
     const std::vector<std::string> log = Log();
     return std::find(log.begin(), log.end(), line) != log.end();
   }
-  // Runs `script` in the main frame and answers its JSON result.
-  std::string Evaluate(const std::string& script) {
+  // Runs `script` in the main frame (in world `world_id`) and answers its JSON result.
+  std::string Evaluate(const std::string& script, int world_id = 0) {
     std::string result;
     bool done = false;
     page_->GetPrimaryMainFrame()->ExecuteScriptInWorld(
-        script, 0,
+        script, world_id,
         base::BindOnce(
             [](std::string* out, bool* done, bool ok, const std::string& json) {
               *out = (ok ? "" : "error: ") + json;
@@ -587,6 +588,75 @@ TEST_F(RenderProcessTest, EvalPoliciesAndFrameElements) {
     ASSERT_TRUE(LoadAndWait(Write("policy.html", c.page)));
     EXPECT_EQ(Evaluate(c.script), c.expected);
   }
+}
+
+TEST_F(RenderProcessTest, IsolatedWorldsShareTheNodesButNothingElse) {
+  constexpr int kWorld = 999;
+  Write("inner.html", "<title>inner</title>");
+  ASSERT_TRUE(LoadAndWait(
+      Write("worlds.html",
+            "<title>worlds</title><body><p id=first>one</p><iframe src=inner.html></iframe>"
+            "<script>window.pageValue = 1; Array.prototype.pageAdded = 1;"
+            "Element.prototype.closest = () => 'patched';</script>")));
+  // Each step runs in turn, in the world named, on the same page.
+  struct Step {
+    int world;
+    const char* script;
+    const char* expected;
+  } steps[] = {
+      // Its own global, built-ins and DOM prototypes.
+      {kWorld, "[typeof pageValue, [].pageAdded, document.body.closest('body') === document.body]",
+       "[\"undefined\",null,true]"},
+      // The same nodes: what one world changes the other sees, through its own wrappers.
+      {0, "document.body.expando = 'main'; document.getElementById('first').textContent = 'two'",
+       "\"two\""},
+      {kWorld,
+       "const p = document.createElement('p'); p.id = 'second'; document.body.appendChild(p);"
+       "[document.getElementById('first').textContent, document.body.expando === undefined,"
+       " document.body === document.querySelector('body')]",
+       "[\"two\",true,true]"},
+      {0, "document.getElementById('second') !== null && document.querySelectorAll('p').length",
+       "2"},
+      // A script that an isolated world inserts runs in the main world.
+      {kWorld,
+       "const s = document.createElement('script'); s.textContent = 'window.ranIn = \"main\"';"
+       "document.head.appendChild(s); typeof window.ranIn",
+       "\"undefined\""},
+      {0, "window.ranIn", "\"main\""},
+      // Its own timers, and frames seen in the same world.
+      {kWorld, "new Promise((resolve) => setTimeout(() => resolve(typeof pageValue), 1))",
+       "\"undefined\""},
+      {kWorld, "[frames.length, frames[0].document.title, typeof frames[0].pageValue]",
+       "[1,\"inner\",\"undefined\"]"},
+      // Created once for the document, and announced with its world.
+      {0, "contextLog()", "\"created 0,created 999\""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    EXPECT_EQ(Evaluate(step.script, step.world), step.expected);
+  }
+  EXPECT_EQ(Evaluate("1", -1), "error: no script context for this world");
+
+  // A new document releases both contexts; the isolated world's is made again on first use.
+  ASSERT_TRUE(LoadAndWait(Write("again.html", "<title>again</title>")));
+  EXPECT_EQ(Evaluate("[typeof ranIn, document.title]", kWorld), "[\"undefined\",\"again\"]");
+  EXPECT_EQ(Evaluate("contextLog()"),
+            "\"created 0,created 999,released 0,released 999,created 0,created 999\"");
+}
+
+TEST_F(RenderProcessTest, AnIsolatedWorldMadeBeforePageScriptsGetsTheDocumentsEvents) {
+  // The test renderer's client makes its preload world while the main world is announced.
+  const std::string page =
+      "<title>preload</title><meta http-equiv=Content-Security-Policy content=\"script-src "
+      "'unsafe-inline'\"><p>a</p><p>b</p>"
+      "<script>document.addEventListener('DOMContentLoaded', () => window.mainSaw = "
+      "true);</script>";
+  ASSERT_TRUE(LoadAndWait(Write("preload.html", page)));
+  EXPECT_EQ(Evaluate("seen", kPreloadWorldId), "[\"DOMContentLoaded 2\",\"load complete\"]");
+  EXPECT_EQ(Evaluate("[typeof seen, mainSaw]"), "[\"undefined\",true]");
+  // The page's policy on eval binds the page's world only.
+  EXPECT_EQ(Evaluate("eval('6 * 7')", kPreloadWorldId), "42");
+  EXPECT_EQ(Evaluate("contextLog()"), "\"created 0,created 999\"");
 }
 
 }  // namespace

@@ -165,14 +165,16 @@ void RenderThread::ReportUnhandledRejections() {
     auto* link = static_cast<RenderFrame::NativeLink*>(
         context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
     if (link && link->frame)
-      link->frame->CallHook("reportRejection", {rejection.reason.Get(isolate_), promise});
+      link->frame->CallWorldHook(link->world_id, "reportRejection",
+                                 {rejection.reason.Get(isolate_), promise});
   }
   PumpScriptEngine();
 }
 
-RenderFrame::NativeLink* RenderThread::NewNativeLink(RenderFrame* frame) {
+RenderFrame::NativeLink* RenderThread::NewNativeLink(RenderFrame* frame, int world_id) {
   links_.push_back(std::make_unique<RenderFrame::NativeLink>());
   links_.back()->frame = frame;
+  links_.back()->world_id = world_id;
   return links_.back().get();
 }
 

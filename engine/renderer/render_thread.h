@@ -52,8 +52,9 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   // Deletes the frame and its children.
   void RemoveFrame(int routing_id);
 
-  // A link for a new document of `frame`; kept for the process's life (render_frame.cc).
-  RenderFrame::NativeLink* NewNativeLink(RenderFrame* frame);
+  // A link for a new script context (of `world_id`) of `frame`; kept for the process's life
+  // (render_frame.cc).
+  RenderFrame::NativeLink* NewNativeLink(RenderFrame* frame, int world_id);
 
   // Runs the script engine's pending work (after tasks that ran script).
   void PumpScriptEngine();

@@ -36,11 +36,25 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
   // RenderFrameObserver:
   void OnDestruct() override { delete this; }
   void DidCreateScriptContext(v8::Local<v8::Context> context, int world_id) override {
+    context_log_.push_back("created " + std::to_string(world_id));
     v8::Isolate* isolate = context->GetIsolate();
-    v8::Local<v8::Function> function =
-        v8::Function::New(context, &EchoFrame::HostEcho, v8::External::New(isolate, this))
-            .ToLocalChecked();
-    context->Global()->Set(context, V8String(isolate, "hostEcho"), function).Check();
+    v8::Local<v8::External> self = v8::External::New(isolate, this);
+    context->Global()
+        ->Set(context, V8String(isolate, "hostEcho"),
+              v8::Function::New(context, &EchoFrame::HostEcho, self).ToLocalChecked())
+        .Check();
+    context->Global()
+        ->Set(context, V8String(isolate, "contextLog"),
+              v8::Function::New(context, &EchoFrame::ContextLog, self).ToLocalChecked())
+        .Check();
+    RenderFrame* frame = render_frame();
+    if (world_id == kMainWorldId && frame->url().find(kPreloadWorldMarker) != std::string::npos) {
+      frame->SetIsolatedWorldInfo(kPreloadWorldId, {"", "Echo preload world", ""});
+      frame->ExecuteScriptInIsolatedWorld(kPreloadWorldId, kPreloadWorldScript, "preload.js");
+    }
+  }
+  void WillReleaseScriptContext(v8::Local<v8::Context> context, int world_id) override {
+    context_log_.push_back("released " + std::to_string(world_id));
   }
 
   // EchoService:
@@ -65,6 +79,13 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
       self->render_frame()->GetRemoteAssociatedInterfaces()->GetInterface(&self->host_);
     v8::String::Utf8Value text(info.GetIsolate(), info[0]);
     self->host_->Echo(*text ? *text : "", base::BindOnce(&EchoFrame::Answered, self));
+  }
+  static void ContextLog(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    auto* self = static_cast<EchoFrame*>(info.Data().As<v8::External>()->Value());
+    std::string log;
+    for (const std::string& line : self->context_log_)
+      log += (log.empty() ? "" : ",") + line;
+    info.GetReturnValue().Set(V8String(info.GetIsolate(), log));
   }
   void Answered(const std::string& answer) {
     RenderFrame* frame = render_frame();
@@ -92,6 +113,7 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
 
   std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers_;
   ipc::AssociatedRemote<ipc::test::EchoService> host_;
+  std::vector<std::string> context_log_;
 };
 
 }  // namespace

@@ -3,6 +3,11 @@
 // "renderer:"), and every main-world context gets a script function hostEcho(text) that asks
 // the frame host's EchoService and hands the answer to the page's onHostEcho(answer).
 //
+// For tests of script worlds: every context of every world gets contextLog(), the frame's list of
+// context notifications so far ("created 0", "released 999", …, joined by commas); and a document
+// whose URL holds kPreloadWorldMarker gets isolated world kPreloadWorldId made while its main
+// world is announced, as an embedder's preload would, running kPreloadWorldScript there.
+//
 // Threading: render thread.
 #ifndef ENGINE_RENDERER_TESTING_ECHO_FRAME_CLIENT_H_
 #define ENGINE_RENDERER_TESTING_ECHO_FRAME_CLIENT_H_
@@ -10,6 +15,15 @@
 #include "engine/content/content_renderer_client.h"
 
 namespace content {
+
+inline constexpr char kPreloadWorldMarker[] = "preload";
+inline constexpr int kPreloadWorldId = 999;
+// Writes down, in the world's `seen`, the document's events as the world's listeners get them.
+inline constexpr char kPreloadWorldScript[] =
+    "window.seen = [];"
+    "document.addEventListener('DOMContentLoaded', () =>"
+    "  seen.push('DOMContentLoaded ' + document.querySelectorAll('p').length));"
+    "addEventListener('load', () => seen.push('load ' + document.readyState));";
 
 class EchoFrameClient : public ContentRendererClient {
  public:

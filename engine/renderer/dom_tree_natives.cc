@@ -1,0 +1,341 @@
+#include "engine/renderer/dom_tree_natives.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/renderer/html_document.h"
+#include "engine/renderer/node_tree.h"
+
+namespace content {
+
+namespace {
+
+using renderer::NodeTree;
+using Info = v8::FunctionCallbackInfo<v8::Value>;
+
+v8::Local<v8::String> V8String(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, static_cast<size_t>(text.length())) : std::string();
+}
+
+RenderFrame::NativeLink* LinkOf(const Info& info) {
+  return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value());
+}
+
+// The tree of the caller's document; null once the document has gone (the call then answers
+// as for a node that does not exist).
+NodeTree* TreeOf(const Info& info) {
+  RenderFrame* frame = LinkOf(info)->frame;
+  return frame ? frame->node_tree() : nullptr;
+}
+
+int Id(const Info& info, int index) {
+  return info[index]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+}
+
+v8::Local<v8::Array> IdArray(v8::Isolate* isolate, const std::vector<int>& ids) {
+  std::vector<v8::Local<v8::Value>> values;
+  values.reserve(ids.size());
+  for (const int id : ids)
+    values.push_back(v8::Integer::New(isolate, id));
+  return v8::Array::New(isolate, values.data(), values.size());
+}
+
+// What the main world's DOM script hears of a change another world made.
+enum class TreeChange { kInserted = 0, kRemoved = 1, kAttribute = 2 };
+
+void PassOnChange(const Info& info, TreeChange change, int id, v8::Local<v8::Value> name) {
+  RenderFrame::NativeLink* link = LinkOf(info);
+  if (!link->frame || link->world_id == kMainWorldId)
+    return;
+  v8::Isolate* isolate = info.GetIsolate();
+  link->frame->CallHook("treeChanged", {v8::Integer::New(isolate, static_cast<int>(change)),
+                                        v8::Integer::New(isolate, id), name});
+}
+
+void Type(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->type(Id(info, 0)) : 0);
+}
+
+void Name(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(V8String(info.GetIsolate(), tree ? tree->name(Id(info, 0)) : ""));
+}
+
+void Data(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(V8String(info.GetIsolate(), tree ? tree->data(Id(info, 0)) : ""));
+}
+
+void SetData(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->set_data(Id(info, 0), Utf8(info.GetIsolate(), info[1]));
+}
+
+void Parent(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->parent(Id(info, 0)) : 0);
+}
+
+void Children(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(
+      IdArray(info.GetIsolate(), tree ? tree->children(Id(info, 0)) : std::vector<int>()));
+}
+
+// Every element at or below the node, in document order: the walks of selectors and of the
+// engine's own document scans, done here rather than one child list at a time.
+void Elements(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  std::vector<int> elements;
+  if (tree) {
+    std::vector<int> pending = {Id(info, 0)};
+    while (!pending.empty()) {
+      const int id = pending.back();
+      pending.pop_back();
+      if (tree->type(id) == NodeTree::kElementNode)
+        elements.push_back(id);
+      const std::vector<int>& children = tree->children(id);
+      pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+  }
+  info.GetReturnValue().Set(IdArray(info.GetIsolate(), elements));
+}
+
+void Create(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->Create(Id(info, 0), Utf8(info.GetIsolate(), info[1])) : 0);
+}
+
+void Clone(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(
+      tree ? tree->Clone(Id(info, 0), info[1]->BooleanValue(info.GetIsolate())) : 0);
+}
+
+void Insert(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  if (!tree) {
+    info.GetReturnValue().Set(static_cast<int>(NodeTree::InsertResult::kInvalidNode));
+    return;
+  }
+  const int child = Id(info, 1);
+  // A fragment's children, taken before they move: those are what the document gains.
+  const std::vector<int> inserted = tree->type(child) == NodeTree::kFragmentNode
+                                        ? tree->children(child)
+                                        : std::vector<int>{child};
+  const NodeTree::InsertResult result = tree->InsertBefore(Id(info, 0), child, Id(info, 2));
+  info.GetReturnValue().Set(static_cast<int>(result));
+  if (result != NodeTree::InsertResult::kInserted)
+    return;
+  for (const int id : inserted)
+    PassOnChange(info, TreeChange::kInserted, id, v8::Undefined(info.GetIsolate()));
+}
+
+void Remove(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  const int child = Id(info, 1);
+  const bool removed = tree && tree->Remove(Id(info, 0), child);
+  info.GetReturnValue().Set(removed);
+  if (removed)
+    PassOnChange(info, TreeChange::kRemoved, child, v8::Undefined(info.GetIsolate()));
+}
+
+void Attribute(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  const std::string* value =
+      tree ? tree->GetAttribute(Id(info, 0), Utf8(info.GetIsolate(), info[1])) : nullptr;
+  if (value)
+    info.GetReturnValue().Set(V8String(info.GetIsolate(), *value));
+  else
+    info.GetReturnValue().SetNull();
+}
+
+void SetAttribute(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  if (!tree)
+    return;
+  v8::Isolate* isolate = info.GetIsolate();
+  const int id = Id(info, 0);
+  tree->SetAttribute(id, Utf8(isolate, info[1]), Utf8(isolate, info[2]));
+  PassOnChange(info, TreeChange::kAttribute, id, info[1]);
+}
+
+void RemoveAttribute(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  const int id = Id(info, 0);
+  const bool removed = tree && tree->RemoveAttribute(id, Utf8(info.GetIsolate(), info[1]));
+  info.GetReturnValue().Set(removed);
+  if (removed)
+    PassOnChange(info, TreeChange::kAttribute, id, info[1]);
+}
+
+// [name, value, name, value, …]
+void Attributes(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<v8::Local<v8::Value>> values;
+  if (tree) {
+    for (const auto& [name, value] : tree->attributes(Id(info, 0))) {
+      values.push_back(V8String(isolate, name));
+      values.push_back(V8String(isolate, value));
+    }
+  }
+  info.GetReturnValue().Set(v8::Array::New(isolate, values.data(), values.size()));
+}
+
+void TextContent(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(
+      V8String(info.GetIsolate(), tree ? tree->TextContent(Id(info, 0)) : std::string()));
+}
+
+void Connected(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree && tree->IsConnected(Id(info, 0)));
+}
+
+void Contains(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree && tree->Contains(Id(info, 0), Id(info, 1)));
+}
+
+void Frame(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->frame(Id(info, 0)) : 0);
+}
+
+void SetFrame(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->set_frame(Id(info, 0), Id(info, 1));
+}
+
+void ActiveElement(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->active_element() : 0);
+}
+
+void SetActiveElement(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->set_active_element(Id(info, 0));
+}
+
+// The nodes of `html` parsed as the contents of a <`context`> element (innerHTML), not in the
+// document yet.
+void ParseFragment(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<int> ids;
+  if (tree) {
+    const std::vector<std::unique_ptr<renderer::DomNode>> nodes = renderer::ParseHtmlFragment(
+        renderer::DecodeToUtf8(Utf8(isolate, info[0]), ""), Utf8(isolate, info[1]));
+    for (const auto& node : nodes) {
+      if (const int id = tree->Import(*node))
+        ids.push_back(id);
+    }
+  }
+  info.GetReturnValue().Set(IdArray(isolate, ids));
+}
+
+void ReadyState(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(V8String(info.GetIsolate(), tree ? tree->ready_state() : "loading"));
+}
+
+void SetReadyState(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->set_ready_state(Utf8(info.GetIsolate(), info[0]));
+}
+
+void Url(const Info& info) {
+  RenderFrame* frame = LinkOf(info)->frame;
+  info.GetReturnValue().Set(V8String(info.GetIsolate(), frame ? frame->url() : ""));
+}
+
+void Hidden(const Info& info) {
+  RenderFrame* frame = LinkOf(info)->frame;
+  info.GetReturnValue().Set(frame && frame->hidden());
+}
+
+// An event the engine fired in the caller's world (the main world), fired in every other world
+// of the frame too: (target: 0 the document, 1 the window; type; bubbles; cancelable). True when
+// a listener of another world cancelled it.
+void ShareEvent(const Info& info) {
+  RenderFrame::NativeLink* link = LinkOf(info);
+  RenderFrame* frame = link->frame;
+  bool cancelled = false;
+  if (frame) {
+    v8::Isolate* isolate = info.GetIsolate();
+    for (const int world_id : frame->GetWorldIds()) {
+      if (world_id == link->world_id)
+        continue;
+      v8::Local<v8::Value> result;
+      if (frame->CallWorldHook(world_id, "sharedEvent", {info[0], info[1], info[2], info[3]})
+              .ToLocal(&result) &&
+          result->BooleanValue(isolate)) {
+        cancelled = true;
+      }
+      if (!link->frame)
+        break;
+    }
+  }
+  info.GetReturnValue().Set(cancelled);
+}
+
+}  // namespace
+
+v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::NativeLink* link) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::External> data = v8::External::New(isolate, link);
+  const struct {
+    const char* name;
+    v8::FunctionCallback callback;
+  } kNatives[] = {
+      {"type", &Type},
+      {"name", &Name},
+      {"data", &Data},
+      {"setData", &SetData},
+      {"parent", &Parent},
+      {"children", &Children},
+      {"elements", &Elements},
+      {"create", &Create},
+      {"clone", &Clone},
+      {"insert", &Insert},
+      {"remove", &Remove},
+      {"attr", &Attribute},
+      {"setAttr", &SetAttribute},
+      {"removeAttr", &RemoveAttribute},
+      {"attrs", &Attributes},
+      {"text", &TextContent},
+      {"connected", &Connected},
+      {"contains", &Contains},
+      {"frame", &Frame},
+      {"setFrame", &SetFrame},
+      {"active", &ActiveElement},
+      {"setActive", &SetActiveElement},
+      {"parseFragment", &ParseFragment},
+      {"readyState", &ReadyState},
+      {"setReadyState", &SetReadyState},
+      {"url", &Url},
+      {"hidden", &Hidden},
+      {"shareEvent", &ShareEvent},
+  };
+  v8::Local<v8::Object> natives = v8::Object::New(isolate);
+  for (const auto& entry : kNatives) {
+    v8::Local<v8::Function> function =
+        v8::Function::New(context, entry.callback, data).ToLocalChecked();
+    natives->Set(context, V8String(isolate, entry.name), function).Check();
+  }
+  return natives;
+}
+
+}  // namespace content

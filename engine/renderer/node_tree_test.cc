@@ -1,0 +1,104 @@
+#include "engine/renderer/node_tree.h"
+
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace renderer {
+namespace {
+
+// The tree below `id` as text: elements by name with their children in brackets, text quoted.
+std::string Shape(const NodeTree& tree, int id) {
+  std::string shape =
+      tree.type(id) == NodeTree::kTextNode ? "'" + tree.data(id) + "'" : tree.name(id);
+  if (tree.children(id).empty())
+    return shape;
+  shape += "[";
+  for (const int child : tree.children(id))
+    shape += (shape.back() == '[' ? "" : " ") + Shape(tree, child);
+  return shape + "]";
+}
+
+TEST(NodeTreeTest, TheParsedDocumentBecomesTheLiveTree) {
+  NodeTree tree;
+  tree.AppendParsedDocument(
+      *ParseHtmlDocument("<!doctype html><title>T</title><body id=B><p>one</p>two"));
+  EXPECT_EQ(Shape(tree, NodeTree::kDocumentId), "[html[head[title['T']] body[p['one'] 'two']]]");
+  const int body = tree.active_element();
+  EXPECT_EQ(tree.name(body), "body");
+  ASSERT_NE(tree.GetAttribute(body, "ID"), nullptr);
+  EXPECT_EQ(*tree.GetAttribute(body, "id"), "B");
+  EXPECT_EQ(tree.TextContent(NodeTree::kDocumentId), "Tonetwo");
+  EXPECT_EQ(tree.ready_state(), "loading");
+}
+
+TEST(NodeTreeTest, InsertionKeepsATreeAndRefusesWhatWouldBreakIt) {
+  NodeTree tree;
+  const int outer = tree.Create(NodeTree::kElementNode, "DIV");
+  const int inner = tree.Create(NodeTree::kElementNode, "span");
+  const int text = tree.Create(NodeTree::kTextNode, "t");
+  const int fragment = tree.Create(NodeTree::kFragmentNode, "");
+  EXPECT_EQ(tree.name(outer), "div");
+  using Result = NodeTree::InsertResult;
+  EXPECT_EQ(tree.InsertBefore(NodeTree::kDocumentId, outer, 0), Result::kInserted);
+  EXPECT_EQ(tree.InsertBefore(outer, inner, 0), Result::kInserted);
+  // A node cannot go inside itself or its own child, a text node holds no children, the
+  // document goes nowhere, and the reference must be a child.
+  EXPECT_EQ(tree.InsertBefore(inner, outer, 0), Result::kHierarchyError);
+  EXPECT_EQ(tree.InsertBefore(outer, outer, 0), Result::kHierarchyError);
+  EXPECT_EQ(tree.InsertBefore(text, inner, 0), Result::kHierarchyError);
+  EXPECT_EQ(tree.InsertBefore(outer, NodeTree::kDocumentId, 0), Result::kHierarchyError);
+  EXPECT_EQ(tree.InsertBefore(inner, text, outer), Result::kNotFound);
+  EXPECT_EQ(tree.InsertBefore(outer, 999, 0), Result::kInvalidNode);
+  EXPECT_EQ(Shape(tree, NodeTree::kDocumentId), "[div[span]]");
+
+  // A fragment gives its children, in order, before the reference; moving a node takes it from
+  // its old parent.
+  const int a = tree.Create(NodeTree::kElementNode, "a");
+  const int b = tree.Create(NodeTree::kElementNode, "b");
+  tree.InsertBefore(fragment, a, 0);
+  tree.InsertBefore(fragment, b, 0);
+  EXPECT_EQ(tree.InsertBefore(outer, fragment, inner), Result::kInserted);
+  EXPECT_TRUE(tree.children(fragment).empty());
+  EXPECT_EQ(tree.InsertBefore(inner, text, 0), Result::kInserted);
+  EXPECT_EQ(tree.InsertBefore(inner, b, text), Result::kInserted);
+  EXPECT_EQ(Shape(tree, NodeTree::kDocumentId), "[div[a span[b 't']]]");
+  EXPECT_TRUE(tree.IsConnected(text));
+
+  EXPECT_FALSE(tree.Remove(outer, text));
+  EXPECT_TRUE(tree.Remove(outer, inner));
+  EXPECT_FALSE(tree.IsConnected(text));
+  EXPECT_EQ(tree.parent(inner), 0);
+  // A removed node lives on and can come back.
+  EXPECT_EQ(tree.InsertBefore(outer, inner, a), Result::kInserted);
+  EXPECT_EQ(Shape(tree, NodeTree::kDocumentId), "[div[span[b 't'] a]]");
+}
+
+TEST(NodeTreeTest, ClonesAndTextWalksTakeDeepTrees) {
+  NodeTree tree;
+  // Deeper than a native stack would take, as a script can make it.
+  constexpr int kDepth = 200000;
+  // Built from the inside out: each step wraps the tree so far.
+  int top = tree.Create(NodeTree::kElementNode, "div");
+  tree.InsertBefore(top, tree.Create(NodeTree::kTextNode, "deep"), 0);
+  for (int i = 0; i < kDepth; ++i) {
+    const int parent = tree.Create(NodeTree::kElementNode, "div");
+    tree.InsertBefore(parent, top, 0);
+    top = parent;
+  }
+  tree.SetAttribute(top, "Class", "x");
+  EXPECT_EQ(tree.TextContent(top), "deep");
+  const int copy = tree.Clone(top, true);
+  EXPECT_EQ(tree.TextContent(copy), "deep");
+  EXPECT_EQ(*tree.GetAttribute(copy, "class"), "x");
+  const int shallow = tree.Clone(top, false);
+  EXPECT_TRUE(tree.children(shallow).empty());
+  EXPECT_EQ(tree.Clone(NodeTree::kDocumentId, true), 0);
+  EXPECT_TRUE(tree.RemoveAttribute(copy, "CLASS"));
+  EXPECT_FALSE(tree.RemoveAttribute(copy, "class"));
+  EXPECT_EQ(tree.GetAttribute(copy, "class"), nullptr);
+  EXPECT_NE(tree.GetAttribute(top, "class"), nullptr);
+}
+
+}  // namespace
+}  // namespace renderer
