@@ -95,6 +95,23 @@ TEST_F(MessagingTest, PortsBetweenTwoRenderersAndTheMainProcess) {
             "receiver: heard: \"one\" | heard: {\"two\":2} | heard: [3] | heard: \"last\"\n");
 }
 
+// Channels a page makes itself are pipes: one end goes to the main process, another through the
+// main process to a page in another renderer with the messages queued before it moved; closes
+// reach the other side; the page's refused transfer lists detach nothing.
+TEST_F(MessagingTest, APagesOwnChannelsReachTheMainProcessAndAnotherRenderer) {
+  const ProcessResult result = Run("page_made_channels");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "renderers differ: true\n"
+            "main: for the main process (MessagePortMain) | hello main\n"
+            "sender: DataCloneError: Port at index 0 is closed or already transferred. | "
+            "DataCloneError: Port at index 0 is the port that posts the message. | "
+            "DataCloneError: Port at index 1 is listed twice. | "
+            "TypeError: Transfer list is not valid | local round | "
+            "main end closed after: hello page | page end closed\n"
+            "receiver: \"one\" | {\"two\":2} | [3] | \"last\"\n");
+}
+
 // The renderer is killed while its page waits in a synchronous send: the main process goes on.
 TEST_F(MessagingTest, ARendererKilledDuringASynchronousSend) {
   const ProcessResult result = Run("killed_renderer");

@@ -605,15 +605,51 @@ function postMessageTo(target, data) {
   setTimeout(() => dispatch(target, new MessageEvent('message', {data: copy, origin: native.urlPart(currentUrl(), 'origin'), source: global})), 0);
 }
 function structuredClone(value) { return native.clone(value); }
+// Ports are ends of the engine's pipes (page_message_port.h): a port may move to another page,
+// another frame or the main process, and its peer may be in any of them.
+const portKey = Symbol('MessagePort');
+const portMessageHandlers = new WeakMap();
+function portRefusal(refusal, index) {
+  switch (refusal) {
+    case 1: return new TypeError("Failed to execute 'postMessage' on 'MessagePort': The transfer list is not a sequence.");
+    case 2: return new DOMException(`Value at index ${index} of the transfer list cannot be transferred.`, 'DataCloneError');
+    case 3: return new DOMException(`Port at index ${index} is the port that posts the message.`, 'DataCloneError');
+    case 4: return new DOMException(`Port at index ${index} is closed or already transferred.`, 'DataCloneError');
+    default: return new DOMException(`Port at index ${index} is listed twice.`, 'DataCloneError');
+  }
+}
 class MessagePort extends EventTarget {
-  constructor() { super(); this._other = null; this._closed = false; }
-  postMessage(data) { if (this._other && !this._other._closed) postMessageTo(this._other, data); }
-  start() {}
-  close() { this._closed = true; }
+  constructor(key) {
+    if (key !== portKey) throw new TypeError('Illegal constructor');
+    super();
+  }
+  postMessage(message, transfer) {
+    if (arguments.length === 0) throw new TypeError("Failed to execute 'postMessage' on 'MessagePort': 1 argument required, but only 0 present.");
+    const refused = native.portPost(this, message, transfer);
+    if (refused) throw portRefusal(refused[0], refused[1]);
+  }
+  start() { native.portStart(this); }
+  close() { native.portClose(this); }
+  get onmessage() { return portMessageHandlers.get(this) || null; }
+  // As in every engine: setting the handler starts the port.
+  set onmessage(handler) {
+    portMessageHandlers.set(this, typeof handler === 'function' ? handler : null);
+    if (typeof handler === 'function') this.start();
+  }
 }
 class MessageChannel {
-  constructor() { this.port1 = new MessagePort(); this.port2 = new MessagePort(); this.port1._other = this.port2; this.port2._other = this.port1; }
+  constructor() {
+    const ports = native.newChannel();
+    if (!ports) throw new DOMException('A message channel cannot be made now.', 'InvalidStateError');
+    this.port1 = ports[0];
+    this.port2 = ports[1];
+  }
 }
+native.portHooks({
+  create: () => new MessagePort(portKey),
+  message: (port, data, ports) => dispatch(port, new MessageEvent('message', {data, ports})),
+  close: (port) => dispatch(port, new Event('close')),
+});
 
 // Requests the page makes of its embedder, and their answers (the hooks below).
 

@@ -14,6 +14,7 @@
 #include "engine/net/net_errors.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/dom_tree_natives.h"
+#include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/url/url.h"
 
@@ -180,6 +181,12 @@ class DomNatives {
       v8::Local<v8::Function> function =
           v8::Function::New(context, entry.callback, data).ToLocalChecked();
       natives->Set(context, V8String(isolate, entry.name), function).Check();
+    }
+    for (const PageMessagePortNative& entry : PageMessagePortNatives()) {
+      natives
+          ->Set(context, V8String(isolate, entry.name),
+                v8::Function::New(context, entry.callback).ToLocalChecked())
+          .Check();
     }
     return natives;
   }
@@ -811,6 +818,7 @@ void RenderFrame::ReleaseContext(int world_id) {
     observer.WillReleaseScriptContext(context, world_id);
   if (ContentRendererClient* client = RendererClient())
     client->WillReleaseScriptContext(this, context, world_id);
+  ClosePagePortsOf(context);
   // Looked up again: the announcements may have made or released worlds.
   const auto world = worlds_.find(world_id);
   if (world == worlds_.end())

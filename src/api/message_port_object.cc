@@ -41,12 +41,8 @@ std::string TransferRefusal(size_t index, std::string_view word) {
 MessagePortObject::MessagePortObject() = default;
 
 MessagePortObject::~MessagePortObject() {
-  if (IsEntangled())
-    Disentangle().Reset();
-  descriptor_.Reset();
   pin_.Reset();
   KeepLoopAlive(nullptr);
-  connector_.reset();
 }
 
 // static
@@ -75,43 +71,25 @@ std::pair<v8::Local<v8::Object>, MessagePortObject*> MessagePortObject::Create(
   return {wrapper, port.release()};
 }
 
-bool MessagePortObject::IsEntangled() const {
-  return connector_ && connector_->is_valid() && !connector_->encountered_error();
-}
-
 void MessagePortObject::Entangle(ipc::MessagePortDescriptor descriptor) {
-  descriptor_.Reset();
-  descriptor_ = std::move(descriptor);
-  ipc::MessagePipeHandle pipe = descriptor_.TakeHandleToEntangle();
-  connector_ = std::make_unique<ipc::Connector>(std::move(pipe));
-  // Nothing is delivered before the script starts the port.
-  connector_->PauseIncomingMethodCallProcessing();
-  connector_->set_incoming_receiver(this);
-  connector_->set_connection_error_handler(
-      base::BindOnce(&MessagePortObject::Close, weak_factory_.GetWeakPtr()));
-  UpdatePin();
+  endpoint_.Entangle(std::move(descriptor));
 }
 
 ipc::MessagePortDescriptor MessagePortObject::Disentangle() {
-  if (connector_) {
-    descriptor_.GiveDisentangledHandle(connector_->PassMessagePipe());
-    connector_.reset();
-  }
-  UpdatePin();
-  return std::move(descriptor_);
+  return endpoint_.Disentangle();
 }
 
-void MessagePortObject::UpdatePin() {
-  if (started_ && !closed_ && IsEntangled()) {
-    if (pin_.IsEmpty() && isolate()) {
-      v8::HandleScope handle_scope(isolate());
-      pin_.Reset(isolate(), GetWrapper());
-      KeepLoopAlive(node::GetCurrentEventLoop(isolate()));
-    }
-  } else {
+void MessagePortObject::OnPortPinChanged(bool pinned) {
+  if (!pinned) {
     pin_.Reset();
     KeepLoopAlive(nullptr);
+    return;
   }
+  if (!isolate())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  pin_.Reset(isolate(), GetWrapper());
+  KeepLoopAlive(node::GetCurrentEventLoop(isolate()));
 }
 
 void MessagePortObject::KeepLoopAlive(uv_loop_t* loop) {
@@ -128,15 +106,11 @@ void MessagePortObject::KeepLoopAlive(uv_loop_t* loop) {
 }
 
 void MessagePortObject::Start() {
-  if (closed_ || !IsEntangled() || started_)
-    return;
-  started_ = true;
-  UpdatePin();
-  connector_->ResumeIncomingMethodCallProcessing();
+  endpoint_.Start();
 }
 
 void MessagePortObject::Post(v8_helpers::Arguments* arguments) {
-  if (closed_ || !IsEntangled())
+  if (closed() || !IsEntangled())
     return;
   v8::Isolate* isolate = arguments->isolate();
   v8::Local<v8::Value> value;
@@ -157,19 +131,14 @@ void MessagePortObject::Post(v8_helpers::Arguments* arguments) {
   if (threw)
     return;
   message.SetPorts(std::move(descriptors));
-  ipc::Message ipc_message = EncodeMessagePortMessage(std::move(message));
-  connector_->Accept(&ipc_message);
+  endpoint_.Send(EncodeMessagePortMessage(std::move(message)));
 }
 
 void MessagePortObject::Close() {
-  if (closed_)
-    return;
-  if (IsEntangled())
-    Disentangle().Reset();
-  // A port whose peer broke keeps a connector that has failed; let it go too.
-  connector_.reset();
-  closed_ = true;
-  UpdatePin();
+  endpoint_.Close();
+}
+
+void MessagePortObject::OnPortClosed() {
   if (!isolate())
     return;
   v8::HandleScope handle_scope(isolate());
@@ -177,7 +146,7 @@ void MessagePortObject::Close() {
     Emit({v8_helpers::StringToV8(isolate(), kMessagePortCloseEvent)});
 }
 
-bool MessagePortObject::Accept(ipc::Message* message) {
+bool MessagePortObject::OnPortMessage(ipc::Message* message) {
   TransferableMessage transferable;
   if (!DecodeMessagePortMessage(message, &transferable) || !isolate())
     return false;

@@ -34,9 +34,8 @@
 #include <vector>
 
 #include "engine/base/weak_ptr.h"
-#include "engine/ipc/connector.h"
 #include "engine/ipc/message_port_descriptor.h"
-#include "engine/ipc/message_receiver.h"
+#include "engine/ipc/message_port_endpoint.h"
 #include "engine/v8/arguments.h"
 #include "src/bindings/exit_cleanup_object.h"
 #include "src/bindings/wrapped_native_object.h"
@@ -79,7 +78,7 @@ static_assert(kTransferRefusalEnding.size() == 1);
 
 class MessagePortObject final : public WrappedNativeObject,
                                 public ExitCleanupObject,
-                                private ipc::MessageReceiver {
+                                private ipc::MessagePortEndpoint::Client {
  public:
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kMessagePortTypeName};
 
@@ -96,9 +95,9 @@ class MessagePortObject final : public WrappedNativeObject,
   // Gives the pipe back inside the descriptor; the port is then detached.
   ipc::MessagePortDescriptor Disentangle();
 
-  bool IsEntangled() const;
-  bool started() const { return started_; }
-  bool closed() const { return closed_; }
+  bool IsEntangled() const { return endpoint_.IsEntangled(); }
+  bool started() const { return endpoint_.started(); }
+  bool closed() const { return endpoint_.closed(); }
 
   // Script methods. Post: (message, transfer list?).
   void Post(v8_helpers::Arguments* arguments);
@@ -111,22 +110,19 @@ class MessagePortObject final : public WrappedNativeObject,
   static void BuildClassTemplate(v8::Isolate* isolate,
                                  v8::Local<v8::FunctionTemplate> class_template);
 
-  // ipc::MessageReceiver: a message of the pipe.
-  bool Accept(ipc::Message* message) override;
+  // ipc::MessagePortEndpoint::Client:
+  bool OnPortMessage(ipc::Message* message) override;
+  void OnPortClosed() override;
+  void OnPortPinChanged(bool pinned) override;
 
-  void UpdatePin();
   // Closes the handle held on a loop, then holds one on `loop` unless it is null.
   void KeepLoopAlive(uv_loop_t* loop);
   void Emit(std::vector<v8::Local<v8::Value>> arguments);
 
-  std::unique_ptr<ipc::Connector> connector_;
-  bool started_ = false;
-  bool closed_ = false;
   v8::Global<v8::Object> pin_;
   // Held while pinned, on the loop of the environment the port was made in (none without one).
   uv_async_t* keep_alive_ = nullptr;
-  ipc::MessagePortDescriptor descriptor_;
-  base::WeakPtrFactory<MessagePortObject> weak_factory_{this};
+  ipc::MessagePortEndpoint endpoint_{this};
 };
 
 // A new port for each descriptor, entangled with it and not started, in the same order. Entries

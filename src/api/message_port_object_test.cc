@@ -11,6 +11,7 @@
 #include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message_builder.h"
 #include "engine/ipc/message_port_descriptor.h"
+#include "engine/ipc/transferable_message_record.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
 #include "src/api/message_port_module.h"
@@ -205,7 +206,7 @@ TEST_F(NativePeerTest, ArrivingPortsAreNewAndNotStarted) {
 }
 
 TEST_F(NativePeerTest, AnUnreadableMessageClosesThePort) {
-  ipc::MessageBuilder builder(kMessagePortMessageId, 0, 16);
+  ipc::MessageBuilder builder(ipc::kPortMessageId, 0, 16);
   ipc::Message garbage = std::move(builder).Finish();  // its transferable record is missing
   ASSERT_TRUE(peer_->Accept(&garbage));
   ASSERT_TRUE(RunUntilLogSize(1));

@@ -80,28 +80,6 @@ class ReaderDelegate final : public v8::ValueDeserializer::Delegate {
   v8::ValueDeserializer* deserializer_ = nullptr;
 };
 
-void WriteEnvelope(v8::ValueSerializer* serializer) {
-  serializer->WriteRawBytes(&kCloneEnvelopeTag, sizeof(kCloneEnvelopeTag));
-  serializer->WriteUint32(kCloneEnvelopeVersion);
-}
-
-bool ReadEnvelope(v8::ValueDeserializer* deserializer) {
-  const void* tag = nullptr;
-  uint32_t version = 0;
-  if (!deserializer->ReadRawBytes(1, &tag) ||
-      *static_cast<const uint8_t*>(tag) != kCloneEnvelopeTag ||
-      !deserializer->ReadUint32(&version)) {
-    return false;
-  }
-  if (version < kFirstCloneEnvelopeVersionWithTrailer)
-    return true;
-  const void* trailer_tag = nullptr;
-  const void* trailer = nullptr;
-  return deserializer->ReadRawBytes(1, &trailer_tag) &&
-         *static_cast<const uint8_t*>(trailer_tag) == kCloneTrailerReferenceTag &&
-         deserializer->ReadRawBytes(kCloneTrailerReferenceSize, &trailer);
-}
-
 void ThrowValueCannotBeCloned(v8::Isolate* isolate) {
   if (isolate->IsExecutionTerminating())
     return;
@@ -123,7 +101,7 @@ bool SerializeScriptValue(v8::Isolate* isolate,
   // Getters of the value may run script.
   ScopedMicrotaskCheckpoint checkpoint(isolate, context->GetMicrotaskQueue(),
                                        /*skip_main_checkpoint=*/true);
-  WriteEnvelope(&serializer);
+  renderer::WriteCloneEnvelope(&serializer);
   serializer.WriteHeader();
   bool written = false;
   {
@@ -161,7 +139,8 @@ v8::Local<v8::Value> DeserializeScriptValue(v8::Isolate* isolate,
   // null says that there was none.
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> value;
-  if (!ReadEnvelope(&deserializer) || !deserializer.ReadHeader(context).FromMaybe(false) ||
+  if (!renderer::ReadCloneEnvelope(&deserializer) ||
+      !deserializer.ReadHeader(context).FromMaybe(false) ||
       !deserializer.ReadValue(context).ToLocal(&value)) {
     // A termination (script run by a wrapper's after-bind hook) goes on by itself.
     return handle_scope.Escape(v8::Null(isolate));

@@ -6,16 +6,8 @@
 //   ...
 //   v8::Local<v8::Value> value = DeserializeScriptValue(isolate, message);   // null when corrupt
 //
-// The bytes are the engine's own value serialisation in a small envelope, so that a message
-// reads the same wherever the engine's format is read:
-//
-//   0xFF                      envelope tag
-//   varint 19                 envelope version (one byte, 0x13)
-//   0xFF varint               the engine's header: its version tag and wire-format version
-//   ...                       the value, in the engine's format
-//
-// Readers also accept envelopes of version 21 and later, which carry a 13-byte trailer
-// reference after the version (0xFE and 12 bytes that are skipped).
+// The bytes are the engine's own form of a value that travels
+// (engine/renderer/serialized_script_value.h).
 //
 // Values the engine cannot clone (functions, symbols, native objects without a host-object
 // codec, see structured_clone_host_object.h) make SerializeScriptValue throw and leave the message
@@ -31,16 +23,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/renderer/serialized_script_value.h"
 #include "src/bindings/structured_clone_message.h"
 
 namespace brindlex {
 
-inline constexpr uint8_t kCloneEnvelopeTag = 0xFF;
-inline constexpr uint32_t kCloneEnvelopeVersion = 19;
-// From this envelope version on, a trailer reference follows the version.
-inline constexpr uint32_t kFirstCloneEnvelopeVersionWithTrailer = 21;
-inline constexpr uint8_t kCloneTrailerReferenceTag = 0xFE;
-inline constexpr size_t kCloneTrailerReferenceSize = 12;
+using renderer::kCloneEnvelopeTag;
+using renderer::kCloneEnvelopeVersion;
+using renderer::kCloneTrailerReferenceSize;
+using renderer::kCloneTrailerReferenceTag;
+using renderer::kFirstCloneEnvelopeVersionWithTrailer;
 
 // Thrown by SerializeScriptValue in place of the engine's own data-clone error.
 inline constexpr std::string_view kValueCannotBeClonedError = "The value could not be cloned";

@@ -1,32 +1,11 @@
 #include "src/bindings/structured_clone_message.h"
 
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "engine/base/logging.h"
 
 namespace brindlex {
-namespace {
-
-AgentClusterId MakeRandomAgentClusterId() {
-  // The id only tells agent clusters apart; it guards nothing, so the kernel's random source
-  // through std::random_device is enough.
-  std::random_device source;
-  AgentClusterId id;
-  for (size_t i = 0; i < id.size(); i += sizeof(uint32_t)) {
-    const uint32_t word = source();
-    std::memcpy(id.data() + i, &word, sizeof(word));
-  }
-  return id;
-}
-
-}  // namespace
-
-const AgentClusterId& GetProcessAgentClusterId() {
-  static const AgentClusterId id = MakeRandomAgentClusterId();
-  return id;
-}
 
 MessageByteBuffer MessageByteBuffer::CopyOf(std::span<const uint8_t> bytes) {
   if (bytes.empty())

@@ -28,14 +28,13 @@
 #include <memory>
 #include <span>
 
+#include "engine/ipc/transferable_message_record.h"
+
 namespace brindlex {
 
-// Identifies the agent cluster (the process, here) that wrote a message.
-using AgentClusterId = std::array<uint8_t, 16>;
-
-// The id of this process's agent cluster: random, made once per process on first use. Any
-// thread.
-const AgentClusterId& GetProcessAgentClusterId();
+// Identifies the agent cluster (the process, here) that wrote a message; the engine's own.
+using ipc::AgentClusterId;
+using ipc::GetProcessAgentClusterId;
 
 // Bytes from malloc(): the engine's serializer writes into a buffer that the runtime grows with
 // realloc(), and the message adopts that buffer as it is instead of copying it.

@@ -15,18 +15,6 @@ using ipc::RecordLayout;
 using ipc::RecordReader;
 using ipc::RecordWriter;
 
-constexpr FieldLayout kCloneableMessageFields[] = {
-    {.offset = 8, .kind = FieldKind::kBytes},
-    {.offset = 16, .kind = FieldKind::kNumber},
-    {.offset = 24, .kind = FieldKind::kNumber},
-};
-constexpr FieldLayout kTransferableMessageFields[] = {
-    {.offset = 8, .kind = FieldKind::kRecord, .record = &kCloneableMessageLayout},
-    {.offset = 16,
-     .kind = FieldKind::kList,
-     .record = &ipc::kMessagePortDescriptorLayout,
-     .element = FieldKind::kRecord},
-};
 // Both rectangles: four 32-bit numbers.
 constexpr FieldLayout kRectangleFields[] = {
     {.offset = 8, .kind = FieldKind::kNumber},
@@ -61,21 +49,6 @@ constexpr FieldLayout kValueAnswerFields[] = {
 constexpr FieldLayout kBooleanAnswerFields[] = {{.offset = 8, .kind = FieldKind::kBool}};
 constexpr FieldLayout kNumberRecordFields[] = {{.offset = 8, .kind = FieldKind::kNumber}};
 
-// The sender's agent cluster id travels as two 64-bit numbers, its bytes in order.
-void WriteAgentClusterId(RecordWriter& record, const AgentClusterId& id) {
-  uint64_t halves[2];
-  std::memcpy(halves, id.data(), sizeof(halves));
-  record.SetUint64(16, halves[0]);
-  record.SetUint64(24, halves[1]);
-}
-
-AgentClusterId ReadAgentClusterId(const RecordReader& record) {
-  const uint64_t halves[2] = {record.GetUint64(16), record.GetUint64(24)};
-  AgentClusterId id;
-  std::memcpy(id.data(), halves, sizeof(halves));
-  return id;
-}
-
 // The record that `field` points to, which must be at least `size` bytes (a shorter one is a
 // sender's mistake that validation refuses; the readers here stay safe without it).
 bool ReadSizedRecord(const RecordReader& record,
@@ -83,20 +56,6 @@ bool ReadSizedRecord(const RecordReader& record,
                      uint32_t size,
                      RecordReader* nested) {
   return record.ReadRecord(field, nested) && nested->num_bytes() >= size;
-}
-
-bool ReadCloneMessageRecord(const RecordReader& clone, StructuredCloneMessage* message) {
-  std::span<const uint8_t> bytes;
-  if (clone.num_bytes() < kCloneableMessageSize || !clone.ReadBytesView(8, &bytes))
-    return false;
-  message->CopyEncodedMessage(bytes);
-  message->sender_agent_cluster_id = ReadAgentClusterId(clone);
-  return true;
-}
-
-void WriteCloneMessageRecord(RecordWriter clone, const StructuredCloneMessage& message) {
-  clone.SetBytes(8, message.encoded_message);
-  WriteAgentClusterId(clone, message.sender_agent_cluster_id);
 }
 
 // True when the message's view covers exactly the bytes it owns, so that handing those over
@@ -107,26 +66,25 @@ bool OwnsItsView(const StructuredCloneMessage& message) {
          message.encoded_message.size() == message.owned_encoded_message.size();
 }
 
-void WriteCloneMessageRecord(RecordWriter clone, StructuredCloneMessage&& message) {
+// The value's bytes as the record writer takes them: adopted when the message owns exactly
+// them (a malloc()ed buffer keeps its bytes where they are when the object holding it moves),
+// else copied.
+void WriteCloneRecordOf(RecordWriter& record, uint32_t field, StructuredCloneMessage&& message) {
   if (!OwnsItsView(message)) {
-    WriteCloneMessageRecord(clone, static_cast<const StructuredCloneMessage&>(message));
+    ipc::WriteCloneRecord(record, field, message.encoded_message, message.sender_agent_cluster_id);
     return;
   }
-  // A malloc()ed buffer keeps its bytes where they are when the object holding it moves.
   message.encoded_message = {};
-  clone.AdoptBytes(
-      8, ipc::MessageSegment::Adopt(std::move(message.owned_encoded_message),
-                                    [](const MessageByteBuffer& kept) { return kept.bytes(); }));
-  WriteAgentClusterId(clone, message.sender_agent_cluster_id);
+  ipc::WriteCloneRecord(
+      record, field,
+      ipc::MessageSegment::Adopt(std::move(message.owned_encoded_message),
+                                 [](const MessageByteBuffer& kept) { return kept.bytes(); }),
+      message.sender_agent_cluster_id);
 }
 
 }  // namespace
 
 constinit const RecordLayout kEmptyRecordLayout{.size = kEmptyRecordSize};
-constinit const RecordLayout kCloneableMessageLayout{.size = kCloneableMessageSize,
-                                                     .fields = kCloneableMessageFields};
-constinit const RecordLayout kTransferableMessageLayout{.size = kTransferableMessageSize,
-                                                        .fields = kTransferableMessageFields};
 constinit const RecordLayout kFloatRectangleLayout{.size = kRectangleSize,
                                                    .fields = kRectangleFields};
 constinit const RecordLayout kIntegerRectangleLayout{.size = kRectangleSize,
@@ -149,39 +107,39 @@ constinit const RecordLayout kNumberRecordLayout{.size = kSingleFieldRecordSize,
 void WriteCloneMessage(RecordWriter& record,
                        uint32_t field,
                        const StructuredCloneMessage& message) {
-  WriteCloneMessageRecord(record.SetRecord(field, kCloneableMessageSize), message);
+  ipc::WriteCloneRecord(record, field, message.encoded_message, message.sender_agent_cluster_id);
 }
 
 void WriteCloneMessage(RecordWriter& record, uint32_t field, StructuredCloneMessage&& message) {
-  WriteCloneMessageRecord(record.SetRecord(field, kCloneableMessageSize), std::move(message));
+  WriteCloneRecordOf(record, field, std::move(message));
 }
 
 bool ReadCloneMessage(const RecordReader& record, uint32_t field, StructuredCloneMessage* message) {
-  RecordReader clone;
-  return record.ReadRecord(field, &clone) && ReadCloneMessageRecord(clone, message);
+  std::span<const uint8_t> bytes;
+  if (!ipc::ReadCloneRecord(record, field, &bytes, &message->sender_agent_cluster_id))
+    return false;
+  message->CopyEncodedMessage(bytes);
+  return true;
 }
 
 void WriteTransferableMessage(RecordWriter& record, uint32_t field, TransferableMessage message) {
-  RecordWriter transferable = record.SetRecord(field, kTransferableMessageSize);
-  WriteCloneMessage(transferable, 8, std::move(message.message));
-  ListWriter ports = transferable.SetList(16, message.ports.size());
-  for (size_t i = 0; i < message.ports.size(); ++i)
-    message.ports[i].WriteToListElement(ports, i);
+  ipc::WriteTransferableRecord(
+      record, field,
+      [&](RecordWriter& transferable) {
+        WriteCloneRecordOf(transferable, 8, std::move(message.message));
+      },
+      message.TakePorts());
 }
 
 bool ReadTransferableMessage(const RecordReader& record,
                              uint32_t field,
                              TransferableMessage* message) {
-  RecordReader transferable;
-  ListReader ports;
-  if (!ReadSizedRecord(record, field, kTransferableMessageSize, &transferable) ||
-      !ReadCloneMessage(transferable, 8, &message->message) || !transferable.ReadList(16, &ports))
+  std::span<const uint8_t> bytes;
+  if (!ipc::ReadTransferableRecord(record, field, &bytes, &message->message.sender_agent_cluster_id,
+                                   &message->ports)) {
     return false;
-  message->ports.resize(ports.size());
-  for (size_t i = 0; i < ports.size(); ++i) {
-    if (!ipc::MessagePortDescriptor::ReadFromListElement(ports, i, &message->ports[i]))
-      return false;
   }
+  message->message.CopyEncodedMessage(bytes);
   return true;
 }
 

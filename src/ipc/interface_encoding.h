@@ -2,10 +2,8 @@
 // (what the IPC system validates before a stub runs) and the readers and writers that proxies,
 // stubs, responders and answer forwarders call.
 //
-// Records (offset: field), each with its 8-byte header and padded to 8:
-//   cloneable message   32  8 bytes (the encoded value); 16 u64 first and 24 u64 second half
-//                           of the sender's agent cluster id
-//   transferable msg    24  8 cloneable message; 16 list of message-port descriptors
+// Records (offset: field), each with its 8-byte header and padded to 8 (the cloneable and
+// transferable messages are the engine's, engine/ipc/transferable_message_record.h):
 //   float rectangle     24  8 x; 12 y; 16 width; 20 height (32-bit floats)
 //   integer rectangle   24  8 x; 12 y; 16 width; 20 height (32-bit signed)
 //   DraggableRegion     24  8 draggable (bit 0); 16 integer rectangle
@@ -37,6 +35,7 @@
 #include "engine/ipc/message_builder.h"
 #include "engine/ipc/message_validator.h"
 #include "engine/ipc/record_reader.h"
+#include "engine/ipc/transferable_message_record.h"
 #include "engine/ui/geometry.h"
 #include "src/bindings/structured_clone_message.h"
 #include "src/bindings/transferable_message.h"
@@ -45,8 +44,11 @@
 namespace brindlex {
 
 inline constexpr uint32_t kEmptyRecordSize = 8;
-inline constexpr uint32_t kCloneableMessageSize = 32;
-inline constexpr uint32_t kTransferableMessageSize = 24;
+// The engine's own records of values and transferred ports.
+using ipc::kCloneableMessageLayout;
+using ipc::kCloneableMessageSize;
+using ipc::kTransferableMessageLayout;
+using ipc::kTransferableMessageSize;
 inline constexpr uint32_t kRectangleSize = 24;
 inline constexpr uint32_t kDraggableRegionSize = 24;
 inline constexpr uint32_t kFilePathSize = 16;
@@ -56,8 +58,6 @@ inline constexpr uint32_t kPortMessageSize = 24;
 inline constexpr uint32_t kSingleFieldRecordSize = 16;
 
 extern const ipc::RecordLayout kEmptyRecordLayout;
-extern const ipc::RecordLayout kCloneableMessageLayout;
-extern const ipc::RecordLayout kTransferableMessageLayout;
 extern const ipc::RecordLayout kFloatRectangleLayout;
 extern const ipc::RecordLayout kIntegerRectangleLayout;
 extern const ipc::RecordLayout kDraggableRegionLayout;

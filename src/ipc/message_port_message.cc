@@ -1,41 +1,36 @@
 #include "src/ipc/message_port_message.h"
 
+#include <span>
 #include <utility>
 
-#include "engine/ipc/message_builder.h"
-#include "engine/ipc/message_validator.h"
-#include "engine/ipc/record_reader.h"
-#include "src/ipc/interface_encoding.h"
+#include "engine/ipc/transferable_message_record.h"
 
 namespace brindlex {
 
-namespace {
-
-constexpr uint32_t kMessagePortRecordSize = kSingleFieldRecordSize;
-
-constexpr ipc::FieldLayout kMessagePortRecordFields[] = {
-    {.offset = 8, .kind = ipc::FieldKind::kRecord, .record = &kTransferableMessageLayout},
-};
-constexpr ipc::RecordLayout kMessagePortRecordLayout{.size = kMessagePortRecordSize,
-                                                     .fields = kMessagePortRecordFields};
-
-}  // namespace
-
 ipc::Message EncodeMessagePortMessage(TransferableMessage message) {
-  ipc::MessageBuilder builder(kMessagePortMessageId, /*flags=*/0, kMessagePortRecordSize);
-  ipc::RecordWriter record = builder.payload();
-  WriteTransferableMessage(record, 8, std::move(message));
-  return std::move(builder).Finish();
+  StructuredCloneMessage& value = message.message;
+  const bool owns_view = !value.owned_encoded_message.empty() &&
+                         value.encoded_message.data() == value.owned_encoded_message.data() &&
+                         value.encoded_message.size() == value.owned_encoded_message.size();
+  if (!owns_view) {
+    return ipc::EncodePortMessage(value.encoded_message, value.sender_agent_cluster_id,
+                                  message.TakePorts());
+  }
+  // The serialiser's buffer goes out as it is, without a copy.
+  const ipc::AgentClusterId sender = value.sender_agent_cluster_id;
+  value.encoded_message = {};
+  return ipc::EncodePortMessage(
+      ipc::MessageSegment::Adopt(std::move(value.owned_encoded_message),
+                                 [](const MessageByteBuffer& kept) { return kept.bytes(); }),
+      sender, message.TakePorts());
 }
 
 bool DecodeMessagePortMessage(ipc::Message* message, TransferableMessage* out) {
-  if (!ipc::ValidateMessageHeader(*message).ok() || message->name() != kMessagePortMessageId ||
-      message->flags() != 0 || message->interface_id() != 0) {
+  std::span<const uint8_t> value;
+  if (!ipc::DecodePortMessage(message, &value, &out->message.sender_agent_cluster_id, &out->ports))
     return false;
-  }
-  if (!ipc::ValidateRecord(kMessagePortRecordLayout, *message, message->payload_offset()).ok())
-    return false;
-  return ReadTransferableMessage(ipc::RecordReader::ForPayload(message), 8, out);
+  out->message.CopyEncodedMessage(value);
+  return true;
 }
 
 }  // namespace brindlex

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/location.h"
+#include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_frame.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/v8/converter.h"
@@ -14,7 +15,6 @@
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/structured_clone.h"
 #include "src/bindings/transferable_message.h"
-#include "src/renderer/page_port_object.h"
 
 namespace brindlex {
 
@@ -115,6 +115,23 @@ bool ReadChannelArguments(v8_helpers::Arguments* arguments,
       !arguments->GetNext(&out->channel) || !arguments->GetNext(&out->value)) {
     arguments->ThrowError();
     return false;
+  }
+  return true;
+}
+
+// The objects a transfer list holds: false unless it is an array of objects.
+bool ConvertTransferList(v8::Isolate* isolate,
+                         v8::Local<v8::Value> value,
+                         std::vector<v8::Local<v8::Value>>* objects) {
+  if (!value->IsArray())
+    return false;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  for (uint32_t i = 0; i < array->Length(); ++i) {
+    v8::Local<v8::Value> element;
+    if (!array->Get(context, i).ToLocal(&element) || !element->IsObject())
+      return false;
+    objects->push_back(element);
   }
   return true;
 }
@@ -232,11 +249,15 @@ void RendererIpcObject::PostMessage(v8_helpers::Arguments* arguments) {
   if (!SerializeScriptValue(isolate, value, &message.message))
     return;
   v8::Local<v8::Value> transfer;
-  if (!arguments->GetNext(&transfer))
-    transfer = v8::Undefined(isolate);
+  std::vector<v8::Local<v8::Value>> objects;
   std::vector<ipc::MessagePortDescriptor> ports;
-  if (!TakePagePortsForTransfer(isolate, transfer, /*self=*/nullptr, &ports))
+  if (arguments->GetNext(&transfer) && !transfer->IsUndefined() &&
+      (!ConvertTransferList(isolate, transfer, &objects) ||
+       !content::DisentangleMessagePortChannels(isolate, objects, &ports))) {
+    // The list is checked whole before any port is detached: a refused post loses no port.
+    ScriptErrorThrower(isolate).ThrowTypeError(kIpcTransferError);
     return;
+  }
   message.SetPorts(std::move(ports));
   remote_->PostPortMessage(channel, std::move(message));
 }

@@ -40,6 +40,9 @@ inline constexpr std::string_view kRendererIpcPostMessageMethod = "postMessage";
 
 inline constexpr std::string_view kIpcUnboundError = "The messaging of this frame has been closed.";
 static_assert(kIpcUnboundError.size() == 44);
+// What a refused transfer list throws (a TypeError).
+inline constexpr std::string_view kIpcTransferError = "Transfer list is not valid";
+static_assert(kIpcTransferError.size() == 26);
 inline constexpr std::string_view kInvokeNotAnsweredError =
     "The main process did not answer the invocation";
 inline constexpr std::string_view kSyncNotAnsweredError =

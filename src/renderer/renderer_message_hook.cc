@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/base/logging.h"
+#include "engine/renderer/page_message_port.h"
 #include "engine/v8/converter.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/structured_clone.h"
-#include "src/renderer/page_port_object.h"
 
 namespace brindlex {
 
@@ -67,7 +67,12 @@ bool DeliverPortMessageToContext(v8::Local<v8::Context> context,
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Value> body = DeserializeScriptValue(isolate, message.message);
-  std::vector<v8::Local<v8::Value>> ports = EntanglePagePorts(isolate, message.TakePorts());
+  std::vector<v8::Local<v8::Value>> ports;
+  for (ipc::MessagePortDescriptor& channel : message.TakePorts()) {
+    v8::Local<v8::Object> port;
+    if (content::EntangleMessagePortChannel(context, std::move(channel)).ToLocal(&port))
+      ports.push_back(port);
+  }
   v8::Local<v8::Value> wrapped[] = {body};
   return CallOnMessageHook(context, false, channel,
                            v8::Array::New(isolate, ports.data(), ports.size()),

@@ -53,7 +53,8 @@ bool DeliverMessageToContext(v8::Local<v8::Context> context,
                              const std::string& channel,
                              const StructuredCloneMessage& arguments);
 
-// A port message: the transferred channels become page ports (page_port_object.h), in order.
+// A port message: the transferred channels become the page's MessagePorts
+// (engine/renderer/page_message_port.h), in order.
 bool DeliverPortMessageToContext(v8::Local<v8::Context> context,
                                  const std::string& channel,
                                  TransferableMessage message);

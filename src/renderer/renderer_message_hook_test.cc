@@ -1,9 +1,11 @@
 #include "src/renderer/renderer_message_hook.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message_port_descriptor.h"
+#include "engine/renderer/page_message_port.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
 #include "src/bindings/structured_clone.h"
@@ -34,6 +36,18 @@ class RendererMessageHookTest : public v8_helpers::testing::V8Test {
     return message;
   }
   std::string Heard() { return RunScriptToString("JSON.stringify(heard)"); }
+  // What the page's DOM script registers, so that transferred channels become its ports.
+  void InstallPortHooks() {
+    for (const content::PageMessagePortNative& native : content::PageMessagePortNatives()) {
+      if (std::string_view(native.name) != content::kPortHooksNative)
+        continue;
+      v8::Local<v8::Value> hooks = RunScript("({create: () => ({}), message() {}, close() {}})");
+      ASSERT_FALSE(v8::Function::New(context(), native.callback)
+                       .ToLocalChecked()
+                       ->Call(context(), context()->Global(), 1, &hooks)
+                       .IsEmpty());
+    }
+  }
 
   ipc::ScopedIpcSupport ipc_support_;
 };
@@ -52,6 +66,7 @@ TEST_F(RendererMessageHookTest, WithoutAHookMessagesAreDropped) {
 
 TEST_F(RendererMessageHookTest, ChannelAndPortMessagesReachTheHook) {
   InstallRecordingHook();
+  InstallPortHooks();
   EXPECT_TRUE(DeliverMessageToContext(context(), true, "plain", Serialize("({a: [1]})")));
   TransferableMessage port_message;
   port_message.message = Serialize("'body'");

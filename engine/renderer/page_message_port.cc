@@ -1,0 +1,355 @@
+#include "engine/renderer/page_message_port.h"
+
+#include <set>
+#include <span>
+#include <utility>
+
+#include "engine/ipc/transferable_message_record.h"
+#include "engine/renderer/render_thread.h"
+#include "engine/renderer/serialized_script_value.h"
+
+namespace content {
+namespace {
+
+using Info = v8::FunctionCallbackInfo<v8::Value>;
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
+  return v8::String::NewFromUtf8(isolate, text, v8::NewStringType::kInternalized).ToLocalChecked();
+}
+
+// Private keys: pages can neither read nor forge them.
+v8::Local<v8::Private> PortKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, Text(isolate, "content::PageMessagePort"));
+}
+v8::Local<v8::Private> HooksKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, Text(isolate, "content::PageMessagePortHooks"));
+}
+
+class PageMessagePort;
+
+// Every port alive on the render thread, for ClosePagePortsOf(). Never destroyed: ports may
+// outlive the thread's teardown until their objects are collected.
+std::set<PageMessagePort*>& LivePorts() {
+  static auto* ports = new std::set<PageMessagePort*>();
+  return *ports;
+}
+
+// The hook `name` of `context`'s DOM script; empty when it registered none.
+v8::Local<v8::Function> PortHook(v8::Local<v8::Context> context, const char* name) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> hooks;
+  v8::Local<v8::Value> hook;
+  if (!context->Global()->GetPrivate(context, HooksKey(isolate)).ToLocal(&hooks) ||
+      !hooks->IsObject() ||
+      !hooks.As<v8::Object>()->Get(context, Text(isolate, name)).ToLocal(&hook) ||
+      !hook->IsFunction()) {
+    return {};
+  }
+  return hook.As<v8::Function>();
+}
+
+class PageMessagePort final : public ipc::MessagePortEndpoint::Client {
+ public:
+  // A port for `descriptor` and its script object, made by `context`'s DOM script; null
+  // without one.
+  static PageMessagePort* Create(v8::Local<v8::Context> context,
+                                 ipc::MessagePortDescriptor descriptor,
+                                 v8::Local<v8::Object>* object_out) {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::Local<v8::Function> create = PortHook(context, "create");
+    v8::Local<v8::Value> object;
+    if (create.IsEmpty() ||
+        !create->Call(context, v8::Undefined(isolate), 0, nullptr).ToLocal(&object) ||
+        !object->IsObject()) {
+      return nullptr;
+    }
+    auto* port = new PageMessagePort(context, object.As<v8::Object>());
+    object.As<v8::Object>()
+        ->SetPrivate(context, PortKey(isolate), v8::External::New(isolate, port))
+        .Check();
+    port->endpoint_.Entangle(std::move(descriptor));
+    *object_out = object.As<v8::Object>();
+    return port;
+  }
+
+  // The port behind `value`, or null when it is none.
+  static PageMessagePort* From(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    v8::Local<v8::Value> port;
+    if (!value->IsObject() ||
+        !value.As<v8::Object>()
+             ->GetPrivate(isolate->GetCurrentContext(), PortKey(isolate))
+             .ToLocal(&port) ||
+        !port->IsExternal()) {
+      return nullptr;
+    }
+    return static_cast<PageMessagePort*>(port.As<v8::External>()->Value());
+  }
+
+  PageMessagePort(const PageMessagePort&) = delete;
+  PageMessagePort& operator=(const PageMessagePort&) = delete;
+
+  ipc::MessagePortEndpoint& endpoint() { return endpoint_; }
+  bool CanTransfer() const { return !endpoint_.closed() && endpoint_.IsEntangled(); }
+
+  bool BelongsTo(v8::Local<v8::Context> context) const {
+    return !context_.IsEmpty() && context_ == context;
+  }
+
+  // For a context about to go: the peer hears the close, the page does not.
+  void CloseQuietly() {
+    quiet_ = true;
+    endpoint_.Close();
+  }
+
+ private:
+  PageMessagePort(v8::Local<v8::Context> context, v8::Local<v8::Object> object)
+      : isolate_(context->GetIsolate()), context_(isolate_, context), object_(isolate_, object) {
+    // Weak, so that a port does not keep its document alive.
+    context_.SetWeak();
+    object_.SetWeak(this, &OnObjectCollected, v8::WeakCallbackType::kParameter);
+    LivePorts().insert(this);
+  }
+
+  ~PageMessagePort() { LivePorts().erase(this); }
+
+  static void OnObjectCollected(const v8::WeakCallbackInfo<PageMessagePort>& info) {
+    PageMessagePort* port = info.GetParameter();
+    port->object_.Reset();
+    port->context_.Reset();
+    info.SetSecondPassCallback(
+        [](const v8::WeakCallbackInfo<PageMessagePort>& second) { delete second.GetParameter(); });
+  }
+
+  // ipc::MessagePortEndpoint::Client:
+  bool OnPortMessage(ipc::Message* message) override {
+    std::span<const uint8_t> bytes;
+    ipc::AgentClusterId sender;
+    std::vector<ipc::MessagePortDescriptor> channels;
+    if (!ipc::DecodePortMessage(message, &bytes, &sender, &channels))
+      return false;
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = context_.Get(isolate_);
+    if (context.IsEmpty() || object_.IsEmpty())
+      return true;  // The document went: nobody is left to hear it.
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Value> data = renderer::DeserializeValueFromMessage(isolate_, bytes);
+    v8::Local<v8::Array> ports = v8::Array::New(isolate_);
+    uint32_t index = 0;
+    for (ipc::MessagePortDescriptor& channel : channels) {
+      v8::Local<v8::Object> port;
+      if (EntangleMessagePortChannel(context, std::move(channel)).ToLocal(&port))
+        ports->Set(context, index++, port).Check();
+    }
+    CallHook("message", {object_.Get(isolate_), data, ports});
+    return true;
+  }
+
+  void OnPortClosed() override {
+    if (quiet_)
+      return;
+    v8::HandleScope handle_scope(isolate_);
+    if (!object_.IsEmpty())
+      CallHook("close", {object_.Get(isolate_)});
+  }
+
+  void OnPortPinChanged(bool pinned) override {
+    if (object_.IsEmpty())
+      return;
+    if (pinned)
+      object_.ClearWeak();
+    else
+      object_.SetWeak(this, &OnObjectCollected, v8::WeakCallbackType::kParameter);
+  }
+
+  void CallHook(const char* name, std::vector<v8::Local<v8::Value>> arguments) {
+    v8::Local<v8::Context> context = context_.Get(isolate_);
+    if (context.IsEmpty())
+      return;
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Function> hook = PortHook(context, name);
+    if (hook.IsEmpty())
+      return;
+    // The DOM script reports its listeners' errors itself; anything else is no page's concern.
+    v8::TryCatch try_catch(isolate_);
+    v8::MaybeLocal<v8::Value> result = hook->Call(
+        context, v8::Undefined(isolate_), static_cast<int>(arguments.size()), arguments.data());
+    (void)result;
+    if (RenderThread* thread = RenderThread::Get())
+      thread->PumpScriptEngine();
+  }
+
+  v8::Isolate* const isolate_;
+  v8::Global<v8::Context> context_;
+  // Weak unless the port is pinned.
+  v8::Global<v8::Object> object_;
+  bool quiet_ = false;
+  ipc::MessagePortEndpoint endpoint_{this};
+};
+
+// The ports a transfer argument lists: undefined (none), a list, or an options object whose
+// `transfer` is one of those two.
+bool ReadTransferList(v8::Isolate* isolate,
+                      v8::Local<v8::Value> transfer,
+                      std::vector<v8::Local<v8::Value>>* entries) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (transfer->IsObject() && !transfer->IsArray()) {
+    if (!transfer.As<v8::Object>()->Get(context, Text(isolate, "transfer")).ToLocal(&transfer))
+      return false;
+  }
+  if (transfer->IsUndefined())
+    return true;
+  if (!transfer->IsArray())
+    return false;
+  v8::Local<v8::Array> list = transfer.As<v8::Array>();
+  for (uint32_t i = 0; i < list->Length(); ++i) {
+    v8::Local<v8::Value> entry;
+    if (!list->Get(context, i).ToLocal(&entry))
+      return false;
+    entries->push_back(entry);
+  }
+  return true;
+}
+
+// The first refusal of `entries` (0 when none), with its index; the ports otherwise.
+PortTransferRefusal CheckTransferList(v8::Isolate* isolate,
+                                      const std::vector<v8::Local<v8::Value>>& entries,
+                                      const PageMessagePort* source,
+                                      std::vector<PageMessagePort*>* ports,
+                                      uint32_t* index) {
+  std::set<PageMessagePort*> seen;
+  ports->clear();
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    *index = i;
+    PageMessagePort* port = PageMessagePort::From(isolate, entries[i]);
+    if (!port)
+      return PortTransferRefusal::kNotAPort;
+    if (port == source)
+      return PortTransferRefusal::kSourcePort;
+    if (!port->CanTransfer())
+      return PortTransferRefusal::kDetached;
+    if (!seen.insert(port).second)
+      return PortTransferRefusal::kDuplicate;
+    ports->push_back(port);
+  }
+  return PortTransferRefusal{};
+}
+
+void Refuse(const Info& info, PortTransferRefusal refusal, uint32_t index) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> answer[] = {v8::Integer::New(isolate, static_cast<int>(refusal)),
+                                   v8::Integer::NewFromUnsigned(isolate, index)};
+  info.GetReturnValue().Set(v8::Array::New(isolate, answer, 2));
+}
+
+void NewChannel(const Info& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  ipc::MessagePortDescriptorPair pair;
+  v8::Local<v8::Object> port1;
+  v8::Local<v8::Object> port2;
+  if (!EntangleMessagePortChannel(context, pair.TakePort0()).ToLocal(&port1) ||
+      !EntangleMessagePortChannel(context, pair.TakePort1()).ToLocal(&port2)) {
+    return;
+  }
+  v8::Local<v8::Value> ports[] = {port1, port2};
+  info.GetReturnValue().Set(v8::Array::New(isolate, ports, 2));
+}
+
+void PortPost(const Info& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  PageMessagePort* source = PageMessagePort::From(isolate, info[0]);
+  if (!source || !source->CanTransfer())
+    return;  // A closed or transferred port posts nothing.
+  std::vector<v8::Local<v8::Value>> entries;
+  if (!ReadTransferList(isolate, info[2], &entries)) {
+    Refuse(info, PortTransferRefusal::kNotAList, 0);
+    return;
+  }
+  std::vector<PageMessagePort*> ports;
+  uint32_t index = 0;
+  if (PortTransferRefusal refusal = CheckTransferList(isolate, entries, source, &ports, &index);
+      refusal != PortTransferRefusal{}) {
+    Refuse(info, refusal, index);
+    return;
+  }
+  ipc::MessageSegment value;
+  if (!renderer::SerializeValueForMessage(isolate, info[1], &value))
+    return;  // The serialiser threw.
+  // The value's getters ran page script, which may have moved or closed a port meanwhile.
+  if (PortTransferRefusal refusal = CheckTransferList(isolate, entries, source, &ports, &index);
+      refusal != PortTransferRefusal{}) {
+    Refuse(info, refusal, index);
+    return;
+  }
+  if (!source->CanTransfer())
+    return;
+  std::vector<ipc::MessagePortDescriptor> channels;
+  for (PageMessagePort* port : ports)
+    channels.push_back(port->endpoint().Disentangle());
+  source->endpoint().Send(ipc::EncodePortMessage(std::move(value), ipc::GetProcessAgentClusterId(),
+                                                 std::move(channels)));
+}
+
+void PortStart(const Info& info) {
+  if (PageMessagePort* port = PageMessagePort::From(info.GetIsolate(), info[0]))
+    port->endpoint().Start();
+}
+
+void PortClose(const Info& info) {
+  if (PageMessagePort* port = PageMessagePort::From(info.GetIsolate(), info[0]))
+    port->endpoint().Close();
+}
+
+void PortHooks(const Info& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info[0]->IsObject())
+    context->Global()->SetPrivate(context, HooksKey(isolate), info[0]).Check();
+}
+
+}  // namespace
+
+const std::vector<PageMessagePortNative>& PageMessagePortNatives() {
+  static const std::vector<PageMessagePortNative> natives = {
+      {"newChannel", &NewChannel}, {"portPost", &PortPost},        {"portStart", &PortStart},
+      {"portClose", &PortClose},   {kPortHooksNative, &PortHooks},
+  };
+  return natives;
+}
+
+v8::MaybeLocal<v8::Object> EntangleMessagePortChannel(v8::Local<v8::Context> context,
+                                                      ipc::MessagePortDescriptor descriptor) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> object;
+  if (!PageMessagePort::Create(context, std::move(descriptor), &object))
+    return {};
+  return handle_scope.Escape(object);
+}
+
+bool DisentangleMessagePortChannels(v8::Isolate* isolate,
+                                    const std::vector<v8::Local<v8::Value>>& objects,
+                                    std::vector<ipc::MessagePortDescriptor>* channels) {
+  std::vector<PageMessagePort*> ports;
+  uint32_t index = 0;
+  if (CheckTransferList(isolate, objects, /*source=*/nullptr, &ports, &index) !=
+      PortTransferRefusal{}) {
+    return false;
+  }
+  for (PageMessagePort* port : ports)
+    channels->push_back(port->endpoint().Disentangle());
+  return true;
+}
+
+void ClosePagePortsOf(v8::Local<v8::Context> context) {
+  std::vector<PageMessagePort*> closing;
+  for (PageMessagePort* port : LivePorts()) {
+    if (port->BelongsTo(context))
+      closing.push_back(port);
+  }
+  for (PageMessagePort* port : closing)
+    port->CloseQuietly();
+}
+
+}  // namespace content

@@ -1,0 +1,50 @@
+// The engine's form of a script value that travels between script contexts: its value
+// serialisation in a small envelope, so that a message reads the same wherever it is read (a
+// page, the main process, a utility process):
+//
+//   0xFF                      envelope tag
+//   varint 19                 envelope version (one byte, 0x13)
+//   0xFF varint               the serialiser's header: its version tag and wire-format version
+//   ...                       the value, in the serialiser's format
+//
+// Readers also accept envelopes of version 21 and later, which carry a 13-byte trailer
+// reference after the version (0xFE and 12 bytes that are skipped).
+//
+// Threading: on the isolate's thread, with the context entered in which the value lives
+// (serialising) or the copy is to be made (reading).
+#ifndef ENGINE_RENDERER_SERIALIZED_SCRIPT_VALUE_H_
+#define ENGINE_RENDERER_SERIALIZED_SCRIPT_VALUE_H_
+
+#include <v8.h>
+
+#include <cstdint>
+#include <span>
+
+#include "engine/ipc/message_segment.h"
+
+namespace renderer {
+
+inline constexpr uint8_t kCloneEnvelopeTag = 0xFF;
+inline constexpr uint32_t kCloneEnvelopeVersion = 19;
+// From this envelope version on, a trailer reference follows the version.
+inline constexpr uint32_t kFirstCloneEnvelopeVersionWithTrailer = 21;
+inline constexpr uint8_t kCloneTrailerReferenceTag = 0xFE;
+inline constexpr size_t kCloneTrailerReferenceSize = 12;
+
+// The envelope, written before the serialiser's header, and read (and checked) back.
+void WriteCloneEnvelope(v8::ValueSerializer* serializer);
+bool ReadCloneEnvelope(v8::ValueDeserializer* deserializer);
+
+// `value` in the envelope, as a buffer the message can adopt; false with the serialiser's
+// error pending when the value cannot be cloned.
+bool SerializeValueForMessage(v8::Isolate* isolate,
+                              v8::Local<v8::Value> value,
+                              ipc::MessageSegment* out);
+// The value `bytes` hold, in the current context; null when they cannot be read (nothing is
+// left pending).
+v8::Local<v8::Value> DeserializeValueFromMessage(v8::Isolate* isolate,
+                                                 std::span<const uint8_t> bytes);
+
+}  // namespace renderer
+
+#endif  // ENGINE_RENDERER_SERIALIZED_SCRIPT_VALUE_H_
