@@ -437,7 +437,8 @@ class Document extends Node {
   querySelectorAll(selector) { return querySelectorAll(this, selector); }
   getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
   getElementsByClassName(name) { return Element.prototype.getElementsByClassName.call(this, name); }
-  write() { native.log(2, 'document.write() is not supported by this engine', 0, documentUrl); }
+  write(...texts) { writeDocument(texts.map(String).join('')); }
+  writeln(...texts) { writeDocument(texts.map(String).join('') + '\n'); }
   get fullscreenElement() { return fullscreen.element; }
   get fullscreenEnabled() { return true; }
   get fullscreen() { return fullscreen.element !== null; }
@@ -449,11 +450,14 @@ class Document extends Node {
 // The document, and the tree changes the engine follows.
 wrappingId = DOCUMENT_ID;
 const currentDocument = new Document();
-let parsing = true;
+function writeDocument(html) {
+  if (tree.write(html) === 2) native.log(2, WRITE_IGNORED, 0, documentUrl);
+}
+const WRITE_IGNORED = 'document.write() was ignored: the document is no longer being parsed and has not finished loading.';
 function connected(node) { return tree.connected(node._id); }
 function forEachElement(node, callback) { for (const id of tree.elements(node._id)) callback(wrap(id)); }
 function nodeInserted(node) {
-  if (parsing || !connected(node)) return;
+  if (!connected(node)) return;
   forEachElement(node, (element) => {
     if (element.localName === 'iframe') attachFrame(element);
     else if (element.localName === 'script') runScriptElement(element);
@@ -466,10 +470,10 @@ function nodeRemoved(node) {
     const frame = tree.frame(element._id);
     if (frame) { tree.setFrame(element._id, 0); native.detachFrame(frame); }
   });
-  if (!parsing) updateTitle();
+  updateTitle();
 }
 function attributeChanged(element, name) {
-  if (parsing || !connected(element)) return;
+  if (!connected(element)) return;
   if (name === 'style') reportDraggableRegions();
   const frame = tree.frame(element._id);
   if (element.localName === 'iframe' && name === 'src' && frame) native.navigateFrame(frame, element.src || 'about:blank');
@@ -485,6 +489,18 @@ function attachFrame(element) {
   tree.setFrame(element._id, native.createFrame(element.getAttribute('name') || '', src === null || src === '' ? '' : element.src));
 }
 
+// A parser's script runs when it arrives, but for one with a source that is deferred (after
+// parsing, in order, before DOMContentLoaded) or async (when parsing is done, in order, without
+// holding DOMContentLoaded); a module script is deferred unless async.
+const deferredScripts = [];
+const asyncScripts = [];
+function runParserScript(element) {
+  const module = (element.getAttribute('type') || '').trim().toLowerCase() === 'module';
+  const external = element.hasAttribute('src');
+  if ((external || module) && element.hasAttribute('async')) asyncScripts.push(element);
+  else if ((external && element.hasAttribute('defer')) || module) deferredScripts.push(element);
+  else runScriptElement(element);
+}
 function runScriptElement(element) {
   if (element._started) return;
   element._started = true;
@@ -929,16 +945,21 @@ function fireWindowEvent(type, cancelable = false) {
 // The hooks the render frame calls.
 return {
   // Frames, then scripts in document order; then DOMContentLoaded.
-  parse() {
+  // An element the parser appended that asks something of the engine.
+  parserInserted(id) {
+    const element = wrap(id);
+    if (element.localName === 'iframe') attachFrame(element);
+    else if (element.localName === 'title') updateTitle();
+    else if (element.localName === 'script') runParserScript(element);
+  },
+  // The parser is done: deferred scripts in order, DOMContentLoaded, then the async ones.
+  finishParsing() {
     updateTitle();
-    forEachElement(currentDocument, (element) => { if (element.localName === 'iframe') attachFrame(element); });
-    const scripts = [];
-    forEachElement(currentDocument, (element) => { if (element.localName === 'script') scripts.push(element); });
-    parsing = false;
-    for (const script of scripts) if (connected(script)) runScriptElement(script);
     tree.setReadyState('interactive');
     fireDocumentEvent('readystatechange', false);
+    for (const script of deferredScripts.splice(0)) if (connected(script)) runScriptElement(script);
     fireDocumentEvent('DOMContentLoaded', true);
+    for (const script of asyncScripts.splice(0)) if (connected(script)) runScriptElement(script);
     reportDraggableRegions();
     if (currentDocument.body && currentDocument.body.hasChildNodes()) native.meaningfulLayout(0);
     native.meaningfulLayout(1);

@@ -266,6 +266,20 @@ void Hidden(const Info& info) {
   info.GetReturnValue().Set(frame && frame->hidden());
 }
 
+// document.write(): 0 written where the parser is, 1 replacing the document after load, 2
+// ignored.
+void Write(const Info& info) {
+  RenderFrame* frame = LinkOf(info)->frame;
+  if (!frame) {
+    info.GetReturnValue().Set(2);
+    return;
+  }
+  const RenderFrame::WriteOutcome outcome = frame->DocumentWrite(Utf8(info.GetIsolate(), info[0]));
+  info.GetReturnValue().Set(outcome == RenderFrame::WriteOutcome::kInserted    ? 0
+                            : outcome == RenderFrame::WriteOutcome::kReplacing ? 1
+                                                                               : 2);
+}
+
 // An event the engine fired in the caller's world (the main world), fired in every other world
 // of the frame too: (target: 0 the document, 1 the window; type; bubbles; cancelable). True when
 // a listener of another world cancelled it.
@@ -328,6 +342,7 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"url", &Url},
       {"hidden", &Hidden},
       {"shareEvent", &ShareEvent},
+      {"write", &Write},
   };
   v8::Local<v8::Object> natives = v8::Object::New(isolate);
   for (const auto& entry : kNatives) {

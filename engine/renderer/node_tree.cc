@@ -39,12 +39,42 @@ void NodeTree::AppendParsedDocument(const DomNode& document) {
     if (id)
       InsertBefore(kDocumentId, id, 0);
   }
-  for (int id = kDocumentId; IsValid(id); ++id) {
-    if (type(id) == kElementNode && name(id) == "body" && IsConnected(id)) {
-      active_element_ = id;
-      break;
+}
+
+void NodeTree::ImportForParser(const DomNode& source, int parent, std::vector<ParserStep>* steps) {
+  for (const auto& child : source.children) {
+    const bool whole = child->type == DomNode::Type::kElement &&
+                       (child->name == "script" || child->name == "style" ||
+                        child->name == "title" || child->name == "textarea");
+    if (whole) {
+      steps->push_back({Import(*child), parent});
+      continue;
     }
+    DomNode shallow;
+    shallow.type = child->type;
+    shallow.name = child->name;
+    shallow.text = child->text;
+    shallow.attributes = child->attributes;
+    const int id = Import(shallow);
+    if (!id)
+      continue;
+    steps->push_back({id, parent});
+    // The parser caps nesting, so this recursion is bounded.
+    ImportForParser(*child, id, steps);
   }
+}
+
+int NodeTree::Body() const {
+  for (const int root : children(kDocumentId)) {
+    if (type(root) != kElementNode)
+      continue;
+    for (const int child : children(root)) {
+      if (name(child) == "body")
+        return child;
+    }
+    return 0;
+  }
+  return 0;
 }
 
 int NodeTree::Import(const DomNode& source) {

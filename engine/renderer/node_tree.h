@@ -55,6 +55,17 @@ class NodeTree {
   // Appends copies of the children of the parsed `document` to the document node (a doctype is
   // not kept).
   void AppendParsedDocument(const DomNode& document);
+  // What the parser appends, one node at a time, in document order: `node` goes at the end of
+  // `parent`'s children.
+  struct ParserStep {
+    int node = 0;
+    int parent = 0;
+  };
+  // Copies of the children of `source` (and below), not in the tree yet, with the steps that put
+  // them under `parent`. A node's children are steps of their own, after it, but for elements
+  // whose content is text the parser does not break up (script, style, title, textarea), which
+  // come whole with their element.
+  void ImportForParser(const DomNode& source, int parent, std::vector<ParserStep>* steps);
   // A new node (not in the document yet) from a parsed node and its subtree; 0 for a doctype.
   int Import(const DomNode& node);
   // A new element (`name` lower-cased), text or comment (`name` its data), or an empty fragment;
@@ -104,7 +115,7 @@ class NodeTree {
   void set_ready_state(std::string state) { ready_state_ = std::move(state); }
 
   // The element that has focus; the document's body by default (0 when none).
-  int active_element() const { return active_element_; }
+  int active_element() const { return active_element_ ? active_element_ : Body(); }
   void set_active_element(int id) { active_element_ = IsValid(id) ? id : 0; }
 
  private:
@@ -128,6 +139,8 @@ class NodeTree {
   }
   void Detach(int id);
   void AppendText(int id, std::string* out) const;
+  // The <body> of the document's root element; 0 when there is none.
+  int Body() const;
 
   std::vector<Node> nodes_;
   std::string ready_state_ = "loading";

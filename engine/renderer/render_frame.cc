@@ -834,6 +834,8 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
     DispatchUnload();
   url_ = params.url;
   awaiting_commit_ = false;
+  written_document_.clear();
+  written_document_loading_ = false;
   thread_->host()->DidCommitNavigation(routing_id_, params.navigation_id, params.url);
   base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
   InstallDocument(DocumentFor(params));
@@ -843,6 +845,10 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
     observer.DidCommitNavigation();
   if (params.net_error != 0) {
     // An error page runs no page script and reports no load of its own.
+    while (!parser_steps_.empty()) {
+      AppendParserStep(parser_steps_.front());
+      parser_steps_.pop_front();
+    }
     parsed_ = true;
     load_fired_ = true;
     if (parent_)
@@ -868,14 +874,70 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
   parsed_ = false;
   load_fired_ = false;
   has_document_ = true;
+  ++document_serial_;
   tree_ = std::make_unique<renderer::NodeTree>();
-  tree_->AppendParsedDocument(*document);
+  std::vector<renderer::NodeTree::ParserStep> steps;
+  tree_->ImportForParser(*document, renderer::NodeTree::kDocumentId, &steps);
+  parser_steps_.assign(steps.begin(), steps.end());
+  parsing_ = false;
+  parser_script_ = 0;
+  document_element_announced_ = false;
   eval_allowed_ = DocumentAllowsEval(*document);
-  base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
-  if (!CreateWorldContext(kMainWorldId) || !self)
+  CreateWorldContext(kMainWorldId);
+}
+
+bool RenderFrame::AppendParserStep(const renderer::NodeTree::ParserStep& step) {
+  if (tree_->InsertBefore(step.parent, step.node, 0) !=
+      renderer::NodeTree::InsertResult::kInserted) {
+    return false;
+  }
+  if (!document_element_announced_ && step.parent == renderer::NodeTree::kDocumentId &&
+      tree_->type(step.node) == renderer::NodeTree::kElementNode) {
+    document_element_announced_ = true;
+    for (RenderFrameObserver& observer : observers_)
+      observer.DidCreateDocumentElement();
+  }
+  return true;
+}
+
+RenderFrame::WriteOutcome RenderFrame::DocumentWrite(const std::string& html) {
+  if (parsing_ && parser_script_) {
+    // Parsed in the place of the script's element; what it makes comes before what the parser
+    // still has, and its scripts run as the parser reaches them.
+    const int parent = tree_->parent(parser_script_);
+    const std::string context = parent == renderer::NodeTree::kDocumentId || !parent
+                                    ? std::string("body")
+                                    : tree_->name(parent);
+    renderer::DomNode fragment;
+    fragment.children = renderer::ParseHtmlFragment(html, context.empty() ? "body" : context);
+    std::vector<renderer::NodeTree::ParserStep> steps;
+    tree_->ImportForParser(fragment, parent ? parent : renderer::NodeTree::kDocumentId, &steps);
+    parser_steps_.insert(parser_steps_.begin(), steps.begin(), steps.end());
+    return WriteOutcome::kInserted;
+  }
+  if (!load_fired_ || parsing_)
+    return WriteOutcome::kIgnored;
+  if (written_document_.empty()) {
+    thread_->task_runner()->PostTask(
+        FROM_HERE, base::BindOnce([](RenderFrame* frame) { frame->ReplaceWithWrittenDocument(); },
+                                  weak_factory_.GetWeakPtr()));
+  }
+  written_document_ += html;
+  return WriteOutcome::kReplacing;
+}
+
+void RenderFrame::ReplaceWithWrittenDocument() {
+  std::string html = std::move(written_document_);
+  written_document_.clear();
+  if (!has_document_ || html.empty())
     return;
-  for (RenderFrameObserver& observer : observers_)
-    observer.DidCreateDocumentElement();
+  DispatchUnload();
+  base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
+  InstallDocument(renderer::ParseHtmlDocument(html));
+  if (!self)
+    return;
+  written_document_loading_ = true;
+  RunParse();
 }
 
 v8::Local<v8::Value> RenderFrame::SecurityTokenFor(int world_id) {
@@ -1001,16 +1063,37 @@ void RenderFrame::RunParse() {
   v8::Isolate* isolate = thread_->isolate();
   v8::HandleScope handle_scope(isolate);
   base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
+  const int serial = document_serial_;
+  parsing_ = true;
+  while (!parser_steps_.empty()) {
+    const renderer::NodeTree::ParserStep step = parser_steps_.front();
+    parser_steps_.pop_front();
+    if (!AppendParserStep(step))
+      continue;
+    if (!self || serial != document_serial_)
+      return;
+    // Only these elements ask something of the engine when they arrive.
+    const std::string& name = tree_->name(step.node);
+    if (name != "script" && name != "iframe" && name != "title")
+      continue;
+    parser_script_ = name == "script" ? step.node : 0;
+    CallHook("parserInserted", {v8::Integer::New(isolate, step.node)});
+    if (!self || serial != document_serial_)
+      return;
+    parser_script_ = 0;
+  }
+  parsing_ = false;
   v8::Local<v8::Value> icons;
-  const bool ran = CallHook("parse", {}).ToLocal(&icons);
-  if (!self)
+  const bool ran = CallHook("finishParsing", {}).ToLocal(&icons);
+  if (!self || serial != document_serial_)
     return;
   thread_->PumpScriptEngine();
-  if (!self)
+  if (!self || serial != document_serial_)
     return;
   parsed_ = true;
-  thread_->host()->DocumentParsed(routing_id_);
-  if (ran && icons->IsArray() && !parent_) {
+  if (!written_document_loading_)
+    thread_->host()->DocumentParsed(routing_id_);
+  if (ran && icons->IsArray() && !parent_ && !written_document_loading_) {
     v8::Local<v8::Array> list = icons.As<v8::Array>();
     std::vector<std::string> urls;
     for (uint32_t i = 0; i < list->Length(); ++i) {
@@ -1046,7 +1129,10 @@ void RenderFrame::FireLoad() {
   thread_->PumpScriptEngine();
   if (!self)
     return;
-  thread_->host()->DidFinishLoad(routing_id_, url_);
+  if (written_document_loading_)
+    written_document_loading_ = false;
+  else
+    thread_->host()->DidFinishLoad(routing_id_, url_);
   for (RenderFrameObserver& observer : observers_)
     observer.DidFinishLoad();
   if (!self)

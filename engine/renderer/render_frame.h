@@ -12,10 +12,11 @@
 // visibility) reach the listeners of every world that has a context, the main world's first.
 //
 // A committed document runs in this order: the previous document's pagehide and unload, its
-// context released (announced to the renderer client first); the new context made and announced;
-// the DOM script installed; child frames made for the document's <iframe>s; scripts run in
-// document order (a src script is fetched through the main process first); DOMContentLoaded;
-// then, once the children have loaded, load.
+// contexts released (announced to the renderer client first); the new main-world context made and
+// announced; the DOM script installed; then the parser appends the document's nodes one by one,
+// making child frames for <iframe>s and running each script as it arrives (a src script is
+// fetched through the main process first; document.write() adds to what the parser has); then
+// deferred scripts, DOMContentLoaded, async scripts; then, once the children have loaded, load.
 //
 // Each frame has associated interfaces of its own with its frame host in the main process: the
 // main process's requests bind with GetAssociatedInterfaceRegistry(), and the frame asks the
@@ -28,6 +29,7 @@
 
 #include <v8.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,6 +111,17 @@ class RenderFrame {
   // The current document's nodes; null before the first document.
   renderer::NodeTree* node_tree() { return tree_.get(); }
 
+  // What document.write() did with its markup.
+  enum class WriteOutcome {
+    // Parsed where the parser is: after the parser's script that is running.
+    kInserted,
+    // After load: the markup replaces the document, once the running task is done.
+    kReplacing,
+    // Between the end of parsing and load there is no place to write to.
+    kIgnored,
+  };
+  WriteOutcome DocumentWrite(const std::string& html);
+
   void CommitNavigation(const mojom::CommitNavigationParams& params);
   // A document without a navigation: the initial empty document of an <iframe> without a source.
   void CommitInitialDocument();
@@ -175,7 +188,13 @@ class RenderFrame {
   // the same world only.
   v8::Local<v8::Value> SecurityTokenFor(int world_id);
   const World* FindWorld(int world_id) const;
+  // Appends the parser's nodes one by one, running each script as it arrives (it sees only the
+  // nodes before it), then finishes parsing: deferred scripts, DOMContentLoaded, async scripts.
   void RunParse();
+  // Appends one node of the parser; false when it could not go in.
+  bool AppendParserStep(const renderer::NodeTree::ParserStep& step);
+  // The markup written after load becomes the document.
+  void ReplaceWithWrittenDocument();
   void FireLoad();
   v8::Local<v8::Function> Hook(const World& world, const char* name);
   class RemoteInterfaces;
@@ -191,6 +210,19 @@ class RenderFrame {
   std::map<int, IsolatedWorldInfo> world_infos_;
   std::unique_ptr<renderer::NodeTree> tree_;
   bool eval_allowed_ = true;
+  // The parser of the current document: the nodes it still has to append, in document order.
+  std::deque<renderer::NodeTree::ParserStep> parser_steps_;
+  bool parsing_ = false;
+  // The parser-inserted script that is running (where document.write() writes); 0 when none.
+  int parser_script_ = 0;
+  bool document_element_announced_ = false;
+  // Counts documents: a parse that outlives its document stops.
+  int document_serial_ = 0;
+  // Markup written after load, for the document that replaces this one.
+  std::string written_document_;
+  // The document came from document.write() after load: it is not a navigation's, and the main
+  // process hears nothing of its parse and load.
+  bool written_document_loading_ = false;
   bool has_document_ = false;
   bool parsed_ = false;
   bool load_fired_ = false;

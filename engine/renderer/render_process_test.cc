@@ -659,5 +659,53 @@ TEST_F(RenderProcessTest, AnIsolatedWorldMadeBeforePageScriptsGetsTheDocumentsEv
   EXPECT_EQ(Evaluate("contextLog()"), "\"created 0,created 999\"");
 }
 
+TEST_F(RenderProcessTest, ScriptsRunAsTheParserReachesThem) {
+  Write("d1.js", "console.log('defer 1', document.readyState, !!document.getElementById('end'))");
+  Write("d2.js", "console.log('defer 2')");
+  Write("a.js", "console.log('async')");
+  Write("late.js", "document.write('<p>late</p>')");
+  const std::string ids = "[...document.body.children].map((e) => e.id || e.localName).join(',')";
+  struct Case {
+    const char* name;
+    std::string page;
+    std::vector<std::string> console;
+  } cases[] = {
+      {"a script sees only the nodes before it",
+       "<body><p id=a></p><script>console.log(!!document.getElementById('a'),"
+       " !!document.getElementById('b'), document.body.childNodes.length)</script><p id=b></p>",
+       {"1 true false 2"}},
+      {"document.write inserts at the parser's place, and its scripts run in turn",
+       "<body><script>document.write('<p id=w>written</p><script>console.log(\"inner\","
+       " !!document.getElementById(\"w\"), !!document.getElementById(\"after\"))</' + "
+       "'script>')</script><p id=after></p><script>console.log(" +
+           ids + ")</script>",
+       {"1 inner true false", "1 script,w,script,after,script"}},
+      {"deferred scripts run in order after parsing and before DOMContentLoaded; async after",
+       "<body><script defer src=d1.js></script><script async src=a.js></script>"
+       "<script type=module>console.log('module')</script>"
+       "<script>document.addEventListener('DOMContentLoaded', () => console.log('dcl'));"
+       "console.log('inline')</script><script defer src=d2.js></script><p id=end></p>",
+       {"1 inline", "1 defer 1 interactive true", "1 module", "1 defer 2", "1 dcl", "1 async"}},
+      {"a write with no parser to write to is ignored",
+       "<body><script defer src=late.js></script>",
+       {"2 document.write() was ignored: the document is no longer being parsed and has not "
+        "finished loading."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_.console.clear();
+    ASSERT_TRUE(LoadAndWait(Write("parse.html", c.page)));
+    EXPECT_EQ(delegate_.console, c.console);
+  }
+
+  // After load, a write replaces the document (once the writing task is done).
+  ASSERT_TRUE(LoadAndWait(Write("replace.html", "<title>old</title><p id=old>")));
+  EXPECT_EQ(Evaluate("document.write('<title>new</title><p id=new>'); document.title"), "\"old\"");
+  ASSERT_TRUE(RunUntil([&] { return page_->GetTitle() == u"new"; }));
+  EXPECT_EQ(Evaluate("[!!document.getElementById('old'), !!document.getElementById('new'),"
+                     " document.readyState]"),
+            "[false,true,\"complete\"]");
+}
+
 }  // namespace
 }  // namespace content
