@@ -575,6 +575,21 @@ TEST_F(ArchiveModulesTest, EsModulesImportAsFromTheFolder) {
   }
 }
 
+// A worker whose script lies in the archive starts, reads and loads modules there as from the
+// folder, from a CommonJS script and from an ES module, and starts workers of its own.
+TEST_F(ArchiveModulesTest, WorkersStartAsFromTheFolder) {
+  for (const base::FilePath& root : Roots()) {
+    SCOPED_TRACE(root.value());
+    const ProcessResult common = RunScript({root.Append("workers.js").value()});
+    EXPECT_EQ(common.exit_code, 0) << Describe(common);
+    EXPECT_EQ(common.out, "worker: data from common.js true true\nworker exit 0\n")
+        << Describe(common);
+    const ProcessResult esm = RunScript({root.Append("workers.mjs").value()});
+    EXPECT_EQ(esm.exit_code, 0) << Describe(esm);
+    EXPECT_EQ(esm.out, "worker: nested from common.js true true\n") << Describe(esm);
+  }
+}
+
 TEST_F(ArchiveModulesTest, PreloadModulesLoadAsFromTheFolder) {
   const std::string show =
       "console.log(`main ${process.execArgv.filter((a) => /^(-r|--require)/.test(a)).length} "

@@ -28,4 +28,25 @@ void InstallArchiveFileSystem(v8::Local<v8::Context> context,
   }
 }
 
+void InitializeArchiveWorkerModule(v8::Local<v8::Object> exports,
+                                   v8::Local<v8::Value> module,
+                                   v8::Local<v8::Context> context,
+                                   void* priv) {
+  v8::Isolate* isolate = context->GetIsolate();
+  auto install = [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    if (!info[0]->IsObject() || !info[1]->IsFunction()) {
+      isolate->ThrowException(v8::Exception::TypeError(
+          v8_helpers::StringToV8(isolate, "install(process, require) needs both")));
+      return;
+    }
+    InstallArchiveFileSystem(isolate->GetCurrentContext(), info[0].As<v8::Object>(),
+                             info[1].As<v8::Function>());
+  };
+  exports
+      ->Set(context, v8_helpers::StringToV8(isolate, "install"),
+            v8::Function::New(context, install).ToLocalChecked())
+      .Check();
+}
+
 }  // namespace brindlex

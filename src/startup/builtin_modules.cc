@@ -10,6 +10,7 @@
 #include "src/archive/archive_bindings.h"
 #include "src/bindings/event_emitter.h"
 #include "src/common/process_role.h"
+#include "src/startup/archive_file_system.h"
 #include "src/startup/build_features_module.h"
 #include "src/startup/script_utility_module.h"
 
@@ -66,6 +67,7 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
 // The modules of every process.
 constexpr BuiltinModuleDefinition kCommonModules[] = {
     {kArchiveModuleName, &InitializeArchiveModule},
+    {kArchiveWorkerModuleName, &InitializeArchiveWorkerModule},
     {"brindlex_clipboard", nullptr},
     {"brindlex_command_line", nullptr},
     {kReservedModuleName, &InitializeReservedModule},

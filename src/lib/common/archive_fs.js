@@ -959,3 +959,87 @@ process.dlopen = function dlopen(module, filename, ...rest) {
   if (located === null) return ReflectApply(original.dlopen, this, arguments);
   return ReflectApply(original.dlopen, this, [module, realFileOf(located, 'dlopen'), ...rest]);
 };
+
+// Workers. Node 18 runs no set-up of an embedder in a worker thread before the worker's script,
+// and the worker's module loader reads with Node's own file system: a worker whose script lies
+// inside an archive would not be found. Such a worker starts instead from a small script that
+// installs this file system in the worker (through a linked module, which every environment of
+// the process has), then runs the worker's script as its main module, as Node's worker entry
+// does. That script needs Node's internal modules, which a worker's own require reaches only with
+// --expose-internals: such a worker runs with it. Every other worker starts as Node starts it.
+{
+  // The worker's script when it lies inside an archive; null otherwise (Node then checks the
+  // argument as it always does).
+  const archivedWorkerScript = (filename, options) => {
+    if (options !== null && typeof options === 'object' && options.eval) return null;
+    let file;
+    try {
+      file = toPathIfFileURL(filename);
+    } catch {
+      return null;
+    }
+    if (typeof file !== 'string') return null;
+    if (!path.isAbsolute(file) && !file.startsWith('./') && !file.startsWith('../')) return null;
+    return locateInside(path.resolve(file)) === null ? null : path.resolve(file);
+  };
+
+  const workerBootstrap = (file) => `'use strict';
+{
+  // The internal-testing module announces itself: that notice is not the application's.
+  const { emitWarning } = process;
+  process.emitWarning = () => {};
+  let internalBinding;
+  try {
+    ({ internalBinding } = require('internal/test/binding'));
+  } finally {
+    process.emitWarning = emitWarning;
+  }
+  const internalRequire = (id) =>
+    id === 'internal/bootstrap/realm' ? { internalBinding } : require(id);
+  process._linkedBinding('brindlex_archive_worker').install(process, internalRequire);
+  const file = ${JSON.stringify(file)};
+  process.argv[1] = file;
+  require('internal/modules/cjs/loader').Module.runMain(file);
+}`;
+
+  const wrapWorker = (OriginalWorker) => {
+    class Worker extends OriginalWorker {
+      constructor(filename, options = {}) {
+        const file = archivedWorkerScript(filename, options);
+        if (file === null) {
+          super(filename, options);
+          return;
+        }
+        const execArgv = (options && options.execArgv) || process.execArgv;
+        super(workerBootstrap(file), {
+          ...options,
+          eval: true,
+          execArgv: [...execArgv, '--expose-internals'],
+        });
+      }
+    }
+    return Worker;
+  };
+
+  // worker_threads costs milliseconds to load: it is wrapped when a script first loads it
+  // (require and import both compile built-in modules for scripts through this one method).
+  // A worker, which has it loaded already and no such method to reach, wraps it at once.
+  const { BuiltinModule } = require('internal/bootstrap/realm');
+  if (BuiltinModule && typeof BuiltinModule.prototype.compileForPublicLoader === 'function') {
+    const compileForPublicLoader = BuiltinModule.prototype.compileForPublicLoader;
+    let wrapped = false;
+    BuiltinModule.prototype.compileForPublicLoader = function(...args) {
+      const result = ReflectApply(compileForPublicLoader, this, args);
+      if (!wrapped && this.id === 'worker_threads') {
+        wrapped = true;
+        this.exports.Worker = wrapWorker(this.exports.Worker);
+        if (typeof this.syncExports === 'function') this.syncExports();
+      }
+      return result;
+    };
+  } else {
+    const workerThreads = require('worker_threads');
+    workerThreads.Worker = wrapWorker(workerThreads.Worker);
+    require('module').syncBuiltinESMExports();
+  }
+}
