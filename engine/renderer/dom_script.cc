@@ -231,10 +231,12 @@ class DocumentFragment extends Node { constructor() { super(11, ''); } get nodeN
 class DOMException extends Error { constructor(message = '', name = 'Error') { super(message); this.name = name; } }
 
 class Element extends Node {
-  constructor() {
-    super(1, '');
-    this.style = {};
+  constructor() { super(1, ''); }
+  get style() {
+    if (!this._style) Object.defineProperty(this, '_style', {value: inlineStyle(this)});
+    return this._style;
   }
+  set style(text) { this.setAttribute('style', String(text)); }
   get localName() { return tree.name(this._id); }
   get tagName() { return this.localName.toUpperCase(); }
   get nodeName() { return this.tagName; }
@@ -421,6 +423,7 @@ class Document extends Node {
     }
     element.textContent = value;
   }
+  get styleSheets() { return styleSheets().sheets.slice(); }
   get hidden() { return tree.hidden(); }
   get visibilityState() { return tree.hidden() ? 'hidden' : 'visible'; }
   get defaultView() { return global; }
@@ -462,7 +465,9 @@ function nodeInserted(node) {
     if (element.localName === 'iframe') attachFrame(element);
     else if (element.localName === 'script') runScriptElement(element);
     else if (element.localName === 'title') updateTitle();
+    else if (isStyleSheetLink(element)) loadStyleSheet(element);
   });
+  scheduleDraggableRegions();
   if (node.nodeType === 3 && node.parentNode && node.parentNode.localName === 'title') updateTitle();
 }
 function nodeRemoved(node) {
@@ -471,10 +476,11 @@ function nodeRemoved(node) {
     if (frame) { tree.setFrame(element._id, 0); native.detachFrame(frame); }
   });
   updateTitle();
+  scheduleDraggableRegions();
 }
 function attributeChanged(element, name) {
   if (!connected(element)) return;
-  if (name === 'style') reportDraggableRegions();
+  if (name === 'style' || name === 'class' || name === 'id') scheduleDraggableRegions();
   const frame = tree.frame(element._id);
   if (element.localName === 'iframe' && name === 'src' && frame) native.navigateFrame(frame, element.src || 'about:blank');
 }
@@ -844,24 +850,196 @@ function fileChooserResult(id, selected, files) {
   dispatch(input, new Event('change', {bubbles: true}));
 }
 
-// Draggable regions: elements whose inline style has app-region drag or no-drag. Without
-// layout, a region's rectangle is what the same style gives as left, top, width and height in
-// pixels.
+// Style sheets: the document's <style> elements and <link rel=stylesheet>s (their text fetched
+// by the main world when they arrive, kept with the node), then the sheets the embedder
+// inserted. There is no layout: a computed style is the cascade of the declarations that match
+// (by origin, importance, specificity and order), with the inline style on top; properties no
+// rule sets read as ''.
+function isStyleSheetLink(element) {
+  return element.localName === 'link' && (element.getAttribute('rel') || '').toLowerCase().split(/\s+/).includes('stylesheet');
+}
+function loadStyleSheet(link) {
+  const href = link.href;
+  const text = href ? native.fetch(href) : null;
+  tree.setResource(link._id, text === null ? '' : text);
+  dispatch(link, new Event(text === null ? 'error' : 'load'));
+}
+function parseDeclarations(text) {
+  const declarations = [];
+  for (const part of String(text).split(';')) {
+    const colon = part.indexOf(':');
+    if (colon < 0) continue;
+    const name = part.slice(0, colon).trim().toLowerCase();
+    let value = part.slice(colon + 1).trim();
+    const important = /!\s*important\s*$/i.test(value);
+    if (important) value = value.replace(/!\s*important\s*$/i, '').trim();
+    if (name && value) declarations.push({name, value, important});
+  }
+  return declarations;
+}
+// The rules of one sheet's text; at-rules (and what they hold) are left out.
+function parseRules(text) {
+  const rules = [];
+  const source = String(text).replace(/\/\*[\s\S]*?\*\//g, '');
+  let at = 0;
+  while (at < source.length) {
+    const open = source.indexOf('{', at);
+    if (open < 0) break;
+    const prelude = source.slice(at, open).trim();
+    let depth = 1;
+    let close = open + 1;
+    for (; close < source.length && depth > 0; close++) {
+      if (source[close] === '{') depth++;
+      else if (source[close] === '}') depth--;
+    }
+    const body = source.slice(open + 1, close - 1);
+    at = close;
+    if (prelude.startsWith('@')) continue;
+    let chains;
+    try { chains = parseSelector(prelude); } catch (e) { continue; }
+    rules.push({selectorText: prelude, chains, declarations: parseDeclarations(body)});
+  }
+  return rules;
+}
+function specificity(chain) {
+  let ids = 0, classes = 0, tags = 0;
+  for (const compound of chain) {
+    if (compound.id) ids++;
+    classes += compound.classes.length + compound.attributes.length;
+    if (compound.tag) tags++;
+  }
+  return ids * 1e6 + classes * 1e3 + tags;
+}
+// A property's name as CSS writes it: webkitAppRegion → -webkit-app-region.
+function hyphenate(name) {
+  return String(name).replace(/^webkit[A-Z]/, (m) => '-webkit-' + m[6].toLowerCase()).replace(/[A-Z]/g, (c) => '-' + c.toLowerCase());
+}
+// Read-only declarations; a property read by its script name ("marginLeft") that nothing sets
+// reads ''.
+class CSSStyleDeclaration {
+  constructor(declarations) {
+    Object.defineProperty(this, '_values', {value: new Map()});
+    for (const {name, value} of declarations) this._values.set(name, value);
+    return new Proxy(this, {
+      get(target, key, receiver) {
+        if (typeof key !== 'string' || key in target) return Reflect.get(target, key, receiver);
+        return target.getPropertyValue(hyphenate(key));
+      },
+    });
+  }
+  get length() { return this._values.size; }
+  getPropertyValue(name) { return this._values.get(String(name).toLowerCase()) || ''; }
+  get cssText() { return [...this._values].map(([name, value]) => `${name}: ${value};`).join(' '); }
+}
+class CSSStyleSheet {
+  constructor(ownerNode, href, rules) { this.ownerNode = ownerNode; this.href = href; this.disabled = false; this._rules = rules; }
+  get cssRules() { return this._rules.map((rule) => ({selectorText: rule.selectorText, style: new CSSStyleDeclaration(rule.declarations), get cssText() { return `${rule.selectorText} { ${this.style.cssText} }`; }})); }
+}
+// The document's sheets, parsed again only when their texts changed.
+let sheetCache = {signature: null, sheets: [], injected: []};
+function styleSheets() {
+  const sources = [];
+  forEachElement(currentDocument, (element) => {
+    if (element.localName === 'style') sources.push([element, null, element.textContent]);
+    else if (isStyleSheetLink(element)) sources.push([element, element.href, tree.resource(element._id)]);
+  });
+  const injected = tree.insertedSheets();
+  const signature = JSON.stringify([sources.map((s) => s[2]), injected]);
+  if (signature !== sheetCache.signature) {
+    const sheets = sources.map(([node, href, text]) => new CSSStyleSheet(node, href, parseRules(text)));
+    const others = [];
+    for (let i = 0; i < injected.length; i += 2) others.push({user: injected[i + 1] === 'user', rules: parseRules(injected[i])});
+    sheetCache = {signature, sheets, injected: others};
+  }
+  // The elements may be new objects' owners: the sheets keep the nodes of this walk.
+  sheetCache.sheets.forEach((sheet, i) => { sheet.ownerNode = sources[i][0]; });
+  return sheetCache;
+}
+// Cascade layers, lowest first: user, author, inline, author !important, user !important.
+function computedDeclarations(element) {
+  const {sheets, injected} = styleSheets();
+  const found = [];
+  let order = 0;
+  const collect = (rules, user) => {
+    for (const rule of rules) {
+      let best = -1;
+      for (const chain of rule.chains) if (matchChain(element, chain)) best = Math.max(best, specificity(chain));
+      order++;
+      if (best < 0) continue;
+      for (const declaration of rule.declarations) {
+        const layer = declaration.important ? (user ? 4 : 3) : (user ? 0 : 1);
+        found.push({declaration, layer, best, order});
+      }
+    }
+  };
+  for (const sheet of sheets) collect(sheet._rules, false);
+  for (const sheet of injected) collect(sheet.rules, sheet.user);
+  for (const declaration of parseDeclarations(element.getAttribute('style') || '')) {
+    found.push({declaration, layer: declaration.important ? 3.5 : 2, best: 0, order: ++order});
+  }
+  found.sort((a, b) => a.layer - b.layer || a.best - b.best || a.order - b.order);
+  const values = new Map();
+  for (const {declaration} of found) values.set(declaration.name, declaration.value);
+  return [...values].map(([name, value]) => ({name, value}));
+}
+function getComputedStyle(element) {
+  if (!(element instanceof Element)) throw new TypeError("Failed to execute 'getComputedStyle' on 'Window': parameter 1 is not of type 'Element'.");
+  return new CSSStyleDeclaration(computedDeclarations(element));
+}
+// An element's style property: its style attribute, read and written as properties.
+function inlineStyle(element) {
+  const read = () => new Map(parseDeclarations(element.getAttribute('style') || '').map((d) => [d.name, d.value]));
+  const write = (values) => element.setAttribute('style', [...values].map(([name, value]) => `${name}: ${value};`).join(' '));
+  const methods = {
+    getPropertyValue: (name) => read().get(String(name).toLowerCase()) || '',
+    setProperty: (name, value) => { const values = read(); if (value === null || value === '') values.delete(String(name).toLowerCase()); else values.set(String(name).toLowerCase(), String(value)); write(values); },
+    removeProperty: (name) => { const values = read(); const old = values.get(String(name).toLowerCase()) || ''; values.delete(String(name).toLowerCase()); write(values); return old; },
+  };
+  return new Proxy({}, {
+    get(target, key) {
+      if (typeof key !== 'string') return undefined;
+      if (key in methods) return methods[key];
+      if (key === 'cssText') return element.getAttribute('style') || '';
+      return read().get(hyphenate(key)) || '';
+    },
+    set(target, key, value) {
+      if (typeof key !== 'string') return false;
+      if (key === 'cssText') element.setAttribute('style', String(value));
+      else methods.setProperty(hyphenate(key), value);
+      return true;
+    },
+  });
+}
+
+// Draggable regions: elements whose computed style has app-region (or -webkit-app-region) drag
+// or no-drag. Without layout, a region's rectangle is what the same style gives as left, top,
+// width and height in pixels. Worked out once per task, after the changes that may move them.
 let lastRegions = '[]';
-function styleValue(style, name) {
-  const match = new RegExp('(?:^|;)\\s*' + name + '\\s*:\\s*([^;]*)', 'i').exec(style);
-  return match ? match[1].trim().toLowerCase() : null;
+let regionsPending = false;
+function scheduleDraggableRegions() {
+  if (regionsPending) return;
+  regionsPending = true;
+  queueMicrotask(() => { regionsPending = false; reportDraggableRegions(); });
+}
+function documentMentionsRegions() {
+  const {sheets, injected} = styleSheets();
+  const has = (rules) => rules.some((rule) => rule.declarations.some((d) => d.name.endsWith('app-region')));
+  if (sheets.some((sheet) => has(sheet._rules)) || injected.some((sheet) => has(sheet.rules))) return true;
+  let inline = false;
+  forEachElement(currentDocument, (element) => { if (!inline && /app-region/i.test(element.getAttribute('style') || '')) inline = true; });
+  return inline;
 }
 function reportDraggableRegions() {
   const regions = [];
-  forEachElement(currentDocument, (element) => {
-    const style = element.getAttribute('style');
-    if (!style) return;
-    const region = styleValue(style, 'app-region');
-    if (region !== 'drag' && region !== 'no-drag') return;
-    const px = (name) => parseInt(styleValue(style, name) || '0', 10) || 0;
-    regions.push(region === 'drag' ? 1 : 0, px('left'), px('top'), px('width'), px('height'));
-  });
+  if (documentMentionsRegions()) {
+    forEachElement(currentDocument, (element) => {
+      const style = new Map(computedDeclarations(element).map(({name, value}) => [name, value.toLowerCase()]));
+      const region = style.get('app-region') || style.get('-webkit-app-region');
+      if (region !== 'drag' && region !== 'no-drag') return;
+      const px = (name) => parseInt(style.get(name) || '0', 10) || 0;
+      regions.push(region === 'drag' ? 1 : 0, px('left'), px('top'), px('width'), px('height'));
+    });
+  }
   const text = JSON.stringify(regions);
   if (text === lastRegions) return;
   lastRegions = text;
@@ -894,7 +1072,7 @@ const properties = {
   navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices,
               userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return userActivation; }}},
   name: native.frameName(),
-  Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
+  CSSStyleDeclaration, CSSStyleSheet, Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
   setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
   setInterval: (callback, delay = 0, ...args) => addTimer(callback, delay, args, true),
   clearTimeout: (id) => { timers.delete(id); },
@@ -911,7 +1089,7 @@ const properties = {
   open: (url, target, features) => openWindow(url, target, features),
   focus: () => native.activate(),
   blur: () => {},
-  getComputedStyle: () => ({getPropertyValue: () => ''}),
+  getComputedStyle,
 };
 // Called unqualified from page scripts, where `this` is not the window.
 for (const name of ['addEventListener', 'removeEventListener', 'dispatchEvent'])
@@ -951,7 +1129,10 @@ return {
     if (element.localName === 'iframe') attachFrame(element);
     else if (element.localName === 'title') updateTitle();
     else if (element.localName === 'script') runParserScript(element);
+    else if (isStyleSheetLink(element)) loadStyleSheet(element);
   },
+  // The embedder inserted or removed a style sheet.
+  styleSheetsChanged() { reportDraggableRegions(); },
   // The parser is done: deferred scripts in order, DOMContentLoaded, then the async ones.
   finishParsing() {
     updateTitle();

@@ -219,6 +219,31 @@ void SetFrame(const Info& info) {
     tree->set_frame(Id(info, 0), Id(info, 1));
 }
 
+void Resource(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(
+      V8String(info.GetIsolate(), tree ? tree->resource(Id(info, 0)) : std::string()));
+}
+
+void SetResource(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->set_resource(Id(info, 0), Utf8(info.GetIsolate(), info[1]));
+}
+
+// [text, "author" or "user", …]
+void InsertedSheets(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<v8::Local<v8::Value>> values;
+  if (tree) {
+    for (const NodeTree::InsertedStyleSheet& sheet : tree->inserted_style_sheets()) {
+      values.push_back(V8String(isolate, sheet.text));
+      values.push_back(V8String(isolate, sheet.user_origin ? "user" : "author"));
+    }
+  }
+  info.GetReturnValue().Set(v8::Array::New(isolate, values.data(), values.size()));
+}
+
 void ActiveElement(const Info& info) {
   NodeTree* tree = TreeOf(info);
   info.GetReturnValue().Set(tree ? tree->active_element() : 0);
@@ -334,6 +359,9 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"contains", &Contains},
       {"frame", &Frame},
       {"setFrame", &SetFrame},
+      {"resource", &Resource},
+      {"setResource", &SetResource},
+      {"insertedSheets", &InsertedSheets},
       {"active", &ActiveElement},
       {"setActive", &SetActiveElement},
       {"parseFragment", &ParseFragment},

@@ -313,6 +313,25 @@ void NodeTree::AppendText(int id, std::string* out) const {
   }
 }
 
+const std::string& NodeTree::resource(int id) const {
+  const Node* node = Get(id);
+  return node ? node->resource : EmptyText();
+}
+
+void NodeTree::set_resource(int id, std::string text) {
+  if (Node* node = Get(id))
+    node->resource = std::move(text);
+}
+
+bool NodeTree::RemoveInsertedStyleSheet(std::string_view key) {
+  const auto it = std::find_if(inserted_sheets_.begin(), inserted_sheets_.end(),
+                               [&](const InsertedStyleSheet& sheet) { return sheet.key == key; });
+  if (it == inserted_sheets_.end())
+    return false;
+  inserted_sheets_.erase(it);
+  return true;
+}
+
 int NodeTree::frame(int id) const {
   const Node* node = Get(id);
   return node ? node->frame : 0;

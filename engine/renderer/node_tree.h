@@ -106,6 +106,22 @@ class NodeTree {
   // The concatenated data of every text node below the node (the node's own for text).
   std::string TextContent(int id) const;
 
+  // What a node loaded: the text of a <link rel=stylesheet>'s sheet; empty when none.
+  const std::string& resource(int id) const;
+  void set_resource(int id, std::string text);
+
+  // The style sheets the embedder added to the document, in order, by key.
+  struct InsertedStyleSheet {
+    std::string key;
+    std::string text;
+    // The user's origin rather than the author's: its rules give way to the document's.
+    bool user_origin = false;
+  };
+  const std::vector<InsertedStyleSheet>& inserted_style_sheets() const { return inserted_sheets_; }
+  void InsertStyleSheet(InsertedStyleSheet sheet) { inserted_sheets_.push_back(std::move(sheet)); }
+  // False when no sheet has the key.
+  bool RemoveInsertedStyleSheet(std::string_view key);
+
   // The routing id of the frame that an <iframe> element holds; 0 when none.
   int frame(int id) const;
   void set_frame(int id, int routing_id);
@@ -128,6 +144,7 @@ class NodeTree {
     int parent = 0;
     std::vector<int> children;
     int frame = 0;
+    std::string resource;
   };
 
   int Add(Node node);
@@ -143,6 +160,7 @@ class NodeTree {
   int Body() const;
 
   std::vector<Node> nodes_;
+  std::vector<InsertedStyleSheet> inserted_sheets_;
   std::string ready_state_ = "loading";
   int active_element_ = 0;
 };

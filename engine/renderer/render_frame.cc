@@ -900,6 +900,24 @@ bool RenderFrame::AppendParserStep(const renderer::NodeTree::ParserStep& step) {
   return true;
 }
 
+std::string RenderFrame::InsertStyleSheet(const std::string& css, StyleOrigin origin) {
+  if (!tree_ || !has_document_)
+    return std::string();
+  static int next_key = 0;
+  std::string key = "inserted-style-sheet-" + std::to_string(++next_key);
+  tree_->InsertStyleSheet({key, css, origin == StyleOrigin::kUser});
+  v8::HandleScope handle_scope(thread_->isolate());
+  CallHook("styleSheetsChanged", {});
+  return key;
+}
+
+void RenderFrame::RemoveInsertedStyleSheet(const std::string& key) {
+  if (!tree_ || !tree_->RemoveInsertedStyleSheet(key))
+    return;
+  v8::HandleScope handle_scope(thread_->isolate());
+  CallHook("styleSheetsChanged", {});
+}
+
 RenderFrame::WriteOutcome RenderFrame::DocumentWrite(const std::string& html) {
   if (parsing_ && parser_script_) {
     // Parsed in the place of the script's element; what it makes comes before what the parser
@@ -1074,7 +1092,7 @@ void RenderFrame::RunParse() {
       return;
     // Only these elements ask something of the engine when they arrive.
     const std::string& name = tree_->name(step.node);
-    if (name != "script" && name != "iframe" && name != "title")
+    if (name != "script" && name != "iframe" && name != "title" && name != "link")
       continue;
     parser_script_ = name == "script" ? step.node : 0;
     CallHook("parserInserted", {v8::Integer::New(isolate, step.node)});

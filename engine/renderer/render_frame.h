@@ -111,6 +111,13 @@ class RenderFrame {
   // The current document's nodes; null before the first document.
   renderer::NodeTree* node_tree() { return tree_.get(); }
 
+  // Style sheets the embedder adds to the current document, after the document's own. A sheet of
+  // the user's origin gives way to the document's rules (but for its !important ones). Answers the
+  // sheet's key (unique in the process), empty without a document; a new document has none.
+  enum class StyleOrigin { kAuthor, kUser };
+  std::string InsertStyleSheet(const std::string& css, StyleOrigin origin);
+  void RemoveInsertedStyleSheet(const std::string& key);
+
   // What document.write() did with its markup.
   enum class WriteOutcome {
     // Parsed where the parser is: after the parser's script that is running.

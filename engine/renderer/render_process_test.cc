@@ -702,9 +702,69 @@ TEST_F(RenderProcessTest, ScriptsRunAsTheParserReachesThem) {
   ASSERT_TRUE(LoadAndWait(Write("replace.html", "<title>old</title><p id=old>")));
   EXPECT_EQ(Evaluate("document.write('<title>new</title><p id=new>'); document.title"), "\"old\"");
   ASSERT_TRUE(RunUntil([&] { return page_->GetTitle() == u"new"; }));
-  EXPECT_EQ(Evaluate("[!!document.getElementById('old'), !!document.getElementById('new'),"
-                     " document.readyState]"),
-            "[false,true,\"complete\"]");
+  EXPECT_EQ(Evaluate("new Promise((loaded) => document.readyState === 'complete' ? loaded() :"
+                     " addEventListener('load', loaded)).then(() =>"
+                     " [!!document.getElementById('old'), !!document.getElementById('new')])"),
+            "[false,true]");
+}
+
+TEST_F(RenderProcessTest, StyleSheetsCascadeIntoComputedStyleAndRegions) {
+  Write("linked.css",
+        "#c { color: purple; margin-left: 4px } /* a comment */ @media print { #c { color: black } "
+        "}");
+  ASSERT_TRUE(LoadAndWait(
+      Write("style.html",
+            "<head><style>.bar { app-region: drag; left: 0px; top: 0; width: 100px; height: 30px }"
+            " #b { color: red !important } p { color: blue } p:hover { color: pink }</style>"
+            "<link rel=stylesheet href=linked.css></head>"
+            "<body><div class=bar id=a></div><p id=b style='color: green'></p>"
+            "<p id=c style='color: green'></p><p id=d></p>")));
+  struct Step {
+    const char* script;
+    const char* expected;
+  } steps[] = {
+      // Rules it cannot match (a pseudo-class) and at-rules are left out.
+      {"[document.styleSheets.length, document.styleSheets[0].cssRules.length,"
+       " document.styleSheets[1].href.endsWith('linked.css'),"
+       " document.styleSheets[1].cssRules.map((r) => r.selectorText).join()]",
+       "[2,3,true,\"#c\"]"},
+      // Important beats inline, inline beats the sheets, the later and more specific rule wins.
+      {"const color = (id) => getComputedStyle(document.getElementById(id)).color;"
+       "[color('b'), color('c'), color('d'), "
+       "getComputedStyle(document.getElementById('c')).marginLeft]",
+       "[\"red\",\"green\",\"blue\",\"4px\"]"},
+      {"draggableRegions()", "\"drag@0,0,100x30\""},
+      // A class change and an inline style set through the style property move the regions.
+      {"document.getElementById('d').style.webkitAppRegion = 'no-drag';"
+       "document.getElementById('d').style.width = '5px';"
+       "document.getElementById('d').getAttribute('style')",
+       "\"-webkit-app-region: no-drag; width: 5px;\""},
+      {"draggableRegions()", "\"drag@0,0,100x30 no-drag@0,0,5x0\""},
+      {"document.getElementById('a').className = ''; document.getElementById('d').style.cssText = "
+       "'';"
+       " 0",
+       "0"},
+      {"draggableRegions()", "\"\""},
+      // The embedder's sheets: a user sheet gives way to the document's rules, an author one
+      // comes after them; removed by key.
+      {"window.userKey = insertSheet('p { color: orange } #d { padding: 1px }', 'user');"
+       "window.authorKey = insertSheet('#d { color: teal; app-region: drag }', 'author');"
+       "[userKey !== authorKey, color('c'), color('d'), "
+       "getComputedStyle(document.getElementById('d')).padding, document.styleSheets.length]",
+       "[true,\"green\",\"teal\",\"1px\",2]"},
+      {"draggableRegions()", "\"drag@0,0,0x0\""},
+      {"removeSheet(authorKey); [color('d'), draggableRegions()]", "[\"blue\",\"\"]"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    EXPECT_EQ(Evaluate(step.script), step.expected);
+  }
+  // A new document has none of the inserted sheets.
+  ASSERT_TRUE(LoadAndWait(Write("plain.html", "<p id=d>")));
+  EXPECT_EQ(Evaluate("getComputedStyle(document.getElementById('d')).padding"), "\"\"");
+  EXPECT_EQ(Evaluate("try { getComputedStyle(null) } catch (e) { e.message }"),
+            "\"Failed to execute 'getComputedStyle' on 'Window': parameter 1 is not of type "
+            "'Element'.\"");
 }
 
 }  // namespace

@@ -43,10 +43,19 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
         ->Set(context, V8String(isolate, "hostEcho"),
               v8::Function::New(context, &EchoFrame::HostEcho, self).ToLocalChecked())
         .Check();
-    context->Global()
-        ->Set(context, V8String(isolate, "contextLog"),
-              v8::Function::New(context, &EchoFrame::ContextLog, self).ToLocalChecked())
-        .Check();
+    const struct {
+      const char* name;
+      v8::FunctionCallback callback;
+    } kFunctions[] = {{"contextLog", &EchoFrame::ContextLog},
+                      {"draggableRegions", &EchoFrame::Regions},
+                      {"insertSheet", &EchoFrame::InsertSheet},
+                      {"removeSheet", &EchoFrame::RemoveSheet}};
+    for (const auto& function : kFunctions) {
+      context->Global()
+          ->Set(context, V8String(isolate, function.name),
+                v8::Function::New(context, function.callback, self).ToLocalChecked())
+          .Check();
+    }
     RenderFrame* frame = render_frame();
     if (world_id == kMainWorldId && frame->url().find(kPreloadWorldMarker) != std::string::npos) {
       frame->SetIsolatedWorldInfo(kPreloadWorldId, {"", "Echo preload world", ""});
@@ -55,6 +64,15 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
   }
   void WillReleaseScriptContext(v8::Local<v8::Context> context, int world_id) override {
     context_log_.push_back("released " + std::to_string(world_id));
+  }
+  void DraggableRegionsChanged(const std::vector<DraggableRegionInfo>& regions) override {
+    regions_.clear();
+    for (const DraggableRegionInfo& region : regions) {
+      regions_ +=
+          (regions_.empty() ? "" : " ") + std::string(region.draggable ? "drag" : "no-drag") + "@" +
+          std::to_string(region.bounds.x()) + "," + std::to_string(region.bounds.y()) + "," +
+          std::to_string(region.bounds.width()) + "x" + std::to_string(region.bounds.height());
+    }
   }
 
   // EchoService:
@@ -87,6 +105,31 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
       log += (log.empty() ? "" : ",") + line;
     info.GetReturnValue().Set(V8String(info.GetIsolate(), log));
   }
+  static EchoFrame* Self(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    return static_cast<EchoFrame*>(info.Data().As<v8::External>()->Value());
+  }
+  static void Regions(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    info.GetReturnValue().Set(V8String(info.GetIsolate(), Self(info)->regions_));
+  }
+  // insertSheet(css, "user" or "author") → key; removeSheet(key).
+  static void InsertSheet(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    RenderFrame* frame = Self(info)->render_frame();
+    if (!frame)
+      return;
+    v8::String::Utf8Value css(info.GetIsolate(), info[0]);
+    v8::String::Utf8Value origin(info.GetIsolate(), info[1]);
+    const std::string key =
+        frame->InsertStyleSheet(*css ? *css : "", std::string(*origin ? *origin : "") == "user"
+                                                      ? RenderFrame::StyleOrigin::kUser
+                                                      : RenderFrame::StyleOrigin::kAuthor);
+    info.GetReturnValue().Set(V8String(info.GetIsolate(), key));
+  }
+  static void RemoveSheet(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    if (RenderFrame* frame = Self(info)->render_frame()) {
+      v8::String::Utf8Value key(info.GetIsolate(), info[0]);
+      frame->RemoveInsertedStyleSheet(*key ? *key : "");
+    }
+  }
   void Answered(const std::string& answer) {
     RenderFrame* frame = render_frame();
     if (!frame)
@@ -114,6 +157,7 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
   std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers_;
   ipc::AssociatedRemote<ipc::test::EchoService> host_;
   std::vector<std::string> context_log_;
+  std::string regions_;
 };
 
 }  // namespace

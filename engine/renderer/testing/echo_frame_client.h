@@ -3,8 +3,10 @@
 // "renderer:"), and every main-world context gets a script function hostEcho(text) that asks
 // the frame host's EchoService and hands the answer to the page's onHostEcho(answer).
 //
-// For tests of script worlds: every context of every world gets contextLog(), the frame's list of
-// context notifications so far ("created 0", "released 999", …, joined by commas); and a document
+// For tests of script worlds and style: every context of every world gets contextLog(), the
+// frame's list of context notifications so far ("created 0", "released 999", …, joined by
+// commas), draggableRegions() (the last regions the frame reported: "drag@0,0,100x30 …"),
+// insertSheet(css, origin) and removeSheet(key) (the frame's inserted style sheets); and a document
 // whose URL holds kPreloadWorldMarker gets isolated world kPreloadWorldId made while its main
 // world is announced, as an embedder's preload would, running kPreloadWorldScript there.
 //
