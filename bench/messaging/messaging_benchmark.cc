@@ -122,7 +122,8 @@ class BenchContentsObject : public ContentsObject {
                                                 .As<v8::Object>());
   }
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override {

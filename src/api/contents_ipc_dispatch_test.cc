@@ -28,7 +28,8 @@ namespace {
 class ScriptedContentsObject : public ContentsObject {
  public:
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override {

@@ -577,29 +577,50 @@ bool ContentsObjectImpl::IsWindowFullscreen() const {
   return window->IsWindowFullscreen() || html_fullscreen_;
 }
 
-void ContentsObjectImpl::RequestFullscreen(content::FrameHost* frame) {
+void ContentsObjectImpl::RequestFullscreen(content::FrameHost* frame,
+                                           const content::FullscreenOptions& options) {
   content::PageContents* frame_page = frame ? frame->GetPageContents() : nullptr;
   ContentsPermissionHelper* helper = ContentsPermissionHelper::FromContents(frame_page);
   if (!helper)
     return;
   // Weakly bound: the answer may come after the object went.
-  helper->AskFullscreenPermission(frame, base::BindOnce(&ContentsObjectImpl::EnterFullscreenGranted,
-                                                        GetWeakPtr(), frame->GetGlobalId()));
+  helper->AskFullscreenPermission(
+      frame, base::BindOnce(&ContentsObjectImpl::EnterFullscreenGranted, GetWeakPtr(),
+                            frame->GetGlobalId(), options));
 }
 
-void ContentsObjectImpl::EnterFullscreenGranted(content::GlobalFrameId frame_id, bool granted) {
+void ContentsObjectImpl::EnterFullscreenGranted(content::GlobalFrameId frame_id,
+                                                const content::FullscreenOptions& options,
+                                                bool granted) {
   if (!granted || !owner_window())
     return;
   content::FrameHost* frame = content::FrameFromGlobalId(frame_id);
   if (!frame)
     return;
-  // Already in full screen, or entering it.
-  if (html_fullscreen_)
+  content::PageContents* frame_page = frame->GetPageContents();
+  if (IsFullscreenForTabOrPending(frame_page))
     return;
-  // TODO: mark the window's next transition as the page's, and the exclusive-access manager's
-  // full-screen controller for the display the options name.
+  // TODO: mark the window's next full-screen transition as the page's own.
+  exclusive_access_.EnterFullscreen(frame, options);
   fullscreen_frame_ = frame_id;
   SetHtmlFullscreen(true);
+  // The window did not change, so nothing else tells the page that it is in full screen now.
+  if (native_fullscreen_ && frame_page)
+    frame_page->SynchronizeVisualProperties();
+}
+
+void ContentsObjectImpl::EnterFullscreenModeForTab(content::FrameHost* requesting_frame,
+                                                   const content::FullscreenOptions& options) {
+  RequestFullscreen(requesting_frame, options);
+}
+
+void ContentsObjectImpl::ExitFullscreenModeForTab(content::PageContents* source) {
+  ExitFullscreen();
+}
+
+bool ContentsObjectImpl::IsFullscreenForTabOrPending(const content::PageContents* source) {
+  // The window's full screen follows at once here: no transition is ever pending.
+  return html_fullscreen_;
 }
 
 // Pointer and keyboard lock, media access. A page without a permission helper (an adopted
@@ -616,10 +637,13 @@ void ContentsObjectImpl::RequestPointerLock(content::PageContents* source,
   }
   helper->AskPointerLockPermission(
       user_gesture, last_unlocked_by_target,
-      [object = GetWeakPtr()](content::PageContents* page, bool, bool, bool allowed) {
-        page->GotResponseToPointerLockRequest(allowed && object
-                                                  ? content::PointerLockResult::kSuccess
-                                                  : content::PointerLockResult::kPermissionDenied);
+      [object = GetWeakPtr()](content::PageContents* page, bool user_gesture,
+                              bool last_unlocked_by_target, bool allowed) {
+        if (allowed && object) {
+          object->exclusive_access_.LockPointer(page, user_gesture, last_unlocked_by_target);
+          return;
+        }
+        page->GotResponseToPointerLockRequest(content::PointerLockResult::kPermissionDenied);
       });
 }
 
@@ -630,8 +654,13 @@ void ContentsObjectImpl::RequestKeyboardLock(content::PageContents* source, bool
     return;
   }
   helper->AskKeyboardLockPermission(
-      esc_key_locked, [object = GetWeakPtr()](content::PageContents* page, bool, bool allowed) {
-        page->GotResponseToKeyboardLockRequest(allowed && object);
+      esc_key_locked,
+      [object = GetWeakPtr()](content::PageContents* page, bool esc_key_locked, bool allowed) {
+        if (allowed && object) {
+          object->exclusive_access_.LockKeyboard(page, esc_key_locked);
+          return;
+        }
+        page->GotResponseToKeyboardLockRequest(false);
       });
 }
 
@@ -663,8 +692,10 @@ content::KeyboardEventProcessingResult ContentsObjectImpl::PreHandleKeyboardEven
     content::PageContents* source,
     const content::NativeWebKeyboardEvent& event) {
   using Type = content::WebInputEvent::Type;
-  // TODO: offer the event to the exclusive-access manager first (escape out of full screen or
-  // a lock).
+  // The user's Escape out of full screen or a lock is the window's, never the page's. The object
+  // may be gone once the page has left full screen.
+  if (exclusive_access_.HandleUserKeyEvent(event))
+    return content::KeyboardEventProcessingResult::kHandled;
   if (event.event.type != Type::kRawKeyDown && event.event.type != Type::kKeyUp)
     return content::KeyboardEventProcessingResult::kNotHandled;
   if (!CanEmit())
@@ -690,9 +721,11 @@ bool ContentsObjectImpl::HandleKeyboardEvent(content::PageContents* source,
   PageWebSettings* settings = GetPageWebSettings(source);
   if (settings && settings->ignore_menu_shortcuts())
     return false;
-  // TODO: the owner window's keyboard handling (menu accelerators); until it exists the key is
-  // reported as unused.
-  return false;
+  HostWindow* window = owner_window();
+  if (!window)
+    return false;
+  window->HandleKeyboardEvent(source, event);
+  return true;
 }
 
 namespace {
@@ -737,7 +770,12 @@ void ContentsObjectImpl::FindReply(content::PageContents* source,
 void ContentsObjectImpl::ExitFullscreen() {
   if (!owner_window())
     return;
+  content::PageContents* contents = page();
+  exclusive_access_.ExitFullscreen(contents);
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
   SetHtmlFullscreen(false);
+  if (weak && native_fullscreen_ && (contents = page()))
+    contents->SynchronizeVisualProperties();
 }
 
 void ContentsObjectImpl::SetHtmlFullscreen(bool fullscreen) {
@@ -769,8 +807,14 @@ void ContentsObjectImpl::UpdateHtmlFullscreen(bool fullscreen) {
   if (html_fullscreen_ == fullscreen)
     return;
   html_fullscreen_ = fullscreen;
-  // TODO: the page's render widget synchronises its visual properties.
   base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
+  content::PageContents* contents = page();
+  // However it ends (the page, the embedder, a guest), full screen is held by the page no longer.
+  if (!fullscreen)
+    exclusive_access_.ExitFullscreen(contents);
+  // The page's frames learn the change (and a pending request its outcome).
+  if (contents)
+    contents->SynchronizeVisualProperties();
   if (ContentsObjectImpl* embedder_object = embedder())
     embedder_object->SetHtmlFullscreen(fullscreen);
   if (!weak)
@@ -950,8 +994,44 @@ void ContentsObjectImpl::EmitFirstLayout(content::FrameHost* frame) {
   // TODO: the message dispatcher's first-layout event name.
 }
 
-void ContentsObjectImpl::UpdateDraggableRegions(std::vector<DraggableRegion> regions) {
-  draggable_regions_ = std::move(regions);
+void ContentsObjectImpl::UpdateDraggableRegions(content::FrameHost* frame,
+                                                std::vector<DraggableRegion> regions) {
+  if (!frame)
+    return;
+  // A framed window is dragged by its frame: the page's regions would only hide its own clicks.
+  HostWindow* window = owner_window();
+  if (window && window->has_frame())
+    return;
+  const int node_id = frame->GetFrameTreeNodeId();
+  if (regions.empty())
+    draggable_regions_.erase(node_id);
+  else
+    draggable_regions_[node_id] = {frame->GetGlobalId(), std::move(regions)};
+  // TODO: the non-client hit test of the views that show the page (IsDraggableAt).
+}
+
+namespace {
+
+// Whether `point` is in the region that `regions` make: in list order, a draggable entry adds
+// its rectangle, any other cuts it out.
+bool RegionListContains(const std::vector<DraggableRegion>& regions, const gfx::Point& point) {
+  bool inside = false;
+  for (const DraggableRegion& region : regions) {
+    const gfx::Rect bounds(region.x, region.y, region.width, region.height);
+    if (bounds.Contains(point))
+      inside = region.draggable;
+  }
+  return inside;
+}
+
+}  // namespace
+
+bool ContentsObjectImpl::IsDraggableAt(const gfx::Point& point) const {
+  for (const auto& [node_id, frame_regions] : draggable_regions_) {
+    if (RegionListContains(frame_regions.regions, point))
+      return true;
+  }
+  return false;
 }
 
 void ContentsObjectImpl::SetTemporaryZoom(double level) {
@@ -981,6 +1061,10 @@ void ContentsObjectImpl::RenderFrameCreated(content::FrameHost* frame_host) {
 }
 
 void ContentsObjectImpl::RenderFrameDeleted(content::FrameHost* frame_host) {
+  auto regions = draggable_regions_.find(frame_host->GetFrameTreeNodeId());
+  if (regions != draggable_regions_.end() &&
+      regions->second.frame_host == frame_host->GetGlobalId())
+    draggable_regions_.erase(regions);
   FrameObject* frame_object = FrameObject::FromFrameHost(frame_host);
   if (frame_object && frame_object->frame_host() == frame_host)
     frame_object->MarkDisposed();
@@ -994,6 +1078,7 @@ void ContentsObjectImpl::RenderFrameHostChanged(content::FrameHost* old_host,
 }
 
 void ContentsObjectImpl::FrameDeleted(int frame_tree_node_id) {
+  draggable_regions_.erase(frame_tree_node_id);
   if (FrameObject* frame_object = FrameObject::FromNodeId(frame_tree_node_id))
     frame_object->Detach();
 }

@@ -32,6 +32,7 @@
 #include <v8.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@
 #include "src/bindings/wrapped_native_object.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/contents_object_observer.h"
+#include "src/browser/exclusive_access_manager.h"
 #include "src/services/page_devtools.h"
 #include "src/ui/contents_flag_source.h"
 
@@ -165,8 +167,10 @@ class ContentsObjectImpl : public ContentsObject,
   bool IsWindowFullscreen() const;
   // A frame of the page asks for full screen: the page's permission helper decides, and a grant
   // enters it (EnterFullscreenGranted), unless the owner window went meanwhile.
-  void RequestFullscreen(content::FrameHost* frame);
-  void EnterFullscreenGranted(content::GlobalFrameId frame_id, bool granted);
+  void RequestFullscreen(content::FrameHost* frame, const content::FullscreenOptions& options);
+  void EnterFullscreenGranted(content::GlobalFrameId frame_id,
+                              const content::FullscreenOptions& options,
+                              bool granted);
   // The page leaves full screen.
   void ExitFullscreen();
   // Enters or leaves HTML full screen: a window already in full screen by other means stays so
@@ -187,7 +191,8 @@ class ContentsObjectImpl : public ContentsObject,
 
   // ContentsObject:
   void EmitFirstLayout(content::FrameHost* frame) override;
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override;
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override;
   void SetTemporaryZoom(double level) override;
   void GetZoomLevel(ZoomLevelReply reply) override;
   bool Emit(std::string_view event_name) override;
@@ -209,8 +214,9 @@ class ContentsObjectImpl : public ContentsObject,
   // ContentsFlagSource:
   bool ContentsFlagGet() const override { return throttling_; }
 
-  // The regions that the page's main frame marked draggable; empty without any.
-  const std::vector<DraggableRegion>& draggable_regions() const { return draggable_regions_; }
+  // Whether `point` (in the page's coordinates) lies in the draggable region: the union of what
+  // each frame marked, where a frame's later entries add to or cut out of its earlier ones.
+  bool IsDraggableAt(const gfx::Point& point) const;
 
  private:
   explicit ContentsObjectImpl(ContentsKind kind);
@@ -287,6 +293,10 @@ class ContentsObjectImpl : public ContentsObject,
                          bool proceed,
                          bool* proceed_to_fire_unload) override;
   void CloseContents(content::PageContents* source) override;
+  void EnterFullscreenModeForTab(content::FrameHost* requesting_frame,
+                                 const content::FullscreenOptions& options) override;
+  void ExitFullscreenModeForTab(content::PageContents* source) override;
+  bool IsFullscreenForTabOrPending(const content::PageContents* source) override;
   void RendererUnresponsive(content::PageContents* source) override;
   void RendererResponsive(content::PageContents* source) override;
   void RequestPointerLock(content::PageContents* source,
@@ -329,6 +339,8 @@ class ContentsObjectImpl : public ContentsObject,
   bool native_fullscreen_ = false;
   // The frame that holds full screen.
   content::GlobalFrameId fullscreen_frame_;
+  // Full screen and the locks as the page holds them, and Escape as the way out of them.
+  ExclusiveAccessManager exclusive_access_;
   bool being_destroyed_ = false;
   bool page_gone_ = false;
   base::WeakPtr<ContentsObjectImpl> embedder_;
@@ -344,7 +356,14 @@ class ContentsObjectImpl : public ContentsObject,
   PageZoomController* zoom_controller_ = nullptr;
   base::WeakPtr<HostWindow> owner_window_;
   base::ObserverList<ContentsObjectObserver> observers_{base::ObserverListPolicy::kAll};
-  std::vector<DraggableRegion> draggable_regions_;
+  // What one frame marked draggable, and the document (frame host) that marked it.
+  struct FrameDraggableRegions {
+    content::GlobalFrameId frame_host;
+    std::vector<DraggableRegion> regions;
+  };
+  // By frame-tree node, so that a frame's report replaces only its own, and the regions go with
+  // the document that reported them or with the frame.
+  std::map<int, FrameDraggableRegions> draggable_regions_;
   // The first non-empty layout of the main frame was reported.
   bool first_layout_emitted_ = false;
   base::WeakPtrFactory<ContentsObjectImpl> weak_factory_{this};

@@ -16,6 +16,7 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "engine/ui/events.h"
 #include "engine/ui/testing/screen_test_api.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
@@ -30,6 +31,7 @@
 #include "src/services/page_web_settings.h"
 #include "src/ui/host_window.h"
 #include "src/ui/owner_window_record.h"
+#include "src/ui/testing/test_menu_model.h"
 #include "src/ui/window_options.h"
 #include "winsys/testing/window_test_api.h"
 
@@ -177,13 +179,25 @@ class ContentsObjectTest : public v8_helpers::testing::V8Test {
 };
 
 // A window of the test's own, hidden.
-std::unique_ptr<HostWindow> MakeWindow() {
+std::unique_ptr<HostWindow> MakeWindow(bool frame = true) {
   base::Value::Dict dict;
   dict.Set(kOptionShow, false);
+  dict.Set(kOptionFrame, frame);
   WindowOptions options(std::move(dict));
   std::unique_ptr<HostWindow> window = CreateHostWindow(options, nullptr);
   HostWindowInitFromOptions(window.get(), options);
   return window;
+}
+
+// A sub-frame of `object`'s main frame, made by its renderer.
+content::FrameHost* MakeChildFrame(ContentsObjectImpl* object, const std::string& name) {
+  content::FrameHost* main = object->page()->GetPrimaryMainFrame();
+  content::RenderProcessHost* process = main->GetProcess();
+  int child_routing_id = -1;
+  process->CreateChildFrame(
+      main->GetRoutingID(), name,
+      base::BindOnce([](int* out, int32_t id) { *out = id; }, &child_routing_id));
+  return child_routing_id > 0 ? process->FindFrame(child_routing_id) : nullptr;
 }
 
 TEST_F(ContentsObjectTest, OptionsChooseTheKind) {
@@ -506,14 +520,8 @@ TEST_F(ContentsObjectTest, FrameObjectsFollowTheirNode) {
 TEST_F(ContentsObjectTest, ADeletedNodeDetachesItsFrameObject) {
   ContentsObjectImpl* object = Make();
   LoadAndWait(object, "a.html");
-  content::FrameHost* main = object->page()->GetPrimaryMainFrame();
-  content::RenderProcessHost* process = main->GetProcess();
-  int child_routing_id = -1;
-  process->CreateChildFrame(
-      main->GetRoutingID(), "child",
-      base::BindOnce([](int* out, int32_t id) { *out = id; }, &child_routing_id));
-  ASSERT_GT(child_routing_id, 0);
-  content::FrameHost* child = process->FindFrame(child_routing_id);
+  content::FrameHost* child = MakeChildFrame(object, "child");
+  ASSERT_TRUE(child);
   v8::Local<v8::Value> child_value = FrameObject::ToScript(isolate(), child);
   SetGlobal("child", child_value);
   FrameObject* child_object = WrappedNativeObjectFromWrapper<FrameObject>(isolate(), child_value);
@@ -526,6 +534,75 @@ TEST_F(ContentsObjectTest, ADeletedNodeDetachesItsFrameObject) {
   EXPECT_TRUE(child_object->disposed());
   EXPECT_EQ(RunScriptToString("child.frameTreeNodeId"), std::to_string(node_id));
   EXPECT_EQ(RunScriptExpectingException("child.url"), "Error: " + std::string(kFrameDisposedError));
+}
+
+TEST_F(ContentsObjectTest, OnlyTheMainFrameOrAnAllowedSubFrameSpeaksForThePage) {
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    ContentsObjectImpl* object = Make(allowed ? "{nodeInSubframes: true}" : "{}");
+    LoadAndWait(object, "a.html");
+    content::FrameHost* child = MakeChildFrame(object, "child");
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(FrameSpeaksForPage(*object->MainFrame()));
+    EXPECT_EQ(FrameSpeaksForPage(*child), allowed);
+    delete object;
+  }
+}
+
+TEST_F(ContentsObjectTest, DraggableRegionsAreKeptPerFrameAndGoWithTheirFrame) {
+  std::unique_ptr<HostWindow> window = MakeWindow(/*frame=*/false);
+  ContentsObjectImpl* object = Make("{nodeInSubframes: true}");
+  object->SetOwnerWindow(window.get());
+  LoadAndWait(object, "a.html");
+  content::FrameHost* main = object->MainFrame();
+  content::FrameHost* child = MakeChildFrame(object, "child");
+  ASSERT_TRUE(child);
+  // The main frame's bar with a button cut out of it, the sub-frame's handle below it.
+  object->UpdateDraggableRegions(
+      main, {{.draggable = true, .x = 0, .y = 0, .width = 100, .height = 20},
+             {.draggable = false, .x = 10, .y = 0, .width = 10, .height = 20}});
+  object->UpdateDraggableRegions(child,
+                                 {{.draggable = true, .x = 0, .y = 50, .width = 10, .height = 10}});
+  struct Point {
+    gfx::Point point;
+    bool draggable;
+  };
+  auto expect_points = [&](const std::vector<Point>& points) {
+    for (const Point& p : points) {
+      SCOPED_TRACE(::testing::Message() << p.point.x() << "," << p.point.y());
+      EXPECT_EQ(object->IsDraggableAt(p.point), p.draggable);
+    }
+  };
+  expect_points(
+      {{{5, 5}, true}, {{15, 5}, false}, {{50, 19}, true}, {{5, 55}, true}, {{50, 50}, false}});
+
+  // A frame's report replaces only its own regions.
+  object->UpdateDraggableRegions(main, {});
+  expect_points({{{5, 5}, false}, {{5, 55}, true}});
+  // A report from a frame that went is dropped.
+  object->UpdateDraggableRegions(nullptr,
+                                 {{.draggable = true, .x = 0, .y = 0, .width = 9, .height = 9}});
+  expect_points({{{5, 5}, false}});
+
+  // The sub-frame goes with the next document, and its regions with it.
+  LoadAndWait(object, "b.html");
+  expect_points({{{5, 55}, false}});
+  // A document in another process replaces the one that marked the regions.
+  object->UpdateDraggableRegions(object->MainFrame(),
+                                 {{.draggable = true, .x = 0, .y = 0, .width = 100, .height = 20}});
+  expect_points({{{5, 5}, true}});
+  ASSERT_TRUE(object->page()->GetController().LoadURL(url::Url("data:text/html,<p>d")));
+  RunTasks();
+  ASSERT_NE(object->MainFrame(), main);
+  expect_points({{{5, 5}, false}});
+
+  // A framed window is dragged by its frame: the page's regions are not taken.
+  std::unique_ptr<HostWindow> framed = MakeWindow(/*frame=*/true);
+  object->SetOwnerWindow(framed.get());
+  object->UpdateDraggableRegions(object->MainFrame(),
+                                 {{.draggable = true, .x = 0, .y = 0, .width = 100, .height = 20}});
+  expect_points({{{5, 5}, false}});
+  object->SetOwnerWindow(nullptr);
 }
 
 TEST_F(ContentsObjectTest, ExecuteJavaScriptAnswersWithTheValue) {
@@ -627,13 +704,13 @@ TEST_F(ContentsObjectTest, AGuestsFullScreenIsMirroredToItsEmbedderAndBack) {
 TEST_F(ContentsObjectTest, AFullScreenRequestWithoutAWindowChangesNothing) {
   ContentsObjectImpl* object = Make();
   LoadAndWait(object, "a.html");
-  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), /*granted=*/true);
+  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), {}, /*granted=*/true);
   EXPECT_FALSE(object->html_fullscreen());
   std::unique_ptr<HostWindow> window = MakeWindow();
   object->SetOwnerWindow(window.get());
-  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), /*granted=*/false);
+  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), {}, /*granted=*/false);
   EXPECT_FALSE(object->html_fullscreen());
-  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), /*granted=*/true);
+  object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), {}, /*granted=*/true);
   EXPECT_TRUE(object->html_fullscreen());
   object->SetOwnerWindow(nullptr);
 }
@@ -753,6 +830,151 @@ TEST_F(ContentsObjectTest, KeysBeforeThePage) {
     v8::String::Utf8Value seen(isolate(), RunScript("String(globalThis.seenType)"));
     EXPECT_EQ(std::string(*seen), c.emitted_type ? c.emitted_type : "null");
   }
+}
+
+content::NativeWebKeyboardEvent KeyDown(ui::KeyboardCode key, int32_t modifiers = 0) {
+  content::NativeWebKeyboardEvent event;
+  event.event.type = content::WebInputEvent::Type::kRawKeyDown;
+  event.event.windows_key_code = key;
+  event.event.modifiers = modifiers;
+  return event;
+}
+
+TEST_F(ContentsObjectTest, EscapeEndsFullScreenAndTheLocksUnlessThePageLockedIt) {
+  struct Case {
+    const char* name;
+    bool lock_keyboard;
+    bool esc_key_locked;
+    bool ends;
+  } cases[] = {
+      {"Escape ends full screen and the pointer lock", false, false, true},
+      {"Escape ends the keyboard lock too", true, false, true},
+      {"a page that locked the Escape key gets it", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<HostWindow> window = MakeWindow();
+    ContentsObjectImpl* object = Make();
+    object->SetOwnerWindow(window.get());
+    LoadAndWait(object, "a.html");
+    AnswerRequestsWith(object, content::PermissionStatus::kGranted);
+    content::PageContents* page = object->page();
+    content::FrameHost* frame = object->MainFrame();
+    content::TestRenderer* renderer = renderers_.last();
+    page->OnEnterFullscreen(frame, {});
+    page->OnRequestPointerLock(frame, /*user_gesture=*/true, /*last_unlocked_by_target=*/false);
+    if (c.lock_keyboard)
+      page->OnRequestKeyboardLock(frame, c.esc_key_locked);
+    RunTasks();
+    ASSERT_TRUE(object->html_fullscreen());
+    ASSERT_TRUE(window->IsWindowFullscreen());
+    ASSERT_TRUE(page->HasPointerLock());
+    ASSERT_EQ(page->HasKeyboardLock(), c.lock_keyboard);
+    ASSERT_FALSE(renderer->received().visual_properties.empty());
+    EXPECT_TRUE(renderer->received().visual_properties.back().second) << "the page learns it";
+    RunScript("globalThis.seenKeys = 0; contents.on('before-input-event', () => ++seenKeys)");
+    TakeLog();
+
+    EXPECT_EQ(Delegate(object)->PreHandleKeyboardEvent(page, KeyDown(ui::VKEY_ESCAPE)),
+              c.ends ? content::KeyboardEventProcessingResult::kHandled
+                     : content::KeyboardEventProcessingResult::kNotHandled);
+    RunTasks();
+    EXPECT_EQ(object->html_fullscreen(), !c.ends);
+    EXPECT_EQ(window->IsWindowFullscreen(), !c.ends);
+    EXPECT_EQ(page->HasPointerLock(), !c.ends);
+    EXPECT_EQ(page->HasKeyboardLock(), c.lock_keyboard && !c.ends);
+    EXPECT_EQ(renderer->received().pointer_lock_lost, c.ends ? 1 : 0);
+    EXPECT_EQ(renderer->received().visual_properties.back().second, !c.ends);
+    EXPECT_EQ(RunScriptToString("seenKeys"), c.ends ? "0" : "1")
+        << "an Escape it ended is not the page's";
+    EXPECT_EQ(TakeLogOf({"leave-html-full-screen"}).size(), c.ends ? 1u : 0u);
+
+    // Nothing left to end: the next Escape is the page's like any key.
+    if (c.ends) {
+      EXPECT_EQ(Delegate(object)->PreHandleKeyboardEvent(page, KeyDown(ui::VKEY_ESCAPE)),
+                content::KeyboardEventProcessingResult::kNotHandled);
+      EXPECT_EQ(RunScriptToString("seenKeys"), "1");
+    }
+    object->SetOwnerWindow(nullptr);
+    delete object;
+  }
+}
+
+TEST_F(ContentsObjectTest, APageThatLeavesFullScreenItselfIsNotTakenOutAgainByEscape) {
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  ContentsObjectImpl* object = Make();
+  object->SetOwnerWindow(window.get());
+  LoadAndWait(object, "a.html");
+  AnswerRequestsWith(object, content::PermissionStatus::kGranted);
+  object->page()->OnEnterFullscreen(object->MainFrame(), {});
+  RunTasks();
+  ASSERT_TRUE(object->html_fullscreen());
+  object->page()->OnExitFullscreen(object->MainFrame());
+  EXPECT_FALSE(object->html_fullscreen());
+  EXPECT_FALSE(window->IsWindowFullscreen());
+  EXPECT_EQ(Delegate(object)->PreHandleKeyboardEvent(object->page(), KeyDown(ui::VKEY_ESCAPE)),
+            content::KeyboardEventProcessingResult::kNotHandled);
+  object->SetOwnerWindow(nullptr);
+}
+
+TEST_F(ContentsObjectTest, KeysThePageLeavesGoToTheWindowsShortcuts) {
+  struct Case {
+    const char* name;
+    const char* options;
+    bool window;
+    bool skip_if_unhandled;
+    bool used;
+    std::vector<std::u16string> activated;
+  } cases[] = {
+      {"the window's accelerator runs", "{}", true, false, true, {u"&Open"}},
+      {"a key the page marked to skip runs nothing", "{}", true, true, true, {}},
+      {"the page's settings keep the menu's shortcuts out",
+       "{ignoreMenuShortcuts: true}",
+       true,
+       false,
+       false,
+       {}},
+      {"without a window nothing uses it", "{}", false, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string> activated;
+    testing::TestMenu menu(&activated);
+    menu.AddCommand(u"&Open",
+                    ui::Accelerator(static_cast<ui::KeyboardCode>('O'), ui::EF_CONTROL_DOWN));
+    std::unique_ptr<HostWindow> window = MakeWindow();
+    window->SetWindowMenu(&menu);
+    ContentsObjectImpl* object = Make(c.options);
+    if (c.window)
+      object->SetOwnerWindow(window.get());
+    content::NativeWebKeyboardEvent ctrl_o =
+        KeyDown(static_cast<ui::KeyboardCode>('O'), content::WebInputEvent::kControlKey);
+    ctrl_o.skip_if_unhandled = c.skip_if_unhandled;
+    EXPECT_EQ(Delegate(object)->HandleKeyboardEvent(object->page(), ctrl_o), c.used);
+    EXPECT_EQ(activated, c.activated);
+    object->SetOwnerWindow(nullptr);
+    window->SetWindowMenu(nullptr);
+    delete object;
+  }
+}
+
+TEST_F(ContentsObjectTest, AWebviewsUnusedKeysGoToItsEmbeddersWindow) {
+  std::vector<std::u16string> activated;
+  testing::TestMenu menu(&activated);
+  menu.AddCommand(u"&Open",
+                  ui::Accelerator(static_cast<ui::KeyboardCode>('O'), ui::EF_CONTROL_DOWN));
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  window->SetWindowMenu(&menu);
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  embedder->SetOwnerWindow(window.get());
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  EXPECT_TRUE(Delegate(guest)->HandleKeyboardEvent(
+      guest->page(),
+      KeyDown(static_cast<ui::KeyboardCode>('O'), content::WebInputEvent::kControlKey)));
+  EXPECT_EQ(activated, std::vector<std::u16string>{u"&Open"});
+  embedder->SetOwnerWindow(nullptr);
+  window->SetWindowMenu(nullptr);
 }
 
 TEST_F(ContentsObjectTest, OnlyFinalFindRepliesAreEmitted) {

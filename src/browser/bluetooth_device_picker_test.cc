@@ -20,7 +20,8 @@ using AdapterPresence = content::BluetoothChooser::AdapterPresence;
 class ChooserListener : public ContentsObject {
  public:
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
   bool EmitDeviceChooserEvent(std::string_view event_name,

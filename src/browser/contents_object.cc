@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
 
 namespace brindlex {
@@ -28,6 +29,16 @@ ContentsObject* AttachedContentsObject(content::PageContents* page_contents) {
 }
 
 }  // namespace
+
+bool FrameSpeaksForPage(content::FrameHost& frame) {
+  content::PageContents* page = frame.GetPageContents();
+  if (!page)
+    return false;
+  if (frame.IsInPrimaryMainFrame())
+    return true;
+  ContentsObject* contents = ContentsObjectFromPage(page);
+  return contents && contents->AllowsSubframeMessaging();
+}
 
 ContentsObject* ContentsObjectFromPage(content::PageContents* page_contents) {
   if (!page_contents)

@@ -43,9 +43,11 @@ class ContentsObject {
   // The page's first non-empty layout, reported by `frame` (null when that frame is gone by the
   // time the report is handled). Only the main frame's first report emits the event.
   virtual void EmitFirstLayout(content::FrameHost* frame) = 0;
-  // The regions go to the window that shows the page; without one they are dropped.
-  virtual void UpdateDraggableRegions(std::vector<DraggableRegion> regions) = 0;
-  // Through the page's zoom controller.
+  // The regions that `frame` (live, and one that speaks for the page: FrameSpeaksForPage) marks
+  // draggable, in the page's coordinates; they replace what that frame reported before.
+  virtual void UpdateDraggableRegions(content::FrameHost* frame,
+                                      std::vector<DraggableRegion> regions) = 0;
+  // Through the page's zoom controller; asked only by a frame that speaks for the page.
   virtual void SetTemporaryZoom(double level) = 0;
   // Answers `reply` at once with the page's current zoom level.
   virtual void GetZoomLevel(ZoomLevelReply reply) = 0;
@@ -111,6 +113,11 @@ class ContentsObject {
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }
 };
+
+// Whether `frame` may speak for its page: message the main process, and change what is the whole
+// window's (draggable regions, zoom). Its page's primary main frame may; a sub-frame only when the
+// page's contents object allows sub-frames to message.
+bool FrameSpeaksForPage(content::FrameHost& frame);
 
 // The contents object attached to `page_contents`; null when there is none, or when it is being
 // torn down, or for a null page.

@@ -3,9 +3,17 @@
 #include <utility>
 
 #include "engine/base/callback.h"
+#include "engine/content/page_contents.h"
 #include "src/browser/contents_object.h"
 
 namespace brindlex {
+
+namespace {
+
+// The engine's zoom levels are logarithmic: 0 shows the page at 100 %.
+constexpr double kUnzoomedLevel = 0;
+
+}  // namespace
 
 ContentsUtilityReceiver::ContentsUtilityReceiver(content::FrameHost* frame)
     : frame_id_(frame->GetGlobalId()) {
@@ -37,19 +45,33 @@ void ContentsUtilityReceiver::NotifyFirstNonEmptyLayout() {
 }
 
 void ContentsUtilityReceiver::NotifyDraggableRegions(std::vector<DraggableRegion> regions) {
-  if (ContentsObject* contents_object = ContentsObjectFromPage(page_contents()))
-    contents_object->UpdateDraggableRegions(std::move(regions));
+  ContentsObject* contents_object = ContentsObjectFromPage(page_contents());
+  content::FrameHost* frame = FrameSpeakingForPage();
+  if (contents_object && frame)
+    contents_object->UpdateDraggableRegions(frame, std::move(regions));
 }
 
 void ContentsUtilityReceiver::SetTemporaryZoom(double level) {
-  if (ContentsObject* contents_object = ContentsObjectFromPage(page_contents()))
+  ContentsObject* contents_object = ContentsObjectFromPage(page_contents());
+  if (contents_object && FrameSpeakingForPage())
     contents_object->SetTemporaryZoom(level);
 }
 
 void ContentsUtilityReceiver::GetZoomLevel(GetZoomLevelCallback callback) {
-  if (ContentsObject* contents_object = ContentsObjectFromPage(page_contents()))
+  if (ContentsObject* contents_object = ContentsObjectFromPage(page_contents())) {
     contents_object->GetZoomLevel(std::move(callback));
-  // Otherwise the callback goes unrun: the question stays unanswered.
+    return;
+  }
+  // The renderer waits on the answer: a page without a contents object is at the default level.
+  std::move(callback).Run(kUnzoomedLevel);
+}
+
+content::FrameHost* ContentsUtilityReceiver::FrameSpeakingForPage() const {
+  content::FrameHost* frame = content::FrameFromGlobalId(frame_id_);
+  // A frame that went, or one of another page now, has nothing of this page's to change.
+  if (!frame || frame->GetPageContents() != page_contents() || !FrameSpeaksForPage(*frame))
+    return nullptr;
+  return frame;
 }
 
 }  // namespace brindlex

@@ -1,8 +1,11 @@
 // ContentsUtilityReceiver: the main process's end of one frame's ContentsUtilityIpc. It hands
 // what the frame reports (the first non-empty layout, draggable regions, a temporary zoom level,
 // the question of the zoom level) to the contents object of the frame's page
-// (contents_object.h), and does nothing more when the page has none: a zoom question is then left
-// unanswered, and the renderer's synchronous call ends when the frame's channel does.
+// (contents_object.h). What changes the whole window (draggable regions, a temporary zoom level)
+// is taken only from a live frame that speaks for its page (FrameSpeaksForPage: the primary main
+// frame, or a sub-frame the page lets in); the rest is dropped. A page without a contents object
+// drops the reports and answers a zoom question with the default level, since the renderer's
+// synchronous call waits for it.
 //
 // One per frame that asks (ContentsUtilityReceiverBind, from the frame's interface binder). It
 // remembers the frame by its global id, so that a report that arrives after the frame is gone
@@ -45,6 +48,8 @@ class ContentsUtilityReceiver : public ContentsUtilityIpc, public content::PageC
       ipc::PendingAssociatedReceiver<ContentsUtilityIpc> pending);
 
   explicit ContentsUtilityReceiver(content::FrameHost* frame);
+  // The reporting frame while it lives in the observed page and speaks for it; else null.
+  content::FrameHost* FrameSpeakingForPage() const;
   // Ends the object when its end disconnects.
   void Disconnected();
 

@@ -32,16 +32,20 @@ std::string FrameText(content::FrameHost* frame) {
                             frame->GetGlobalId().routing_id);
 }
 
-// Writes every call into a log.
+// Writes every call into a log. The test's frames are in no frame tree, so none is a page's main
+// frame: they speak for their page only while it lets sub-frames in.
 class RecordingContentsObject : public ContentsObject {
  public:
   const std::vector<std::string>& log() const { return log_; }
+  void set_allows_subframes(bool allows) { allows_subframes_ = allows; }
 
+  bool AllowsSubframeMessaging() const override { return allows_subframes_; }
   void EmitFirstLayout(content::FrameHost* frame) override {
     log_.push_back("EmitFirstLayout(" + FrameText(frame) + ")");
   }
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {
-    std::string line = "UpdateDraggableRegions(";
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {
+    std::string line = "UpdateDraggableRegions(" + FrameText(frame) + " ";
     for (const DraggableRegion& region : regions) {
       line += base::StringPrintf("[%d %d,%d %dx%d]", region.draggable, region.x, region.y,
                                  region.width, region.height);
@@ -57,6 +61,7 @@ class RecordingContentsObject : public ContentsObject {
   }
 
  private:
+  bool allows_subframes_ = true;
   std::vector<std::string> log_;
 };
 
@@ -134,28 +139,47 @@ TEST_F(ContentsUtilityReceiverTest, EveryMessageReachesThePagesContentsObject) {
   ASSERT_TRUE(frame_a_->GetZoomLevel(&level));
   EXPECT_EQ(level, kPageZoom);
   EXPECT_EQ(ContentsLog(), (std::vector<std::string>{
-                               "UpdateDraggableRegions([1 0,0 100x20][0 5,6 7x8])",
+                               "UpdateDraggableRegions(frame 7:1 [1 0,0 100x20][0 5,6 7x8])",
                                "SetTemporaryZoom(1.25)",
                                "EmitFirstLayout(frame 7:1)",
                                "GetZoomLevel",
                            }));
 }
 
-TEST_F(ContentsUtilityReceiverTest, APageWithoutContentsObjectGetsNothingAndNoAnswer) {
-  bool answered = false;
+TEST_F(ContentsUtilityReceiverTest, APageWithoutContentsObjectGetsNothingButTheDefaultZoom) {
   frame_b_->NotifyDraggableRegions({{.draggable = true, .x = 1, .y = 2, .width = 3, .height = 4}});
   frame_b_->SetTemporaryZoom(3);
   frame_b_->NotifyFirstNonEmptyLayout();
-  frame_b_->GetZoomLevel(
-      base::BindOnce([](bool* answered, double) { *answered = true; }, &answered));
-  // Answered on frame A after everything above was handled on frame B.
-  double level = 0;
-  ASSERT_TRUE(frame_a_->GetZoomLevel(&level));
-  RunBriefly();
-  EXPECT_FALSE(answered);
-  EXPECT_EQ(ContentsLog(), std::vector<std::string>{"GetZoomLevel"});
+  // The renderer waits on this answer: it gets the unzoomed level rather than waiting until its
+  // channel closes.
+  double level = 5;
+  ASSERT_TRUE(frame_b_->GetZoomLevel(&level));
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(ContentsLog(), std::vector<std::string>{});
   // The receiver of frame B is still there, and still answers nothing.
   service_.RunAndWait([&] { EXPECT_TRUE(main_->page_b().HasObserversForTesting()); });
+}
+
+TEST_F(ContentsUtilityReceiverTest, OnlyAFrameThatSpeaksForThePageChangesTheWindow) {
+  service_.RunAndWait([&] { main_->contents().set_allows_subframes(false); });
+  frame_a_->NotifyDraggableRegions({{.draggable = true, .x = 0, .y = 0, .width = 9, .height = 9}});
+  frame_a_->SetTemporaryZoom(2);
+  frame_a_->NotifyFirstNonEmptyLayout();
+  double level = 0;
+  ASSERT_TRUE(frame_a_->GetZoomLevel(&level));
+  // The first layout is the contents object's to judge; a question changes nothing.
+  EXPECT_EQ(ContentsLog(),
+            (std::vector<std::string>{"EmitFirstLayout(frame 7:1)", "GetZoomLevel"}));
+}
+
+TEST_F(ContentsUtilityReceiverTest, AFrameThatWentAwayChangesNothingOfTheWindow) {
+  double level = 0;
+  ASSERT_TRUE(frame_a_->GetZoomLevel(&level));  // frame A's receiver is bound
+  service_.RunAndWait([&] { main_->DestroyFrameA(); });
+  frame_a_->NotifyDraggableRegions({{.draggable = true, .x = 0, .y = 0, .width = 9, .height = 9}});
+  frame_a_->SetTemporaryZoom(2);
+  ASSERT_TRUE(frame_a_->GetZoomLevel(&level));
+  EXPECT_EQ(ContentsLog(), (std::vector<std::string>{"GetZoomLevel", "GetZoomLevel"}));
 }
 
 TEST_F(ContentsUtilityReceiverTest, AFirstLayoutAfterTheFrameWentAwayEmitsWithNoFrame) {

@@ -45,7 +45,8 @@ void RecordSaveDialog(const FileDialogSettings& settings, DownloadSaveDialogRepl
 class WindowedContentsObject : public ContentsObject {
  public:
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override {}
   HostWindow* GetOwnerWindow() const override { return window; }

@@ -23,7 +23,8 @@ const url::Origin kOrigin("https", "pads.example", 443);
 class DeviceListener : public ContentsObject {
  public:
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
   bool EmitDeviceChooserEvent(std::string_view event_name,

@@ -32,7 +32,8 @@ namespace {
 class FakeContentsObject : public ContentsObject {
  public:
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
   bool EmitNavigationEvent(std::string_view event_name,

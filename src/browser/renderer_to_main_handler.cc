@@ -76,13 +76,7 @@ void RendererToMainHandler::SendToEmbedder(const std::string& channel,
 }
 
 bool FrameMayOpenRendererToMainIpc(content::FrameHost& frame) {
-  content::PageContents* page = frame.GetPageContents();
-  if (!page)
-    return false;
-  if (frame.IsInPrimaryMainFrame())
-    return true;
-  ContentsObject* contents = ContentsObjectFromPage(page);
-  return contents && contents->AllowsSubframeMessaging();
+  return FrameSpeaksForPage(frame);
 }
 
 RendererToMainHandler* RendererToMainHandlerCreate(

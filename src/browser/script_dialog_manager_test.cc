@@ -167,7 +167,8 @@ TEST_F(ScriptDialogManagerTest, ThePageIsAnsweredEvenWhenTheManagerWent) {
 class FakeContentsObject : public ContentsObject {
  public:
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override {}
   bool Emit(std::string_view event_name) override {

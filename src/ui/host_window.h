@@ -42,7 +42,8 @@
 
 namespace content {
 class PageContents;
-}
+struct NativeWebKeyboardEvent;
+}  // namespace content
 
 namespace ui {
 class MenuModel;
@@ -161,6 +162,11 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate, 
   virtual bool IsWindowMinimized() const = 0;
   virtual void SetWindowFullscreen(bool fullscreen) = 0;
   virtual bool IsWindowFullscreen() const = 0;
+  // A key that `source`, a page shown in the window, left unhandled: the window's own shortcuts
+  // (its menu's accelerators, the Alt key's menu bar) may use it. An event the page marked to be
+  // skipped when unhandled is not offered to them.
+  virtual void HandleKeyboardEvent(content::PageContents* source,
+                                   const content::NativeWebKeyboardEvent& event) = 0;
   virtual void SetWindowBounds(const gfx::Rect& bounds, bool animate) = 0;
   // Screen DIPs.
   virtual gfx::Rect GetWindowBounds() const = 0;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "engine/base/logging.h"
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/css_color_parser.h"
+#include "engine/content/web_input_event.h"
 #include "engine/ui/focus_manager.h"
 #include "engine/ui/icon_util.h"
 #include "engine/ui/native_widget.h"
@@ -284,6 +286,51 @@ void ToolkitHostWindow::ApplyRealEnabledState() {
   bool wanted = enabled_ && modal_children_ == 0;
   if (winsys::IsWindowEnabled(hwnd) != wanted)
     winsys::EnableWindow(hwnd, wanted);
+}
+
+namespace {
+
+// The toolkit's form of a page's key: a key going down or up, or the character it typed.
+std::optional<ui::KeyEvent> ToolkitKeyEventOf(const content::WebKeyboardEvent& event) {
+  using Type = content::WebInputEvent::Type;
+  ui::EventType type;
+  bool is_char = false;
+  switch (event.type) {
+    case Type::kRawKeyDown:
+    case Type::kKeyDown:
+      type = ui::EventType::kKeyPressed;
+      break;
+    case Type::kChar:
+      type = ui::EventType::kKeyPressed;
+      is_char = true;
+      break;
+    case Type::kKeyUp:
+      type = ui::EventType::kKeyReleased;
+      break;
+    default:
+      return std::nullopt;
+  }
+  int flags = ui::EF_NONE;
+  if (event.modifiers & content::WebInputEvent::kShiftKey)
+    flags |= ui::EF_SHIFT_DOWN;
+  if (event.modifiers & content::WebInputEvent::kControlKey)
+    flags |= ui::EF_CONTROL_DOWN;
+  if (event.modifiers & content::WebInputEvent::kAltKey)
+    flags |= ui::EF_ALT_DOWN;
+  if (event.modifiers & content::WebInputEvent::kMetaKey)
+    flags |= ui::EF_COMMAND_DOWN;
+  return ui::KeyEvent(type, static_cast<ui::KeyboardCode>(event.windows_key_code), flags, is_char,
+                      event.time_stamp);
+}
+
+}  // namespace
+
+void ToolkitHostWindow::HandleKeyboardEvent(content::PageContents* source,
+                                            const content::NativeWebKeyboardEvent& event) {
+  if (event.skip_if_unhandled)
+    return;
+  if (std::optional<ui::KeyEvent> key = ToolkitKeyEventOf(event.event))
+    RouteUnhandledKey(source, *key);
 }
 
 void ToolkitHostWindow::RouteUnhandledKey(content::PageContents* source,

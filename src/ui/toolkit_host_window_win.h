@@ -70,6 +70,8 @@ class ToolkitHostWindow : public HostWindow, public views::WidgetObserver, publi
   bool IsWindowMinimized() const override;
   void SetWindowFullscreen(bool fullscreen) override;
   bool IsWindowFullscreen() const override;
+  void HandleKeyboardEvent(content::PageContents* source,
+                           const content::NativeWebKeyboardEvent& event) override;
   void SetWindowBounds(const gfx::Rect& bounds, bool animate) override;
   gfx::Rect GetWindowBounds() const override;
   gfx::Size GetContentAreaSize() const override;

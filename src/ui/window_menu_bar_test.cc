@@ -12,6 +12,7 @@
 #include "engine/ui/widget.h"
 #include "gtest/gtest.h"
 #include "src/ui/menu_bar_button.h"
+#include "src/ui/testing/test_menu_model.h"
 #include "src/ui/toolkit_host_window_win.h"
 #include "src/ui/window_root_view.h"
 #include "winsys/testing/window_test_api.h"
@@ -19,46 +20,7 @@
 namespace brindlex {
 namespace {
 
-// A menu of labelled items, each a command or a submenu; activations are logged by label.
-class TestMenu : public ui::MenuModel {
- public:
-  struct Item {
-    std::u16string label;
-    std::unique_ptr<TestMenu> submenu;
-    std::optional<ui::Accelerator> accelerator;
-  };
-
-  explicit TestMenu(std::vector<std::u16string>* log) : log_(log) {}
-
-  TestMenu* AddSubmenu(std::u16string label) {
-    items_.push_back({std::move(label), std::make_unique<TestMenu>(log_), std::nullopt});
-    return items_.back().submenu.get();
-  }
-  void AddCommand(std::u16string label, std::optional<ui::Accelerator> accelerator = {}) {
-    items_.push_back({std::move(label), nullptr, accelerator});
-  }
-
-  size_t GetItemCount() const override { return items_.size(); }
-  ItemType GetTypeAt(size_t index) const override {
-    return items_[index].submenu ? TYPE_SUBMENU : TYPE_COMMAND;
-  }
-  int GetCommandIdAt(size_t index) const override { return static_cast<int>(index); }
-  std::u16string GetLabelAt(size_t index) const override { return items_[index].label; }
-  bool GetAcceleratorAt(size_t index, ui::Accelerator* accelerator) const override {
-    if (!items_[index].accelerator)
-      return false;
-    *accelerator = *items_[index].accelerator;
-    return true;
-  }
-  ui::MenuModel* GetSubmenuModelAt(size_t index) const override {
-    return items_[index].submenu.get();
-  }
-  void ActivatedAt(size_t index, int event_flags) override { log_->push_back(items_[index].label); }
-
- private:
-  std::vector<std::u16string>* log_;
-  std::vector<Item> items_;
-};
+using testing::TestMenu;
 
 ui::KeyEvent Press(ui::KeyboardCode key, int flags) {
   return ui::KeyEvent(ui::EventType::kKeyPressed, key, flags);
