@@ -29,7 +29,8 @@ class ScriptContentsObject : public ContentsObject {
  public:
   explicit ScriptContentsObject(v8::Isolate* isolate) : isolate_(isolate) {}
   void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(std::vector<DraggableRegion> regions) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
   void SetTemporaryZoom(double level) override {}
   void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
   bool EmitWithScriptArguments(std::string_view event_name,
