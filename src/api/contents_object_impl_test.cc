@@ -16,6 +16,7 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "engine/ipc/receiver.h"
 #include "engine/ui/events.h"
 #include "engine/ui/testing/screen_test_api.h"
 #include "engine/v8/testing/v8_test_environment.h"
@@ -27,6 +28,7 @@
 #include "src/browser/contents_object.h"
 #include "src/browser/permission_arbiter.h"
 #include "src/browser/session_context.h"
+#include "src/ipc/main_to_renderer_ipc.h"
 #include "src/services/contents_permission_helper.h"
 #include "src/services/page_web_settings.h"
 #include "src/ui/host_window.h"
@@ -253,6 +255,23 @@ TEST_F(ContentsObjectTest, AWebviewWithoutALiveEmbedderIsRefused) {
   ASSERT_TRUE(guest);
   EXPECT_EQ(guest->kind(), ContentsKind::kWebView);
   EXPECT_TRUE(guest->embedder());
+}
+
+TEST_F(ContentsObjectTest, AWebviewRunsInAProcessOfItsOwnAndTakesItsEmbeddersWindow) {
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  embedder->SetOwnerWindow(window.get());
+  LoadAndWait(embedder, "a.html");
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  EXPECT_EQ(guest->kind(), ContentsKind::kWebView);
+  EXPECT_EQ(guest->embedder(), embedder);
+  EXPECT_EQ(guest->owner_window(), window.get());
+  // The same file in the guest is not the embedder's site: its renderer is another.
+  LoadAndWait(guest, "a.html");
+  EXPECT_NE(guest->MainFrameProcessId(), embedder->MainFrameProcessId());
+  embedder->SetOwnerWindow(nullptr);
+  guest->SetOwnerWindow(nullptr);
 }
 
 TEST_F(ContentsObjectTest, TheScriptInitialiserRunsBeforeTheConstructorReturns) {
@@ -515,6 +534,88 @@ TEST_F(ContentsObjectTest, FrameObjectsFollowTheirNode) {
   EXPECT_EQ(RunScriptToString("rejected"), kFrameDisposedError);
   EXPECT_EQ(RunScriptExpectingException("main.executeJavaScript('1', 'yes')"),
             "TypeError: " + std::string(kUserGestureNotBooleanError));
+}
+
+// The channels of the main process's messages as one renderer frame receives them.
+class RecordingFrameReceiver : public MainToRendererIpc {
+ public:
+  // Binds the frame's connections from now on, for frame `routing_id` of `renderer`.
+  void ServeFrame(content::TestRenderer* renderer, int32_t routing_id) {
+    renderer->frame_interfaces(routing_id)
+        ->Add<MainToRendererIpc>(base::BindRepeating(
+            [](RecordingFrameReceiver* self,
+               ipc::PendingAssociatedReceiver<MainToRendererIpc> pending) {
+              self->receivers_.push_back(
+                  std::make_unique<ipc::AssociatedReceiver<MainToRendererIpc>>(self));
+              self->receivers_.back()->Bind(std::move(pending));
+            },
+            this));
+  }
+  const std::vector<std::string>& channels() const { return channels_; }
+
+  // MainToRendererIpc:
+  void DeliverMessage(bool internal,
+                      const std::string& channel,
+                      StructuredCloneMessage arguments) override {
+    channels_.push_back(channel);
+  }
+  void DeliverPortMessage(const std::string& channel, TransferableMessage message) override {
+    channels_.push_back(channel);
+  }
+  void TakeHeapSnapshot(base::File file, TakeHeapSnapshotCallback callback) override {
+    std::move(callback).Run(false);
+  }
+
+ private:
+  std::vector<std::unique_ptr<ipc::AssociatedReceiver<MainToRendererIpc>>> receivers_;
+  std::vector<std::string> channels_;
+};
+
+TEST_F(ContentsObjectTest, ASwapKeepsTheFrameObjectAndTheOldDocumentsMessagesFromTheNewOne) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  RecordingFrameReceiver old_document;
+  old_document.ServeFrame(renderers_.last(), object->MainFrame()->GetRoutingID());
+  RunScript("globalThis.main = contents.mainFrame; main._send(false, 'before', 1)");
+  RunTasks();
+  ASSERT_EQ(old_document.channels(), std::vector<std::string>{"before"});
+  const std::string node_id = RunScriptToString("main.frameTreeNodeId");
+
+  // A document of another site: a new host in a new process. What is sent while it loads is the
+  // old document's; it must never reach the new one.
+  content::FrameHost* old_host = object->MainFrame();
+  ASSERT_TRUE(object->page()->GetController().LoadURL(url::Url("data:text/html,<p>d")));
+  RunScript("main._send(false, 'during', 2)");
+  RunTasks();
+  ASSERT_NE(object->MainFrame(), old_host);
+  EXPECT_EQ(RunScriptToString("main === contents.mainFrame"), "true");
+  EXPECT_EQ(RunScriptToString("main.frameTreeNodeId"), node_id);
+
+  // The new document's connection is made on its first message.
+  RecordingFrameReceiver new_document;
+  new_document.ServeFrame(renderers_.last(), object->MainFrame()->GetRoutingID());
+  RunScript("main._send(false, 'after', 3)");
+  RunTasks();
+  EXPECT_EQ(new_document.channels(), std::vector<std::string>{"after"});
+  EXPECT_EQ(old_document.channels().front(), "before");
+  EXPECT_EQ(std::count(old_document.channels().begin(), old_document.channels().end(), "after"), 0);
+}
+
+TEST_F(ContentsObjectTest, OnlyActiveFramesEmitFrameCreated) {
+  ContentsObjectImpl* object = Make();
+  TakeLog();
+  // The first document's host is made speculative, and becomes the page's frame only when it
+  // commits: nothing is emitted for it.
+  LoadAndWait(object, "a.html");
+  EXPECT_EQ(TakeLogOf({"frame-created"}), std::vector<std::string>{});
+  RunScript("contents.on('frame-created', (event, details) => { globalThis.details = details; })");
+  content::FrameHost* child = MakeChildFrame(object, "child");
+  ASSERT_TRUE(child);
+  EXPECT_EQ(TakeLogOf({"frame-created"}).size(), 1u);
+  EXPECT_EQ(RunScriptToString("details.frame.name"), "child");
+  // The getter reads the frame again: once the frame is gone it reads null.
+  LoadAndWait(object, "b.html");
+  EXPECT_EQ(RunScriptToString("details.frame"), "null");
 }
 
 TEST_F(ContentsObjectTest, ADeletedNodeDetachesItsFrameObject) {

@@ -53,6 +53,12 @@ class FrameSenders : public base::SupportsUserData::Data, public content::PageCo
   void RenderFrameDeleted(content::FrameHost* frame) override {
     remotes_.erase(frame->GetGlobalId());
   }
+  // What still waits for the replaced document is not the new one's: it goes with the old
+  // connection. (A host that never had a live renderer frame is not reported as deleted.)
+  void RenderFrameHostChanged(content::FrameHost* old_host, content::FrameHost* new_host) override {
+    if (old_host)
+      remotes_.erase(old_host->GetGlobalId());
+  }
 
  private:
   std::map<content::GlobalFrameId, std::unique_ptr<ipc::AssociatedRemote<MainToRendererIpc>>>

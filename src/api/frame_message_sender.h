@@ -1,7 +1,8 @@
 // What the main process sends to a frame's page over the frame's MainToRendererIpc: channel
 // messages, messages that transfer ports, and requests for a heap snapshot of the frame's
 // renderer. Each frame host has one connection, bound on first use and kept until the frame host
-// goes (a second binding would replace the first in the renderer).
+// goes or another host replaces it in its frame (a second binding would replace the first in the
+// renderer); what was still queued on it then is dropped, never handed to the new document.
 //
 //   FrameSendMessage(isolate, frame, /*internal=*/false, "channel", value);   // may throw
 //
