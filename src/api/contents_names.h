@@ -90,6 +90,7 @@ inline constexpr std::string_view kDidStartLoadingEvent = "did-start-loading";
 inline constexpr std::string_view kDidStopLoadingEvent = "did-stop-loading";
 inline constexpr std::string_view kFaviconUpdatedEvent = "page-favicon-updated";
 inline constexpr std::string_view kPaintEvent = "paint";
+inline constexpr std::string_view kFirstLayoutEvent = "ready-to-show";
 inline constexpr std::string_view kWillDestroyEvent = "will-destroy";
 inline constexpr std::string_view kDestroyedEvent = "destroyed";
 static_assert(kConsoleMessageEvent.size() == 15 && kOpenWindowEvent.size() == 11 &&
@@ -107,7 +108,8 @@ static_assert(kConsoleMessageEvent.size() == 15 && kOpenWindowEvent.size() == 11
               kDidFinishLoadEvent.size() == 15 && kDidFailLoadEvent.size() == 13 &&
               kDidStartLoadingEvent.size() == 17 && kDidStopLoadingEvent.size() == 16 &&
               kFaviconUpdatedEvent.size() == 20 && kPaintEvent.size() == 5 &&
-              kWillDestroyEvent.size() == 12 && kDestroyedEvent.size() == 9);
+              kWillDestroyEvent.size() == 12 && kDestroyedEvent.size() == 9 &&
+              kFirstLayoutEvent.size() == 13);
 
 // Keys of the event dictionaries.
 inline constexpr std::string_view kFrameKey = "frame";

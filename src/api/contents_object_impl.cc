@@ -988,10 +988,10 @@ bool ContentsObjectImpl::EmitNavigationEvent(std::string_view event_name,
 // ContentsObject (the page's frames' reports).
 
 void ContentsObjectImpl::EmitFirstLayout(content::FrameHost* frame) {
-  if (!frame || frame != MainFrame() || first_layout_emitted_)
+  // A sub-frame's layout says nothing about whether the page can be shown.
+  if (!frame || frame != MainFrame())
     return;
-  first_layout_emitted_ = true;
-  // TODO: the message dispatcher's first-layout event name.
+  Emit(kFirstLayoutEvent);
 }
 
 void ContentsObjectImpl::UpdateDraggableRegions(content::FrameHost* frame,

@@ -364,8 +364,6 @@ class ContentsObjectImpl : public ContentsObject,
   // By frame-tree node, so that a frame's report replaces only its own, and the regions go with
   // the document that reported them or with the frame.
   std::map<int, FrameDraggableRegions> draggable_regions_;
-  // The first non-empty layout of the main frame was reported.
-  bool first_layout_emitted_ = false;
   base::WeakPtrFactory<ContentsObjectImpl> weak_factory_{this};
 };
 

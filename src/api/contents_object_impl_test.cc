@@ -601,6 +601,22 @@ TEST_F(ContentsObjectTest, ASwapKeepsTheFrameObjectAndTheOldDocumentsMessagesFro
   EXPECT_EQ(std::count(old_document.channels().begin(), old_document.channels().end(), "after"), 0);
 }
 
+TEST_F(ContentsObjectTest, EveryFirstLayoutOfTheMainFrameEmitsReadyToShow) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::FrameHost* child = MakeChildFrame(object, "child");
+  ASSERT_TRUE(child);
+  TakeLog();
+  object->EmitFirstLayout(child);
+  object->EmitFirstLayout(nullptr);
+  EXPECT_EQ(TakeLogOf({"ready-to-show"}), std::vector<std::string>{});
+  object->EmitFirstLayout(object->MainFrame());
+  LoadAndWait(object, "b.html");
+  object->EmitFirstLayout(object->MainFrame());
+  EXPECT_EQ(TakeLogOf({"ready-to-show"}),
+            (std::vector<std::string>{"ready-to-show", "ready-to-show"}));
+}
+
 TEST_F(ContentsObjectTest, OnlyActiveFramesEmitFrameCreated) {
   ContentsObjectImpl* object = Make();
   TakeLog();

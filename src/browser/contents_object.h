@@ -41,7 +41,8 @@ class ContentsObject {
   virtual ~ContentsObject() = default;
 
   // The page's first non-empty layout, reported by `frame` (null when that frame is gone by the
-  // time the report is handled). Only the main frame's first report emits the event.
+  // time the report is handled). Each report of the page's main frame emits the event; the
+  // others are ignored.
   virtual void EmitFirstLayout(content::FrameHost* frame) = 0;
   // The regions that `frame` (live, and one that speaks for the page: FrameSpeaksForPage) marks
   // draggable, in the page's coordinates; they replace what that frame reported before.

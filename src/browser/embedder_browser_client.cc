@@ -18,6 +18,7 @@
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
+#include "src/browser/contents_utility_receiver.h"
 #include "src/browser/credential_request_handler.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/page_view_helper.h"
@@ -295,6 +296,13 @@ content::CodeCacheSettings EmbedderBrowserClient::GetCodeCacheSettings(
 void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForFrameHost(
     content::FrameHost& frame,
     ipc::AssociatedInterfaceRegistry& registry) {
+  // Every frame may report its layout and ask for the zoom level; what changes the window is
+  // taken only from frames that speak for their page (the receiver checks each report).
+  registry.Add<ContentsUtilityIpc>(base::BindRepeating(
+      [](content::FrameHost* frame, ipc::PendingAssociatedReceiver<ContentsUtilityIpc> receiver) {
+        ContentsUtilityReceiverBind(frame, std::move(receiver));
+      },
+      &frame));
   if (FrameMayOpenRendererToMainIpc(frame)) {
     registry.Add<RendererToMainIpc>(base::BindRepeating(
         [](content::FrameHost* frame, ipc::PendingAssociatedReceiver<RendererToMainIpc> receiver) {
