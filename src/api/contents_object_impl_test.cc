@@ -1017,6 +1017,29 @@ TEST_F(ContentsObjectTest, EscapeEndsFullScreenAndTheLocksUnlessThePageLockedIt)
   }
 }
 
+TEST_F(ContentsObjectTest, AWebviewDestroyedAsEscapeTakesItOutOfFullScreen) {
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  embedder->SetOwnerWindow(window.get());
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  LoadAndWait(guest, "a.html");
+  AnswerRequestsWith(guest, content::PermissionStatus::kGranted);
+  guest->page()->OnEnterFullscreen(guest->MainFrame(), {});
+  RunTasks();
+  ASSERT_TRUE(guest->html_fullscreen());
+  ASSERT_TRUE(embedder->html_fullscreen());
+  const int32_t guest_id = guest->id();
+  // A webview goes at once: its page with it, while the key is still being handled.
+  RunScript("contents.on('leave-html-full-screen', () => contents.destroy())");
+  guest->page()->ForwardKeyboardEvent(KeyDown(ui::VKEY_ESCAPE));
+  RunTasks();
+  EXPECT_EQ(ContentsObjectImpl::Lookup(guest_id), nullptr);
+  EXPECT_FALSE(embedder->html_fullscreen());
+  EXPECT_FALSE(window->IsWindowFullscreen());
+  embedder->SetOwnerWindow(nullptr);
+}
+
 TEST_F(ContentsObjectTest, APageThatLeavesFullScreenItselfIsNotTakenOutAgainByEscape) {
   std::unique_ptr<HostWindow> window = MakeWindow();
   ContentsObjectImpl* object = Make();
