@@ -1303,6 +1303,15 @@ void ContentsObjectImpl::CloseContents(content::PageContents* source) {
     Destroy(this);
 }
 
+void ContentsObjectImpl::ActivateContents(content::PageContents* source) {
+  for (ContentsObjectObserver& observer : observers_)
+    observer.OnContentsActivationRequested();
+}
+
+void ContentsObjectImpl::ContentsZoomChange(bool zoom_in) {
+  Emit(kZoomChangedEvent, std::string(zoom_in ? kZoomInText : kZoomOutText));
+}
+
 void ContentsObjectImpl::RendererUnresponsive(content::PageContents* source) {
   Emit(kUnresponsiveEvent);
 }

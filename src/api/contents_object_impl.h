@@ -293,6 +293,8 @@ class ContentsObjectImpl : public ContentsObject,
                          bool proceed,
                          bool* proceed_to_fire_unload) override;
   void CloseContents(content::PageContents* source) override;
+  void ActivateContents(content::PageContents* source) override;
+  void ContentsZoomChange(bool zoom_in) override;
   void EnterFullscreenModeForTab(content::FrameHost* requesting_frame,
                                  const content::FullscreenOptions& options) override;
   void ExitFullscreenModeForTab(content::PageContents* source) override;

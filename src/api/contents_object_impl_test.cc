@@ -26,6 +26,7 @@
 #include "src/api/frame_object.h"
 #include "src/bindings/event_emitter.h"
 #include "src/browser/contents_object.h"
+#include "src/browser/contents_object_observer.h"
 #include "src/browser/permission_arbiter.h"
 #include "src/browser/session_context.h"
 #include "src/ipc/main_to_renderer_ipc.h"
@@ -1115,6 +1116,65 @@ TEST_F(ContentsObjectTest, AWebviewsUnusedKeysGoToItsEmbeddersWindow) {
   EXPECT_EQ(activated, std::vector<std::u16string>{u"&Open"});
   embedder->SetOwnerWindow(nullptr);
   window->SetWindowMenu(nullptr);
+}
+
+TEST_F(ContentsObjectTest, OnlyTheMainFrameAsksToActivateItsWindow) {
+  struct ActivationCounter : ContentsObjectObserver {
+    void OnContentsActivationRequested() override { ++requests; }
+    int requests = 0;
+  } counter;
+  ContentsObjectImpl* object = Make();
+  object->AddContentsObserver(&counter);
+  LoadAndWait(object, "a.html");
+  content::FrameHost* child = MakeChildFrame(object, "child");
+  ASSERT_TRUE(child);
+  content::RenderProcessHost* host = object->MainFrame()->GetProcess();
+  host->RequestActivate(child->GetRoutingID());
+  EXPECT_EQ(counter.requests, 0);
+  host->RequestActivate(object->MainFrame()->GetRoutingID());
+  EXPECT_EQ(counter.requests, 1);
+  object->RemoveContentsObserver(&counter);
+}
+
+TEST_F(ContentsObjectTest, AControlWheelThePageLeavesAsksToZoom) {
+  struct Case {
+    const char* name;
+    int32_t modifiers;
+    float delta_y;
+    bool page_prevents;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"towards the top zooms in",
+       content::WebInputEvent::kControlKey,
+       3,
+       false,
+       {"zoom-changed [\"in\"]"}},
+      {"towards the bottom zooms out",
+       content::WebInputEvent::kControlKey,
+       -3,
+       false,
+       {"zoom-changed [\"out\"]"}},
+      {"without the control key the page only scrolls", 0, 3, false, {}},
+      {"a wheel the page prevented is the page's",
+       content::WebInputEvent::kControlKey,
+       3,
+       true,
+       {}},
+  };
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderers_.last()->set_prevent_input(c.page_prevents);
+    TakeLog();
+    content::WebMouseWheelEvent wheel;
+    wheel.type = content::WebInputEvent::Type::kMouseWheel;
+    wheel.modifiers = c.modifiers;
+    wheel.delta_y = c.delta_y;
+    object->page()->ForwardWheelEvent(wheel);
+    RunTasks();
+    EXPECT_EQ(TakeLogOf({"zoom-changed"}), c.events);
+  }
 }
 
 TEST_F(ContentsObjectTest, OnlyFinalFindRepliesAreEmitted) {
