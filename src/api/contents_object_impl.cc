@@ -1007,7 +1007,6 @@ void ContentsObjectImpl::UpdateDraggableRegions(content::FrameHost* frame,
     draggable_regions_.erase(node_id);
   else
     draggable_regions_[node_id] = {frame->GetGlobalId(), std::move(regions)};
-  // TODO: the non-client hit test of the views that show the page (IsDraggableAt).
 }
 
 namespace {

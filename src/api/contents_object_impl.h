@@ -214,9 +214,9 @@ class ContentsObjectImpl : public ContentsObject,
   // ContentsFlagSource:
   bool ContentsFlagGet() const override { return throttling_; }
 
-  // Whether `point` (in the page's coordinates) lies in the draggable region: the union of what
-  // each frame marked, where a frame's later entries add to or cut out of its earlier ones.
-  bool IsDraggableAt(const gfx::Point& point) const;
+  // The draggable region is the union of what each frame marked, where a frame's later entries
+  // add to or cut out of its earlier ones.
+  bool IsDraggableAt(const gfx::Point& point) const override;
 
  private:
   explicit ContentsObjectImpl(ContentsKind kind);

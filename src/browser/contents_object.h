@@ -23,6 +23,7 @@
 
 #include "engine/base/callback.h"
 #include "engine/base/values.h"
+#include "engine/ui/geometry.h"
 #include "src/browser/dialog_settings.h"
 #include "src/ipc/interface_records.h"
 
@@ -48,6 +49,9 @@ class ContentsObject {
   // draggable, in the page's coordinates; they replace what that frame reported before.
   virtual void UpdateDraggableRegions(content::FrameHost* frame,
                                       std::vector<DraggableRegion> regions) = 0;
+  // Whether `point`, in the page's coordinates, lies in what the page's frames marked draggable:
+  // the views that show the page then let it move the window.
+  virtual bool IsDraggableAt(const gfx::Point& point) const { return false; }
   // Through the page's zoom controller; asked only by a frame that speaks for the page.
   virtual void SetTemporaryZoom(double level) = 0;
   // Answers `reply` at once with the page's current zoom level.

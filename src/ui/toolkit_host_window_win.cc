@@ -1186,6 +1186,7 @@ void ToolkitHostWindow::AddPageView(ToolkitPageView* page_view) {
   if (!page_view || !content_view())
     return;
   mutable_page_views().push_back(page_view);
+  AddHitTestProvider(page_view);
   if (views::View* view = page_view->GetView())
     content_view()->AddChildView(view);
 }
@@ -1196,6 +1197,7 @@ void ToolkitHostWindow::RemovePageView(ToolkitPageView* page_view) {
   if (views::View* view = page_view->GetView())
     content_view()->RemoveChildView(view);
   std::erase(mutable_page_views(), page_view);
+  RemoveHitTestProvider(page_view);
 }
 
 void ToolkitHostWindow::RaisePageView(ToolkitPageView* page_view) {

@@ -4,6 +4,9 @@
 #include <limits>
 #include <optional>
 
+#include "engine/ui/hit_testing.h"
+#include "src/browser/contents_object.h"
+
 namespace brindlex {
 
 namespace {
@@ -42,6 +45,20 @@ ToolkitPageView::ToolkitPageView(content::PageContents* page, views::View* view)
     : PageViewBase(page, view) {}
 
 ToolkitPageView::~ToolkitPageView() = default;
+
+int ToolkitPageView::NonClientHitTest(const gfx::Point& point) {
+  views::View* view = GetView();
+  if (!view || !view->GetVisible())
+    return ui::HTNOWHERE;
+  // From the window's coordinates to the view's, which are the page's.
+  gfx::Point in_view = point;
+  for (const views::View* step = view; step && step->parent(); step = step->parent())
+    in_view.Offset(-step->x(), -step->y());
+  if (!view->GetLocalBounds().Contains(in_view))
+    return ui::HTNOWHERE;
+  const ContentsObject* contents = ContentsObjectFromPage(page_contents());
+  return contents && contents->IsDraggableAt(in_view) ? ui::HTCAPTION : ui::HTNOWHERE;
+}
 
 std::unique_ptr<ToolkitPageView> CreateToolkitPageView(content::PageContents* page,
                                                        views::View* view) {

@@ -22,6 +22,7 @@
 #include "engine/content/page_contents_observer.h"
 #include "engine/ui/geometry.h"
 #include "engine/ui/view.h"
+#include "src/ui/hit_test_provider.h"
 
 namespace brindlex {
 
@@ -40,7 +41,9 @@ class PageViewBase : public content::PageContentsObserver {
   views::ViewTracker view_;
 };
 
-class ToolkitPageView : public PageViewBase {
+// In a window it answers the window's non-client hit test: a point over what the page marked
+// draggable is the window's caption (contents_object.h, IsDraggableAt).
+class ToolkitPageView : public PageViewBase, public HitTestProvider {
  public:
   enum AutoResizeFlags : uint8_t {
     kAutoResizeWidth = 1,
@@ -66,6 +69,9 @@ class ToolkitPageView : public PageViewBase {
   void AutoResizePageView(const gfx::Rect& new_window_bounds,
                           int32_t width_delta,
                           int32_t height_delta);
+
+  // HitTestProvider:
+  int NonClientHitTest(const gfx::Point& point) override;
 
  private:
   uint8_t flags_ = 0;

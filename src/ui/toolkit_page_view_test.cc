@@ -3,8 +3,15 @@
 #include <limits>
 #include <memory>
 
+#include "engine/base/single_thread_task_executor.h"
 #include "engine/content/page_contents.h"
+#include "engine/ui/hit_testing.h"
+#include "engine/ui/testing/screen_test_api.h"
 #include "gtest/gtest.h"
+#include "src/browser/contents_object.h"
+#include "src/ui/toolkit_host_window_win.h"
+#include "src/ui/window_options.h"
+#include "winsys/testing/window_test_api.h"
 
 namespace brindlex {
 namespace {
@@ -109,6 +116,63 @@ TEST_F(ToolkitPageViewTest, WithoutAViewEverythingIsANoOp) {
   page_view.SetAutoResizeFlags(ToolkitPageView::kAutoResizeWidth);
   Resize(&page_view, {100, 100}, {200, 200});
   EXPECT_EQ(page_view.GetPageViewBounds(), gfx::Rect());
+}
+
+// A page whose frames marked one rectangle draggable.
+class DraggableContentsObject : public ContentsObject {
+ public:
+  explicit DraggableContentsObject(const gfx::Rect& draggable) : draggable_(draggable) {}
+
+  bool IsDraggableAt(const gfx::Point& point) const override { return draggable_.Contains(point); }
+  void EmitFirstLayout(content::FrameHost* frame) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
+  void SetTemporaryZoom(double level) override {}
+  void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
+
+ private:
+  const gfx::Rect draggable_;
+};
+
+TEST_F(ToolkitPageViewTest, WhatThePageMarkedDraggableIsTheWindowsCaption) {
+  base::SingleThreadTaskExecutor executor;
+  base::Value::Dict dict;
+  dict.Set(kOptionShow, false);
+  dict.Set(kOptionFrame, false);
+  dict.Set(kOptionResizable, false);
+  WindowOptions options(std::move(dict));
+  auto window = std::make_unique<ToolkitHostWindow>(options, nullptr);
+  HostWindowInitFromOptions(window.get(), options);
+  DraggableContentsObject contents({0, 0, 100, 10});
+  ContentsObjectAttach(page_.get(), &contents);
+  ToolkitPageView page_view(page_.get(), &view_);
+  window->AddPageView(&page_view);
+  page_view.SetPageViewBounds({40, 30, 200, 100});
+
+  struct Case {
+    gfx::Point point;  // in the window
+    int code;
+  } cases[] = {
+      {{45, 35}, ui::HTCAPTION},   // the page's (5, 5)
+      {{45, 45}, ui::HTNOWHERE},   // the page's (5, 15): not marked
+      {{35, 35}, ui::HTNOWHERE},   // beside the view
+      {{139, 39}, ui::HTCAPTION},  // the region's last point
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.point.x() << "," << c.point.y());
+    EXPECT_EQ(window->NonClientHitTest(c.point), c.code);
+  }
+  // A page without a contents object marks nothing; a view taken out of the window answers
+  // nothing.
+  ContentsObjectDetach(page_.get(), &contents);
+  EXPECT_EQ(window->NonClientHitTest({45, 35}), ui::HTNOWHERE);
+  ContentsObjectAttach(page_.get(), &contents);
+  window->RemovePageView(&page_view);
+  EXPECT_EQ(window->NonClientHitTest({45, 35}), ui::HTNOWHERE);
+  ContentsObjectDetach(page_.get(), &contents);
+  window.reset();
+  display::ScreenTestApi::Reset();
+  winsys::testing::ResetWindowSystemForTesting();
 }
 
 }  // namespace
