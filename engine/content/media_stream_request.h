@@ -57,6 +57,18 @@ struct MediaStreamRequest {
   MediaStreamType video_type = MediaStreamType::kNoService;
 };
 
+// What a display-capture device shows, as the page's capture track reports it.
+struct DisplayMediaInformation {
+  // 0 a screen, 1 a window, 2 a page.
+  int32_t display_surface = 0;
+  // 0 never shown, 1 always, 2 while it moves.
+  int32_t cursor = 0;
+  // The surface as the application draws it, not as the screen shows it.
+  bool logical_surface = true;
+
+  friend bool operator==(const DisplayMediaInformation&, const DisplayMediaInformation&) = default;
+};
+
 struct MediaStreamDevice {
   MediaStreamDevice() = default;
   MediaStreamDevice(MediaStreamType type, std::string id, std::string name)
@@ -65,6 +77,9 @@ struct MediaStreamDevice {
   MediaStreamType type = MediaStreamType::kNoService;
   std::string id;
   std::string name;
+  // Display-capture devices only.
+  // TODO: the captured page's capture handle, once pages carry their capture-handle settings.
+  std::optional<DisplayMediaInformation> display_media_info;
 
   friend bool operator==(const MediaStreamDevice&, const MediaStreamDevice&) = default;
 };

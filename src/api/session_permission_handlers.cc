@@ -1,7 +1,10 @@
 #include "src/api/session_permission_handlers.h"
 
 #include <array>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/logging.h"
 #include "engine/v8/arguments.h"
@@ -146,6 +149,115 @@ bool RunCheckHandler(v8::Isolate* isolate,
   return result->IsTrue();
 }
 
+bool RunDeviceCheckHandler(v8::Isolate* isolate,
+                           const SharedScriptFunction& held,
+                           PermissionType kind,
+                           const url::Origin& origin,
+                           const base::Value::Dict& device) {
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> handler = held.Get(isolate);
+  if (handler.IsEmpty())
+    return false;
+  v8::Local<v8::Context> context = handler->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> details = v8::Object::New(isolate);
+  const auto set = [&](std::string_view key, v8::Local<v8::Value> value) {
+    static_cast<void>(
+        details->Set(context, v8_helpers::StringToSymbol(isolate, key), value).IsNothing());
+  };
+  set(kDevicePermissionKindKey, v8_helpers::StringToV8(isolate, PermissionKindToScript(kind)));
+  set(kDevicePermissionOriginKey, v8_helpers::StringToV8(isolate, origin.Serialize()));
+  set(kDevicePermissionDeviceKey, NativeValueToScript(isolate, base::Value(device.Clone())));
+  v8::Local<v8::Value> result;
+  return CallHandler(isolate, handler, {details}, &result) && result->IsTrue();
+}
+
+std::vector<uint8_t> ClassCodes(const std::vector<std::string>& names) {
+  std::vector<uint8_t> codes;
+  for (const std::string& name : names) {
+    uint8_t code = 0;
+    if (ProtectedUsbClassFromScript(name, &code))
+      codes.push_back(code);
+  }
+  return codes;
+}
+
+std::vector<uint8_t> RunUsbClassHandler(v8::Isolate* isolate,
+                                        const SharedScriptFunction& held,
+                                        const std::vector<std::string>& class_names) {
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> handler = held.Get(isolate);
+  // Whatever goes wrong, the classes stay protected.
+  if (handler.IsEmpty())
+    return ClassCodes(class_names);
+  v8::Local<v8::Context> context = handler->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> details = v8::Object::New(isolate);
+  static_cast<void>(details
+                        ->Set(context, v8_helpers::StringToSymbol(isolate, kProtectedUsbClassesKey),
+                              v8_helpers::ConvertToV8(isolate, class_names))
+                        .IsNothing());
+  v8::Local<v8::Value> result;
+  std::vector<std::string> kept;
+  if (!CallHandler(isolate, handler, {details}, &result) || !result->IsArray() ||
+      !v8_helpers::ConvertFromV8(isolate, result, &kept)) {
+    return ClassCodes(class_names);
+  }
+  return ClassCodes(kept);
+}
+
+// The pairing prompt's answer, given once: by the script's callback, or refused when the handler
+// threw.
+class PairingAnswer {
+ public:
+  explicit PairingAnswer(PermissionArbiter::PairingResponse response)
+      : response_(std::move(response)) {}
+  void Run(base::Value::Dict answer) {
+    if (response_)
+      std::move(response_).Run(std::move(answer));
+  }
+  void Refuse() {
+    base::Value::Dict refused;
+    refused.Set(kPairingConfirmedKey, false);
+    Run(std::move(refused));
+  }
+
+ private:
+  PermissionArbiter::PairingResponse response_;
+};
+
+void OnPairingResponse(const std::shared_ptr<PairingAnswer>& answer, v8_helpers::Arguments* args) {
+  v8::Local<v8::Value> value = args->PeekNext();
+  base::Value::Dict response;
+  if (value.IsEmpty() || !value->IsObject() ||
+      !ScriptToNativeDictionary(args->isolate(), value, &response)) {
+    answer->Refuse();
+    args->ThrowTypeError(std::string(kPairingResponseError));
+    return;
+  }
+  answer->Run(std::move(response));
+}
+
+void RunPairingHandler(v8::Isolate* isolate,
+                       const SharedScriptFunction& held,
+                       base::Value::Dict details,
+                       PermissionArbiter::PairingResponse response) {
+  auto answer = std::make_shared<PairingAnswer>(std::move(response));
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> handler = held.Get(isolate);
+  if (handler.IsEmpty())
+    return answer->Refuse();
+  v8::Context::Scope context_scope(handler->GetCreationContextChecked());
+  v8::Local<v8::Function> callback = CreateScriptFunctionFromCallback(
+      isolate, base::BindRepeating(&OnPairingResponse, answer), /*one_time=*/false);
+  v8::Local<v8::Value> result;
+  if (!CallHandler(isolate, handler,
+                   {NativeValueToScript(isolate, base::Value(std::move(details))), callback},
+                   &result)) {
+    answer->Refuse();
+  }
+}
+
 }  // namespace
 
 std::string_view PermissionKindToScript(PermissionType kind) {
@@ -164,6 +276,23 @@ PermissionArbiter::RequestHandler RequestHandlerFromScript(v8::Isolate* isolate,
 PermissionArbiter::CheckHandler CheckHandlerFromScript(v8::Isolate* isolate,
                                                        v8::Local<v8::Function> handler) {
   return base::BindRepeating(&RunCheckHandler, isolate, SharedScriptFunction(isolate, handler));
+}
+
+PermissionArbiter::DeviceCheckHandler DeviceCheckHandlerFromScript(
+    v8::Isolate* isolate,
+    v8::Local<v8::Function> handler) {
+  return base::BindRepeating(&RunDeviceCheckHandler, isolate,
+                             SharedScriptFunction(isolate, handler));
+}
+
+PermissionArbiter::UsbClassHandler UsbClassHandlerFromScript(v8::Isolate* isolate,
+                                                             v8::Local<v8::Function> handler) {
+  return base::BindRepeating(&RunUsbClassHandler, isolate, SharedScriptFunction(isolate, handler));
+}
+
+PermissionArbiter::PairingHandler PairingHandlerFromScript(v8::Isolate* isolate,
+                                                           v8::Local<v8::Function> handler) {
+  return base::BindRepeating(&RunPairingHandler, isolate, SharedScriptFunction(isolate, handler));
 }
 
 }  // namespace brindlex

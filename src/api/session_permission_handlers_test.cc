@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/json_writer.h"
 #include "engine/content/frame_host.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "src/browser/granted_device_store.h"
@@ -113,6 +114,96 @@ TEST_F(SessionPermissionHandlersTest, CheckHandlerGrantsOnlyOnTrue) {
                                                    frame_->GetLastCommittedURL(), {}),
               c.granted);
   }
+}
+
+}  // namespace
+}  // namespace brindlex
+
+namespace brindlex {
+namespace {
+
+TEST_F(SessionPermissionHandlersTest, DeviceHandlerDecidesFromTheDetails) {
+  v8::HandleScope scope(isolate());
+  arbiter_->SetDeviceCheckHandler(DeviceCheckHandlerFromScript(
+      isolate(), RunScript("(d) => { globalThis.seen = JSON.stringify(d); "
+                           "return d.device.serialNumber === 'ok'; }")
+                     .As<v8::Function>()));
+  const url::Origin origin("https", "pads.example", 443);
+  base::Value::Dict device;
+  device.Set("vendorId", 4660);
+  device.Set("serialNumber", "ok");
+  EXPECT_TRUE(arbiter_->CheckDevicePermission(PermissionType::kHid, origin, device));
+  EXPECT_EQ(RunScriptToString("seen"), R"({"deviceType":"hid","origin":"https://pads.example",)"
+                                       R"("device":{"serialNumber":"ok","vendorId":4660}})");
+  device.Set("serialNumber", "other");
+  EXPECT_FALSE(arbiter_->CheckDevicePermission(PermissionType::kHid, origin, device));
+
+  arbiter_->SetDeviceCheckHandler(DeviceCheckHandlerFromScript(
+      isolate(), RunScript("() => { throw new Error('no'); }").As<v8::Function>()));
+  EXPECT_FALSE(arbiter_->CheckDevicePermission(PermissionType::kHid, origin, device));
+}
+
+TEST_F(SessionPermissionHandlersTest, UsbClassHandlerKeepsWhatItReturns) {
+  const std::vector<uint8_t> all = {0x01, 0x03};  // audio, HID
+  struct Case {
+    const char* handler;
+    std::vector<uint8_t> kept;
+  } cases[] = {
+      {"(d) => []", {}},
+      {"(d) => d.protectedClasses.filter((name) => name !== 'audio')", {0x03}},
+      {"(d) => ['no-such-class', 'hid']", {0x03}},
+      // A handler that fails in any way leaves everything protected.
+      {"(d) => 'audio'", all},
+      {"() => { throw new Error('no'); }", all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handler);
+    v8::HandleScope scope(isolate());
+    arbiter_->SetUsbClassHandler(
+        UsbClassHandlerFromScript(isolate(), RunScript(c.handler).As<v8::Function>()));
+    EXPECT_EQ(arbiter_->CheckProtectedUsbClasses(all), c.kept);
+  }
+}
+
+TEST_F(SessionPermissionHandlersTest, PairingHandlerAnswersOnce) {
+  struct Case {
+    const char* handler;
+    const char* later;
+    std::vector<std::string> answers;  // JSON of each answer
+  } cases[] = {
+      {"(d, cb) => cb({confirmed: d.pairingKind === 'confirm'})",
+       nullptr,
+       {R"({"confirmed":true})"}},
+      {"(d, cb) => { try { cb(true); } catch (e) { globalThis.thrown = e.message; } }",
+       nullptr,
+       {R"({"confirmed":false})"}},
+      {"() => { throw new Error('no'); }", nullptr, {R"({"confirmed":false})"}},
+      {"(d, cb) => { globalThis.later = cb; }", nullptr, {}},
+      {"(d, cb) => { globalThis.later = cb; }",
+       "later({confirmed: true, pin: '1234'}); later({})",
+       {R"({"confirmed":true,"pin":"1234"})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handler);
+    v8::HandleScope scope(isolate());
+    arbiter_->SetPairingHandler(
+        PairingHandlerFromScript(isolate(), RunScript(c.handler).As<v8::Function>()));
+    std::vector<std::string> answers;
+    base::Value::Dict details;
+    details.Set("pairingKind", "confirm");
+    arbiter_->AskBluetoothPairing(
+        details,
+        base::BindOnce(
+            [](std::vector<std::string>* answers, base::Value::Dict answer) {
+              answers->push_back(*base::JSONWriter::WriteJson(base::Value(std::move(answer))));
+            },
+            &answers));
+    if (c.later)
+      RunScript(c.later);
+    EXPECT_EQ(answers, c.answers);
+  }
+  v8::HandleScope scope(isolate());
+  EXPECT_EQ(RunScriptToString("thrown"), kPairingResponseError);
 }
 
 }  // namespace

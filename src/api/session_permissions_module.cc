@@ -2,6 +2,7 @@
 
 #include "engine/v8/arguments.h"
 #include "engine/v8/dictionary.h"
+#include "src/api/display_media_result.h"
 #include "src/api/session_permission_handlers.h"
 #include "src/bindings/script_method.h"
 #include "src/browser/permission_arbiter.h"
@@ -47,6 +48,42 @@ void SetPermissionCheckHandler(v8::Isolate* isolate, v8_helpers::Arguments* args
                                                : CheckHandlerFromScript(isolate, handler));
 }
 
+void SetDevicePermissionHandler(v8::Isolate* isolate, v8_helpers::Arguments* args) {
+  v8::Local<v8::Function> handler;
+  if (!HandlerArgument(args, &handler))
+    return;
+  DefaultSessionArbiter()->SetDeviceCheckHandler(
+      handler.IsEmpty() ? PermissionArbiter::DeviceCheckHandler()
+                        : DeviceCheckHandlerFromScript(isolate, handler));
+}
+
+void SetUsbProtectedClassesHandler(v8::Isolate* isolate, v8_helpers::Arguments* args) {
+  v8::Local<v8::Function> handler;
+  if (!HandlerArgument(args, &handler))
+    return;
+  DefaultSessionArbiter()->SetUsbClassHandler(handler.IsEmpty()
+                                                  ? PermissionArbiter::UsbClassHandler()
+                                                  : UsbClassHandlerFromScript(isolate, handler));
+}
+
+void SetBluetoothPairingHandler(v8::Isolate* isolate, v8_helpers::Arguments* args) {
+  v8::Local<v8::Function> handler;
+  if (!HandlerArgument(args, &handler))
+    return;
+  DefaultSessionArbiter()->SetPairingHandler(handler.IsEmpty()
+                                                 ? PermissionArbiter::PairingHandler()
+                                                 : PairingHandlerFromScript(isolate, handler));
+}
+
+void SetDisplayMediaRequestHandler(v8::Isolate* isolate, v8_helpers::Arguments* args) {
+  v8::Local<v8::Function> handler;
+  if (!HandlerArgument(args, &handler))
+    return;
+  SessionContext::ForPartition("", /*in_memory=*/false, {})
+      ->SetDisplayMediaHandler(handler.IsEmpty() ? SessionContext::DisplayMediaHandler()
+                                                 : DisplayMediaHandlerFromScript(isolate, handler));
+}
+
 }  // namespace
 
 void InitializeSessionPermissionsModule(v8::Local<v8::Object> exports,
@@ -57,6 +94,12 @@ void InitializeSessionPermissionsModule(v8::Local<v8::Object> exports,
   v8_helpers::Dictionary dictionary(isolate, exports);
   SetScriptMethod(dictionary, kSetPermissionRequestHandlerFunction, &SetPermissionRequestHandler);
   SetScriptMethod(dictionary, kSetPermissionCheckHandlerFunction, &SetPermissionCheckHandler);
+  SetScriptMethod(dictionary, kSetDevicePermissionHandlerFunction, &SetDevicePermissionHandler);
+  SetScriptMethod(dictionary, kSetUsbProtectedClassesHandlerFunction,
+                  &SetUsbProtectedClassesHandler);
+  SetScriptMethod(dictionary, kSetBluetoothPairingHandlerFunction, &SetBluetoothPairingHandler);
+  SetScriptMethod(dictionary, kSetDisplayMediaRequestHandlerFunction,
+                  &SetDisplayMediaRequestHandler);
 }
 
 void RegisterSessionPermissionsModule() {

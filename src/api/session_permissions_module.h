@@ -6,8 +6,8 @@
 //   permissions.setPermissionRequestHandler((contents, permission, callback, details) => ...);
 //   permissions.setPermissionCheckHandler(null);
 //
-// Each setter takes a function (session_permission_handlers.h) or null, which removes the
-// handler; anything else throws a TypeError naming the argument.
+// Each setter takes a function (session_permission_handlers.h, display_media_result.h) or null,
+// which removes the handler; anything else throws a TypeError naming the argument.
 //
 // Threading: the main thread, with a context entered.
 #ifndef SRC_API_SESSION_PERMISSIONS_MODULE_H_
@@ -22,6 +22,15 @@ namespace brindlex {
 inline constexpr std::string_view kSetPermissionRequestHandlerFunction =
     "setPermissionRequestHandler";
 inline constexpr std::string_view kSetPermissionCheckHandlerFunction = "setPermissionCheckHandler";
+inline constexpr std::string_view kSetDevicePermissionHandlerFunction =
+    "setDevicePermissionHandler";
+inline constexpr std::string_view kSetUsbProtectedClassesHandlerFunction =
+    "setUSBProtectedClassesHandler";
+inline constexpr std::string_view kSetBluetoothPairingHandlerFunction =
+    "setBluetoothPairingHandler";
+// display_media_result.h.
+inline constexpr std::string_view kSetDisplayMediaRequestHandlerFunction =
+    "setDisplayMediaRequestHandler";
 inline constexpr std::string_view kPermissionHandlerArgumentError =
     "handler must be a function or null";
 
