@@ -261,7 +261,17 @@ TEST_F(BrowserProcessTest, TheMainScriptSetsAndRemovesTheDefaultSessionsPermissi
             "TypeError: handler must be a function or null\n"
             "TypeError: handler must be a function or null\n"
             "TypeError: handler must be a function or null\n"
+            "TypeError: handler must be a function or null\n"
             "TypeError: handler must be a function or null\n")
+      << Describe(result);
+}
+
+TEST_F(BrowserProcessTest, ALinkOfASystemSchemeAsksToOpenItExternallyAndThePageStays) {
+  const ProcessResult result = RunMainProcess({App("external_protocol")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "openExternal app-handler:open this main=true\n"
+            "still at page.html\n")
       << Describe(result);
 }
 

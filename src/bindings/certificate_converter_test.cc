@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/net/cert_verifier.h"
+#include "engine/net/net_errors.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "src/bindings/script_dictionary.h"
@@ -318,6 +321,58 @@ TEST_F(CertificateConverterTest, CertificateListKeepsItsOrder) {
   EXPECT_EQ(Inspect(CertificateListToScriptArray(isolate(), {Make(2), Make(0), nullptr, Make(3)}),
                     "value.map(c => c && c.subjectName)"),
             R"(["Upper CA","leaf.example",null,"Root CA"])");
+}
+
+// A real authority with an issuing intermediate, and leaves that fail verification for their own
+// reasons: the verifier's results as the session's verification procedure sees them.
+TEST_F(CertificateConverterTest, VerifiedChainsReachScriptAsVerificationRequests) {
+  v8::HandleScope scope(isolate());
+  net::testing::TestCertificateAuthority root({.common_name = "Records Root"});
+  std::unique_ptr<net::testing::TestCertificateAuthority> issuing =
+      root.IssueAuthority({.common_name = "Records Issuing CA"});
+  net::CertVerifier verifier;
+  ASSERT_TRUE(verifier.AddTrustAnchor(X509Certificate::CreateFromBytes(root.der())));
+  constexpr int64_t kNow = 1800000000;
+  constexpr int64_t kDay = 86400;
+  struct Case {
+    const char* name;
+    int64_t not_after;
+    const char* host;
+    const char* expected;
+  } cases[] = {
+      {"good", kNow + kDay, "site.example",
+       R"([0,"net::OK","site.example","Records Issuing CA","Records Root",false,1800086400])"},
+      {"expired", kNow - kDay, "site.example",
+       R"([-201,"net::ERR_CERT_DATE_INVALID","site.example","Records Issuing CA","Records Root",)"
+       R"(false,1799913600])"},
+      {"wrong host", kNow + kDay, "other.example",
+       R"([-200,"net::ERR_CERT_COMMON_NAME_INVALID","other.example","Records Issuing CA",)"
+       R"("Records Root",false,1800086400])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const X509CertificateRef leaf = X509Certificate::CreateFromBuffer(
+        net::CertificateBuffer::Create(issuing->Issue({.common_name = "site.example",
+                                                       .not_before = kNow - 2 * kDay,
+                                                       .not_after = c.not_after,
+                                                       .dns_names = {"site.example"}})),
+        {net::CertificateBuffer::Create(issuing->der())});
+    net::CertVerifyResult result;
+    verifier.Verify(leaf, c.host, base::Time::FromSecondsSinceUnixEpoch(kNow), &result);
+    CertificateCheckRequest request;
+    request.hostname = c.host;
+    request.default_result = net::ErrorToString(result.error);
+    request.error_code = result.error;
+    request.certificate = leaf;
+    request.validated_certificate = result.verified_cert;
+    request.is_issued_by_known_root = result.is_issued_by_known_root;
+    EXPECT_EQ(Inspect(CertificateVerifyRequestToScript(isolate(), std::move(request)),
+                      R"([value.errorCode, value.verificationResult, value.hostname,
+                          value.validatedCertificate.issuerCert.subjectName,
+                          value.validatedCertificate.issuerCert.issuerCert.subjectName,
+                          value.isIssuedByKnownRoot, value.certificate.validExpiry])"),
+              c.expected);
+  }
 }
 
 }  // namespace

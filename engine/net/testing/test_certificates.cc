@@ -5,8 +5,10 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
+#include <utility>
 
 #include "engine/base/logging.h"
 #include "engine/net/x509_certificate.h"
@@ -71,6 +73,23 @@ void SetTime(int64_t seconds, int (*set)(X509*, const ASN1_TIME*), X509* certifi
   CHECK(time && set(certificate, time.get())) << "cannot set a validity time ";
 }
 
+void AddExtension(X509* certificate, int nid, const std::string& value) {
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, nullptr, nid, value.c_str());
+  CHECK(extension) << "cannot make the extension " << value << " ";
+  CHECK(X509_add_ext(certificate, extension, -1));
+  X509_EXTENSION_free(extension);
+}
+
+void AddExtensions(const TestCertificateOptions& options, X509* certificate) {
+  if (options.is_ca)
+    AddExtension(certificate, NID_basic_constraints, "critical,CA:TRUE");
+  std::string names;
+  for (const std::string& dns_name : options.dns_names)
+    names += (names.empty() ? "DNS:" : ",DNS:") + dns_name;
+  if (!names.empty())
+    AddExtension(certificate, NID_subject_alt_name, names);
+}
+
 std::string MakeSigned(const TestCertificateOptions& options,
                        EVP_PKEY* key,
                        const X509_NAME* issuer_name,
@@ -90,6 +109,7 @@ std::string MakeSigned(const TestCertificateOptions& options,
   SetTime(options.not_before, &X509_set1_notBefore, certificate.get());
   SetTime(options.not_after, &X509_set1_notAfter, certificate.get());
   CHECK(X509_set_pubkey(certificate.get(), key));
+  AddExtensions(options, certificate.get());
   // Ed25519 signs the message itself: no separate digest.
   CHECK(X509_sign(certificate.get(), issuer_key, nullptr) > 0) << "cannot sign a test certificate ";
   unsigned char* der = nullptr;
@@ -121,6 +141,40 @@ std::vector<std::string> MakeCertificateChain(
 
 std::string MakeCertificate(const TestCertificateOptions& options) {
   return MakeCertificateChain({options}).front();
+}
+
+struct TestCertificateAuthority::Key {
+  ScopedKey key = MakeKey();
+};
+
+TestCertificateAuthority::TestCertificateAuthority(TestCertificateOptions options)
+    : TestCertificateAuthority(std::move(options), nullptr) {}
+
+TestCertificateAuthority::TestCertificateAuthority(TestCertificateOptions options,
+                                                   const TestCertificateAuthority* issuer)
+    : options_([&] {
+        options.is_ca = true;
+        return options;
+      }()),
+      key_(std::make_unique<Key>()) {
+  const TestCertificateOptions& signer = issuer ? issuer->options_ : options_;
+  ScopedName issuer_name = MakeName(signer);
+  der_ = MakeSigned(options_, key_->key.get(), issuer_name.get(),
+                    issuer ? issuer->key_->key.get() : key_->key.get());
+}
+
+TestCertificateAuthority::~TestCertificateAuthority() = default;
+
+std::string TestCertificateAuthority::Issue(const TestCertificateOptions& options) const {
+  ScopedKey key = MakeKey();
+  ScopedName issuer_name = MakeName(options_);
+  return MakeSigned(options, key.get(), issuer_name.get(), key_->key.get());
+}
+
+std::unique_ptr<TestCertificateAuthority> TestCertificateAuthority::IssueAuthority(
+    TestCertificateOptions options) const {
+  return std::unique_ptr<TestCertificateAuthority>(
+      new TestCertificateAuthority(std::move(options), this));
 }
 
 std::string DerToPem(std::string_view der) {

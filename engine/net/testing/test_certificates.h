@@ -11,6 +11,7 @@
 #define ENGINE_NET_TESTING_TEST_CERTIFICATES_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,38 @@ struct TestCertificateOptions {
   // Validity, in whole seconds since 1970-01-01 00:00 UTC.
   int64_t not_before = 0;
   int64_t not_after = 4102444800;  // 2100-01-01.
+  // The subject's DNS names (the subject-alternative-name extension; none when empty).
+  std::vector<std::string> dns_names;
+  // A certificate authority (basic constraints CA:TRUE).
+  bool is_ca = false;
+};
+
+// A certificate authority that issues any number of certificates with one key.
+//
+//   TestCertificateAuthority root({.common_name = "Test Root"});
+//   std::string leaf = root.Issue({.common_name = "site", .dns_names = {"site.example"}});
+class TestCertificateAuthority {
+ public:
+  // Self-signed; `options.is_ca` is set whatever it says.
+  explicit TestCertificateAuthority(TestCertificateOptions options);
+  TestCertificateAuthority(const TestCertificateAuthority&) = delete;
+  TestCertificateAuthority& operator=(const TestCertificateAuthority&) = delete;
+  ~TestCertificateAuthority();
+
+  // The authority's own DER certificate.
+  const std::string& der() const { return der_; }
+  // A DER certificate for `options`, with a fresh key, signed by this authority.
+  std::string Issue(const TestCertificateOptions& options) const;
+  // An intermediate authority signed by this one.
+  std::unique_ptr<TestCertificateAuthority> IssueAuthority(TestCertificateOptions options) const;
+
+ private:
+  struct Key;
+  TestCertificateAuthority(TestCertificateOptions options, const TestCertificateAuthority* issuer);
+
+  const TestCertificateOptions options_;
+  std::unique_ptr<Key> key_;
+  std::string der_;
 };
 
 // DER certificates for `chain_options`, in their order: each one issued by the next (its name and

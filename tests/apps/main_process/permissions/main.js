@@ -4,8 +4,16 @@ const permissions = process._linkedBinding('brindlex_session_permissions');
 
 permissions.setPermissionRequestHandler((contents, permission, callback) => callback(false));
 permissions.setPermissionCheckHandler(() => false);
+permissions.setDevicePermissionHandler(() => false);
+permissions.setUSBProtectedClassesHandler((details) => details.protectedClasses);
+permissions.setBluetoothPairingHandler((details, callback) => callback({ confirmed: false }));
+permissions.setDisplayMediaRequestHandler((request, callback) => callback(null));
 permissions.setPermissionRequestHandler(null);
 permissions.setPermissionCheckHandler(null);
+permissions.setDevicePermissionHandler(null);
+permissions.setUSBProtectedClassesHandler(null);
+permissions.setBluetoothPairingHandler(null);
+permissions.setDisplayMediaRequestHandler(null);
 console.log('set and removed');
 for (const wrong of [42, undefined, 'deny']) {
   try {
@@ -15,8 +23,10 @@ for (const wrong of [42, undefined, 'deny']) {
     console.log(`${error.name}: ${error.message}`);
   }
 }
-try {
-  permissions.setPermissionCheckHandler({});
-} catch (error) {
-  console.log(`${error.name}: ${error.message}`);
+for (const setter of ['setPermissionCheckHandler', 'setDisplayMediaRequestHandler']) {
+  try {
+    permissions[setter]({});
+  } catch (error) {
+    console.log(`${error.name}: ${error.message}`);
+  }
 }
