@@ -105,6 +105,8 @@ void NavigationController::GoToIndex(int index) {
   pending_reload_ = ReloadType::kNone;
   entry->SetTransitionType(entry->GetTransitionType() | kPageTransitionForwardBack);
   SetPendingEntry(nullptr, index);
+  if (NavigateSubframesTo(entry))
+    return;
   LoadURLParams params(entry->GetOriginalRequestURL().is_valid() ? entry->GetOriginalRequestURL()
                                                                  : entry->GetURL());
   params.referrer = entry->GetReferrer();
@@ -112,6 +114,81 @@ void NavigationController::GoToIndex(int index) {
   params.post_data = entry->GetPostData();
   params.extra_headers = entry->GetExtraHeaders();
   page_contents_->navigator().Navigate(page_contents_->GetRootNode(), params, entry->GetUniqueID());
+}
+
+bool NavigationController::NavigateSubframesTo(NavigationEntry* entry) {
+  NavigationEntry* current = GetLastCommittedEntry();
+  if (!current || current == entry || current->document_sequence() != entry->document_sequence() ||
+      !(current->GetURL() == entry->GetURL())) {
+    return false;
+  }
+  std::vector<std::pair<FrameTreeNode*, url::Url>> frames;
+  for (const auto& [node_id, url] : entry->subframe_urls()) {
+    FrameTreeNode* node = page_contents_->FindNode(node_id);
+    if (!node || node->IsMainFrame() || !node->current_frame_host())
+      continue;
+    if (!(node->current_frame_host()->GetLastCommittedURL() == url))
+      frames.emplace_back(node, url);
+  }
+  // Nothing that still exists differs: the main frame goes instead.
+  if (frames.empty())
+    return false;
+  const int entry_id = entry->GetUniqueID();
+  for (const auto& [node, url] : frames) {
+    LoadURLParams params(url);
+    params.frame_tree_node_id = node->frame_tree_node_id();
+    params.transition_type = kPageTransitionManualSubframe | kPageTransitionForwardBack;
+    page_contents_->navigator().Navigate(node, params, entry_id);
+  }
+  return true;
+}
+
+NavigationEntry* NavigationController::CommitSubframeNavigation(int frame_tree_node_id,
+                                                                const url::Url& url,
+                                                                uint32_t transition,
+                                                                int pending_entry_id,
+                                                                bool replace,
+                                                                LoadCommittedDetails* details) {
+  NavigationEntry* last_committed = GetLastCommittedEntry();
+  if (!last_committed)
+    return nullptr;
+  details->previous_url = last_committed->GetURL();
+  details->is_main_frame = false;
+  details->is_same_document = false;
+
+  // The controller's own navigation of the frame to an entry (back, forward).
+  if (pending_entry_id != 0) {
+    NavigationEntry* existing = GetEntryWithUniqueID(pending_entry_id);
+    const int index = existing ? GetIndexOfEntry(existing) : -1;
+    if (index >= 0) {
+      existing->SetSubframeURL(frame_tree_node_id, url);
+      last_committed_index_ = index;
+      if (pending_entry_ == existing)
+        DiscardNonCommittedEntries();
+      details->entry = existing;
+      details->entry_index = index;
+      return existing;
+    }
+  }
+  if (PageTransitionCore(transition) == kPageTransitionAutoSubframe || replace) {
+    last_committed->SetSubframeURL(frame_tree_node_id, url);
+    return nullptr;
+  }
+  auto entry = std::make_unique<NavigationEntry>();
+  entry->SetURL(last_committed->GetURL());
+  entry->SetOriginalRequestURL(last_committed->GetOriginalRequestURL());
+  entry->SetReferrer(last_committed->GetReferrer());
+  entry->SetTitle(last_committed->GetTitle());
+  entry->SetTransitionType(transition);
+  entry->SetHttpStatusCode(last_committed->GetHttpStatusCode());
+  entry->ContinueDocumentOf(*last_committed);
+  entry->SetSubframeURL(frame_tree_node_id, url);
+  entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
+  entries_.push_back(std::move(entry));
+  last_committed_index_ = GetEntryCount() - 1;
+  details->entry = entries_.back().get();
+  details->entry_index = last_committed_index_;
+  return details->entry;
 }
 
 void NavigationController::Reload(ReloadType reload_type, bool check_for_repost) {
@@ -193,9 +270,11 @@ NavigationEntry* NavigationController::CommitNavigation(const url::Url& url,
     entry = std::make_unique<NavigationEntry>();
     entry->SetOriginalRequestURL(url);
     entry->SetTransitionType(transition);
-    // A same-document entry keeps what its document is: its title carries over.
-    if (is_same_document && last_committed)
+    // A same-document entry keeps what its document is: its title and sub-frames carry over.
+    if (is_same_document && last_committed) {
       entry->SetTitle(last_committed->GetTitle());
+      entry->ContinueDocumentOf(*last_committed);
+    }
   }
   if (!(entry->GetURL().is_valid() && url.SchemeIs(url::kDataScheme)))
     entry->SetURL(url);

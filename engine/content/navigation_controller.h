@@ -4,8 +4,12 @@
 //
 // Main-frame navigations that commit a new document add an entry after the current one (dropping
 // the forward entries) or replace the current one; a navigation the controller started for an
-// existing entry (back, forward, reload) commits into that entry. Sub-frame navigations leave
-// the history as it is.
+// existing entry (back, forward, reload) commits into that entry.
+//
+// Sub-frames: each entry keeps the document of every sub-frame. A sub-frame's first document
+// (and a navigation that replaces) updates the current entry; a later one the user or the page
+// asked for adds an entry, a copy of the current one with the frame's new document. Going to an
+// entry of the same main document navigates only the sub-frames whose document differs.
 //
 // Ownership: owned by its page contents. Threading: UI thread.
 #ifndef ENGINE_CONTENT_NAVIGATION_CONTROLLER_H_
@@ -111,10 +115,22 @@ class NavigationController {
                                     bool is_same_document,
                                     int http_status,
                                     LoadCommittedDetails* details);
+  // A sub-frame's commit (see above): the entry it committed into when it added one or went to
+  // one (then `details` is filled), null when it updated the current entry.
+  NavigationEntry* CommitSubframeNavigation(int frame_tree_node_id,
+                                            const url::Url& url,
+                                            uint32_t transition,
+                                            int pending_entry_id,
+                                            bool replace,
+                                            LoadCommittedDetails* details);
   // The pending entry: a new one (`index` -1), or the existing entry at `index`.
   void SetPendingEntry(std::unique_ptr<NavigationEntry> new_entry, int index);
 
  private:
+  // Navigates the sub-frames whose document differs in `entry`, when it has the current main
+  // document; false when the main frame must go instead.
+  bool NavigateSubframesTo(NavigationEntry* entry);
+
   PageContents* const page_contents_;
   std::vector<std::unique_ptr<NavigationEntry>> entries_;
   int last_committed_index_ = -1;

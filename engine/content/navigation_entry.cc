@@ -15,7 +15,7 @@ int NextEntryId() {
 
 }  // namespace
 
-NavigationEntry::NavigationEntry() : unique_id_(NextEntryId()) {}
+NavigationEntry::NavigationEntry() : unique_id_(NextEntryId()), document_sequence_(unique_id_) {}
 
 NavigationEntry::~NavigationEntry() = default;
 

@@ -5,6 +5,7 @@
 #ifndef ENGINE_CONTENT_NAVIGATION_ENTRY_H_
 #define ENGINE_CONTENT_NAVIGATION_ENTRY_H_
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,21 @@ class NavigationEntry {
   bool IsInitialEntry() const { return is_initial_entry_; }
   void set_is_initial_entry(bool initial) { is_initial_entry_ = initial; }
 
+  // The documents the page's sub-frames showed in this entry, by frame tree node: each frame's
+  // last commit while the entry was the current one.
+  const std::map<int, url::Url>& subframe_urls() const { return subframe_urls_; }
+  void SetSubframeURL(int frame_tree_node_id, url::Url url) {
+    subframe_urls_[frame_tree_node_id] = std::move(url);
+  }
+  // Entries that one main-frame document made (its first, then its sub-frames' and same-document
+  // navigations) share a number: going between them needs no new main document.
+  int document_sequence() const { return document_sequence_; }
+  // The entry follows `previous` within its main document: its number and sub-frame documents.
+  void ContinueDocumentOf(const NavigationEntry& previous) {
+    document_sequence_ = previous.document_sequence_;
+    subframe_urls_ = previous.subframe_urls_;
+  }
+
  private:
   const int unique_id_;
   url::Url url_;
@@ -69,6 +85,8 @@ class NavigationEntry {
   std::string post_data_;
   std::string extra_headers_;
   bool is_initial_entry_ = false;
+  std::map<int, url::Url> subframe_urls_;
+  int document_sequence_;
 };
 
 }  // namespace content

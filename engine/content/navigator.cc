@@ -345,6 +345,10 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
     page_contents_->StartHangMonitor();
   } else {
     navigation->MarkCommitted(nullptr);
+    if (!CommitSubframeEntry(node, url, navigation->GetPageTransition(),
+                             navigation->pending_entry_id(),
+                             navigation->should_replace_current_entry()))
+      return;
   }
 
   std::unique_ptr<NavigationHandle> finished = node->TakeNavigation();
@@ -354,6 +358,22 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
     return;
   finished.reset();
   UpdateLoadingState();
+}
+
+bool Navigator::CommitSubframeEntry(FrameTreeNode* node,
+                                    const url::Url& url,
+                                    uint32_t transition,
+                                    int pending_entry_id,
+                                    bool replace) {
+  LoadCommittedDetails details;
+  if (!page_contents_->GetController().CommitSubframeNavigation(
+          node->frame_tree_node_id(), url, transition, pending_entry_id, replace, &details)) {
+    return true;
+  }
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  for (PageContentsObserver& observer : page_contents_->observers())
+    observer.NavigationEntryCommitted(details);
+  return !!self;
 }
 
 void Navigator::OnDocumentParsed(FrameHost* frame) {
@@ -409,6 +429,8 @@ void Navigator::OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, 
       return;
   } else {
     navigation.MarkCommitted(nullptr);
+    if (!CommitSubframeEntry(node, url, kPageTransitionManualSubframe, 0, replace))
+      return;
   }
   for (PageContentsObserver& observer : page_contents_->observers())
     observer.DidFinishNavigation(&navigation);

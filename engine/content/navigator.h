@@ -60,6 +60,13 @@ class Navigator {
   void OnRenderProcessGone(RenderProcessHost* process);
 
  private:
+  // A sub-frame's commit in the page's history; announces an entry it added or went to. False
+  // when an observer deleted the navigator.
+  bool CommitSubframeEntry(FrameTreeNode* node,
+                           const url::Url& url,
+                           uint32_t transition,
+                           int pending_entry_id,
+                           bool replace);
   // The navigation's throttles for `event`; `proceed` runs when they all proceed, else the
   // navigation ends with the first refusal's error.
   void RunThrottles(int64_t navigation_id,

@@ -767,5 +767,67 @@ TEST_F(RenderProcessTest, StyleSheetsCascadeIntoComputedStyleAndRegions) {
             "'Element'.\"");
 }
 
+TEST_F(RenderProcessTest, SubFrameNavigationsAreHistoryEntries) {
+  for (const char* name : {"one", "two", "three"})
+    Write(std::string(name) + ".html", std::string("<title>") + name + "</title>");
+  Write("other.html", "<title>other</title>");
+  const url::Url main =
+      Write("main.html", "<title>main</title><iframe id=f src=one.html></iframe>");
+  ASSERT_TRUE(LoadAndWait(main));
+  NavigationController& controller = page_->GetController();
+  const auto child_file = [&] {
+    const auto& children = page_->GetRootNode()->children();
+    return children.empty()
+               ? std::string()
+               : children[0]->current_frame_host()->GetLastCommittedURL().ExtractFileName();
+  };
+  const auto settled_at = [&](const std::string& file) {
+    return RunUntil([&] { return child_file() == file && !page_->IsLoading(); });
+  };
+  EXPECT_EQ(controller.GetEntryCount(), 1);
+  EXPECT_EQ(Evaluate("window.marker = 'kept'; document.getElementById('f').src = 'two.html'; 0"),
+            "0");
+  ASSERT_TRUE(settled_at("two.html"));
+  EXPECT_EQ(Evaluate("frames[0].location.href = 'three.html'; 0"), "0");
+  ASSERT_TRUE(settled_at("three.html"));
+  EXPECT_EQ(controller.GetEntryCount(), 3);
+  EXPECT_EQ(controller.GetLastCommittedEntryIndex(), 2);
+  EXPECT_EQ(controller.GetLastCommittedEntry()->GetURL(), main);
+  EXPECT_EQ(Evaluate("history.length"), "3");
+
+  // Back and forward move only the frame whose document differs: the main document stays.
+  struct Move {
+    int offset;
+    const char* file;
+    int index;
+  } moves[] = {{-1, "two.html", 1}, {-1, "one.html", 0}, {2, "three.html", 2}, {-1, "two.html", 1}};
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.file);
+    controller.GoToOffset(move.offset);
+    ASSERT_TRUE(settled_at(move.file));
+    EXPECT_EQ(controller.GetLastCommittedEntryIndex(), move.index);
+    EXPECT_EQ(Evaluate("[window.marker, frames[0].document.title]"),
+              "[\"kept\",\"" + std::string(move.file, std::string(move.file).find('.')) + "\"]");
+  }
+  EXPECT_TRUE(Saw("NavigationEntryCommitted 1"));
+
+  // A frame's replace keeps the entry count; a new frame navigation drops the forward entries.
+  EXPECT_EQ(Evaluate("frames[0].location.replace('one.html'); 0"), "0");
+  ASSERT_TRUE(settled_at("one.html"));
+  EXPECT_EQ(controller.GetEntryCount(), 3);
+  EXPECT_EQ(Evaluate("frames[0].location.href = 'three.html'; 0"), "0");
+  ASSERT_TRUE(settled_at("three.html"));
+  EXPECT_EQ(controller.GetEntryCount(), 3);
+  EXPECT_EQ(controller.GetLastCommittedEntryIndex(), 2);
+
+  // Across main documents, the main frame goes.
+  ASSERT_TRUE(LoadAndWait(Write("leave.html", "<title>leave</title>")));
+  EXPECT_EQ(controller.GetEntryCount(), 4);
+  controller.GoBack();
+  ASSERT_TRUE(RunUntil([&] { return page_->GetTitle() == u"main" && !page_->IsLoading(); }));
+  EXPECT_EQ(Evaluate("typeof window.marker"), "\"undefined\"");
+  EXPECT_EQ(controller.GetLastCommittedEntryIndex(), 2);
+}
+
 }  // namespace
 }  // namespace content
