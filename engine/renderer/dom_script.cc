@@ -286,9 +286,9 @@ class Element extends Node {
   get hidden() { return this.hasAttribute('hidden'); }
   set hidden(v) { if (v) this.setAttribute('hidden', ''); else this.removeAttribute('hidden'); }
   get contentWindow() { const frame = tree.frame(this._id); return frame ? native.frameWindow(frame) : null; }
-  matches(selector) { return parseSelector(selector).some((chain) => matchChain(this, chain)); }
+  matches(selector) { return parseSelector(selector).some((chain) => matchChain(this._id, chain)); }
   closest(selector) { for (let e = this; e instanceof Element; e = e.parentNode) if (e.matches(selector)) return e; return null; }
-  querySelector(selector) { return querySelectorAll(this, selector)[0] || null; }
+  querySelector(selector) { return querySelectorAll(this, selector, true)[0] || null; }
   querySelectorAll(selector) { return querySelectorAll(this, selector); }
   getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
   getElementsByClassName(name) { return querySelectorAll(this, '.' + String(name).trim().split(/\s+/).join('.')); }
@@ -334,7 +334,19 @@ function serialize(node) {
 
 // Selectors: type, #id, .class, [attr], [attr=value] compounds, joined by descendant (' ') and
 // child ('>') combinators, in comma-separated lists.
+// Pages ask for the same few selectors again and again: their parses are kept (the chains are
+// never changed), a bounded number of them.
+const selectorCache = new Map();
 function parseSelector(text) {
+  const key = String(text);
+  let chains = selectorCache.get(key);
+  if (chains) return chains;
+  chains = parseSelectorText(key);
+  if (selectorCache.size >= 256) selectorCache.clear();
+  selectorCache.set(key, chains);
+  return chains;
+}
+function parseSelectorText(text) {
   const chains = [];
   for (const part of String(text).split(',')) {
     const chain = [];
@@ -362,34 +374,37 @@ function parseSelector(text) {
   }
   return chains;
 }
-function matchCompound(element, compound) {
-  if (compound.tag && element.localName !== compound.tag) return false;
-  if (compound.id && element.id !== compound.id) return false;
-  const classes = element.className.split(/\s+/);
-  for (const name of compound.classes) if (!classes.includes(name)) return false;
+// Matching reads the nodes by id: only the elements that match get this world's wrappers.
+function matchCompound(id, compound) {
+  if (compound.tag && tree.name(id) !== compound.tag) return false;
+  if (compound.id && tree.attr(id, 'id') !== compound.id) return false;
+  if (compound.classes.length) {
+    const classes = (tree.attr(id, 'class') || '').split(/\s+/);
+    for (const name of compound.classes) if (!classes.includes(name)) return false;
+  }
   for (const [name, value] of compound.attributes) {
-    const actual = element.getAttribute(name);
+    const actual = tree.attr(id, name);
     if (actual === null || (value !== undefined && actual !== value)) return false;
   }
   return true;
 }
-function matchChain(element, chain, index = chain.length - 1) {
-  if (!matchCompound(element, chain[index])) return false;
+function matchChain(id, chain, index = chain.length - 1) {
+  if (!matchCompound(id, chain[index])) return false;
   if (index === 0) return true;
   const combinator = chain[index].combinator;
-  for (let parent = element.parentNode; parent instanceof Element; parent = parent.parentNode) {
+  for (let parent = tree.parent(id); tree.type(parent) === 1; parent = tree.parent(parent)) {
     if (matchChain(parent, chain, index - 1)) return true;
     if (combinator === '>') return false;
   }
   return false;
 }
-function querySelectorAll(root, selector) {
+function querySelectorAll(root, selector, firstOnly = false) {
   const chains = parseSelector(selector);
   const found = [];
   for (const id of tree.elements(root._id)) {
-    if (id === root._id) continue;
-    const element = wrap(id);
-    if (chains.some((chain) => matchChain(element, chain))) found.push(element);
+    if (id === root._id || !chains.some((chain) => matchChain(id, chain))) continue;
+    found.push(wrap(id));
+    if (firstOnly) break;
   }
   return found;
 }
@@ -435,8 +450,12 @@ class Document extends Node {
   createComment(text) { return new Comment(String(text)); }
   createDocumentFragment() { return new DocumentFragment(); }
   createEvent() { return new Event(''); }
-  getElementById(id) { return querySelectorAll(this, '*').find((e) => e.id === String(id)) || null; }
-  querySelector(selector) { return querySelectorAll(this, selector)[0] || null; }
+  getElementById(id) {
+    const wanted = String(id);
+    for (const node of tree.elements(DOCUMENT_ID)) if (tree.attr(node, 'id') === wanted) return wrap(node);
+    return null;
+  }
+  querySelector(selector) { return querySelectorAll(this, selector, true)[0] || null; }
   querySelectorAll(selector) { return querySelectorAll(this, selector); }
   getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
   getElementsByClassName(name) { return Element.prototype.getElementsByClassName.call(this, name); }
@@ -939,10 +958,11 @@ class CSSStyleSheet {
 let sheetCache = {signature: null, sheets: [], injected: []};
 function styleSheets() {
   const sources = [];
-  forEachElement(currentDocument, (element) => {
-    if (element.localName === 'style') sources.push([element, null, element.textContent]);
-    else if (isStyleSheetLink(element)) sources.push([element, element.href, tree.resource(element._id)]);
-  });
+  for (const id of tree.elements(DOCUMENT_ID)) {
+    const name = tree.name(id);
+    if (name === 'style') sources.push([wrap(id), null, tree.text(id)]);
+    else if (name === 'link' && isStyleSheetLink(wrap(id))) sources.push([wrap(id), wrap(id).href, tree.resource(id)]);
+  }
   const injected = tree.insertedSheets();
   const signature = JSON.stringify([sources.map((s) => s[2]), injected]);
   if (signature !== sheetCache.signature) {
@@ -963,7 +983,7 @@ function computedDeclarations(element) {
   const collect = (rules, user) => {
     for (const rule of rules) {
       let best = -1;
-      for (const chain of rule.chains) if (matchChain(element, chain)) best = Math.max(best, specificity(chain));
+      for (const chain of rule.chains) if (matchChain(element._id, chain)) best = Math.max(best, specificity(chain));
       order++;
       if (best < 0) continue;
       for (const declaration of rule.declarations) {
@@ -1025,9 +1045,8 @@ function documentMentionsRegions() {
   const {sheets, injected} = styleSheets();
   const has = (rules) => rules.some((rule) => rule.declarations.some((d) => d.name.endsWith('app-region')));
   if (sheets.some((sheet) => has(sheet._rules)) || injected.some((sheet) => has(sheet.rules))) return true;
-  let inline = false;
-  forEachElement(currentDocument, (element) => { if (!inline && /app-region/i.test(element.getAttribute('style') || '')) inline = true; });
-  return inline;
+  for (const id of tree.elements(DOCUMENT_ID)) if (/app-region/i.test(tree.attr(id, 'style') || '')) return true;
+  return false;
 }
 function reportDraggableRegions() {
   const regions = [];
@@ -1181,7 +1200,7 @@ return {
   describe: stringify,
   frameElementOf(routingId) {
     let found = null;
-    forEachElement(currentDocument, (element) => { if (tree.frame(element._id) === routingId) found = element; });
+    for (const id of tree.elements(DOCUMENT_ID)) if (tree.frame(id) === routingId) found = wrap(id);
     return found;
   },
   fullscreenChanged,
