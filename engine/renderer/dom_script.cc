@@ -294,7 +294,7 @@ class Element extends Node {
   getElementsByClassName(name) { return querySelectorAll(this, '.' + String(name).trim().split(/\s+/).join('.')); }
   click() {
     const event = new Event('click', {bubbles: true, cancelable: true});
-    dispatch(this, event);
+    dispatchInEveryWorld(this, event, {bubbles: true, cancelable: true});
     if (event.defaultPrevented) return;
     if (this.localName === 'input' && (this.getAttribute('type') || '').toLowerCase() === 'file') {
       if (!this.hasAttribute('disabled')) openFileChooser(this);
@@ -1120,6 +1120,16 @@ for (const key of ['top', 'parent', 'opener', 'frames', 'frameElement']) {
   Object.defineProperty(global, key, {get() { return native.relative(key); }, configurable: true});
 }
 
+// The user's input (keys, wheels, clicks) on a node reaches its listeners in every world, this
+// world's first; each world gets an event object of its own, made from `init` (plain values, sent
+// as JSON so that no object crosses). A listener of another world may cancel it.
+const SHARED_EVENT_CLASSES = {Event, KeyboardEvent, WheelEvent};
+function dispatchInEveryWorld(target, event, init) {
+  dispatch(target, event);
+  const id = target === windowTarget ? 0 : target._id;
+  const kind = event instanceof KeyboardEvent ? 'KeyboardEvent' : event instanceof WheelEvent ? 'WheelEvent' : 'Event';
+  if (tree.shareNodeEvent(id, kind, event.type, JSON.stringify(init)) && event.cancelable) event.defaultPrevented = true;
+}
 // The engine's events of the document reach every world's listeners, this world's first. True
 // when a listener cancelled the event.
 const DOCUMENT_TARGET = 0;
@@ -1187,6 +1197,14 @@ return {
     if (target === DOCUMENT_TARGET) { dispatch(currentDocument, new Event(type, {bubbles})); return false; }
     return fireWindowEvent(type, cancelable);
   },
+  // Input another world dispatched on node `id` (0: the window); true when cancelled here.
+  sharedNodeEvent(id, kind, type, init) {
+    const target = id === 0 ? windowTarget : wrap(id);
+    if (!target) return false;
+    const event = new (SHARED_EVENT_CLASSES[kind] || Event)(type, JSON.parse(init));
+    dispatch(target, event);
+    return event.defaultPrevented;
+  },
   // A change another world made to the tree: the main world follows it as its own.
   treeChanged(kind, id, name) {
     const node = wrap(id);
@@ -1216,14 +1234,14 @@ return {
     const event = new KeyboardEvent(eventType, {bubbles: true, cancelable: true, key, keyCode,
         shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8), repeat: !!(modifiers & 32)});
     userActivation = eventType !== 'keyup' && key !== 'Escape';
-    try { dispatch(inputTarget(), event); } finally { userActivation = false; }
+    try { dispatchInEveryWorld(inputTarget(), event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat}); } finally { userActivation = false; }
     return event.defaultPrevented;
   },
   dispatchWheel(modifiers, deltaX, deltaY) {
     // The engine's wheel deltas point where the content moves; the page's, where it scrolls.
     const event = new WheelEvent('wheel', {bubbles: true, cancelable: true, deltaX: -deltaX, deltaY: -deltaY,
         shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8)});
-    dispatch(inputTarget(), event);
+    dispatchInEveryWorld(inputTarget(), event, {bubbles: true, cancelable: true, deltaX: event.deltaX, deltaY: event.deltaY, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey});
     return event.defaultPrevented;
   },
   find(text, forward, matchCase, newSession) {

@@ -291,6 +291,30 @@ void Hidden(const Info& info) {
   info.GetReturnValue().Set(frame && frame->hidden());
 }
 
+// Input dispatched in the caller's world on node (id; 0 the window), fired in every other world
+// of the frame too: (id, event class name, type, init as JSON). True when a listener of another
+// world cancelled it.
+void ShareNodeEvent(const Info& info) {
+  RenderFrame::NativeLink* link = LinkOf(info);
+  bool cancelled = false;
+  if (RenderFrame* frame = link->frame) {
+    v8::Isolate* isolate = info.GetIsolate();
+    for (const int world_id : frame->GetWorldIds()) {
+      if (world_id == link->world_id)
+        continue;
+      v8::Local<v8::Value> result;
+      if (frame->CallWorldHook(world_id, "sharedNodeEvent", {info[0], info[1], info[2], info[3]})
+              .ToLocal(&result) &&
+          result->BooleanValue(isolate)) {
+        cancelled = true;
+      }
+      if (!link->frame)
+        break;
+    }
+  }
+  info.GetReturnValue().Set(cancelled);
+}
+
 // document.write(): 0 written where the parser is, 1 replacing the document after load, 2
 // ignored.
 void Write(const Info& info) {
@@ -371,6 +395,7 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"hidden", &Hidden},
       {"shareEvent", &ShareEvent},
       {"write", &Write},
+      {"shareNodeEvent", &ShareNodeEvent},
   };
   v8::Local<v8::Object> natives = v8::Object::New(isolate);
   for (const auto& entry : kNatives) {

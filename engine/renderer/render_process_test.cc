@@ -648,12 +648,15 @@ TEST_F(RenderProcessTest, AnIsolatedWorldMadeBeforePageScriptsGetsTheDocumentsEv
   // The test renderer's client makes its preload world while the main world is announced.
   const std::string page =
       "<title>preload</title><meta http-equiv=Content-Security-Policy content=\"script-src "
-      "'unsafe-inline'\"><p>a</p><p>b</p>"
+      "'unsafe-inline'\"><p>a</p><p>b</p><a id=link href='#moved'></a>"
       "<script>document.addEventListener('DOMContentLoaded', () => window.mainSaw = "
       "true);</script>";
   ASSERT_TRUE(LoadAndWait(Write("preload.html", page)));
   EXPECT_EQ(Evaluate("seen", kPreloadWorldId), "[\"DOMContentLoaded 2\",\"load complete\"]");
   EXPECT_EQ(Evaluate("[typeof seen, mainSaw]"), "[\"undefined\",true]");
+  // A click reaches the isolated world's listeners too, which may cancel it.
+  EXPECT_EQ(Evaluate("document.getElementById('link').click(); location.hash"), "\"\"");
+  EXPECT_EQ(Evaluate("seen[2]", kPreloadWorldId), "\"click link\"");
   // The page's policy on eval binds the page's world only.
   EXPECT_EQ(Evaluate("eval('6 * 7')", kPreloadWorldId), "42");
   EXPECT_EQ(Evaluate("contextLog()"), "\"created 0,created 999\"");

@@ -20,12 +20,15 @@ namespace content {
 
 inline constexpr char kPreloadWorldMarker[] = "preload";
 inline constexpr int kPreloadWorldId = 999;
-// Writes down, in the world's `seen`, the document's events as the world's listeners get them.
+// Writes down, in the world's `seen`, the document's events as the world's listeners get them;
+// and cancels every click.
 inline constexpr char kPreloadWorldScript[] =
     "window.seen = [];"
     "document.addEventListener('DOMContentLoaded', () =>"
     "  seen.push('DOMContentLoaded ' + document.querySelectorAll('p').length));"
-    "addEventListener('load', () => seen.push('load ' + document.readyState));";
+    "addEventListener('load', () => seen.push('load ' + document.readyState));"
+    "document.addEventListener('click', (event) => {"
+    "  seen.push('click ' + event.target.id); event.preventDefault(); });";
 
 class EchoFrameClient : public ContentRendererClient {
  public:
