@@ -799,8 +799,9 @@ void ContentsObjectImpl::SetHtmlFullscreen(bool fullscreen) {
   // Re-read: a listener may have closed the window.
   if (!keeps_window && (window = owner_window()))
     window->SetWindowFullscreen(fullscreen);
-  UpdateHtmlFullscreen(fullscreen);
+  // Before the events: a listener may destroy the object.
   native_fullscreen_ = false;
+  UpdateHtmlFullscreen(fullscreen);
 }
 
 void ContentsObjectImpl::UpdateHtmlFullscreen(bool fullscreen) {
