@@ -141,15 +141,14 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
        "TypeError: Argument 1 has the wrong type: expected an array of tasks, got an array"},
       {"user tasks with an icon path and no index",
        "TypeError: Argument 1 has the wrong type: expected an array of tasks, got an array"},
-      // Converted, then refused by a taskbar that has no task list here.
-      {"user tasks", "false"},
+      {"user tasks", "true"},
       {"the jump-list settings", "{\"minItems\":10,\"removedItems\":[]}"},
       {"a jump list of a number", "Error: " + std::string(kJumpListArgumentError)},
-      {"no jump list", "\"error\""},
-      {"the emoji panel", "false"},
+      {"no jump list", "\"ok\""},
+      {"the emoji panel", "true"},
       {"about-panel options of a number",
        "TypeError: Argument 1 has the wrong type: expected an object, got a number"},
-      {"a protocol client", "[false,false]"},
+      {"a protocol client", "[false,true]"},
       {"translated", "false"},
       {"the host resolver before ready", "Error: " + std::string(kHostResolverBeforeReadyError)},
       {"a proxy before ready", std::string(kSetProxyBeforeReadyError)},
@@ -172,6 +171,46 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
       EXPECT_TRUE(Contains(result.out, label + "\n")) << label << "\n" << Describe(result);
       continue;
     }
+    auto it = lines.find(label);
+    ASSERT_NE(it, lines.end()) << label << "\n" << Describe(result);
+    EXPECT_EQ(it->second, value) << label;
+  }
+}
+
+TEST_F(ApplicationTest, ShellEntriesWriteWhatTheyReadBack) {
+  const std::string share = base::FilePath(kAppsDir).Append("icons").Append("share").value();
+  const ProcessResult result = Run("shell", {}, {{"XDG_DATA_DIRS", share}});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::map<std::string, std::string> expected = {
+      {"registered before", "false"},
+      {"registered", "true"},
+      {"registered after", "true"},
+      {"registered with other arguments", "false"},
+      // The executable's file name.
+      {"handler name", "\"brindlex\""},
+      {"removed", "true"},
+      {"registered after removal", "false"},
+      {"handler name after removal", "\"\""},
+      {"a scheme that climbs", "false"},
+      {"info rejected", "\"" + std::string(kNoProtocolProgramError) + "\""},
+      {"handled info", "[\"viewer\",true,{\"width\":48,\"height\":48}]"},
+      {"at login", "[true,false]"},
+      {"launch items", "[[true,[\"--hidden\",\"two words\"],\"user\",false]]"},
+      {"enabled", "true"},
+      {"after removal", "[false,0]"},
+      {"recent shortcut", "true"},
+      {"recent after clearing", "false"},
+      {"user tasks", "true"},
+      {"no user tasks", "true"},
+      {"jump list", "\"ok\""},
+      {"a separator outside the tasks", "\"invalidSeparatorError\""},
+      {"a file of no registered type", "\"fileTypeRegistrationError\""},
+      {"jump-list settings", "{\"minItems\":10,\"removedItems\":[]}"},
+      {"jump list removed", "\"ok\""},
+      {"emoji panel", "[true,null]"},
+  };
+  const std::map<std::string, std::string> lines = Lines(result.out);
+  for (const auto& [label, value] : expected) {
     auto it = lines.find(label);
     ASSERT_NE(it, lines.end()) << label << "\n" << Describe(result);
     EXPECT_EQ(it->second, value) << label;

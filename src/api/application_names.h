@@ -100,9 +100,17 @@ static_assert(kJumpListMinItemsKey.size() == 8 && kJumpListRemovedItemsKey.size(
               kJumpListResultTexts[5].size() == 31 && kJumpListArgumentError.size() == 47 &&
               kJumpListBeginFailedLog.size() == 38 && kJumpListCommitFailedLog.size() == 45);
 
-// getApplicationInfoForProtocol() of a protocol that no application handles.
-inline constexpr std::string_view kNoProtocolHandlerError =
-    "No application is registered for this protocol";
+// getApplicationInfoForProtocol(): the keys of its answer (the icon is an image object) and its
+// rejections when no program handles the protocol or the program has no name; an icon that cannot
+// be loaded rejects with kFileIconError.
+inline constexpr std::string_view kProtocolApplicationIconKey = "icon";
+inline constexpr std::string_view kProtocolApplicationNameKey = "name";
+inline constexpr std::string_view kProtocolApplicationPathKey = "path";
+inline constexpr std::string_view kNoProtocolProgramError =
+    "No program is registered for this protocol.";
+inline constexpr std::string_view kNoProtocolNameError = "No display name for the protocol's app";
+static_assert(kProtocolApplicationNameKey.size() == 4 && kProtocolApplicationPathKey.size() == 4 &&
+              kNoProtocolProgramError.size() == 43 && kNoProtocolNameError.size() == 38);
 
 // The GPU: the GPU-process event (its argument is always true), the information's group keys,
 // the kinds of getGPUInfo() and the errors of the GPU methods.

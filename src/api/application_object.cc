@@ -28,6 +28,7 @@
 #include "src/api/application_platform.h"
 #include "src/api/contents_object_impl.h"
 #include "src/api/image_converter.h"
+#include "src/api/utility_process_registry.h"
 #include "src/bindings/certificate_converter.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/file_path_converter.h"
@@ -757,30 +758,70 @@ v8::Local<v8::Value> ApplicationObject::GetFileIcon(const base::FilePath& path,
   v8::Local<v8::Value> options = arguments->PeekNext();
   if (!options.IsEmpty())
     arguments->Skip();
-  const content::IconSize size = IconSizeFromOptions(isolate, options);
+  LoadFileIcon(path, IconSizeFromOptions(isolate, options),
+               base::BindOnce(
+                   [](ScriptPromise promise, gfx::MultiScaleImage icon) {
+                     if (icon.IsEmpty())
+                       promise.RejectWithMessage(kFileIconError);
+                     else
+                       ResolveWithIcon(promise, icon);
+                   },
+                   std::move(promise)));
+  return handle;
+}
+
+void ApplicationObject::ResolveWithProtocolApplication(ScriptPromise promise,
+                                                       const ProtocolApplication& application) {
+  LoadFileIcon(
+      application.program, content::IconSize::kLarge,
+      base::BindOnce(
+          [](ScriptPromise promise, ProtocolApplication application, gfx::MultiScaleImage icon) {
+            if (icon.IsEmpty()) {
+              promise.RejectWithMessage(kFileIconError);
+              return;
+            }
+            v8::Isolate* isolate = promise.isolate();
+            v8::HandleScope handle_scope(isolate);
+            v8::Local<v8::Context> context = promise.GetContext();
+            if (context.IsEmpty())
+              return;
+            v8::Context::Scope context_scope(context);
+            v8::Local<v8::Value> image = ImageToScript(isolate, icon);
+            if (image.IsEmpty()) {
+              promise.RejectWithMessage(v8_helpers::kResultConversionError);
+              return;
+            }
+            ScriptDictionary info = ScriptDictionary::CreateEmpty(isolate);
+            info.Set(kProtocolApplicationIconKey, image);
+            info.Set(kProtocolApplicationNameKey, application.name);
+            info.Set(kProtocolApplicationPathKey, application.program.value());
+            promise.Resolve(info.GetHandle());
+          },
+          std::move(promise), application));
+}
+
+void ApplicationObject::LoadFileIcon(const base::FilePath& path,
+                                     content::IconSize size,
+                                     base::OnceCallback<void(gfx::MultiScaleImage)> done) {
   BrowserStartupStages* stages = BrowserStartupStages::StartupStagesGet();
   if (!stages) {
-    promise.RejectWithMessage(kFileIconError);
-    return handle;
+    std::move(done).Run(gfx::MultiScaleImage());
+    return;
   }
   content::FileIconManager* icons = stages->StartupStagesIconService();
   if (const gfx::MultiScaleImage* icon = icons->LookupIcon(path, size, kFileIconScale)) {
-    ResolveWithIcon(promise, *icon);
-    return handle;
+    std::move(done).Run(*icon);
+    return;
   }
+  // A load that outlives the object settles nothing.
   icons->LoadIcon(path, size, kFileIconScale,
                   base::BindOnce(
-                      [](ScriptPromise promise, base::WeakPtr<ApplicationObject> application,
-                         gfx::MultiScaleImage icon) {
-                        if (!application)
-                          return;
-                        if (icon.IsEmpty())
-                          promise.RejectWithMessage(kFileIconError);
-                        else
-                          ResolveWithIcon(promise, icon);
+                      [](base::OnceCallback<void(gfx::MultiScaleImage)> done,
+                         base::WeakPtr<ApplicationObject> application, gfx::MultiScaleImage icon) {
+                        if (application)
+                          std::move(done).Run(std::move(icon));
                       },
-                      std::move(promise), icon_tasks_.GetWeakPtr()));
-  return handle;
+                      std::move(done), icon_tasks_.GetWeakPtr()));
 }
 
 // Process metrics and child processes.
@@ -816,8 +857,11 @@ void ApplicationObject::BrowserChildProcessKilled(
 void ApplicationObject::OnChildProcessGone(const content::ChildProcessData& data,
                                            const content::ChildProcessTerminationInfo& info) {
   metric_table_.erase(data.id);
-  // TODO: a utility child's script-side process object hears its exit code here, once utility
-  // processes started by scripts exist.
+  // A utility child that a script started ends its object before the application hears of it.
+  if (data.process_type == content::kProcessTypeUtility) {
+    if (UtilityProcessExitTarget* utility = FindUtilityProcessById(data.pid))
+      HandleUtilityProcessExit(utility, data.pid, info.exit_code);
+  }
   if (!isolate_ || wrapper_.IsEmpty())
     return;
   v8::Isolate* isolate = isolate_;

@@ -41,10 +41,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/callback.h"
 #include "engine/base/file_path.h"
 #include "engine/base/values.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/browser_child_process_observer.h"
+#include "engine/content/file_icon_manager.h"
 #include "engine/content/gpu_data_manager.h"
 #include "engine/content/single_instance_lock.h"
 #include "engine/v8/arguments.h"
@@ -53,6 +55,8 @@
 #include "engine/v8/wrapper_info.h"
 #include "src/api/application_metrics.h"
 #include "src/api/application_names.h"
+#include "src/api/application_platform.h"
+#include "src/bindings/script_promise.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/lifecycle_controller.h"
 #include "src/browser/process_metric.h"
@@ -126,6 +130,10 @@ class ApplicationObject : public ApplicationObjectLink,
 
   // (path, optional options) A promise of the image the shell shows for the file.
   v8::Local<v8::Value> GetFileIcon(const base::FilePath& path, v8_helpers::Arguments* arguments);
+  // Settles `promise` with {icon, name, path} of `application` once its program's large icon is
+  // loaded (kFileIconError without one).
+  void ResolveWithProtocolApplication(ScriptPromise promise,
+                                      const ProtocolApplication& application);
 
   // One record per process of the application, the main process first.
   v8::Local<v8::Array> GetAppMetrics(v8::Isolate* isolate);
@@ -196,6 +204,12 @@ class ApplicationObject : public ApplicationObjectLink,
   // Forgets the child, then emits kChildProcessGoneEvent with its details.
   void OnChildProcessGone(const content::ChildProcessData& data,
                           const content::ChildProcessTerminationInfo& info);
+
+  // Runs `done` with the shell's icon of `path` (empty when there is none): at once when it is
+  // cached, else once it is loaded, unless this object is gone by then.
+  void LoadFileIcon(const base::FilePath& path,
+                    content::IconSize size,
+                    base::OnceCallback<void(gfx::MultiScaleImage)> done);
 
   // PerIsolateData::DisposeObserver:
   void OnDisposingIsolate(v8::Isolate* isolate) override;

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/base_paths.h"
@@ -24,6 +26,7 @@
 #include "src/api/application_platform.h"
 #include "src/api/application_shell.h"
 #include "src/api/contents_object_impl.h"
+#include "src/api/utility_process_registry.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/structured_clone.h"
 
@@ -447,6 +450,54 @@ TEST_F(ApplicationObjectTest, ChildProcessesJoinTheMetricsUntilTheyEndAndABadEnd
   content::NotifyBrowserChildProcessHostDisconnected(gpu);
   EXPECT_EQ(application_->metric_table().size(), 1u);
   EXPECT_EQ(RunScriptToString("heard.length"), "0");
+}
+
+// A script-side utility process as the registry sees it: notes its end and what the script had
+// heard by then.
+class RecordingUtilityProcess : public UtilityProcessExitTarget {
+ public:
+  explicit RecordingUtilityProcess(std::function<std::string()> heard) : heard_(std::move(heard)) {}
+  void OnUtilityProcessExit(int32_t exit_code) override { exits.push_back({exit_code, heard_()}); }
+  std::vector<std::pair<int32_t, std::string>> exits;
+
+ private:
+  std::function<std::string()> heard_;
+};
+
+TEST_F(ApplicationObjectTest, AUtilityChildThatCrashesOrIsKilledEndsItsObjectBeforeTheEvent) {
+  RunScript("app.on('child-process-gone', (event, details) => heard.push(details.exitCode))");
+  lifecycle_->LifecyclePreMainLoopNotify();
+  RecordingUtilityProcess object([this] { return RunScriptToString("JSON.stringify(heard)"); });
+  const struct {
+    int32_t process_type;
+    content::TerminationStatus status;
+    int exit_code;
+    bool ends_the_object;
+  } cases[] = {
+      {content::kProcessTypeUtility, content::TerminationStatus::kProcessCrashed, 11, true},
+      {content::kProcessTypeUtility, content::TerminationStatus::kProcessWasKilled, 9, true},
+      // Another kind of child with the same process id is not the object's.
+      {content::kProcessTypeGpu, content::TerminationStatus::kProcessCrashed, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exit_code);
+    RunScript("heard.length = 0");
+    object.exits.clear();
+    RegisterUtilityProcess(4242, &object);
+    content::ChildProcessData data{c.process_type, 7, 4242, "node.mojom", u"Script helper"};
+    content::NotifyBrowserChildProcessLaunchedAndConnected(data);
+    content::NotifyBrowserChildProcessExited(data, {c.status, c.exit_code});
+    if (c.ends_the_object) {
+      // Ended with the code while the event had not been heard yet, and left the registry.
+      EXPECT_EQ(object.exits, (std::vector<std::pair<int32_t, std::string>>{{c.exit_code, "[]"}}));
+      EXPECT_EQ(FindUtilityProcessById(4242), nullptr);
+    } else {
+      EXPECT_TRUE(object.exits.empty());
+      EXPECT_EQ(FindUtilityProcessById(4242), &object);
+    }
+    EXPECT_EQ(RunScriptToString("JSON.stringify(heard)"), "[" + std::to_string(c.exit_code) + "]");
+    UnregisterUtilityProcess(4242, &object);
+  }
 }
 
 TEST_F(ApplicationObjectTest, TheHostResolverTakesAValidConfigurationWholeAndNothingElse) {

@@ -7,6 +7,7 @@
 #include "src/api/application_object.h"
 #include "src/api/application_platform.h"
 #include "src/bindings/script_dictionary.h"
+#include "src/bindings/script_list_converter.h"
 #include "src/bindings/script_promise.h"
 #include "src/bindings/value_converter.h"
 #include "src/browser/application_record_converter.h"
@@ -15,11 +16,24 @@ namespace brindlex {
 
 namespace {
 
-// The platform's jump-list session for the application's user model id.
-// TODO: the shell's destination list; until it exists every session is refused, as the shell
-// refuses one it cannot open.
-bool JumpListBegin(int* min_slots, std::vector<JumpListItem>* removed) {
-  return false;
+// The program that the protocol-client entries name after the scheme: an optional path, then an
+// optional array of argument strings. Values of other types are passed over, so the running
+// executable (or no arguments) stands in for them.
+ProtocolClientProgram ProgramFromArguments(v8_helpers::Arguments* arguments) {
+  ProtocolClientProgram program;
+  v8::Local<v8::Value> path = arguments->PeekNext();
+  if (path.IsEmpty())
+    return program;
+  arguments->Skip();
+  if (path->IsString())
+    v8_helpers::Converter<std::u16string>::FromV8(arguments->isolate(), path, &program.program);
+  v8::Local<v8::Value> list = arguments->PeekNext();
+  if (list.IsEmpty())
+    return program;
+  arguments->Skip();
+  if (!list->IsArray() || !Utf16ListFromValue(arguments->isolate(), list, &program.arguments))
+    program.arguments.clear();
+  return program;
 }
 
 }  // namespace
@@ -30,42 +44,63 @@ std::string_view JumpListResultToScript(int32_t result) {
   return kJumpListResultTexts[result];
 }
 
-// TODO: the shell's recent-documents list (the platform layer's recent-documents operations).
-void RecentDocumentAdd(LifecycleController* controller, const base::FilePath& path) {}
-void RecentDocumentsClear(LifecycleController* controller) {}
+void RecentDocumentAdd(LifecycleController* controller, const base::FilePath& path) {
+  if (auto add = GetApplicationPlatform().add_recent_document)
+    add(path);
+}
 
-// TODO: the per-user protocol registration of the platform layer; until then the application is
-// the default client of no protocol and cannot become one.
+void RecentDocumentsClear(LifecycleController* controller) {
+  if (auto clear = GetApplicationPlatform().clear_recent_documents)
+    clear();
+}
+
 bool ProtocolClientIsDefault(LifecycleController* controller,
                              const std::string& protocol,
                              v8_helpers::Arguments* arguments) {
-  return false;
+  const ProtocolClientProgram program = ProgramFromArguments(arguments);
+  auto is_client = GetApplicationPlatform().is_protocol_client;
+  return is_client && is_client(protocol, program);
 }
 
 bool ProtocolClientRemoveDefault(LifecycleController* controller,
                                  const std::string& protocol,
                                  v8_helpers::Arguments* arguments) {
-  return false;
+  const ProtocolClientProgram program = ProgramFromArguments(arguments);
+  auto remove = GetApplicationPlatform().remove_protocol_client;
+  return remove && remove(protocol, program);
 }
 
 bool ProtocolClientSetDefault(LifecycleController* controller,
                               const std::string& protocol,
                               v8_helpers::Arguments* arguments) {
-  return false;
+  const ProtocolClientProgram program = ProgramFromArguments(arguments);
+  auto set = GetApplicationPlatform().set_protocol_client;
+  return set && set(protocol, program);
 }
 
-// TODO: the platform layer's protocol-handler lookup.
 v8::Local<v8::Value> ProtocolHandlerInfo(LifecycleController* controller,
                                          v8::Isolate* isolate,
                                          const std::string& url) {
   ScriptPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.GetHandle();
-  promise.RejectWithMessage(kNoProtocolHandlerError);
+  ProtocolApplication application;
+  if (auto lookup = GetApplicationPlatform().protocol_application)
+    application = lookup(url);
+  if (application.program.empty()) {
+    promise.RejectWithMessage(kNoProtocolProgramError);
+    return handle;
+  }
+  if (application.name.empty()) {
+    promise.RejectWithMessage(kNoProtocolNameError);
+    return handle;
+  }
+  GetApplicationObject()->ResolveWithProtocolApplication(std::move(promise), application);
   return handle;
 }
 
 std::u16string ProtocolHandlerName(LifecycleController* controller, const std::string& url) {
-  return std::u16string();
+  auto lookup = GetApplicationPlatform().protocol_application;
+  return lookup ? lookup(url).name : std::u16string();
 }
 
 bool SetTaskbarBadge(LifecycleController* controller, v8_helpers::Arguments* arguments) {
@@ -84,22 +119,27 @@ v8::Local<v8::Object> GetLoginItemSettings(ApplicationObject* application,
     arguments->Skip();
     LoginItemSettingsFromValue(arguments->isolate(), options, &settings);
   }
-  // TODO: the platform layer's read of the login entries (the user's Run key); until then the
-  // application starts at no login and has no launch entry.
+  if (auto read = GetApplicationPlatform().read_login_item_settings)
+    settings = read(settings);
   return LoginItemSettingsToScript(arguments->isolate(), settings);
 }
 
 void ApplyLoginItemSettings(LifecycleController* controller, LoginItemSettingsArgument settings) {
-  // TODO: the platform layer's write of the login entry.
-  LOG(WARNING) << "login items are not written on this platform yet";
+  if (auto apply = GetApplicationPlatform().apply_login_item_settings)
+    apply(settings.settings);
+  else
+    LOG(WARNING) << "login items are not written on this platform";
 }
 
-// TODO: the system's emoji panel; this platform has none.
 bool EmojiPanelSupported(LifecycleController* controller) {
-  return false;
+  auto supported = GetApplicationPlatform().emoji_panel_supported;
+  return supported && supported();
 }
 
-void EmojiPanelShow(LifecycleController* controller) {}
+void EmojiPanelShow(LifecycleController* controller) {
+  if (auto show = GetApplicationPlatform().show_emoji_panel)
+    show();
+}
 
 void AboutPanelOptionsSet(LifecycleController* controller, NativeDictionaryArgument options) {
   if (auto set = GetApplicationPlatform().set_about_panel_options)
@@ -112,16 +152,17 @@ void AboutPanelShow(LifecycleController* controller) {
 }
 
 bool SetTaskbarTasks(LifecycleController* controller, UserTaskList tasks) {
-  // TODO: the taskbar's task list (the shell's destination list); refused until it exists.
-  return false;
+  auto set = GetApplicationPlatform().set_user_tasks;
+  return set && set(tasks.tasks);
 }
 
 v8::Local<v8::Value> GetJumpListSettings(ApplicationObject* application, v8::Isolate* isolate) {
-  int min_slots = 10;
+  int min_slots = kDefaultJumpListMinSlots;
   std::vector<JumpListItem> removed;
-  if (!JumpListBegin(&min_slots, &removed)) {
+  auto read = GetApplicationPlatform().read_jump_list;
+  if (!read || !read(&min_slots, &removed)) {
     LOG(ERROR) << kJumpListBeginFailedLog;
-    min_slots = 10;
+    min_slots = kDefaultJumpListMinSlots;
     removed.clear();
   }
   ScriptDictionary settings = ScriptDictionary::CreateEmpty(isolate);
@@ -143,9 +184,23 @@ std::string SetJumpList(ApplicationObject* application,
     return std::string(
         JumpListResultToScript(static_cast<int32_t>(JumpListResult::kArgumentError)));
   }
-  // TODO: delete the shell's destination list, or replace it through a session (appending the
-  // categories, committing, kJumpListCommitFailedLog when that fails); both fail until it exists.
-  return std::string(JumpListResultToScript(static_cast<int32_t>(JumpListResult::kGenericError)));
+  const ApplicationPlatform& platform = GetApplicationPlatform();
+  int32_t result = static_cast<int32_t>(JumpListResult::kGenericError);
+  if (remove) {
+    if (platform.delete_jump_list && platform.delete_jump_list())
+      result = static_cast<int32_t>(JumpListResult::kSuccess);
+  } else if (platform.replace_jump_list) {
+    const JumpListReplacement replacement = platform.replace_jump_list(list);
+    if (replacement.began) {
+      result = replacement.append_result;
+      if (!replacement.committed) {
+        LOG(ERROR) << kJumpListCommitFailedLog;
+        if (result == static_cast<int32_t>(JumpListResult::kSuccess))
+          result = static_cast<int32_t>(JumpListResult::kGenericError);
+      }
+    }
+  }
+  return std::string(JumpListResultToScript(result));
 }
 
 }  // namespace brindlex

@@ -30,6 +30,9 @@ namespace brindlex {
 
 class ApplicationObject;
 
+// The minimum number of jump-list slots reported when the taskbar does not tell.
+inline constexpr int kDefaultJumpListMinSlots = 10;
+
 // The answer of setJumpList(), by its code; "" for any other code.
 enum class JumpListResult : int32_t {
   kSuccess = 0,
@@ -68,7 +71,8 @@ bool ProtocolClientRemoveDefault(LifecycleController* controller,
 bool ProtocolClientSetDefault(LifecycleController* controller,
                               const std::string& protocol,
                               v8_helpers::Arguments* arguments);
-// The application that handles `url`'s protocol: a promise of {name, path, icon}; its name.
+// The application that handles `url`'s protocol: a promise of {icon, name, path}; its name
+// (empty when none).
 v8::Local<v8::Value> ProtocolHandlerInfo(LifecycleController* controller,
                                          v8::Isolate* isolate,
                                          const std::string& url);

@@ -25,6 +25,11 @@
 #include "src/platform_win/about_panel.h"
 #include "src/platform_win/application_identity.h"
 #include "src/platform_win/dialog_runners.h"
+#include "src/platform_win/emoji_panel.h"
+#include "src/platform_win/jump_list.h"
+#include "src/platform_win/login_items.h"
+#include "src/platform_win/protocol_clients.h"
+#include "src/platform_win/recent_documents.h"
 #include "src/platform_win/relauncher.h"
 #include "src/renderer/renderer_client_base.h"
 
@@ -76,6 +81,20 @@ int main(int argc, char** argv) {
   platform.relaunch = &brindlex::RelaunchApplicationUtf8;
   platform.set_about_panel_options = &brindlex::SetAboutPanelOptions;
   platform.show_about_panel = &brindlex::ShowAboutPanel;
+  platform.add_recent_document = &brindlex::AddToRecentDocuments;
+  platform.clear_recent_documents = &brindlex::ClearRecentDocumentList;
+  platform.set_protocol_client = &brindlex::SetProtocolClient;
+  platform.is_protocol_client = &brindlex::IsProtocolClient;
+  platform.remove_protocol_client = &brindlex::RemoveProtocolClient;
+  platform.protocol_application = &brindlex::GetProtocolApplication;
+  platform.read_login_item_settings = &brindlex::ReadStartupRegistration;
+  platform.apply_login_item_settings = &brindlex::ApplyStartupRegistration;
+  platform.emoji_panel_supported = &brindlex::EmojiPanelAvailable;
+  platform.show_emoji_panel = &brindlex::OpenEmojiPanel;
+  platform.set_user_tasks = &brindlex::ReplaceUserTasks;
+  platform.read_jump_list = &brindlex::ReadJumpListSettings;
+  platform.replace_jump_list = &brindlex::ReplaceJumpList;
+  platform.delete_jump_list = &brindlex::DeleteJumpList;
   brindlex::SetApplicationPlatform(platform);
   return brindlex::ProcessEntry(argc, argv, ClientFactories());
 }

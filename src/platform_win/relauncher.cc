@@ -17,10 +17,6 @@ namespace brindlex {
 
 namespace {
 
-bool NeedsQuotes(std::u16string_view argument) {
-  return argument.empty() || argument.find_first_of(u" \t\n\v\"") != std::u16string_view::npos;
-}
-
 // Waits until the parent process has ended. False when the parent cannot be found or opened.
 bool SynchronizeWithParent() {
   auto query = reinterpret_cast<winsys::NtQueryInformationProcessFunction>(
@@ -81,37 +77,6 @@ std::u16string RelauncherWaitEventName(winsys::DWORD process_id) {
   return std::u16string(kRelauncherWaitEventPrefix) +
          std::u16string(kRelauncherWaitEventSeparator) +
          base::ASCIIToUTF16(std::to_string(static_cast<int32_t>(process_id)));
-}
-
-std::u16string BuildQuotedCommandLine(const std::vector<std::u16string>& argv) {
-  std::u16string line;
-  for (const std::u16string& argument : argv) {
-    if (!line.empty())
-      line += u' ';
-    // An empty argument is quoted too, so that it is not lost when the line is parsed back.
-    if (!NeedsQuotes(argument)) {
-      line += argument;
-      continue;
-    }
-    line += u'"';
-    for (size_t i = 0; i < argument.size();) {
-      if (argument[i] == u'\\') {
-        size_t run = 0;
-        while (i + run < argument.size() && argument[i + run] == u'\\')
-          ++run;
-        const bool before_quote = i + run == argument.size() || argument[i + run] == u'"';
-        line.append(before_quote ? 2 * run : run, u'\\');
-        i += run;
-        continue;
-      }
-      if (argument[i] == u'"')
-        line += u'\\';
-      line += argument[i];
-      ++i;
-    }
-    line += u'"';
-  }
-  return line;
 }
 
 bool LaunchRelauncherHelper(const base::FilePath& executable,

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/base/file_path.h"
+#include "src/platform_win/command_line_quoting.h"
 #include "winsys/kernel/handle.h"
 
 namespace brindlex {
@@ -55,10 +56,6 @@ bool LaunchRelauncherHelper(const base::FilePath& executable,
 // The relauncher process's main: reads the stored command line. 0 when the new instance
 // started, 1 on every failure.
 int RelaunchHelperMain();
-
-// One command line that the platform's parsing splits back into `argv` unchanged (empty
-// arguments included).
-std::u16string BuildQuotedCommandLine(const std::vector<std::u16string>& argv);
 
 std::u16string RelauncherWaitEventName(winsys::DWORD process_id);
 
