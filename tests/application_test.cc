@@ -153,7 +153,7 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
       {"the host resolver before ready", "Error: " + std::string(kHostResolverBeforeReadyError)},
       {"a proxy before ready", std::string(kSetProxyBeforeReadyError)},
       {"a secure-DNS mode of a number", "TypeError: " + std::string(kSecureDnsModeError)},
-      {"the proxy", std::string(kDirectProxyText)},
+      {"the proxy", std::string(kNoProxyLookupError)},
       // The relauncher starts the harmless program once this process has ended.
       {"a relaunch", "true"},
       {"a user agent fallback", "[\"Agent/1\",true]"},

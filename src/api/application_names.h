@@ -176,8 +176,9 @@ inline constexpr std::string_view kNoSystemNetworkContextError =
     "Failed to set proxy: no network context yet.";
 inline constexpr std::string_view kProxyModeError =
     "The proxy mode must be one of: direct, auto_detect, pac_script, fixed_servers, system";
-// What resolveProxy() answers for a direct connection.
-inline constexpr std::string_view kDirectProxyText = "DIRECT";
+// resolveProxy() while the runtime has no network context.
+inline constexpr std::string_view kNoProxyLookupError =
+    "Failed to resolve proxy: no network context yet.";
 static_assert(kProxyOptionModeKey.size() == 4 && kProxyOptionPacScriptKey.size() == 9 &&
               kProxyOptionRulesKey.size() == 10 && kProxyOptionBypassRulesKey.size() == 16 &&
               kSetProxyBeforeReadyError.size() == 53 && kNoSystemNetworkContextError.size() == 44 &&

@@ -96,12 +96,10 @@ v8::Local<v8::Value> SetProxy(ApplicationObject* application, v8_helpers::Argume
 v8::Local<v8::Value> ResolveProxy(ApplicationObject* application,
                                   v8::Isolate* isolate,
                                   const std::string& url) {
-  ScriptPromise promise(isolate);
-  v8::Local<v8::Promise> handle = promise.GetHandle();
-  // TODO: the network service's proxy lookup queue. This runtime has no proxy configuration yet:
-  // every connection it makes is direct, which is what the answer says.
-  promise.ResolveWith(std::string(kDirectProxyText));
-  return handle;
+  // TODO: the process-wide proxy lookup queue of the shared URL loader factory, whose reply is the
+  // proxy list text for `url`. This runtime has no network context to ask yet, and an answer
+  // without one would only be a guess.
+  return RejectedPromise(isolate, kNoProxyLookupError);
 }
 
 }  // namespace brindlex

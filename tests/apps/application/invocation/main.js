@@ -71,7 +71,8 @@ app.whenReady().then(() => {
   attempt('the system locale after ready', () => app.getSystemLocale());
   attempt('the country', () => app.getLocaleCountryCode());
   attempt('a secure-DNS mode of a number', () => app.configureHostResolver({ secureDnsMode: 1 }));
-  app.resolveProxy('https://example.com/').then((proxy) => console.log(`the proxy: ${proxy}`));
+  app.resolveProxy('https://example.com/').then((proxy) => console.log(`the proxy: ${proxy}`),
+    (error) => console.log(`the proxy: ${error.message}`));
   attempt('the metrics', () => {
     const [main] = app.getAppMetrics();
     return [main.type, main.pid === process.pid, typeof main.cpu.percentCPUUsage,
