@@ -20,6 +20,9 @@
 #include "engine/content/navigation_throttle.h"
 #include "engine/content/page_transition.h"
 #include "engine/content/page_view_delegate.h"
+#include "engine/content/url_loader_factory.h"
+#include "engine/content/url_loader_request_interceptor.h"
+#include "engine/content/url_loader_throttle.h"
 #include "engine/content/web_preferences.h"
 #include "engine/ipc/binder_registry.h"
 #include "engine/net/auth_challenge_info.h"
@@ -97,10 +100,16 @@ class ContentBrowserClient {
   virtual std::string GetUserAgent() { return std::string(); }
   // The user interface's locale. Any thread (the network layer asks on the IO thread).
   virtual std::string GetApplicationLocale() { return "en-US"; }
+  // The product token of the network's identity ("Name/1.2.3.4"); empty for the engine's own.
+  virtual std::string GetProduct() { return std::string(); }
   // The key that the location service is asked with; empty: none.
   virtual std::string GetGeolocationServiceKey() { return std::string(); }
 
   // Storage.
+
+  // The folders under which the network contexts of persistent browser contexts keep their
+  // data; the engine's answer: none named.
+  virtual std::vector<base::FilePath> GetNetworkContextsParentDirectory() { return {}; }
 
   virtual base::FilePath GetDefaultDownloadDirectory() { return base::FilePath(); }
   virtual CodeCacheSettings GetCodeCacheSettings(BrowserContext* browser_context) {
@@ -114,6 +123,55 @@ class ContentBrowserClient {
   virtual std::vector<std::unique_ptr<NavigationThrottle>> CreateThrottlesForNavigation(
       NavigationHandle* navigation) {
     return {};
+  }
+
+  // Loading (url_loading.h).
+
+  // The non-network loader factories of a navigation of the frame `frame_tree_node_id`, added to
+  // `factories` (which holds the engine's file factory).
+  virtual void RegisterNonNetworkNavigationURLLoaderFactories(int frame_tree_node_id,
+                                                              URLLoaderFactoryMap* factories) {}
+  // The same for the sub-resources of the frame `render_frame_id` of render process
+  // `render_process_id`, whose document has `origin` (`factories` holds the engine's file factory
+  // only for a file document).
+  virtual void RegisterNonNetworkSubresourceURLLoaderFactories(int render_process_id,
+                                                               int render_frame_id,
+                                                               const url::Origin& origin,
+                                                               URLLoaderFactoryMap* factories) {}
+  // The same for a dedicated or shared worker's main script, and for a service worker's scripts,
+  // of `browser_context`; `factories` starts empty.
+  virtual void RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+      BrowserContext* browser_context,
+      URLLoaderFactoryMap* factories) {}
+  virtual void RegisterNonNetworkServiceWorkerUpdateURLLoaderFactories(
+      BrowserContext* browser_context,
+      URLLoaderFactoryMap* factories) {}
+  // The interceptors of a navigation's request, asked in list order. The engine's answer: none.
+  virtual std::vector<std::unique_ptr<URLLoaderRequestInterceptor>>
+  WillCreateURLLoaderRequestInterceptors(int frame_tree_node_id, int64_t navigation_id) {
+    return {};
+  }
+  // The throttles of a load (`navigation_id` 0 for a sub-resource, `frame_tree_node_id` -1 for a
+  // load of no frame), run in list order. The engine's answer: none.
+  virtual std::vector<std::unique_ptr<URLLoaderThrottle>> CreateURLLoaderThrottles(
+      const ResourceRequest& request,
+      BrowserContext* browser_context,
+      int frame_tree_node_id,
+      int64_t navigation_id) {
+    return {};
+  }
+
+  // Schemes.
+
+  // Schemes, beside the engine's, whose pages may use the file-system interfaces.
+  virtual void GetAdditionalAllowedSchemesForFileSystem(std::vector<std::string>* schemes) {}
+  // Schemes, beside the engine's, of the embedder's internal web-UI pages.
+  virtual void GetAdditionalWebUiSchemes(std::vector<std::string>* schemes) {}
+  // Whether a top-level page of `scheme` counts as first party for the cookies of what it embeds;
+  // `is_embedded_origin_secure`: the embedded origin is secure. The engine's answer: no.
+  virtual bool ShouldTreatUrlSchemeAsFirstPartyWhenTopLevel(const std::string& scheme,
+                                                            bool is_embedded_origin_secure) {
+    return false;
   }
 
   // Certificates.

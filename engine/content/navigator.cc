@@ -11,6 +11,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/url_loading.h"
 #include "engine/content/url_schemes.h"
 #include "engine/net/net_errors.h"
 
@@ -135,9 +136,13 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
     request.method = "POST";
     request.body = navigation->post_data();
   }
-  GetURLLoaderFactoryChain(page_contents_->GetBrowserContext())
-      ->Load(request, base::BindOnce(&Navigator::OnResponse, weak_factory_.GetWeakPtr(),
-                                     navigation_id, node->frame_tree_node_id()));
+  URLLoadParams params;
+  params.browser_context = page_contents_->GetBrowserContext();
+  params.request = std::move(request);
+  params.frame_tree_node_id = node->frame_tree_node_id();
+  params.navigation_id = navigation_id;
+  StartURLLoad(std::move(params), base::BindOnce(&Navigator::OnResponse, weak_factory_.GetWeakPtr(),
+                                                 navigation_id, node->frame_tree_node_id()));
 }
 
 void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult result) {

@@ -18,6 +18,7 @@
 #include "engine/content/render_process_launcher.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/url_loader_factory.h"
+#include "engine/content/url_loading.h"
 
 namespace content {
 
@@ -383,20 +384,24 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
     std::move(callback).Run(failed);
     return;
   }
-  ResourceRequest request;
-  request.url = url::Url(url);
-  request.is_navigation = false;
-  GetURLLoaderFactoryChain(browser_context_)
-      ->Load(request, base::BindOnce(
-                          [](FetchCallback callback, URLLoaderResult result) {
-                            mojom::FetchedResource resource;
-                            resource.net_error = result.net_error;
-                            resource.http_status = result.head.http_status;
-                            resource.mime_type = result.head.mime_type;
-                            resource.body = std::move(result.body);
-                            std::move(callback).Run(resource);
-                          },
-                          std::move(callback)));
+  URLLoadParams params;
+  params.browser_context = browser_context_;
+  params.request.url = url::Url(url);
+  params.request.is_navigation = false;
+  params.frame_tree_node_id = frame->GetFrameTreeNodeId();
+  params.render_process_id = GetID();
+  params.render_frame_id = routing_id;
+  params.initiator_origin = frame->GetLastCommittedOrigin();
+  StartURLLoad(std::move(params), base::BindOnce(
+                                      [](FetchCallback callback, URLLoaderResult result) {
+                                        mojom::FetchedResource resource;
+                                        resource.net_error = result.net_error;
+                                        resource.http_status = result.head.http_status;
+                                        resource.mime_type = result.head.mime_type;
+                                        resource.body = std::move(result.body);
+                                        std::move(callback).Run(resource);
+                                      },
+                                      std::move(callback)));
 }
 
 FrameHost* RenderProcessHost::FindPageFrame(int32_t routing_id) const {

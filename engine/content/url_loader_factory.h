@@ -75,6 +75,10 @@ class URLLoaderFactoryChain {
   std::vector<std::unique_ptr<URLLoaderFactory>> factories_;
 };
 
+// Loader factories for schemes that do not go to the chain's network side, by scheme: a load whose
+// URL has one of these schemes goes to that factory alone (url_loading.h).
+using URLLoaderFactoryMap = std::map<std::string, std::unique_ptr<URLLoaderFactory>>;
+
 // The chain of `browser_context` (made on first use); a chain of its own for a null context.
 URLLoaderFactoryChain* GetURLLoaderFactoryChain(BrowserContext* browser_context);
 

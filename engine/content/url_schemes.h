@@ -16,6 +16,9 @@ namespace content {
 
 // The scheme of local files.
 inline constexpr char kFileScheme[] = "file";
+// The engine's built-in schemes: the DevTools front end's pages, and the engine's internal pages.
+inline constexpr char kDevToolsScheme[] = "devtools";
+inline constexpr char kInternalPagesScheme[] = "brindlex-internal";
 
 // Asks the installed ContentClient (content_client.h) for its schemes and keeps them, replacing
 // what an earlier call kept. Without a client the registry is empty.

@@ -116,6 +116,8 @@ class DataPipeWatcher {
   bool Watch(const DataPipeConsumer& consumer, Callback callback);
   bool Watch(const DataPipeProducer& producer, Callback callback);
   void Cancel();
+  // From Watch() until Cancel() (also after a closed peer was told).
+  bool IsWatching() const { return core_ != nullptr; }
 
  private:
   friend class internal::DataPipeState;

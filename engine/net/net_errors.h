@@ -10,12 +10,15 @@ namespace net {
 
 enum Error : int {
   OK = 0,
+  // An operation that completes later (never reported as a result).
+  ERR_IO_PENDING = -1,
   ERR_FAILED = -2,
   ERR_ABORTED = -3,
   ERR_INVALID_ARGUMENT = -4,
   ERR_FILE_NOT_FOUND = -6,
   ERR_FILE_TOO_BIG = -8,
   ERR_ACCESS_DENIED = -10,
+  ERR_INSUFFICIENT_RESOURCES = -12,
   ERR_BLOCKED_BY_CLIENT = -20,
   ERR_BLOCKED_BY_RESPONSE = -27,
   ERR_CERT_COMMON_NAME_INVALID = -200,

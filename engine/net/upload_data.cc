@@ -31,4 +31,13 @@ void UploadData::AppendStream(UploadElement::Kind kind, std::string stream_id) {
   elements_.push_back(std::move(element));
 }
 
+void UploadData::AppendChunkedDataPipe(ChunkedDataPipeGetterRemote getter, std::string stream_id) {
+  UploadElement element;
+  element.kind = UploadElement::Kind::kChunkedDataPipe;
+  element.stream_id = std::move(stream_id);
+  element.chunked_data_pipe_getter =
+      std::make_shared<const ChunkedDataPipeGetterRemote>(std::move(getter));
+  elements_.push_back(std::move(element));
+}
+
 }  // namespace net

@@ -1,7 +1,8 @@
 // UploadData: the body of a request, as the network service keeps it: elements in order, each
 // bytes, a range of a file, or a stream (a data pipe, whose length is known, or a chunked data
 // pipe, whose length arrives later). Offsets and lengths are 64-bit: a range may lie anywhere in
-// a file of any size.
+// a file of any size. A chunked stream's element carries the remote of its getter
+// (chunked_data_pipe_getter.h), shared by the copies of the element; readers clone it.
 //
 // Threading: any; one thread at a time.
 #ifndef ENGINE_NET_UPLOAD_DATA_H_
@@ -15,6 +16,7 @@
 
 #include "engine/base/file_path.h"
 #include "engine/base/time.h"
+#include "engine/net/chunked_data_pipe_getter.h"
 
 namespace net {
 
@@ -33,6 +35,8 @@ struct UploadElement {
   base::Time expected_modification_time;
   // kDataPipe, kChunkedDataPipe: the stream's id in the network service.
   std::string stream_id;
+  // kChunkedDataPipe: the getter that streams the body; null when none was given.
+  std::shared_ptr<const ChunkedDataPipeGetterRemote> chunked_data_pipe_getter;
 };
 
 class UploadData {
@@ -43,6 +47,7 @@ class UploadData {
                        uint64_t length,
                        base::Time expected_modification_time);
   void AppendStream(UploadElement::Kind kind, std::string stream_id);
+  void AppendChunkedDataPipe(ChunkedDataPipeGetterRemote getter, std::string stream_id);
 
   const std::vector<UploadElement>& elements() const { return elements_; }
 

@@ -10,6 +10,7 @@
 #include "engine/base/values.h"
 #include "engine/v8/converter.h"
 #include "src/bindings/script_runtime_buffer.h"
+#include "src/bindings/upload_body_reader.h"
 #include "src/bindings/value_converter.h"
 
 namespace brindlex {
@@ -198,8 +199,9 @@ bool RequestHeadersFromValue(v8::Isolate* isolate,
   return true;
 }
 
-v8::Local<v8::Array> UploadDataToScript(v8::Isolate* isolate, const net::UploadData& upload) {
-  const std::vector<net::UploadElement>& elements = upload.elements();
+v8::Local<v8::Array> UploadDataToScript(v8::Isolate* isolate,
+                                        std::shared_ptr<const net::UploadData> upload) {
+  const std::vector<net::UploadElement>& elements = upload->elements();
   v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(elements.size()));
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -231,10 +233,15 @@ v8::Local<v8::Array> UploadDataToScript(v8::Isolate* isolate, const net::UploadD
         // TODO: the pipe holder's script object under "dataPipe", with the sessions module.
         Set(isolate, object, "blobUUID", StringToV8(isolate, element.stream_id));
         break;
-      case net::UploadElement::Kind::kChunkedDataPipe:
+      case net::UploadElement::Kind::kChunkedDataPipe: {
         Set(isolate, object, "type", StringToV8(isolate, kUploadChunkedDataPipeType));
-        // TODO: the upload body reader under "body", with the network request objects.
+        // The wrapper owns the reader from here on (GetWrapper() deletes it when none is made).
+        auto* reader = new UploadBodyReader(isolate, upload, &element);
+        v8::Local<v8::Object> wrapper;
+        if (reader->GetWrapper(isolate).ToLocal(&wrapper))
+          Set(isolate, object, kUploadBodyKey, wrapper);
         break;
+      }
     }
     array->Set(context, static_cast<uint32_t>(i), object).FromMaybe(false);
   }

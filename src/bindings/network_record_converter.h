@@ -12,7 +12,7 @@
 //     the whole 64-bit values, exact up to 2^53; -1 as the length of a range that reaches the
 //     end of the file), kUploadModificationTimeKey (seconds since 1970, 0 for none);
 //   "blob": "blobUUID" (the stream's id);
-//   "stream": a chunked stream.
+//   "stream": a chunked stream, its reader (upload_body_reader.h) under kUploadBodyKey.
 // Upload body from script: an array of such objects; "rawData" takes "bytes", "file" takes
 // "filePath" (required) with the optional offset (default 0), length (default: to the end) and
 // modification time; other types are skipped.
@@ -40,6 +40,8 @@ namespace brindlex {
 inline constexpr std::string_view kUploadOffsetKey = "offset";
 inline constexpr std::string_view kUploadLengthKey = "length";
 inline constexpr std::string_view kUploadModificationTimeKey = "modificationTime";
+// The reader of a chunked stream (4 characters).
+inline constexpr std::string_view kUploadBodyKey = "body";
 // Element kinds: bytes (7 characters), data pipe (4), chunked data pipe (6).
 inline constexpr std::string_view kUploadBytesType = "rawData";
 inline constexpr std::string_view kUploadFileType = "file";
@@ -57,7 +59,9 @@ v8::Local<v8::Object> RequestHeadersToScript(v8::Isolate* isolate,
 bool RequestHeadersFromValue(v8::Isolate* isolate,
                              v8::Local<v8::Value> value,
                              net::HttpRequestHeaders* headers);
-v8::Local<v8::Array> UploadDataToScript(v8::Isolate* isolate, const net::UploadData& upload);
+// A chunked stream's reader keeps `upload` alive.
+v8::Local<v8::Array> UploadDataToScript(v8::Isolate* isolate,
+                                        std::shared_ptr<const net::UploadData> upload);
 bool UploadBodyFromValue(v8::Isolate* isolate,
                          v8::Local<v8::Value> value,
                          std::unique_ptr<net::UploadData>* upload);

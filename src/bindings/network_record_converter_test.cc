@@ -83,12 +83,12 @@ TEST_F(NetworkRecordConverterTest, RequestHeadersRoundTrip) {
 TEST_F(NetworkRecordConverterTest, UploadRangesKeepTheirWholeValue) {
   v8::HandleScope scope(isolate());
   constexpr uint64_t kFiveGiB = 5ull << 30;
-  net::UploadData upload;
-  upload.AppendBytes({'h', 'i'});
-  upload.AppendFileRange(base::FilePath("/data/big.bin"), kFiveGiB, kFiveGiB + 1, base::Time());
-  upload.AppendFileRange(base::FilePath("/data/all.bin"), 0, net::UploadElement::kToEndOfFile,
-                         base::Time::FromSecondsSinceUnixEpoch(1000));
-  upload.AppendStream(net::UploadElement::Kind::kDataPipe, "uuid-1");
+  auto upload = std::make_shared<net::UploadData>();
+  upload->AppendBytes({'h', 'i'});
+  upload->AppendFileRange(base::FilePath("/data/big.bin"), kFiveGiB, kFiveGiB + 1, base::Time());
+  upload->AppendFileRange(base::FilePath("/data/all.bin"), 0, net::UploadElement::kToEndOfFile,
+                          base::Time::FromSecondsSinceUnixEpoch(1000));
+  upload->AppendStream(net::UploadElement::Kind::kDataPipe, "uuid-1");
   SetGlobal("upload", UploadDataToScript(isolate(), upload));
   EXPECT_EQ(RunScriptToString("upload.map(e => e.type).join()"), "rawData,file,file,blob");
   EXPECT_EQ(RunScriptToString("String.fromCharCode(...upload[0].bytes)"), "hi");

@@ -20,12 +20,15 @@
 #include "src/browser/contents_object.h"
 #include "src/browser/contents_utility_receiver.h"
 #include "src/browser/credential_request_handler.h"
+#include "src/browser/loader_factories.h"
 #include "src/browser/navigation_event_throttle.h"
+#include "src/browser/network_identity.h"
 #include "src/browser/page_view_helper.h"
 #include "src/browser/renderer_to_main_handler.h"
 #include "src/browser/session_context.h"
 #include "src/browser/web_ui_factory.h"
 #include "src/common/process_switches.h"
+#include "src/ipc/contents_utility_ipc.h"
 #include "src/startup/application_info.h"
 #include "src/startup/logging_setup.h"
 
@@ -310,6 +313,79 @@ void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForFrameHost(
         },
         &frame));
   }
+  registry.Add<ContentsUtilityIpc>(base::BindRepeating(
+      [](content::FrameHost* frame, ipc::PendingAssociatedReceiver<ContentsUtilityIpc> receiver) {
+        ContentsUtilityReceiverBind(frame, std::move(receiver));
+      },
+      &frame));
+  // TODO: the autofill driver's SuggestionPopupIpc, the page's print manager, the engine's own
+  // frame interface and the extension layer's frame-host interface, as those join.
+}
+
+void EmbedderBrowserClient::RegisterNonNetworkNavigationURLLoaderFactories(
+    int frame_tree_node_id,
+    content::URLLoaderFactoryMap* factories) {
+  NavigationLoaderFactoriesRegister(frame_tree_node_id, factories);
+}
+
+void EmbedderBrowserClient::RegisterNonNetworkSubresourceURLLoaderFactories(
+    int render_process_id,
+    int render_frame_id,
+    const url::Origin& origin,
+    content::URLLoaderFactoryMap* factories) {
+  SubresourceLoaderFactoriesRegister(render_process_id, render_frame_id, origin, factories);
+}
+
+void EmbedderBrowserClient::RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+    content::BrowserContext* browser_context,
+    content::URLLoaderFactoryMap* factories) {
+  WorkerLoaderFactoriesRegister(browser_context, factories);
+}
+
+void EmbedderBrowserClient::RegisterNonNetworkServiceWorkerUpdateURLLoaderFactories(
+    content::BrowserContext* browser_context,
+    content::URLLoaderFactoryMap* factories) {
+  ServiceWorkerLoaderFactoriesRegister(browser_context, factories);
+}
+
+std::vector<std::unique_ptr<content::URLLoaderRequestInterceptor>>
+EmbedderBrowserClient::WillCreateURLLoaderRequestInterceptors(int frame_tree_node_id,
+                                                              int64_t navigation_id) {
+  // TODO: the document viewer's request interceptor for the frame, when it makes one.
+  return {};
+}
+
+std::vector<std::unique_ptr<content::URLLoaderThrottle>>
+EmbedderBrowserClient::CreateURLLoaderThrottles(const content::ResourceRequest& request,
+                                                content::BrowserContext* browser_context,
+                                                int frame_tree_node_id,
+                                                int64_t navigation_id) {
+  // TODO: the document viewer's plug-in response throttle for the request's destination and
+  // frame, with the document viewer.
+  return {};
+}
+
+std::vector<base::FilePath> EmbedderBrowserClient::GetNetworkContextsParentDirectory() {
+  return NetworkContextParentDirs();
+}
+
+std::string EmbedderBrowserClient::GetProduct() {
+  return ProductTokenGet();
+}
+
+void EmbedderBrowserClient::GetAdditionalAllowedSchemesForFileSystem(
+    std::vector<std::string>* schemes) {
+  CustomAndBuiltinSchemesAppend(schemes);
+}
+
+void EmbedderBrowserClient::GetAdditionalWebUiSchemes(std::vector<std::string>* schemes) {
+  BuiltinSchemeAppend(schemes);
+}
+
+bool EmbedderBrowserClient::ShouldTreatUrlSchemeAsFirstPartyWhenTopLevel(
+    const std::string& scheme,
+    bool is_embedded_origin_secure) {
+  return FirstPartySchemeWhenTopLevel(scheme, is_embedded_origin_secure);
 }
 
 std::unique_ptr<content::PageViewDelegate> EmbedderBrowserClient::CreatePageViewDelegate() {

@@ -157,11 +157,42 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   std::vector<std::unique_ptr<content::NavigationThrottle>> CreateThrottlesForNavigation(
       content::NavigationHandle* navigation) override;
 
-  // RendererToMainIpc only for a page's primary main frame, and for its sub-frames when the
-  // page's contents object allows their messages: other frames cannot open it.
+  // FrameAssociatedBindersRegister: RendererToMainIpc only for a page's primary main frame, and
+  // for its sub-frames when the page's contents object allows their messages: other frames cannot
+  // open it. ContentsUtilityIpc for every frame of a page.
   void RegisterAssociatedInterfaceBindersForFrameHost(
       content::FrameHost& frame,
       ipc::AssociatedInterfaceRegistry& registry) override;
+
+  // Loading (loader_factories.h, network_identity.h). No load has a URL-loader throttle or a
+  // request interceptor of the runtime's yet.
+  void RegisterNonNetworkNavigationURLLoaderFactories(
+      int frame_tree_node_id,
+      content::URLLoaderFactoryMap* factories) override;
+  void RegisterNonNetworkSubresourceURLLoaderFactories(
+      int render_process_id,
+      int render_frame_id,
+      const url::Origin& origin,
+      content::URLLoaderFactoryMap* factories) override;
+  void RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+      content::BrowserContext* browser_context,
+      content::URLLoaderFactoryMap* factories) override;
+  void RegisterNonNetworkServiceWorkerUpdateURLLoaderFactories(
+      content::BrowserContext* browser_context,
+      content::URLLoaderFactoryMap* factories) override;
+  std::vector<std::unique_ptr<content::URLLoaderRequestInterceptor>>
+  WillCreateURLLoaderRequestInterceptors(int frame_tree_node_id, int64_t navigation_id) override;
+  std::vector<std::unique_ptr<content::URLLoaderThrottle>> CreateURLLoaderThrottles(
+      const content::ResourceRequest& request,
+      content::BrowserContext* browser_context,
+      int frame_tree_node_id,
+      int64_t navigation_id) override;
+  std::vector<base::FilePath> GetNetworkContextsParentDirectory() override;
+  std::string GetProduct() override;
+  void GetAdditionalAllowedSchemesForFileSystem(std::vector<std::string>* schemes) override;
+  void GetAdditionalWebUiSchemes(std::vector<std::string>* schemes) override;
+  bool ShouldTreatUrlSchemeAsFirstPartyWhenTopLevel(const std::string& scheme,
+                                                    bool is_embedded_origin_secure) override;
   // Both go to the application object; without one, the engine's defaults answer.
   void AllowCertificateError(
       content::PageContents* page,

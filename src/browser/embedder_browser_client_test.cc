@@ -25,6 +25,8 @@
 #include "src/browser/child_process_policy.h"
 #include "src/browser/session_context.h"
 #include "src/common/process_switches.h"
+#include "src/ipc/contents_utility_ipc.h"
+#include "src/ipc/renderer_to_main_ipc.h"
 #include "src/startup/application_info.h"
 #include "winsys/shell/app_user_model_id.h"
 
@@ -417,6 +419,20 @@ TEST_F(EmbedderBrowserClientTest,
   EXPECT_EQ(application.client_certificate_questions, 1);
   EXPECT_EQ(continued, 1);
   client_.ClearApplicationObject(&application);
+}
+
+TEST_F(EmbedderBrowserClientTest, EveryFrameOfAPageGetsTheContentsUtilityChannel) {
+  content::PageContents page(nullptr);
+  content::FrameHost main_frame(&page, nullptr, content::GlobalFrameId{31, 1});
+  content::FrameHost subframe(&page, &main_frame, content::GlobalFrameId{31, 2});
+  for (content::FrameHost* frame : {&main_frame, &subframe}) {
+    ipc::AssociatedInterfaceRegistry registry;
+    client_.RegisterAssociatedInterfaceBindersForFrameHost(*frame, registry);
+    EXPECT_TRUE(registry.CanBind(ContentsUtilityIpc::Name_));
+    // Neither is the primary main frame of a frame tree, and no contents object lets sub-frames
+    // send messages.
+    EXPECT_FALSE(registry.CanBind(RendererToMainIpc::Name_));
+  }
 }
 
 }  // namespace

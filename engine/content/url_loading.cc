@@ -1,0 +1,152 @@
+#include "engine/content/url_loading.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/base/location.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/content/default_url_loader_factory.h"
+#include "engine/content/url_loader_request_interceptor.h"
+#include "engine/content/url_loader_throttle.h"
+#include "engine/net/net_errors.h"
+
+namespace content {
+
+namespace {
+
+ContentBrowserClient* BrowserClient() {
+  ContentClient* client = GetContentClient();
+  return client ? client->browser() : nullptr;
+}
+
+// One load from start to answer. It travels inside the callbacks it hands out, so a factory or
+// interceptor that drops its callback also drops the load.
+class URLLoadJob {
+ public:
+  URLLoadJob(URLLoadParams params, URLLoaderFactory::Callback callback)
+      : params_(std::move(params)), callback_(std::move(callback)) {}
+
+  static void Start(std::unique_ptr<URLLoadJob> job) {
+    URLLoadJob* self = job.get();
+    self->MakeFactoriesAndThrottles();
+    for (const std::unique_ptr<URLLoaderThrottle>& throttle : self->throttles_) {
+      if (const int error = throttle->WillStartRequest(&self->params_.request); error != net::OK)
+        return Fail(std::move(job), error);
+    }
+    if (self->params_.navigation_id != 0) {
+      if (ContentBrowserClient* client = BrowserClient()) {
+        self->interceptors_ = client->WillCreateURLLoaderRequestInterceptors(
+            self->params_.frame_tree_node_id, self->params_.navigation_id);
+      }
+    }
+    AskInterceptor(std::move(job), 0);
+  }
+
+ private:
+  void MakeFactoriesAndThrottles() {
+    ContentBrowserClient* client = BrowserClient();
+    const bool navigation = params_.navigation_id != 0;
+    if (navigation || params_.initiator_origin.scheme() == url::kFileScheme)
+      factories_[url::kFileScheme] = std::make_unique<DefaultURLLoaderFactory>();
+    if (!client)
+      return;
+    if (navigation) {
+      client->RegisterNonNetworkNavigationURLLoaderFactories(params_.frame_tree_node_id,
+                                                             &factories_);
+    } else {
+      client->RegisterNonNetworkSubresourceURLLoaderFactories(
+          params_.render_process_id, params_.render_frame_id, params_.initiator_origin,
+          &factories_);
+    }
+    throttles_ =
+        client->CreateURLLoaderThrottles(params_.request, params_.browser_context,
+                                         params_.frame_tree_node_id, params_.navigation_id);
+  }
+
+  static void AskInterceptor(std::unique_ptr<URLLoadJob> job, size_t index) {
+    URLLoadJob* self = job.get();
+    if (index >= self->interceptors_.size())
+      return LoadFromFactory(std::move(job));
+    self->interceptors_[index]->MaybeCreateLoader(
+        self->params_.request, self->params_.browser_context,
+        base::BindOnce(
+            [](std::unique_ptr<URLLoadJob> job, size_t index,
+               URLLoaderRequestInterceptor::RequestHandler handler) {
+              if (!handler)
+                return AskInterceptor(std::move(job), index + 1);
+              const ResourceRequest request = job->params_.request;
+              std::move(handler).Run(request,
+                                     base::BindOnce(&URLLoadJob::OnResponse, std::move(job)));
+            },
+            std::move(job), index));
+  }
+
+  static void LoadFromFactory(std::unique_ptr<URLLoadJob> job) {
+    URLLoadJob* self = job.get();
+    const ResourceRequest& request = self->params_.request;
+    const std::string& scheme = request.url.scheme();
+    URLLoaderFactory::Callback done = base::BindOnce(&URLLoadJob::OnResponse, std::move(job));
+    if (const auto it = self->factories_.find(scheme); it != self->factories_.end()) {
+      if (it->second->CanServe(request))
+        return it->second->Load(request, std::move(done));
+    } else if (scheme != url::kFileScheme) {
+      return GetURLLoaderFactoryChain(self->params_.browser_context)
+          ->Load(request, std::move(done));
+    }
+    URLLoaderResult denied;
+    denied.net_error = net::ERR_ACCESS_DENIED;
+    denied.head.http_status = 0;
+    PostAnswer(std::move(done), std::move(denied));
+  }
+
+  static void OnResponse(std::unique_ptr<URLLoadJob> job, URLLoaderResult result) {
+    if (result.net_error == net::OK) {
+      const url::Url& url = job->params_.request.url;
+      for (const std::unique_ptr<URLLoaderThrottle>& throttle : job->throttles_) {
+        if (const int error = throttle->WillProcessResponse(url, &result.head); error != net::OK) {
+          result = URLLoaderResult();
+          result.net_error = error;
+          result.head.http_status = 0;
+          break;
+        }
+      }
+    }
+    std::move(job->callback_).Run(std::move(result));
+    // A factory of the map may have answered from inside its own Load(): it goes once that
+    // call has returned.
+    base::SequencedTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE, std::move(job));
+  }
+
+  // Ends the load with `error`, from a task of its own: StartURLLoad() never answers inside.
+  static void Fail(std::unique_ptr<URLLoadJob> job, int error) {
+    URLLoaderResult failure;
+    failure.net_error = error;
+    failure.head.http_status = 0;
+    PostAnswer(std::move(job->callback_), std::move(failure));
+  }
+
+  static void PostAnswer(URLLoaderFactory::Callback callback, URLLoaderResult result) {
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce([](URLLoaderFactory::Callback callback,
+                          URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
+                       std::move(callback), std::move(result)));
+  }
+
+  URLLoadParams params_;
+  URLLoaderFactory::Callback callback_;
+  URLLoaderFactoryMap factories_;
+  std::vector<std::unique_ptr<URLLoaderThrottle>> throttles_;
+  std::vector<std::unique_ptr<URLLoaderRequestInterceptor>> interceptors_;
+};
+
+}  // namespace
+
+void StartURLLoad(URLLoadParams params, URLLoaderFactory::Callback callback) {
+  URLLoadJob::Start(std::make_unique<URLLoadJob>(std::move(params), std::move(callback)));
+}
+
+}  // namespace content

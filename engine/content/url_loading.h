@@ -1,0 +1,46 @@
+// StartURLLoad: how the main process loads what a page asks for, a navigation's document or a
+// frame's sub-resource, in this order:
+//   1. the browser client's URL-loader throttles see the request (url_loader_throttle.h);
+//   2. for a navigation, the browser client's request interceptors may serve it
+//      (url_loader_request_interceptor.h);
+//   3. otherwise a loader factory serves it: the factory of its scheme in the load's
+//      URLLoaderFactoryMap when there is one, else the browser context's chain
+//      (url_loader_factory.h) for any scheme but file:, which only a map's factory serves;
+//   4. the throttles see the response head (not after a failure).
+// The map of a navigation starts with the engine's file factory; the map of a sub-resource starts
+// with it only for a frame whose document is a file; the browser client adds to both
+// (ContentBrowserClient::RegisterNonNetwork...URLLoaderFactories). So a page that is not a file
+// reads files only where the embedder lets it: its file: sub-resources fail with
+// net::ERR_ACCESS_DENIED.
+//
+// Threading: UI thread; `callback` runs once, on the UI thread, never inside StartURLLoad().
+#ifndef ENGINE_CONTENT_URL_LOADING_H_
+#define ENGINE_CONTENT_URL_LOADING_H_
+
+#include <cstdint>
+
+#include "engine/content/url_loader_factory.h"
+#include "engine/url/url.h"
+
+namespace content {
+
+class BrowserContext;
+
+struct URLLoadParams {
+  BrowserContext* browser_context = nullptr;
+  ResourceRequest request;
+  // The frame that navigates or asks; -1 for none.
+  int frame_tree_node_id = -1;
+  // The navigation's id; 0 for a sub-resource.
+  int64_t navigation_id = 0;
+  // A sub-resource's frame: its render process, its routing id there and its document's origin.
+  int render_process_id = -1;
+  int render_frame_id = -1;
+  url::Origin initiator_origin;
+};
+
+void StartURLLoad(URLLoadParams params, URLLoaderFactory::Callback callback);
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_URL_LOADING_H_

@@ -1,0 +1,103 @@
+#include "src/browser/loader_factories.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/base/location.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/browser_context.h"
+#include "engine/content/child_process_security_policy.h"
+#include "engine/content/default_url_loader_factory.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/render_process_host.h"
+#include "engine/net/net_errors.h"
+
+namespace brindlex {
+
+namespace {
+
+void PostResult(content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
+            std::move(callback).Run(std::move(result));
+          },
+          std::move(callback), std::move(result)));
+}
+
+// The page's own say on web security (its web settings can turn it off).
+bool PageTurnedWebSecurityOff(content::PageContents* contents) {
+  return !contents->GetWebPreferences().web_security_enabled;
+}
+
+}  // namespace
+
+ProcessFileLoaderFactory::ProcessFileLoaderFactory(int render_process_id)
+    : render_process_id_(render_process_id) {}
+
+bool ProcessFileLoaderFactory::CanServe(const content::ResourceRequest& request) {
+  return request.url.SchemeIsFile();
+}
+
+void ProcessFileLoaderFactory::Load(const content::ResourceRequest& request, Callback callback) {
+  if (!content::ChildProcessSecurityPolicy::GetInstance()->CanRequestURL(render_process_id_,
+                                                                         request.url)) {
+    content::URLLoaderResult denied;
+    denied.net_error = net::ERR_ACCESS_DENIED;
+    denied.head.http_status = 0;
+    PostResult(std::move(callback), std::move(denied));
+    return;
+  }
+  PostResult(std::move(callback), content::DefaultURLLoaderFactory::LoadNow(request));
+}
+
+void AddSchemeLoaderFactories(content::BrowserContext* session,
+                              content::URLLoaderFactoryMap* map,
+                              bool add_file) {
+  // TODO: the session's archive-aware file factory in place of the engine's, and one factory per
+  // scheme that the session's script registered, with the session's scheme handler registry.
+  (void)session;
+  if (add_file || map->contains(url::kFileScheme))
+    (*map)[url::kFileScheme] = std::make_unique<content::DefaultURLLoaderFactory>();
+}
+
+void NavigationLoaderFactoriesRegister(int frame_tree_node_id, content::URLLoaderFactoryMap* map) {
+  content::FrameTreeNode* node = content::FrameTreeNode::GloballyFindByID(frame_tree_node_id);
+  content::PageContents* contents = node ? node->page_contents() : nullptr;
+  content::BrowserContext* session = contents ? contents->GetBrowserContext() : nullptr;
+  // TODO: the extension layer's navigation factory under the extension scheme.
+  AddSchemeLoaderFactories(session, map, /*add_file=*/true);
+}
+
+void WorkerLoaderFactoriesRegister(content::BrowserContext* session,
+                                   content::URLLoaderFactoryMap* map) {
+  AddSchemeLoaderFactories(session, map, /*add_file=*/false);
+}
+
+void ServiceWorkerLoaderFactoriesRegister(content::BrowserContext* session,
+                                          content::URLLoaderFactoryMap* map) {
+  AddSchemeLoaderFactories(session, map, /*add_file=*/false);
+  // TODO: the extension layer's service-worker script factory under the extension scheme.
+}
+
+void SubresourceLoaderFactoriesRegister(int render_process_id,
+                                        int render_frame_id,
+                                        const url::Origin& origin,
+                                        content::URLLoaderFactoryMap* map) {
+  content::RenderProcessHost* host = content::RenderProcessHost::FromID(render_process_id);
+  if (!host || !host->GetBrowserContext())
+    return;
+  content::FrameHost* frame =
+      content::FrameHost::FromID(content::GlobalFrameId{render_process_id, render_frame_id});
+  content::PageContents* contents = frame ? frame->GetPageContents() : nullptr;
+  AddSchemeLoaderFactories(host->GetBrowserContext(), map,
+                           contents && PageTurnedWebSecurityOff(contents));
+  // TODO: the extension layer's sub-resource factory under the extension scheme, and for a frame
+  // of an extension: the internal-pages factory of a component extension and, for an extension
+  // allowed file access, a ProcessFileLoaderFactory under the file scheme.
+}
+
+}  // namespace brindlex
