@@ -40,6 +40,7 @@ class NavigationHandle;
 class PageContents;
 class RenderProcessHost;
 class SiteInstance;
+struct WindowOpenRequest;
 
 // The page of a request that may outlive it: null once the page is gone.
 using PageContentsGetter = base::RepeatingCallback<PageContents*()>;
@@ -254,14 +255,12 @@ class ContentBrowserClient {
   virtual void RegisterAssociatedInterfaceBindersForFrameHost(
       FrameHost& frame,
       ipc::AssociatedInterfaceRegistry& registry) {}
-  // May `opener` open a new page (window.open())? `target_url` is what it asks for,
-  // `user_gesture` whether the user's input led to it. The engine's answer: yes.
+  // May `opener` open a new page (window.open(), page_contents_delegate.h has what `request`
+  // holds)? Set *no_javascript_access (false when asked) to make the page without giving the
+  // opener's script its window. The engine's answer: yes.
   virtual bool CanCreateWindow(FrameHost* opener,
-                               const url::Url& target_url,
-                               const std::string& frame_name,
-                               const std::string& features,
-                               ui::WindowOpenDisposition disposition,
-                               bool user_gesture) {
+                               const WindowOpenRequest& request,
+                               bool* no_javascript_access) {
     return true;
   }
 };

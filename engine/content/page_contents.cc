@@ -13,6 +13,7 @@
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_entry.h"
 #include "engine/content/navigator.h"
+#include "engine/content/opener_group.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
@@ -87,6 +88,29 @@ gfx::Rect RectFromFeatures(std::string_view features) {
     start = end + 1;
   }
   return gfx::Rect(values[0], values[1], values[2], values[3]);
+}
+
+// Whether a features text names `feature` as a switch that is on: the name alone, or with a value
+// other than "0" and "no".
+bool FeaturesHaveSwitch(std::string_view features, std::string_view feature) {
+  size_t start = 0;
+  while (start <= features.size()) {
+    const size_t end = std::min(features.find_first_of(", ", start), features.size());
+    std::string_view item = features.substr(start, end - start);
+    start = end + 1;
+    const size_t equals = item.find('=');
+    const std::string_view key = item.substr(0, equals);
+    if (key.size() != feature.size() ||
+        !std::equal(key.begin(), key.end(), feature.begin(), [](char a, char b) {
+          return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+        })) {
+      continue;
+    }
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+    return value != "0" && value != "no";
+  }
+  return false;
 }
 
 }  // namespace
@@ -267,12 +291,7 @@ void PageContents::FinishClosing(bool proceed) {
   if (!self)
     return;
   FrameHost* main = GetPrimaryMainFrame();
-  auto close = base::BindOnce(
-      [](PageContents* page) {
-        if (page->delegate_)
-          page->delegate_->CloseContents(page);
-      },
-      self);
+  auto close = base::BindOnce([](PageContents* page) { page->OnCloseRequested(); }, self);
   if (main && main->IsRenderFrameLive() && main->GetProcess()->renderer())
     main->GetProcess()->renderer()->DispatchUnload(main->GetRoutingID(), std::move(close));
   else
@@ -399,38 +418,101 @@ PageContents* PageContents::OpenURL(const OpenURLParams& params) {
   return delegate_ ? delegate_->OpenURLFromTab(this, params) : nullptr;
 }
 
-bool PageContents::OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& request) {
+FrameTreeNode* PageContents::GetOpenerNode() const {
+  return opener_node_id_ < 0 ? nullptr : FrameTreeNode::GloballyFindByID(opener_node_id_);
+}
+
+FrameHost* PageContents::GetOpener() const {
+  FrameTreeNode* node = GetOpenerNode();
+  return node ? node->current_frame_host() : nullptr;
+}
+
+std::vector<PageContents*> PageContents::GetOpenedPages() const {
+  std::vector<PageContents*> pages;
+  for (const base::WeakPtr<PageContents>& page : opened_pages_) {
+    if (page)
+      pages.push_back(page.get());
+  }
+  return pages;
+}
+
+void PageContents::OnCloseRequested() {
+  close_requested_ = true;
+  if (delegate_)
+    delegate_->CloseContents(this);
+}
+
+int PageContents::OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& asked) {
+  WindowOpenRequest request = asked;
+  const bool no_referrer = FeaturesHaveSwitch(request.features, "noreferrer");
+  request.opener_suppressed = no_referrer || FeaturesHaveSwitch(request.features, "noopener");
+  if (no_referrer)
+    request.referrer = Referrer();
+  request.initial_rect = RectFromFeatures(request.features);
+  if (!request.opener_suppressed) {
+    if (FrameTreeNode* named = FindNamedWindow(opener, request.frame_name))
+      return NavigateNamedWindow(named, request);
+  }
   ContentClient* client = GetContentClient();
+  bool no_javascript_access = false;
   if (client && client->browser() &&
-      !client->browser()->CanCreateWindow(opener, request.target_url, request.frame_name,
-                                          request.features, request.disposition,
-                                          request.user_gesture)) {
-    return false;
+      !client->browser()->CanCreateWindow(opener, request, &no_javascript_access)) {
+    return -1;
   }
   // Without a delegate nobody would show the page: none is made.
   if (!delegate_ || delegate_->IsPageContentsCreationOverridden(this, opener, request))
-    return false;
-  WindowOpenRequest with_rect = request;
-  with_rect.initial_rect = RectFromFeatures(request.features);
+    return -1;
   std::unique_ptr<PageContents> created = Create(CreateParams(browser_context_));
-  created->opener_ = opener->GetGlobalId();
+  created->opened_by_script_ = true;
+  created->root_->set_frame_name(request.frame_name);
+  if (!request.opener_suppressed) {
+    created->opener_node_id_ = opener->GetFrameTreeNodeId();
+    opened_pages_.push_back(created->GetWeakPtr());
+  }
   base::WeakPtr<PageContents> new_page = created->GetWeakPtr();
   base::WeakPtr<PageContents> self = GetWeakPtr();
   delegate_->PageContentsCreated(this, opener->GetProcess()->GetID(), opener->GetRoutingID(),
-                                 with_rect, created.get());
+                                 request, created.get());
   if (!self || !delegate_)
-    return false;
+    return -1;
   bool was_blocked = false;
-  delegate_->AddNewContents(this, std::move(created), with_rect.target_url, with_rect.disposition,
-                            with_rect.initial_rect, with_rect.user_gesture, &was_blocked);
+  delegate_->AddNewContents(this, std::move(created), request.target_url, request.disposition,
+                            request.initial_rect, request.user_gesture, &was_blocked);
   if (!new_page || was_blocked)
-    return false;
-  LoadURLParams load(with_rect.target_url);
-  load.referrer = with_rect.referrer;
-  load.post_data = with_rect.post_data;
+    return -1;
+  LoadURLParams load(request.target_url);
+  load.referrer = request.referrer;
+  load.post_data = request.post_data;
   load.is_renderer_initiated = true;
   new_page->GetController().LoadURLWithParams(load);
-  return true;
+  if (!new_page || request.opener_suppressed || no_javascript_access)
+    return -1;
+  return new_page->root_->frame_tree_node_id();
+}
+
+int PageContents::NavigateNamedWindow(FrameTreeNode* named, const WindowOpenRequest& request) {
+  const int node_id = named->frame_tree_node_id();
+  PageContents* page = named->page_contents();
+  if (page == this) {
+    // A frame of this page: where the page's own frames go, its delegate decides.
+    OpenURLParams params;
+    params.url = request.target_url;
+    params.referrer = request.referrer;
+    params.disposition = ui::WindowOpenDisposition::kCurrentTab;
+    params.is_renderer_initiated = true;
+    params.frame_tree_node_id = named->IsMainFrame() ? -1 : node_id;
+    params.post_data = request.post_data;
+    params.user_gesture = request.user_gesture;
+    OpenURL(params);
+    return node_id;
+  }
+  LoadURLParams load(request.target_url);
+  load.referrer = request.referrer;
+  load.post_data = request.post_data;
+  load.is_renderer_initiated = true;
+  load.frame_tree_node_id = named->IsMainFrame() ? -1 : node_id;
+  page->GetController().LoadURLWithParams(load);
+  return node_id;
 }
 
 // Full screen and locks.

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/callback.h"
 #include "engine/base/file_path.h"
@@ -158,8 +159,17 @@ class PageContents : public base::SupportsUserData {
   void Find(int request_id, const std::u16string& search_text, const FindOptions& options);
   void StopFinding(StopFindAction action);
 
-  // The frame whose window.open() made this page, while it lives; null otherwise.
-  FrameHost* GetOpener() const { return FrameFromGlobalId(opener_); }
+  // The frame whose window.open() made this page (its current host: the link stays across the
+  // opener's process swaps), while it lives; null otherwise, and for a page opened with noopener.
+  FrameHost* GetOpener() const;
+  FrameTreeNode* GetOpenerNode() const;
+  // The pages this page's frames opened with window.open() that still live, in opening order;
+  // those opened with noopener are not among them (opener_group.h).
+  std::vector<PageContents*> GetOpenedPages() const;
+  // Whether a window.open() of another page made this page: such a page's opener may close it.
+  bool WasOpenedByScript() const { return opened_by_script_; }
+  // Whether the page asked its delegate to close it (its script's window.closed is true then).
+  bool IsCloseRequested() const { return close_requested_; }
 
   // Saves the shown document to `main_file` (a complete save also makes `resources_dir`) as one
   // download item of the context's download manager (download_manager.h), announced to the
@@ -221,8 +231,14 @@ class PageContents : public base::SupportsUserData {
   void OnUnlockPointer(FrameHost* frame);
   void OnRequestKeyboardLock(FrameHost* frame, bool esc_key_locked);
   void OnCancelKeyboardLock(FrameHost* frame);
-  // window.open(); true when a new page was made and the delegate kept it.
-  bool OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& request);
+  // window.open() of `opener`: a frame of the name it asks for is navigated when the opener's
+  // group has one, else a new page is made when the browser client allows it (CanCreateWindow),
+  // the delegate does not make it itself (IsPageContentsCreationOverridden) and it keeps the
+  // page (PageContentsCreated, then AddNewContents). Answers the frame tree node id of the window
+  // that the opener's script may reach, or -1 (nothing opened, or noopener).
+  int OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& request);
+  // The page asks its delegate to close it (window.close(), or the unload of ClosePage()).
+  void OnCloseRequested();
   void OnFindReply(FrameHost* frame,
                    int request_id,
                    int number_of_matches,
@@ -240,6 +256,8 @@ class PageContents : public base::SupportsUserData {
   void OnProbeAnswered(int probe);
   void OnProbeTimedOut(int probe);
   void FinishClosing(bool proceed);
+  // window.open() of a name that `named` (a frame of the opener's group) has: loads the URL there.
+  int NavigateNamedWindow(FrameTreeNode* named, const WindowOpenRequest& request);
 
   BrowserContext* const browser_context_;
   const CreateParams create_params_;
@@ -265,7 +283,11 @@ class PageContents : public base::SupportsUserData {
   bool probe_outstanding_ = false;
   bool unresponsive_ = false;
   int open_dialogs_ = 0;
-  GlobalFrameId opener_;
+  // The node of the opener frame; -1: none.
+  int opener_node_id_ = -1;
+  bool opened_by_script_ = false;
+  bool close_requested_ = false;
+  std::vector<base::WeakPtr<PageContents>> opened_pages_;
   // The frame whose pointer-lock or keyboard-lock request waits for the delegate, or holds it.
   GlobalFrameId pointer_lock_frame_;
   bool pointer_locked_ = false;

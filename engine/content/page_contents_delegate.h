@@ -40,6 +40,9 @@ struct WindowOpenRequest {
   bool user_gesture = false;
   // The rectangle the features ask for (zero where they name nothing).
   gfx::Rect initial_rect;
+  // The features ask for no opener link ("noopener", or "noreferrer", which also drops the
+  // referrer): the new page starts an opener group of its own and the opener gets no window.
+  bool opener_suppressed = false;
 };
 
 class PageContentsDelegate {

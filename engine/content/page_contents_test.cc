@@ -797,24 +797,38 @@ TEST_F(PageRequestsTest, FindRepliesReachTheDelegate) {
 }
 
 TEST_F(PageRequestsTest, WindowOpenMakesAPageOnlyWhenTheDelegateKeepsIt) {
+  // Answers are the new page's main frame node (the opener's script reaches it), or -1.
+  constexpr int kNewPage = 0;
   struct Case {
     const char* name;
+    const char* features;
     bool override_creation;
     bool keep;
-    bool expected_opened;
+    int expected_answer;  // kNewPage or -1
     std::vector<std::string> expected_log;
   } cases[] = {
       {"kept",
+       "width=300, height=200",
        false,
        true,
-       true,
-       {"IsCreationOverridden popup", "PageContentsCreated 300x200", "AddNewContents 5"}},
-      {"overridden", true, true, false, {"IsCreationOverridden popup"}},
+       kNewPage,
+       {"IsCreationOverridden kept", "PageContentsCreated 300x200", "AddNewContents 5"}},
+      {"overridden", "width=300", true, true, -1, {"IsCreationOverridden overridden"}},
       {"dropped",
+       "width=300, height=200",
        false,
        false,
+       -1,
+       {"IsCreationOverridden dropped", "PageContentsCreated 300x200", "AddNewContents 5"}},
+      // The page is made and kept, but its opener gets no window, and the page no opener.
+      {"unlinked",
+       "noopener,width=300,height=200",
        false,
-       {"IsCreationOverridden popup", "PageContentsCreated 300x200", "AddNewContents 5"}},
+       true,
+       -1,
+       {"IsCreationOverridden unlinked", "PageContentsCreated 300x200", "AddNewContents 5"}},
+      // A window of the name exists already: it loads the URL, and nobody is asked.
+      {"kept", "", false, true, kNewPage, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -822,19 +836,25 @@ TEST_F(PageRequestsTest, WindowOpenMakesAPageOnlyWhenTheDelegateKeepsIt) {
     delegate_.keep_new_contents = c.keep;
     mojom::CreateNewWindowParams params;
     params.url = FileUrl("b.html").href();
-    params.frame_name = "popup";
-    params.features = "width=300, height=200";
+    params.frame_name = c.name;
+    params.features = c.features;
     params.disposition = static_cast<int32_t>(ui::WindowOpenDisposition::kNewPopup);
-    std::optional<bool> opened;
+    std::optional<int> answer;
     host()->CreateNewWindow(
         routing_id(), params,
-        base::BindOnce([](std::optional<bool>* out, bool value) { *out = value; }, &opened));
-    EXPECT_EQ(opened, c.expected_opened);
+        base::BindOnce([](std::optional<int>* out, int32_t value) { *out = value; }, &answer));
+    ASSERT_FALSE(delegate_.new_contents.empty());
+    EXPECT_EQ(answer, c.expected_answer == kNewPage
+                          ? delegate_.new_contents[0]->GetRootNode()->frame_tree_node_id()
+                          : -1);
     EXPECT_EQ(TakeLog(), c.expected_log);
   }
-  ASSERT_EQ(delegate_.new_contents.size(), 1u);
+  ASSERT_EQ(delegate_.new_contents.size(), 2u);
   PageContents* opened = delegate_.new_contents[0].get();
   EXPECT_EQ(opened->GetOpener(), main_);
+  EXPECT_TRUE(opened->WasOpenedByScript());
+  EXPECT_EQ(page_->GetOpenedPages(), std::vector<PageContents*>{opened});
+  EXPECT_EQ(delegate_.new_contents[1]->GetOpener(), nullptr);
   RunUntilIdle();
   EXPECT_EQ(opened->GetTitle(), u"B");
 
@@ -842,18 +862,18 @@ TEST_F(PageRequestsTest, WindowOpenMakesAPageOnlyWhenTheDelegateKeepsIt) {
   mojom::CreateNewWindowParams bad;
   bad.url = "not a url";
   bad.disposition = 5;
-  std::optional<bool> answer;
+  std::optional<int> answer;
   host()->CreateNewWindow(
       routing_id(), bad,
-      base::BindOnce([](std::optional<bool>* out, bool v) { *out = v; }, &answer));
-  EXPECT_EQ(answer, false);
+      base::BindOnce([](std::optional<int>* out, int32_t v) { *out = v; }, &answer));
+  EXPECT_EQ(answer, -1);
   page_->SetDelegate(nullptr);
   bad.url = FileUrl("b.html").href();
   answer.reset();
   host()->CreateNewWindow(
       routing_id(), bad,
-      base::BindOnce([](std::optional<bool>* out, bool v) { *out = v; }, &answer));
-  EXPECT_EQ(answer, false);
+      base::BindOnce([](std::optional<int>* out, int32_t v) { *out = v; }, &answer));
+  EXPECT_EQ(answer, -1);
   EXPECT_TRUE(TakeLog().empty());
   delegate_.new_contents.clear();
 }

@@ -12,6 +12,7 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigator.h"
+#include "engine/content/opener_group.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
@@ -468,12 +469,12 @@ void RenderProcessHost::CancelKeyboardLock(int32_t routing_id) {
 
 void RenderProcessHost::CreateNewWindow(int32_t routing_id,
                                         const mojom::CreateNewWindowParams& params,
-                                        BoolCallback callback) {
+                                        WindowIdCallback callback) {
   FrameHost* frame = FindPageFrame(routing_id);
   const url::Url target(params.url);
   if (!frame || !target.is_valid() || params.disposition <= 0 ||
       params.disposition > static_cast<int32_t>(ui::WindowOpenDisposition::kMaxValue)) {
-    std::move(callback).Run(false);
+    std::move(callback).Run(-1);
     return;
   }
   WindowOpenRequest request;
@@ -574,9 +575,52 @@ void RenderProcessHost::RequestClose(int32_t routing_id) {
   FrameHost* frame = FindFrame(routing_id);
   if (!frame || !frame->IsInPrimaryMainFrame())
     return;
-  PageContents* page = frame->GetPageContents();
-  if (page->GetDelegate())
-    page->GetDelegate()->CloseContents(page);
+  frame->GetPageContents()->OnCloseRequested();
+}
+
+void RenderProcessHost::PostWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) {
+  if (FrameHost* frame = FindPageFrame(routing_id))
+    RouteWindowMessage(frame, message);
+}
+
+void RenderProcessHost::GetOpener(int32_t routing_id, WindowIdCallback callback) {
+  FrameHost* frame = FindPageFrame(routing_id);
+  FrameTreeNode* opener =
+      frame && frame->IsInPrimaryMainFrame() ? frame->GetPageContents()->GetOpenerNode() : nullptr;
+  std::move(callback).Run(opener ? opener->frame_tree_node_id() : -1);
+}
+
+void RenderProcessHost::IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) {
+  FrameTreeNode* node = FindReachableWindow(FindPageFrame(routing_id), node_id);
+  std::move(callback).Run(!node ||
+                          (node->IsMainFrame() && node->page_contents()->IsCloseRequested()));
+}
+
+void RenderProcessHost::CloseWindow(int32_t routing_id, int32_t node_id) {
+  FrameTreeNode* node = FindReachableWindow(FindPageFrame(routing_id), node_id);
+  // Scripts close only the windows that scripts opened.
+  if (node && node->IsMainFrame() && node->page_contents()->WasOpenedByScript())
+    node->page_contents()->ClosePage();
+}
+
+void RenderProcessHost::OpenURL(int32_t routing_id,
+                                const std::string& url,
+                                int32_t disposition,
+                                bool user_gesture) {
+  FrameHost* frame = FindPageFrame(routing_id);
+  const url::Url target(url);
+  if (!frame || !target.is_valid() || disposition <= 0 ||
+      disposition > static_cast<int32_t>(ui::WindowOpenDisposition::kMaxValue)) {
+    return;
+  }
+  OpenURLParams params;
+  params.url = target;
+  params.referrer.url = frame->GetLastCommittedURL();
+  params.disposition = static_cast<ui::WindowOpenDisposition>(disposition);
+  params.is_renderer_initiated = true;
+  params.frame_tree_node_id = frame->IsInPrimaryMainFrame() ? -1 : frame->GetFrameTreeNodeId();
+  params.user_gesture = user_gesture;
+  frame->GetPageContents()->OpenURL(params);
 }
 
 }  // namespace content

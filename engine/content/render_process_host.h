@@ -147,7 +147,7 @@ class RenderProcessHost : public mojom::RendererHost {
   void CancelKeyboardLock(int32_t routing_id) override;
   void CreateNewWindow(int32_t routing_id,
                        const mojom::CreateNewWindowParams& params,
-                       BoolCallback callback) override;
+                       WindowIdCallback callback) override;
   void RequestActivate(int32_t routing_id) override;
   void RequestMediaAccess(int32_t routing_id,
                           const mojom::MediaAccessParams& params,
@@ -157,6 +157,14 @@ class RenderProcessHost : public mojom::RendererHost {
                       FileChooserCallback callback) override;
   void FindReply(int32_t routing_id, const mojom::FindReplyParams& reply) override;
   void GetHistoryLength(int32_t routing_id, LengthCallback callback) override;
+  void PostWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) override;
+  void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
+  void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
+  void CloseWindow(int32_t routing_id, int32_t node_id) override;
+  void OpenURL(int32_t routing_id,
+               const std::string& url,
+               int32_t disposition,
+               bool user_gesture) override;
 
  private:
   // The frame of `routing_id` when it belongs to a page.

@@ -34,6 +34,7 @@ enum RendererId : uint32_t {
   kDispatchWheelEventId,
   kFindId,
   kStopFindingId,
+  kDeliverWindowMessageId,
 };
 
 enum RendererHostId : uint32_t {
@@ -68,6 +69,11 @@ enum RendererHostId : uint32_t {
   kRunFileChooserId,
   kFindReplyId,
   kGetHistoryLengthId,
+  kPostWindowMessageId,
+  kGetOpenerId,
+  kIsWindowClosedId,
+  kCloseWindowId,
+  kOpenURLId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -133,6 +139,11 @@ constexpr FieldLayout kFileAnswerFields[] = {
     {.offset = 16, .kind = FieldKind::kList, .element = FieldKind::kText}};
 constexpr RecordLayout kFileAnswer{.size = 24, .fields = kFileAnswerFields};
 constexpr RecordLayout kFindReply{.size = 48};
+constexpr FieldLayout kWindowMessageFields[] = {{.offset = 16, .kind = FieldKind::kText},
+                                                {.offset = 24, .kind = FieldKind::kBytes}};
+constexpr RecordLayout kWindowMessage{.size = 32, .fields = kWindowMessageFields};
+constexpr FieldLayout kOpenURLFields[] = {{.offset = 24, .kind = FieldKind::kText}};
+constexpr RecordLayout kOpenURL{.size = 32, .fields = kOpenURLFields};
 
 constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "CreateFrame", .id = kCreateFrameId, .params = &kCreateFrame},
@@ -166,6 +177,7 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
      .response = &kBool},
     {.name = "Find", .id = kFindId, .params = &kFind},
     {.name = "StopFinding", .id = kStopFindingId, .params = &kTwoInts},
+    {.name = "DeliverWindowMessage", .id = kDeliverWindowMessageId, .params = &kWindowMessage},
 };
 constexpr ::ipc::InterfaceInfo kRendererInfo{.name = Renderer::Name_, .methods = kRendererMethods};
 
@@ -215,7 +227,7 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
     {.name = "CreateNewWindow",
      .id = kCreateNewWindowId,
      .params = &kNewWindow,
-     .response = &kBool,
+     .response = &kRoutingId,
      .sync = true},
     {.name = "RequestActivate", .id = kRequestActivateId, .params = &kRoutingId},
     {.name = "RequestMediaAccess",
@@ -232,6 +244,19 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .params = &kRoutingId,
      .response = &kRoutingId,
      .sync = true},
+    {.name = "PostWindowMessage", .id = kPostWindowMessageId, .params = &kWindowMessage},
+    {.name = "GetOpener",
+     .id = kGetOpenerId,
+     .params = &kRoutingId,
+     .response = &kRoutingId,
+     .sync = true},
+    {.name = "IsWindowClosed",
+     .id = kIsWindowClosedId,
+     .params = &kTwoInts,
+     .response = &kBool,
+     .sync = true},
+    {.name = "CloseWindow", .id = kCloseWindowId, .params = &kTwoInts},
+    {.name = "OpenURL", .id = kOpenURLId, .params = &kOpenURL},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -303,6 +328,52 @@ base::OnceCallback<void(bool)> AnswerBool(::ipc::Responder responder) {
         responder.Send(std::move(builder));
       },
       std::move(responder));
+}
+
+base::OnceCallback<void(int32_t)> AnswerInt(::ipc::Responder responder) {
+  return base::BindOnce(
+      [](::ipc::Responder responder, int32_t value) {
+        MessageBuilder builder = responder.MakeResponseBuilder(kRoutingId.size);
+        builder.payload().SetInt32(8, value);
+        responder.Send(std::move(builder));
+      },
+      std::move(responder));
+}
+
+// Sends a synchronous call whose answer is one integer; `fallback` when the channel broke.
+int32_t CallSyncForInt(::ipc::InterfaceEndpointClient* client,
+                       MessageBuilder builder,
+                       int32_t fallback) {
+  int32_t value = fallback;
+  CallSync(client, std::move(builder),
+           base::BindOnce(
+               [](int32_t* value, ::ipc::Message* answer) {
+                 *value = RecordReader::ForPayload(answer).GetInt32(8);
+                 return true;
+               },
+               &value));
+  return value;
+}
+
+MessageBuilder WindowMessageBuilder(uint32_t id, int32_t routing_id, const WindowMessage& message) {
+  MessageBuilder builder(id, 0, kWindowMessage.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, message.node_id);
+  record.SetText(16, message.origin);
+  record.SetBytes(24,
+                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(message.data.data()),
+                                           message.data.size()));
+  return builder;
+}
+
+bool ReadWindowMessage(const RecordReader& params, WindowMessage* message) {
+  message->node_id = params.GetInt32(12);
+  std::span<const uint8_t> data;
+  if (!params.ReadText(16, &message->origin) || !params.ReadBytesView(24, &data))
+    return false;
+  message->data.assign(reinterpret_cast<const char*>(data.data()), data.size());
+  return true;
 }
 
 bool ReadTextList(const RecordReader& record, uint32_t field, std::vector<std::string>* texts) {
@@ -503,6 +574,10 @@ void RendererProxy::StopFinding(int32_t routing_id, int32_t action) {
   Send(client_, TwoIntsMessage(kStopFindingId, routing_id, action));
 }
 
+void RendererProxy::DeliverWindowMessage(int32_t routing_id, const WindowMessage& message) {
+  Send(client_, WindowMessageBuilder(kDeliverWindowMessageId, routing_id, message));
+}
+
 // RendererStub
 
 bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
@@ -575,6 +650,13 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
     case kStopFindingId:
       impl->StopFinding(params.GetInt32(8), params.GetInt32(12));
       return true;
+    case kDeliverWindowMessageId: {
+      WindowMessage window_message;
+      if (!ReadWindowMessage(params, &window_message))
+        return false;
+      impl->DeliverWindowMessage(params.GetInt32(8), window_message);
+      return true;
+    }
     default:
       return false;
   }
@@ -846,7 +928,7 @@ void RendererHostProxy::CancelKeyboardLock(int32_t routing_id) {
 
 void RendererHostProxy::CreateNewWindow(int32_t routing_id,
                                         const CreateNewWindowParams& params,
-                                        BoolCallback callback) {
+                                        WindowIdCallback callback) {
   MessageBuilder builder(kCreateNewWindowId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
                          kNewWindow.size);
   ::ipc::RecordWriter record = builder.payload();
@@ -856,15 +938,7 @@ void RendererHostProxy::CreateNewWindow(int32_t routing_id,
   record.SetText(24, params.url);
   record.SetText(32, params.frame_name);
   record.SetText(40, params.features);
-  bool opened = false;
-  CallSync(client_, std::move(builder),
-           base::BindOnce(
-               [](bool* opened, ::ipc::Message* answer) {
-                 *opened = RecordReader::ForPayload(answer).GetBool(8);
-                 return true;
-               },
-               &opened));
-  std::move(callback).Run(opened);
+  std::move(callback).Run(CallSyncForInt(client_, std::move(builder), -1));
 }
 
 void RendererHostProxy::RequestActivate(int32_t routing_id) {
@@ -946,6 +1020,51 @@ void RendererHostProxy::GetHistoryLength(int32_t routing_id, LengthCallback call
                },
                &length));
   std::move(callback).Run(length);
+}
+
+void RendererHostProxy::PostWindowMessage(int32_t routing_id, const WindowMessage& message) {
+  Send(client_, WindowMessageBuilder(kPostWindowMessageId, routing_id, message));
+}
+
+void RendererHostProxy::GetOpener(int32_t routing_id, WindowIdCallback callback) {
+  std::move(callback).Run(CallSyncForInt(
+      client_,
+      RoutingIdMessage(kGetOpenerId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                       routing_id),
+      -1));
+}
+
+void RendererHostProxy::IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) {
+  MessageBuilder builder(kIsWindowClosedId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                         kTwoInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, node_id);
+  bool closed = true;
+  CallSync(client_, std::move(builder),
+           base::BindOnce(
+               [](bool* closed, ::ipc::Message* answer) {
+                 *closed = RecordReader::ForPayload(answer).GetBool(8);
+                 return true;
+               },
+               &closed));
+  std::move(callback).Run(closed);
+}
+
+void RendererHostProxy::CloseWindow(int32_t routing_id, int32_t node_id) {
+  Send(client_, TwoIntsMessage(kCloseWindowId, routing_id, node_id));
+}
+
+void RendererHostProxy::OpenURL(int32_t routing_id,
+                                const std::string& url,
+                                int32_t disposition,
+                                bool user_gesture) {
+  MessageBuilder builder(kOpenURLId, 0, kOpenURL.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, disposition);
+  record.SetBool(16, user_gesture);
+  record.SetText(24, url);
+  Send(client_, std::move(builder));
 }
 
 // RendererHostStub
@@ -1058,6 +1177,23 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
     case kRequestActivateId:
       impl->RequestActivate(routing_id);
       return true;
+    case kPostWindowMessageId: {
+      WindowMessage window_message;
+      if (!ReadWindowMessage(params, &window_message))
+        return false;
+      impl->PostWindowMessage(routing_id, window_message);
+      return true;
+    }
+    case kCloseWindowId:
+      impl->CloseWindow(routing_id, params.GetInt32(12));
+      return true;
+    case kOpenURLId: {
+      std::string url;
+      if (!params.ReadText(24, &url))
+        return false;
+      impl->OpenURL(routing_id, url, params.GetInt32(12), params.GetBool(16));
+      return true;
+    }
     case kFindReplyId: {
       FindReplyParams reply;
       reply.request_id = params.GetInt32(12);
@@ -1160,9 +1296,15 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
           !params.ReadText(40, &window.features)) {
         return false;
       }
-      impl->CreateNewWindow(routing_id, window, AnswerBool(std::move(responder)));
+      impl->CreateNewWindow(routing_id, window, AnswerInt(std::move(responder)));
       return true;
     }
+    case kGetOpenerId:
+      impl->GetOpener(routing_id, AnswerInt(std::move(responder)));
+      return true;
+    case kIsWindowClosedId:
+      impl->IsWindowClosed(routing_id, params.GetInt32(12), AnswerBool(std::move(responder)));
+      return true;
     case kRequestMediaAccessId: {
       MediaAccessParams media;
       media.audio_type = params.GetInt32(12);

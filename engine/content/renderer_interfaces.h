@@ -56,6 +56,7 @@ struct CommitNavigationParams {
 
 // A console message of a page (levels as the engine's console: 0 verbose, 1 info, 2 warning,
 // 3 error).
+inline constexpr int32_t kConsoleLevelError = 3;
 struct ConsoleMessage {
   int32_t level = 1;
   std::u16string message;
@@ -116,6 +117,19 @@ struct CreateNewWindowParams {
   // ui::WindowOpenDisposition.
   int32_t disposition = 0;
   bool user_gesture = false;
+};
+
+// A window's postMessage() to a window of another page, as the main process passes it on. Windows
+// of other pages are named by the frame tree node id of their frame (never reused, kept across
+// process swaps); -1: none.
+struct WindowMessage {
+  // Towards the main process: the window it is for; towards a renderer: the window it came from.
+  int32_t node_id = -1;
+  // Towards the main process: the target origin the sender gave ("*" for any, else a serialised
+  // origin); towards a renderer: the sender's origin, as the main process knows it.
+  std::string origin;
+  // The message, in the script engine's serialisation.
+  std::string data;
 };
 
 // A find request's options (FindOptions).
@@ -198,12 +212,15 @@ class Renderer {
   // Searches the document; the replies come as RendererHost::FindReply.
   virtual void Find(int32_t routing_id, const FindParams& params) = 0;
   virtual void StopFinding(int32_t routing_id, int32_t action) = 0;
+  // A message event for the frame's window from the window of frame tree node
+  // `message.node_id`, sent from a document of `message.origin`.
+  virtual void DeliverWindowMessage(int32_t routing_id, const WindowMessage& message) = 0;
 };
 
-// Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow and
-// GetHistoryLength are synchronous across processes: the proxy blocks the render thread until the
-// answer (or a broken channel, which answers -1, "cancelled", net::ERR_FAILED, false and 1) and
-// runs the callback before it returns.
+// Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow,
+// GetHistoryLength, GetOpener and IsWindowClosed are synchronous across processes: the proxy
+// blocks the render thread until the answer (or a broken channel, which answers -1, "cancelled",
+// net::ERR_FAILED, -1, 1, -1 and true) and runs the callback before it returns.
 class RendererHost {
  public:
   static constexpr char Name_[] = "brindlex.engine.RendererHost";
@@ -215,6 +232,8 @@ class RendererHost {
   using RoutingIdCallback = base::OnceCallback<void(int32_t routing_id)>;
   using FetchCallback = base::OnceCallback<void(const FetchedResource& resource)>;
   using BoolCallback = base::OnceCallback<void(bool)>;
+  // A window of another page, by its frame tree node id; -1: none.
+  using WindowIdCallback = base::OnceCallback<void(int32_t node_id)>;
   using MediaAccessCallback = base::OnceCallback<void(const MediaAccessAnswer& answer)>;
   // The chosen files' paths; `selected` false: cancelled.
   using FileChooserCallback =
@@ -286,10 +305,12 @@ class RendererHost {
   // navigator.keyboard.lock() and unlock().
   virtual void RequestKeyboardLock(int32_t routing_id, bool esc_key_locked) = 0;
   virtual void CancelKeyboardLock(int32_t routing_id) = 0;
-  // window.open(): answers whether a new page was made. The render thread waits for it.
+  // window.open(): answers the window the page can reach: the new page's main frame, or the
+  // frame of the name it asked for; -1 when nothing opened or the opener link is suppressed
+  // (noopener). The render thread waits for it.
   virtual void CreateNewWindow(int32_t routing_id,
                                const CreateNewWindowParams& params,
-                               BoolCallback callback) = 0;
+                               WindowIdCallback callback) = 0;
   // window.focus() of a main frame.
   virtual void RequestActivate(int32_t routing_id) = 0;
   virtual void RequestMediaAccess(int32_t routing_id,
@@ -302,6 +323,19 @@ class RendererHost {
   // history.length: the entries of the frame's page. The render thread waits for it.
   using LengthCallback = base::OnceCallback<void(int32_t length)>;
   virtual void GetHistoryLength(int32_t routing_id, LengthCallback callback) = 0;
+  // Cross-page windows: postMessage() to the window of `message.node_id`, window.opener of a
+  // main frame (-1: none), whether the window of `node_id` is closed, and its close(). The main
+  // process drops what the frame may not reach.
+  virtual void PostWindowMessage(int32_t routing_id, const WindowMessage& message) = 0;
+  virtual void GetOpener(int32_t routing_id, WindowIdCallback callback) = 0;
+  virtual void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) = 0;
+  virtual void CloseWindow(int32_t routing_id, int32_t node_id) = 0;
+  // A link followed with a disposition (ui::WindowOpenDisposition) other than into the frame
+  // itself: the page's delegate decides (OpenURLFromTab).
+  virtual void OpenURL(int32_t routing_id,
+                       const std::string& url,
+                       int32_t disposition,
+                       bool user_gesture) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -337,6 +371,7 @@ class RendererProxy : public Renderer {
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
+  void DeliverWindowMessage(int32_t routing_id, const WindowMessage& message) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;
@@ -396,7 +431,7 @@ class RendererHostProxy : public RendererHost {
   void CancelKeyboardLock(int32_t routing_id) override;
   void CreateNewWindow(int32_t routing_id,
                        const CreateNewWindowParams& params,
-                       BoolCallback callback) override;
+                       WindowIdCallback callback) override;
   void RequestActivate(int32_t routing_id) override;
   void RequestMediaAccess(int32_t routing_id,
                           const MediaAccessParams& params,
@@ -406,6 +441,14 @@ class RendererHostProxy : public RendererHost {
                       FileChooserCallback callback) override;
   void FindReply(int32_t routing_id, const FindReplyParams& reply) override;
   void GetHistoryLength(int32_t routing_id, LengthCallback callback) override;
+  void PostWindowMessage(int32_t routing_id, const WindowMessage& message) override;
+  void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
+  void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
+  void CloseWindow(int32_t routing_id, int32_t node_id) override;
+  void OpenURL(int32_t routing_id,
+               const std::string& url,
+               int32_t disposition,
+               bool user_gesture) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

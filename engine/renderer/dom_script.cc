@@ -44,6 +44,13 @@ class CustomEvent extends Event {
 class MessageEvent extends Event {
   constructor(type, init = {}) { super(type, init); this.data = init.data; this.origin = init.origin || ''; this.source = init.source || null; this.ports = init.ports || []; }
 }
+class MouseEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.button = init.button || 0; this.clientX = init.clientX || 0; this.clientY = init.clientY || 0;
+    this.ctrlKey = !!init.ctrlKey; this.shiftKey = !!init.shiftKey; this.altKey = !!init.altKey; this.metaKey = !!init.metaKey;
+  }
+}
 class KeyboardEvent extends Event {
   constructor(type, init = {}) {
     super(type, init);
@@ -95,7 +102,11 @@ class EventTarget {
     if (index >= 0) list.splice(index, 1);
     if (this === windowTarget && isMainWorld) updateUnloadHandlers();
   }
-  dispatchEvent(event) { dispatch(this, event); return !event.defaultPrevented; }
+  dispatchEvent(event) {
+    dispatch(this, event);
+    if (event.type === 'click' && this instanceof Element && !event.defaultPrevented) activateLink(this, event);
+    return !event.defaultPrevented;
+  }
 }
 
 function invokeListeners(target, event) {
@@ -285,7 +296,7 @@ class Element extends Node {
   set name(v) { this.setAttribute('name', v); }
   get hidden() { return this.hasAttribute('hidden'); }
   set hidden(v) { if (v) this.setAttribute('hidden', ''); else this.removeAttribute('hidden'); }
-  get contentWindow() { const frame = tree.frame(this._id); return frame ? native.frameWindow(frame) : null; }
+  get contentWindow() { const frame = tree.frame(this._id); return frame ? windowValue(native.frameWindow(frame)) : null; }
   matches(selector) { return parseSelector(selector).some((chain) => matchChain(this._id, chain)); }
   closest(selector) { for (let e = this; e instanceof Element; e = e.parentNode) if (e.matches(selector)) return e; return null; }
   querySelector(selector) { return querySelectorAll(this, selector, true)[0] || null; }
@@ -293,18 +304,14 @@ class Element extends Node {
   getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
   getElementsByClassName(name) { return querySelectorAll(this, '.' + String(name).trim().split(/\s+/).join('.')); }
   click() {
-    const event = new Event('click', {bubbles: true, cancelable: true});
+    const event = new MouseEvent('click', {bubbles: true, cancelable: true});
     dispatchInEveryWorld(this, event, {bubbles: true, cancelable: true});
     if (event.defaultPrevented) return;
     if (this.localName === 'input' && (this.getAttribute('type') || '').toLowerCase() === 'file') {
       if (!this.hasAttribute('disabled')) openFileChooser(this);
       return;
     }
-    const link = this.closest('a[href]');
-    if (!link) return;
-    const target = link.getAttribute('target');
-    if (target && target !== '_self' && target !== '_top' && target !== '_parent') openWindow(link.href, target, '');
-    else navigateTo(link.href, false);
+    activateLink(this, event);
   }
   get files() { return this._files ? this._files.slice() : (this.localName === 'input' ? [] : undefined); }
   requestFullscreen(options = {}) { return requestFullscreenFor(this, options); }
@@ -641,10 +648,6 @@ function resolveSameOrigin(url) {
   return target;
 }
 
-function postMessageTo(target, data) {
-  const copy = structuredClone(data);
-  setTimeout(() => dispatch(target, new MessageEvent('message', {data: copy, origin: native.urlPart(currentUrl(), 'origin'), source: global})), 0);
-}
 function structuredClone(value) { return native.clone(value); }
 // Ports are ends of the engine's pipes (page_message_port.h): a port may move to another page,
 // another frame or the main process, and its peer may be in any of them.
@@ -792,18 +795,114 @@ function keyboardLockResult(allowed) {
   else pending.reject(new DOMException('The keyboard lock was not granted.', 'NotAllowedError'));
 }
 
+// Windows of other pages, as the main process names them (frame tree node ids): one object per
+// window, so that the event.source of its messages is the object that window.open() gave.
+const remoteWindows = new Map();
+function remoteWindow(nodeId) {
+  if (typeof nodeId !== 'number' || nodeId < 0) return null;
+  let proxy = remoteWindows.get(nodeId);
+  if (!proxy) {
+    proxy = Object.freeze({
+      get closed() { return native.windowClosed(nodeId); },
+      close() { native.closeWindow(nodeId); },
+      focus() {},
+      blur() {},
+      postMessage(message, options, transfer) {
+        native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()));
+      },
+    });
+    remoteWindows.set(nodeId, proxy);
+  }
+  return proxy;
+}
+
+// Frames of this page whose documents are of another origin, by routing id: their windows are
+// out of this document's reach (the script engine's access check), so they get objects of their
+// own, one per frame, whose postMessage() the render thread delivers.
+const crossOriginWindows = new Map();
+function crossOriginWindow(routingId) {
+  let proxy = crossOriginWindows.get(routingId);
+  if (!proxy) {
+    proxy = Object.freeze({
+      get closed() { return native.frameGone(routingId); },
+      close() {},
+      focus() {},
+      blur() {},
+      postMessage(message, options, transfer) {
+        native.postToFrame(routingId, message, targetOriginOf(options, native.origin()));
+      },
+    });
+    crossOriginWindows.set(routingId, proxy);
+  }
+  return proxy;
+}
+// A window as the natives give it: a global, null, or a cross-origin frame's routing id.
+function windowValue(value) {
+  if (typeof value === 'number') return crossOriginWindow(value);
+  if (Array.isArray(value)) return value.map(windowValue);
+  return value;
+}
+
+// The target origin of a postMessage() (its second argument, or an options dictionary's
+// targetOrigin): '*', the sender's own origin for '/', else the origin of an absolute URL.
+function targetOriginOf(options, senderOrigin) {
+  const given = options !== null && typeof options === 'object' ? options.targetOrigin : options;
+  const text = given === undefined ? '/' : String(given);
+  if (text === '*') return '*';
+  if (text === '/') return senderOrigin;
+  const absolute = native.resolve('about:blank', text);
+  if (absolute === null) throw new DOMException(`Failed to execute 'postMessage' on 'Window': Invalid target origin '${text}' in a call to 'postMessage'.`, 'SyntaxError');
+  return native.urlPart(absolute, 'origin');
+}
+
+// postMessage() on this window, by script of this document or of another frame in this process.
+function postToThisWindow(message, options, transfer) {
+  const sender = native.incumbent();
+  const source = sender ? sender[0] : global;
+  const senderOrigin = sender ? sender[1] : native.origin();
+  const targetOrigin = targetOriginOf(options, senderOrigin);
+  const data = native.clone(message);
+  const ports = Array.from((options !== null && typeof options === 'object' ? options.transfer : transfer) || []);
+  const ownOrigin = native.origin();
+  if (targetOrigin !== '*' && targetOrigin !== ownOrigin) {
+    source.console.error(`Failed to execute 'postMessage' on 'Window': The target origin provided ('${targetOrigin}') does not match the recipient window's origin ('${ownOrigin}').`);
+    return;
+  }
+  // TODO: ports of a transfer list that leave this process, once ports travel on engine pipes.
+  setTimeout(() => dispatch(windowTarget, new MessageEvent('message', {data, origin: senderOrigin, source, ports})), 0);
+}
+
+// Where a link opens with the modifiers of its click (the engine's dispositions): 1 into a
+// frame of its page, else a background tab (control or the middle button), a foreground tab
+// (with shift too) or a new window (shift alone).
+function linkDisposition(event) {
+  if (event.ctrlKey || event.metaKey || event.button === 1) return event.shiftKey ? 3 : 4;
+  return event.shiftKey ? 6 : 1;
+}
+function activateLink(element, event) {
+  const link = element.closest('a[href]');
+  if (!link) return;
+  const disposition = linkDisposition(event);
+  if (disposition !== 1) { native.openUrl(link.href, disposition, userActivation); return; }
+  const target = link.getAttribute('target');
+  if (!target || target === '_self') navigateTo(link.href, false);
+  else openWindow(link.href, target, '');
+}
+
 function openWindow(url, target = '_blank', features = '') {
   const text = url === undefined || url === null || String(url) === '' ? 'about:blank' : String(url);
   const resolved = native.resolve(currentDocument.baseURI, text);
   if (resolved === null) throw new DOMException(`Failed to execute 'open' on 'Window': Unable to open a window with invalid URL '${text}'.`, 'SyntaxError');
   const name = target === undefined || target === null || String(target) === '_blank' ? '' : String(target);
-  if (name === '_self' || name === '_top' || name === '_parent') { navigateTo(resolved, false); return global; }
+  if (name === '_self') { navigateTo(resolved, false); return global; }
+  // A frame of this page: "_top", "_parent", or one of the name.
+  const frameId = native.findFrame(name);
+  if (frameId >= 0) { native.navigateFrameTo(frameId, resolved); return windowValue(native.windowOf(frameId)); }
   const featuresText = features === undefined || features === null ? '' : String(features);
-  // A features text asks for a popup; none, for a new tab (the engine's dispositions).
-  const disposition = featuresText.trim() ? 5 : 3;
-  if (!native.openWindow(resolved, name, featuresText, disposition, userActivation)) return null;
-  // TODO: the new page's window itself (its opener link, postMessage, close) across pages.
-  return {closed: false, opener: global, name, location: {href: resolved}, focus() {}, blur() {}, close() {}, postMessage() {}};
+  // Features beyond the opener switches ask for a popup; none, for a new tab (the engine's
+  // dispositions).
+  const popup = featuresText.split(/[\s,]+/).some((item) => item && !/^no(opener|referrer)(=|$)/i.test(item));
+  return remoteWindow(native.openWindow(resolved, name, featuresText, popup ? 5 : 3, userActivation));
 }
 
 class MediaStreamTrack extends EventTarget {
@@ -1091,7 +1190,7 @@ const properties = {
   navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices,
               userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return userActivation; }}},
   name: native.frameName(),
-  CSSStyleDeclaration, CSSStyleSheet, Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
+  CSSStyleDeclaration, CSSStyleSheet, Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, MouseEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
   setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
   setInterval: (callback, delay = 0, ...args) => addTimer(callback, delay, args, true),
   clearTimeout: (id) => { timers.delete(id); },
@@ -1100,7 +1199,7 @@ const properties = {
   cancelAnimationFrame: (id) => { timers.delete(id); },
   queueMicrotask: (callback) => { Promise.resolve().then(() => callback()).catch((error) => reportError(error, documentUrl, 0)); },
   structuredClone,
-  postMessage: (data) => postMessageTo(windowTarget, data),
+  postMessage: (message, options, transfer) => postToThisWindow(message, options, transfer),
   alert: (message = '') => { native.dialog(0, String(message), ''); },
   confirm: (message = '') => native.dialog(1, String(message), '') === true,
   prompt: (message = '', value = '') => { const answer = native.dialog(2, String(message), String(value)); return typeof answer === 'string' ? answer : null; },
@@ -1116,9 +1215,16 @@ for (const name of ['addEventListener', 'removeEventListener', 'dispatchEvent'])
 for (const [key, value] of Object.entries(properties)) {
   Object.defineProperty(global, key, {value, writable: true, configurable: true, enumerable: false});
 }
-for (const key of ['top', 'parent', 'opener', 'frames', 'frameElement']) {
-  Object.defineProperty(global, key, {get() { return native.relative(key); }, configurable: true});
+for (const key of ['top', 'parent', 'frames', 'frameElement']) {
+  Object.defineProperty(global, key, {get() { return windowValue(native.relative(key)); }, configurable: true});
 }
+// A page may cut its opener link for itself (window.opener = null).
+let openerOverride = null;
+Object.defineProperty(global, 'opener', {
+  get() { return openerOverride ? openerOverride.value : remoteWindow(native.openerId()); },
+  set(value) { openerOverride = {value}; },
+  configurable: true,
+});
 
 // The user's input (keys, wheels, clicks) on a node reaches its listeners in every world, this
 // world's first; each world gets an event object of its own, made from `init` (plain values, sent
@@ -1215,6 +1321,12 @@ return {
   },
   fireTimer,
   reportError,
+  receiveFrameMessage(data, origin, sourceRoutingId) {
+    dispatch(windowTarget, new MessageEvent('message', {data, origin, source: crossOriginWindow(sourceRoutingId)}));
+  },
+  receiveWindowMessage(data, origin, sourceId) {
+    dispatch(windowTarget, new MessageEvent('message', {data, origin, source: remoteWindow(sourceId)}));
+  },
   describe: stringify,
   frameElementOf(routingId) {
     let found = null;

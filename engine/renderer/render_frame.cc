@@ -16,6 +16,7 @@
 #include "engine/renderer/dom_tree_natives.h"
 #include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_thread.h"
+#include "engine/renderer/window_natives.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -170,7 +171,6 @@ class DomNatives {
         {"fullscreen", &Fullscreen},
         {"pointerLock", &PointerLock},
         {"keyboardLock", &KeyboardLock},
-        {"openWindow", &OpenWindow},
         {"activate", &Activate},
         {"mediaAccess", &MediaAccess},
         {"fileChooser", &FileChooser},
@@ -188,6 +188,7 @@ class DomNatives {
                 v8::Function::New(context, entry.callback).ToLocalChecked())
           .Check();
     }
+    AddWindowNatives(context, natives, data);
     return natives;
   }
 
@@ -405,15 +406,10 @@ class DomNatives {
     Host()->FrameDetached(routing_id);
     frame->MaybeFinishLoad();
   }
-  // A frame's window in the caller's world (made there on first use).
+  // `frame`'s window in the caller's world, as the caller's script reaches it
+  // (window_natives.h).
   static v8::Local<v8::Value> GlobalOf(const Info& info, RenderFrame* frame) {
-    v8::Isolate* isolate = info.GetIsolate();
-    if (!frame)
-      return v8::Null(isolate);
-    v8::Local<v8::Context> context = frame->GetScriptContextFromWorldId(LinkOf(info)->world_id);
-    if (context.IsEmpty())
-      return v8::Null(isolate);
-    return context->Global();
+    return WindowValueFor(info.GetIsolate(), FrameOf(info), frame, LinkOf(info)->world_id);
   }
   static void FrameWindow(const Info& info) {
     RenderFrame* frame = FrameOf(info);
@@ -445,7 +441,6 @@ class DomNatives {
     } else if (key == "frameElement") {
       info.GetReturnValue().Set(FrameElementOf(isolate, frame, LinkOf(info)->world_id));
     } else {
-      // TODO: the opener, once a page's window reaches the page that opened it.
       info.GetReturnValue().SetNull();
     }
   }
@@ -567,23 +562,6 @@ class DomNatives {
       Host()->RequestKeyboardLock(frame->routing_id(), info[1]->BooleanValue(isolate));
     else
       Host()->CancelKeyboardLock(frame->routing_id());
-  }
-  static void OpenWindow(const Info& info) {
-    RenderFrame* frame = FrameOf(info);
-    info.GetReturnValue().Set(false);
-    if (!frame)
-      return;
-    v8::Isolate* isolate = info.GetIsolate();
-    mojom::CreateNewWindowParams params;
-    params.url = Utf8(isolate, info[0]);
-    params.frame_name = Utf8(isolate, info[1]);
-    params.features = Utf8(isolate, info[2]);
-    params.disposition = Arg(info, 3);
-    params.user_gesture = info[4]->BooleanValue(isolate);
-    bool opened = false;
-    Host()->CreateNewWindow(frame->routing_id(), params,
-                            base::BindOnce([](bool* out, bool value) { *out = value; }, &opened));
-    info.GetReturnValue().Set(opened);
   }
   static void Activate(const Info& info) {
     if (RenderFrame* frame = FrameOf(info); frame && !frame->parent())
@@ -1033,6 +1011,10 @@ bool RenderFrame::CreateWorldContext(int world_id) {
   if (ContentRendererClient* client = RendererClient())
     client->DidCreateScriptContext(this, context, world_id);
   return self && FindWorld(world_id);
+}
+
+std::string RenderFrame::origin() const {
+  return OriginOf(this);
 }
 
 v8::Local<v8::Function> RenderFrame::Hook(const World& world, const char* name) {

@@ -84,6 +84,9 @@ class RenderFrame {
   const std::string& name() const { return name_; }
   const std::string& url() const { return url_; }
   bool hidden() const { return hidden_; }
+  // The serialised origin of the document ("null" for an opaque one); an about:blank document has
+  // its parent's.
+  std::string origin() const;
   const std::vector<RenderFrame*>& children() const { return children_; }
   // The main world's context of the current document; empty before the first.
   v8::Local<v8::Context> GetMainWorldContext() const;
@@ -156,6 +159,7 @@ class RenderFrame {
                                           std::vector<v8::Local<v8::Value>> arguments);
   // Runs the script engine's pending work after a hook ran page script.
   void AfterScript();
+  base::WeakPtr<RenderFrame> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
   // A value of world `world_id` as the page's console would write it (an error with its stack).
   std::string Describe(v8::Local<v8::Value> value, int world_id = kMainWorldId);
 

@@ -8,6 +8,7 @@
 #include "engine/content/content_client.h"
 #include "engine/content/content_renderer_client.h"
 #include "engine/renderer/dom_script.h"
+#include "engine/renderer/window_natives.h"
 #include "engine/v8/per_isolate_data.h"
 
 namespace content {
@@ -377,6 +378,30 @@ void RenderThread::Find(int32_t routing_id, const mojom::FindParams& params) {
 void RenderThread::StopFinding(int32_t routing_id, int32_t action) {
   v8::HandleScope handle_scope(isolate_);
   CallFrameHook(routing_id, "stopFinding", {v8::Integer::New(isolate_, action)});
+}
+
+void RenderThread::DeliverWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) {
+  RenderFrame* frame = FindFrame(routing_id);
+  if (!frame)
+    return;
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = frame->GetMainWorldContext();
+  if (context.IsEmpty())
+    return;
+  v8::Local<v8::Value> data;
+  {
+    v8::Context::Scope context_scope(context);
+    // A message that does not read in this document is dropped, as an undeliverable one is.
+    if (!ReadWindowMessage(context, message.data).ToLocal(&data))
+      return;
+  }
+  CallFrameHook(
+      routing_id, "receiveWindowMessage",
+      {data,
+       v8::String::NewFromUtf8(isolate_, message.origin.data(), v8::NewStringType::kNormal,
+                               static_cast<int>(message.origin.size()))
+           .ToLocalChecked(),
+       v8::Integer::New(isolate_, message.node_id)});
 }
 
 }  // namespace content

@@ -19,6 +19,7 @@
 #include "engine/content/accessibility_state.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
+#include "engine/content/frame_host.h"
 #include "engine/content/process_type.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
@@ -556,6 +557,16 @@ void ApplicationObject::AllowCertificateError(
   }
   if (!prevented)
     answer->Answer(content::CertificateRequestResult::kDeny);
+}
+
+bool ApplicationObject::AllowWindowCreation(content::FrameHost* opener,
+                                            const content::WindowOpenRequest& request) {
+  if (ContentsObjectImpl* contents =
+          ContentsObjectImpl::FromPage(opener ? opener->GetPageContents() : nullptr)) {
+    contents->EmitNewWindowRequest(request.target_url, request.frame_name, request.disposition,
+                                   request.features, request.referrer, request.post_data);
+  }
+  return false;
 }
 
 void ApplicationObject::SelectClientCertificate(

@@ -163,6 +163,11 @@ class ApplicationObject : public ApplicationObjectLink,
       const net::SSLCertRequestInfo& request,
       net::ClientCertIdentityList identities,
       std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
+  // Hands the request to the opener page's contents object, which emits its new-window event
+  // (ContentsObjectImpl::EmitNewWindowRequest); always no: the engine never opens the window
+  // itself, the contents object's handling decides.
+  bool AllowWindowCreation(content::FrameHost* opener,
+                           const content::WindowOpenRequest& request) override;
 
   // LifecycleObserver:
   void OnBeforeQuit(bool* prevent_default) override;

@@ -86,6 +86,17 @@ void Close(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
   contents->Close(options);
 }
 
+// (settings): the web settings of the next page that this page opens.
+void SetPendingChildWebSettings(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
+  ScriptDictionary settings(args->isolate());
+  v8::Local<v8::Value> value;
+  if (!args->GetNext(&value) || !DictionaryFromValue(args->isolate(), value, &settings)) {
+    args->ThrowError();
+    return;
+  }
+  contents->SetPendingChildSettings(settings);
+}
+
 void Destroy(ContentsObjectImpl* contents) {
   ContentsObjectImpl::Destroy(contents);
 }
@@ -116,6 +127,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("getType", &ContentsObjectImpl::kind)
       .SetMethod("close", &Close)
       .SetMethod("destroy", &Destroy)
+      .SetMethod(kSetPendingChildSettingsMethodName, &SetPendingChildWebSettings)
       .SetValue("isDestroyed", v8::FunctionTemplate::New(isolate, &IsDestroyed))
       .SetMethod("getProcessId", &ContentsObjectImpl::MainFrameProcessId)
       .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)

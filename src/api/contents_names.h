@@ -25,6 +25,10 @@ enum class ContentsKind : int32_t {
 
 // The kinds' script names, by value.
 std::string_view ContentsKindName(ContentsKind kind);
+// The script name of an engine window-open disposition (ui::WindowOpenDisposition's values):
+// "current" for the current and the singleton tab, "foreground-tab", "background-tab",
+// "new-window" for a popup and a new window, "save-to-disk"; "other" for any other value.
+std::string_view OpenDispositionToName(int32_t disposition);
 inline constexpr std::string_view kBrowserViewKindName = "browserView";
 inline constexpr std::string_view kWebViewKindName = "webview";
 static_assert(kBrowserViewKindName.size() == 11);
@@ -32,6 +36,11 @@ static_assert(kBrowserViewKindName.size() == 11);
 // The method of its own script object that every new contents object calls once, before the
 // code that made it sees it.
 inline constexpr std::string_view kContentsInitMethodName = "_initContents";
+
+// The method that keeps web settings for the next page this page opens (27 characters).
+inline constexpr std::string_view kSetPendingChildSettingsMethodName =
+    "_setPendingChildWebSettings";
+static_assert(kSetPendingChildSettingsMethodName.size() == 27);
 
 // Construction options.
 inline constexpr std::string_view kThrottlingOptionKey = "backgroundThrottling";

@@ -158,7 +158,18 @@ class ContentsObjectImpl : public ContentsObject,
   void SetOwnerWindow(HostWindow* window);
   void AttachOwnerWindow(content::PageContents* page, HostWindow* window);
   HostWindow* owner_window() const;
+  // Keeps `settings` (replacing earlier ones) as the web settings of the next page that this
+  // page opens; that page's creation takes them.
   void SetPendingChildSettings(const ScriptDictionary& settings);
+  // A frame of this page asks for a new window that nothing made (the application object's
+  // window-creation query): emits kOpenWindowEvent with (URL, frame name, disposition name,
+  // features, referrer, post body).
+  void EmitNewWindowRequest(const url::Url& url,
+                            const std::string& frame_name,
+                            ui::WindowOpenDisposition disposition,
+                            const std::string& features,
+                            const content::Referrer& referrer,
+                            const std::string& post_body);
   // Sets up the view of a new render frame (background colour, throttling).
   void PrepareFrameView(content::FrameHost* frame);
 
@@ -209,6 +220,7 @@ class ContentsObjectImpl : public ContentsObject,
                        content::FrameHost* frame) override;
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
   bool AllowsSubframeMessaging() const override;
+  std::optional<bool> GetNewWindowsDisabled() const override;
   bool IsBeingDestroyed() const override { return being_destroyed_; }
 
   // ContentsFlagSource:
@@ -322,6 +334,29 @@ class ContentsObjectImpl : public ContentsObject,
                  const gfx::Rect& selection_rect,
                  int active_match_ordinal,
                  bool final_update) override;
+  // New windows (contents_new_windows.cc): the creation-override query emits
+  // kCreateWindowOverrideEvent (prevented: the engine makes no page); the page the engine made
+  // gets the child-page record and the pending child settings; handed over, it becomes a kind-1
+  // object and kDidCreateWindowEvent is emitted (prevented: the new object is destroyed); an
+  // open-URL request loads into this page for the current-tab disposition, and emits
+  // kOpenWindowEvent for the others.
+  bool IsPageContentsCreationOverridden(content::PageContents* source,
+                                        content::FrameHost* opener,
+                                        const content::WindowOpenRequest& request) override;
+  void PageContentsCreated(content::PageContents* source,
+                           int opener_process_id,
+                           int opener_routing_id,
+                           const content::WindowOpenRequest& request,
+                           content::PageContents* new_contents) override;
+  void AddNewContents(content::PageContents* source,
+                      std::unique_ptr<content::PageContents> new_contents,
+                      const url::Url& target_url,
+                      ui::WindowOpenDisposition disposition,
+                      const gfx::Rect& initial_rect,
+                      bool user_gesture,
+                      bool* was_blocked) override;
+  content::PageContents* OpenURLFromTab(content::PageContents* source,
+                                        const content::OpenURLParams& params) override;
 
   // PageDevToolsViewDelegate:
   void DevToolsOpened() override;

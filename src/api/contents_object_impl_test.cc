@@ -1245,5 +1245,78 @@ TEST_F(ContentsObjectTest, DeviceChooserEventsReachTheScriptWithTheirAnswer) {
   EXPECT_EQ(RunScriptToString("JSON.stringify(added)"), "[\"stick\",true]");
 }
 
+// The window-open rows of a page's delegate: the creation-override query is the listener's to
+// prevent; the made page takes the pending settings once; handed over, it becomes a kind-1 object
+// that a prevented event destroys; an open-URL request loads the current tab and asks for others.
+TEST_F(ContentsObjectTest, NewWindowRequestsAndHandovers) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::PageContents* page = object->page();
+  content::PageContentsDelegate* delegate = page->GetDelegate();
+  TakeLog();
+
+  content::WindowOpenRequest request;
+  request.target_url = url::Url(FileUrl("b.html"));
+  request.frame_name = "named";
+  request.features = "width=40";
+  request.disposition = ui::WindowOpenDisposition::kNewPopup;
+  RunScript(
+      "contents.on('create-window-override', (event, url, name) => {"
+      "  if (name === 'refused') event.preventDefault(); })");
+  EXPECT_FALSE(delegate->IsPageContentsCreationOverridden(page, nullptr, request));
+  request.frame_name = "refused";
+  EXPECT_TRUE(delegate->IsPageContentsCreationOverridden(page, nullptr, request));
+  request.frame_name = "named";
+
+  // Settings kept for the next page: the first made page takes them, the second gets the
+  // defaults.
+  RunScript("contents._setPendingChildWebSettings({disableNewWindows: true})");
+  auto first = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  auto second = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  delegate->PageContentsCreated(page, 1, 1, request, first.get());
+  delegate->PageContentsCreated(page, 1, 1, request, second.get());
+  ASSERT_TRUE(GetPageWebSettings(first.get()) && GetPageWebSettings(second.get()));
+  EXPECT_TRUE(GetPageWebSettings(first.get())->new_windows_disabled());
+  EXPECT_FALSE(GetPageWebSettings(second.get())->new_windows_disabled());
+
+  RunScript(
+      "contents.on('did-create-window', (event, child) => {"
+      "  globalThis.child = child; if (globalThis.refuse) event.preventDefault(); })");
+  for (const bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "prevented" : "kept");
+    RunScript(refuse ? "globalThis.refuse = true" : "globalThis.refuse = false");
+    content::PageContents* made = (refuse ? second : first).get();
+    bool was_blocked = false;
+    delegate->AddNewContents(page, std::move(refuse ? second : first), request.target_url,
+                             request.disposition, gfx::Rect(1, 2, 40, 0), true, &was_blocked);
+    ContentsObjectImpl* child = ContentsObjectImpl::FromPage(made);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->kind(), ContentsKind::kWindow);
+    const int32_t child_id = child->id();
+    RunTasks();
+    EXPECT_EQ(ContentsObjectImpl::Lookup(child_id) == nullptr, refuse);
+  }
+  const std::vector<std::string> handed = TakeLogOf({"did-create-window"});
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_NE(handed[0].find("\"new-window\",true,1,2,40,0,\"" + FileUrl("b.html") + "\",\"named\""),
+            std::string::npos)
+      << handed[0];
+
+  content::OpenURLParams open;
+  open.url = url::Url(FileUrl("b.html"));
+  open.disposition = ui::WindowOpenDisposition::kNewBackgroundTab;
+  EXPECT_EQ(delegate->OpenURLFromTab(page, open), nullptr);
+  const std::vector<std::string> asked = TakeLogOf({"open-window"});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(
+      asked[0].find("open-window [\"" + FileUrl("b.html") + "\",\"\",\"background-tab\",\"\","), 0u)
+      << asked[0];
+  open.disposition = ui::WindowOpenDisposition::kCurrentTab;
+  EXPECT_EQ(delegate->OpenURLFromTab(page, open), page);
+  RunTasks();
+  EXPECT_EQ(page->GetTitle(), u"B");
+  EXPECT_TRUE(TakeLogOf({"open-window"}).empty());
+}
+
 }  // namespace
 }  // namespace brindlex

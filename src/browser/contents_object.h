@@ -17,6 +17,7 @@
 
 #include <v8.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,9 @@ class ContentsObject {
   virtual HostWindow* GetOwnerWindow() const { return nullptr; }
   // The dialog part of the page's web settings; null for a page without web settings.
   virtual const ScriptDialogWebSettings* GetDialogWebSettings() const { return nullptr; }
+  // Whether the page's web settings forbid its script to open windows; empty for a page without
+  // web settings.
+  virtual std::optional<bool> GetNewWindowsDisabled() const { return std::nullopt; }
 
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }

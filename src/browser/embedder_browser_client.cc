@@ -181,6 +181,19 @@ void EmbedderBrowserClient::RequestNotificationPermission(content::FrameHost* fr
   NotificationPermissionRequest(frame, std::move(callback), page_services_);
 }
 
+bool EmbedderBrowserClient::CanCreateWindow(content::FrameHost* opener,
+                                            const content::WindowOpenRequest& request,
+                                            bool* no_javascript_access) {
+  ContentsObject* contents = ContentsObjectFromPage(opener ? opener->GetPageContents() : nullptr);
+  if (std::optional<bool> disabled = contents ? contents->GetNewWindowsDisabled() : std::nullopt) {
+    if (*disabled)
+      return false;
+    *no_javascript_access = false;
+    return true;
+  }
+  return application_ && application_->AllowWindowCreation(opener, request);
+}
+
 std::vector<std::unique_ptr<content::NavigationThrottle>>
 EmbedderBrowserClient::CreateThrottlesForNavigation(content::NavigationHandle* navigation) {
   std::vector<std::unique_ptr<content::NavigationThrottle>> throttles;

@@ -30,6 +30,7 @@
 #include "engine/base/command_line.h"
 #include "engine/base/file_path.h"
 #include "engine/content/content_browser_client.h"
+#include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
 #include "src/browser/page_policy.h"
 
@@ -70,6 +71,12 @@ class ApplicationObjectLink {
       net::ClientCertIdentityList identities,
       std::unique_ptr<content::ClientCertificateDelegate> delegate) {
     delegate->ContinueWithCertificate(nullptr, nullptr);
+  }
+  // A window.open() of `opener`, whose page has no web settings: may the engine make the page?
+  // Unless overridden: no.
+  virtual bool AllowWindowCreation(content::FrameHost* opener,
+                                   const content::WindowOpenRequest& request) {
+    return false;
   }
 
  protected:
@@ -208,6 +215,12 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
       const net::SSLCertRequestInfo& request,
       net::ClientCertIdentityList identities,
       std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
+  // WindowCreationAllow: a page with web settings may open windows unless they forbid it (and the
+  // new window may then script its opener); for a page without, the application object decides,
+  // and without one the answer is no.
+  bool CanCreateWindow(content::FrameHost* opener,
+                       const content::WindowOpenRequest& request,
+                       bool* no_javascript_access) override;
 
   // PagePreferencesOverride (page_policy.h).
   void OverrideWebPreferences(content::PageContents* page, content::WebPreferences* prefs) override;

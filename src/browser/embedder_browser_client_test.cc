@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/content/site_instance.h"
 #include "engine/content/testing/content_test_api.h"
 #include "src/browser/child_process_policy.h"
+#include "src/browser/contents_object.h"
 #include "src/browser/session_context.h"
 #include "src/common/process_switches.h"
 #include "src/ipc/contents_utility_ipc.h"
@@ -55,6 +57,25 @@ class FakeApplication : public ApplicationObjectLink {
   }
   std::vector<int> ready;
   std::vector<int> exited;
+  bool AllowWindowCreation(content::FrameHost* opener,
+                           const content::WindowOpenRequest& request) override {
+    window_questions.push_back(request.target_url.href());
+    return allow_windows;
+  }
+  bool allow_windows = false;
+  std::vector<std::string> window_questions;
+};
+
+// A contents object whose page may or may not have web settings that forbid new windows.
+class WindowSettingsContents : public ContentsObject {
+ public:
+  void EmitFirstLayout(content::FrameHost* frame) override {}
+  void UpdateDraggableRegions(content::FrameHost* frame,
+                              std::vector<DraggableRegion> regions) override {}
+  void SetTemporaryZoom(double level) override {}
+  void GetZoomLevel(ZoomLevelReply reply) override {}
+  std::optional<bool> GetNewWindowsDisabled() const override { return disabled; }
+  std::optional<bool> disabled;
 };
 
 // Records what the client asks and marks the command line with the subframe flag it got.
@@ -433,6 +454,51 @@ TEST_F(EmbedderBrowserClientTest, EveryFrameOfAPageGetsTheContentsUtilityChannel
     // send messages.
     EXPECT_FALSE(registry.CanBind(RendererToMainIpc::Name_));
   }
+}
+
+// A page's web settings decide when it has them; without, the application object does (and
+// without one, nobody may open a window).
+TEST_F(EmbedderBrowserClientTest, WindowCreationFollowsWebSettingsThenTheApplication) {
+  content::PageContents page(nullptr);
+  content::FrameHost opener(&page, nullptr, content::GlobalFrameId{1, 1});
+  WindowSettingsContents contents;
+  ContentsObjectAttach(&page, &contents);
+  FakeApplication application;
+  content::WindowOpenRequest request;
+  request.target_url = url::Url("https://example.test/new");
+  struct Case {
+    const char* name;
+    std::optional<bool> disabled;
+    bool linked;
+    bool application_allows;
+    bool expected;
+    size_t expected_questions;
+  } cases[] = {
+      {"settings allow", false, true, false, true, 0},
+      {"settings forbid", true, true, true, false, 0},
+      {"no settings: the application decides", std::nullopt, true, true, true, 1},
+      {"no settings: the application refuses", std::nullopt, true, false, false, 1},
+      {"no settings, no application", std::nullopt, false, true, false, 0},
+      {"settings allow without an application", false, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    contents.disabled = c.disabled;
+    application.allow_windows = c.application_allows;
+    application.window_questions.clear();
+    if (c.linked)
+      client_.SetApplicationObject(&application);
+    else
+      client_.ClearApplicationObject(&application);
+    bool no_javascript_access = true;
+    EXPECT_EQ(client_.CanCreateWindow(&opener, request, &no_javascript_access), c.expected);
+    EXPECT_EQ(application.window_questions.size(), c.expected_questions);
+    if (c.disabled == false) {
+      EXPECT_FALSE(no_javascript_access);
+    }
+  }
+  client_.ClearApplicationObject(&application);
+  ContentsObjectDetach(&page, &contents);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ void PageWebSettings::Reset() {
   web_security_ = true;
   file_access_from_files_ = false;
   clipboard_access_ = false;
+  new_windows_disabled_ = false;
 }
 
 void PageWebSettings::Merge(const ScriptDictionary& options) {
@@ -51,6 +52,7 @@ void PageWebSettings::Merge(const ScriptDictionary& options) {
   options.Get(kWebSettingsWebSecurityKey, &web_security_);
   options.Get(kWebSettingsFileAccessKey, &file_access_from_files_);
   options.Get(kWebSettingsClipboardAccessKey, &clipboard_access_);
+  options.Get(kWebSettingsDisableNewWindowsKey, &new_windows_disabled_);
   bool transparent = false;
   if (options.Get(kWebSettingsTransparentKey, &transparent) && transparent)
     background_color_ = 0;

@@ -55,6 +55,9 @@ inline constexpr std::string_view kWebSettingsFileAccessKey = "fileAccessFromFil
 // Script may read and write the clipboard, and paste through the document. Only the
 // application's own documents ever get it.
 inline constexpr std::string_view kWebSettingsClipboardAccessKey = "clipboardAccess";
+// The page's script may not open windows (window.open() answers null, and nothing asks the
+// application's script).
+inline constexpr std::string_view kWebSettingsDisableNewWindowsKey = "disableNewWindows";
 
 class PageWebSettings : public base::SupportsUserData::Data {
  public:
@@ -85,6 +88,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool web_security() const { return web_security_; }
   bool file_access_from_files() const { return file_access_from_files_; }
   bool clipboard_access() const { return clipboard_access_; }
+  bool new_windows_disabled() const { return new_windows_disabled_; }
 
  private:
   explicit PageWebSettings(content::PageContents* page);
@@ -99,6 +103,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool web_security_ = true;
   bool file_access_from_files_ = false;
   bool clipboard_access_ = false;
+  bool new_windows_disabled_ = false;
 };
 
 // The record of `page`, or null (also for a null page).

@@ -64,6 +64,8 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
     std::vector<float> wheel_deltas_y;
     std::vector<mojom::FindParams> finds;
     std::vector<int32_t> stop_finding_actions;
+    // (routing id, message) of each window message.
+    std::vector<std::pair<int32_t, mojom::WindowMessage>> window_messages;
   };
   const Received& received() const { return received_; }
 
@@ -96,6 +98,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const mojom::FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
+  void DeliverWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) override;
 
   // RendererConnection:
   mojom::Renderer* renderer() override { return this; }

@@ -1,0 +1,323 @@
+#include "engine/renderer/window_natives.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/location.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/opener_group.h"
+#include "engine/content/renderer_interfaces.h"
+#include "engine/renderer/render_frame.h"
+#include "engine/renderer/render_thread.h"
+
+namespace content {
+
+namespace {
+
+using Info = v8::FunctionCallbackInfo<v8::Value>;
+
+// The frame, or null when its document has gone (the call then does nothing).
+RenderFrame* FrameOf(const Info& info) {
+  return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value())->frame;
+}
+
+mojom::RendererHost* Host() {
+  return RenderThread::Get()->host();
+}
+
+int32_t IntArg(const Info& info, int index) {
+  return info[index]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(-1);
+}
+
+std::string TextArg(const Info& info, int index) {
+  v8::String::Utf8Value text(info.GetIsolate(), info[index]);
+  return *text ? std::string(*text, static_cast<size_t>(text.length())) : std::string();
+}
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+// `value` in the script engine's serialisation, as the recipient reads it (ReadWindowMessage);
+// false, with the serialiser's DataCloneError thrown, for a value that cannot be copied.
+bool SerializeMessage(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string* data) {
+  v8::ValueSerializer serializer(isolate);
+  serializer.WriteHeader();
+  if (!serializer.WriteValue(isolate->GetCurrentContext(), value).FromMaybe(false))
+    return false;
+  std::pair<uint8_t*, size_t> buffer = serializer.Release();
+  data->assign(reinterpret_cast<const char*>(buffer.first), buffer.second);
+  free(buffer.first);
+  return true;
+}
+
+// (url, name, features, disposition, user gesture) → the node id of the window the page reaches,
+// or -1.
+void OpenWindow(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  info.GetReturnValue().Set(-1);
+  if (!frame)
+    return;
+  mojom::CreateNewWindowParams params;
+  params.url = TextArg(info, 0);
+  params.frame_name = TextArg(info, 1);
+  params.features = TextArg(info, 2);
+  params.disposition = IntArg(info, 3);
+  params.user_gesture = info[4]->BooleanValue(info.GetIsolate());
+  int32_t node_id = -1;
+  Host()->CreateNewWindow(frame->routing_id(), params,
+                          base::BindOnce([](int32_t* out, int32_t id) { *out = id; }, &node_id));
+  info.GetReturnValue().Set(node_id);
+}
+
+// (url, disposition, user gesture): a link that opens somewhere else than its own frame.
+void OpenUrl(const Info& info) {
+  if (RenderFrame* frame = FrameOf(info)) {
+    Host()->OpenURL(frame->routing_id(), TextArg(info, 0), IntArg(info, 1),
+                    info[2]->BooleanValue(info.GetIsolate()));
+  }
+}
+
+// (node id, message, target origin): the message is serialised here, so an uncloneable one
+// throws the serialiser's DataCloneError in the sender.
+void PostToWindow(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  if (!frame)
+    return;
+  mojom::WindowMessage message;
+  if (!SerializeMessage(info.GetIsolate(), info[1], &message.data))
+    return;
+  message.node_id = IntArg(info, 0);
+  message.origin = TextArg(info, 2);
+  Host()->PostWindowMessage(frame->routing_id(), message);
+}
+
+// The main frame of `frame`'s page.
+RenderFrame* TopOf(RenderFrame* frame) {
+  while (frame->parent())
+    frame = frame->parent();
+  return frame;
+}
+
+// The frame of `frame`'s page of `routing_id`; null for another page's or none.
+RenderFrame* FrameOfPage(RenderFrame* frame, int32_t routing_id) {
+  RenderFrame* target = frame ? RenderThread::Get()->FindFrame(routing_id) : nullptr;
+  return target && TopOf(target) == TopOf(frame) ? target : nullptr;
+}
+
+// The document's link of `frame`'s current document, or null without one.
+RenderFrame::NativeLink* DocumentLinkOf(RenderFrame* frame) {
+  v8::Local<v8::Context> context = frame->GetMainWorldContext();
+  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= RenderFrame::kFrameLinkSlot)
+    return nullptr;
+  return static_cast<RenderFrame::NativeLink*>(
+      context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
+}
+
+// A message for the document of `target`, if it is still the one it was sent to.
+void DeliverFrameMessage(RenderFrame::NativeLink* target,
+                         const std::string& data,
+                         const std::string& origin,
+                         int32_t source_routing_id) {
+  RenderFrame* frame = target->frame;
+  if (!frame)
+    return;
+  v8::Isolate* isolate = RenderThread::Get()->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = frame->GetMainWorldContext();
+  v8::Local<v8::Value> value;
+  {
+    v8::Context::Scope context_scope(context);
+    if (!ReadWindowMessage(context, data).ToLocal(&value))
+      return;
+  }
+  base::WeakPtr<RenderFrame> alive = frame->GetWeakPtr();
+  frame->CallHook("receiveFrameMessage",
+                  {value, V8Text(isolate, origin), v8::Integer::New(isolate, source_routing_id)});
+  if (alive)
+    alive->AfterScript();
+}
+
+// (routing id, message, target origin): postMessage() to a frame of this page whose document is
+// of another origin, so that the sender's script cannot reach its window itself. The message is
+// serialised here (an uncloneable one throws in the sender) and delivered from a task.
+void PostToFrame(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  RenderFrame* target = FrameOfPage(frame, IntArg(info, 0));
+  if (!target)
+    return;
+  RenderFrame::NativeLink* link = DocumentLinkOf(target);
+  if (!link)
+    return;
+  std::string data;
+  if (!SerializeMessage(info.GetIsolate(), info[1], &data))
+    return;
+  const std::string target_origin = TextArg(info, 2);
+  const std::string recipient_origin = target->origin();
+  if (target_origin != "*" && target_origin != recipient_origin) {
+    mojom::ConsoleMessage error;
+    error.level = mojom::kConsoleLevelError;
+    error.message = base::UTF8ToUTF16(TargetOriginMismatchMessage(target_origin, recipient_origin));
+    Host()->AddConsoleMessage(frame->routing_id(), error);
+    return;
+  }
+  RenderThread::Get()->task_runner()->PostTask(
+      FROM_HERE, base::BindOnce(&DeliverFrameMessage, link, std::move(data), frame->origin(),
+                                frame->routing_id()));
+}
+
+// (routing id) → whether the frame of `routing_id` is gone from this page.
+void FrameGone(const Info& info) {
+  info.GetReturnValue().Set(!FrameOfPage(FrameOf(info), IntArg(info, 0)));
+}
+
+// The first frame of `frame`'s page named `name`, from the top, parents first.
+RenderFrame* FindNamed(RenderFrame* frame, std::string_view name) {
+  if (frame->name() == name)
+    return frame;
+  for (RenderFrame* child : frame->children()) {
+    if (RenderFrame* found = FindNamed(child, name))
+      return found;
+  }
+  return nullptr;
+}
+
+// (name) → the routing id of the frame of this page that a link or window.open() target names:
+// "_top", "_parent" or a frame's name; -1 for none.
+void FindFrame(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  const std::string name = TextArg(info, 0);
+  RenderFrame* found = nullptr;
+  if (!frame || name.empty())
+    found = nullptr;
+  else if (name == "_top")
+    found = TopOf(frame);
+  else if (name == "_parent")
+    found = frame->parent() ? frame->parent() : frame;
+  else
+    found = FindNamed(TopOf(frame), name);
+  info.GetReturnValue().Set(found ? found->routing_id() : -1);
+}
+
+// (routing id, url): loads `url` into that frame of this page.
+void NavigateFrameTo(const Info& info) {
+  if (RenderFrame* target = FrameOfPage(FrameOf(info), IntArg(info, 0)))
+    Host()->BeginNavigation(target->routing_id(), TextArg(info, 1), false);
+}
+
+// (routing id) → that frame's window as this document reaches it (WindowValueFor).
+void WindowOf(const Info& info) {
+  auto* link = static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value());
+  RenderFrame* frame = link->frame;
+  info.GetReturnValue().Set(WindowValueFor(info.GetIsolate(), frame,
+                                           FrameOfPage(frame, IntArg(info, 0)), link->world_id));
+}
+
+// () → the node id of the main frame's opener, or -1.
+void OpenerId(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  int32_t node_id = -1;
+  if (frame && !frame->parent()) {
+    Host()->GetOpener(frame->routing_id(),
+                      base::BindOnce([](int32_t* out, int32_t id) { *out = id; }, &node_id));
+  }
+  info.GetReturnValue().Set(node_id);
+}
+
+// (node id) → whether that window is closed (also when it is out of the frame's reach).
+void WindowClosed(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  bool closed = true;
+  if (frame) {
+    Host()->IsWindowClosed(frame->routing_id(), IntArg(info, 0),
+                           base::BindOnce([](bool* out, bool value) { *out = value; }, &closed));
+  }
+  info.GetReturnValue().Set(closed);
+}
+
+void CloseWindow(const Info& info) {
+  if (RenderFrame* frame = FrameOf(info))
+    Host()->CloseWindow(frame->routing_id(), IntArg(info, 0));
+}
+
+// () → [window, origin] of the document whose script is running (the caller of a window's
+// postMessage() from another frame of this process), or null outside any document.
+void Incumbent(const Info& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().SetNull();
+  v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
+  if (entered.IsEmpty() || entered->GetNumberOfEmbedderDataFields() <= RenderFrame::kFrameLinkSlot)
+    return;
+  auto* link = static_cast<RenderFrame::NativeLink*>(
+      entered->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
+  if (!link || !link->frame)
+    return;
+  v8::Local<v8::Value> parts[] = {entered->Global(), V8Text(isolate, link->frame->origin())};
+  info.GetReturnValue().Set(v8::Array::New(isolate, parts, 2));
+}
+
+// () → the serialised origin of the frame's document.
+void Origin(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  info.GetReturnValue().Set(V8Text(info.GetIsolate(), frame ? frame->origin() : "null"));
+}
+
+}  // namespace
+
+void AddWindowNatives(v8::Local<v8::Context> context,
+                      v8::Local<v8::Object> natives,
+                      v8::Local<v8::External> link) {
+  v8::Isolate* isolate = context->GetIsolate();
+  const struct {
+    const char* name;
+    v8::FunctionCallback callback;
+  } kNatives[] = {
+      {"openWindow", &OpenWindow},     {"openUrl", &OpenUrl},
+      {"postToWindow", &PostToWindow}, {"openerId", &OpenerId},
+      {"windowClosed", &WindowClosed}, {"closeWindow", &CloseWindow},
+      {"incumbent", &Incumbent},       {"origin", &Origin},
+      {"postToFrame", &PostToFrame},   {"frameGone", &FrameGone},
+      {"findFrame", &FindFrame},       {"navigateFrameTo", &NavigateFrameTo},
+      {"windowOf", &WindowOf},
+  };
+  for (const auto& entry : kNatives) {
+    v8::Local<v8::Function> function =
+        v8::Function::New(context, entry.callback, link).ToLocalChecked();
+    natives->Set(context, V8Text(isolate, entry.name), function).Check();
+  }
+}
+
+v8::Local<v8::Value> WindowValueFor(v8::Isolate* isolate,
+                                    RenderFrame* viewer,
+                                    RenderFrame* target,
+                                    int world_id) {
+  if (!target || !viewer)
+    return v8::Null(isolate);
+  v8::Local<v8::Context> context = target->GetScriptContextFromWorldId(world_id);
+  v8::Local<v8::Context> own = viewer->GetScriptContextFromWorldId(world_id);
+  if (context.IsEmpty() || own.IsEmpty())
+    return v8::Null(isolate);
+  if (target == viewer || context->GetSecurityToken()->StrictEquals(own->GetSecurityToken()))
+    return context->Global();
+  return v8::Integer::New(isolate, target->routing_id());
+}
+
+v8::MaybeLocal<v8::Value> ReadWindowMessage(v8::Local<v8::Context> context,
+                                            const std::string& data) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::TryCatch try_catch(isolate);
+  v8::ValueDeserializer deserializer(isolate, reinterpret_cast<const uint8_t*>(data.data()),
+                                     data.size());
+  v8::Local<v8::Value> value;
+  if (!deserializer.ReadHeader(context).FromMaybe(false) ||
+      !deserializer.ReadValue(context).ToLocal(&value)) {
+    return v8::MaybeLocal<v8::Value>();
+  }
+  return value;
+}
+
+}  // namespace content

@@ -1,0 +1,38 @@
+// The DOM script's native functions for windows beyond the frame's own: window.open() and links
+// that open elsewhere, the windows of other pages (by frame tree node id, opener_group.h in the
+// main process), and postMessage() between windows, in this process or through the main process.
+//
+// Threading: render thread.
+#ifndef ENGINE_RENDERER_WINDOW_NATIVES_H_
+#define ENGINE_RENDERER_WINDOW_NATIVES_H_
+
+#include <v8.h>
+
+#include <string>
+
+namespace content {
+
+// Adds the functions to `natives`; `link` (a RenderFrame::NativeLink) is every function's data.
+void AddWindowNatives(v8::Local<v8::Context> context,
+                      v8::Local<v8::Object> natives,
+                      v8::Local<v8::External> link);
+
+class RenderFrame;
+
+// `target`'s window in world `world_id` as the script of `viewer`'s document in that world
+// reaches it: its global object when the script engine lets the one context touch the other
+// (their security tokens match: one origin), else the routing id of `target`, which the DOM
+// script turns into a cross-origin window object; null without a target or its document.
+v8::Local<v8::Value> WindowValueFor(v8::Isolate* isolate,
+                                    RenderFrame* viewer,
+                                    RenderFrame* target,
+                                    int world_id);
+
+// A message of another window as its page's script engine serialised it, read in `context`;
+// empty (with nothing pending) when it does not read.
+v8::MaybeLocal<v8::Value> ReadWindowMessage(v8::Local<v8::Context> context,
+                                            const std::string& data);
+
+}  // namespace content
+
+#endif  // ENGINE_RENDERER_WINDOW_NATIVES_H_

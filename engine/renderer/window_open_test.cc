@@ -1,0 +1,279 @@
+// Windows beyond a frame's own, on real renderer children: window.open() making pages that reach
+// each other (opener, closed, close(), postMessage() with its origin checks), noopener, named
+// windows, postMessage() between the frames of one page, and links that open elsewhere.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/files.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/page_contents_delegate.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/ipc/ipc_support.h"
+#include "engine/ipc/message_pump_epoll.h"
+#include "gtest/gtest.h"
+
+namespace content {
+namespace {
+
+// Keeps every page the opener's script makes (and delegates for them too), and writes down the
+// console lines of all pages, the closes and the opened URLs.
+class WindowsDelegate : public PageContentsDelegate {
+ public:
+  std::vector<std::string> console;
+  std::vector<std::string> requests;
+  std::vector<std::unique_ptr<PageContents>> opened;
+  std::map<const PageContents*, std::string> names;
+
+  bool DidAddMessageToConsole(PageContents* source,
+                              int level,
+                              const std::u16string& message,
+                              int line,
+                              const std::u16string& source_id) override {
+    console.push_back(names[source] + ": " + base::UTF16ToUTF8(message));
+    return true;
+  }
+  void AddNewContents(PageContents* source,
+                      std::unique_ptr<PageContents> new_contents,
+                      const url::Url& target_url,
+                      ui::WindowOpenDisposition disposition,
+                      const gfx::Rect& initial_rect,
+                      bool user_gesture,
+                      bool* was_blocked) override {
+    names[new_contents.get()] = "child" + std::to_string(opened.size());
+    new_contents->SetDelegate(this);
+    opened.push_back(std::move(new_contents));
+  }
+  PageContents* OpenURLFromTab(PageContents* source, const OpenURLParams& params) override {
+    requests.push_back("open " + std::to_string(static_cast<int>(params.disposition)) + " " +
+                       params.url.ExtractFileName() +
+                       (params.frame_tree_node_id < 0 ? "" : " in a sub-frame"));
+    if (params.disposition != ui::WindowOpenDisposition::kCurrentTab)
+      return nullptr;
+    LoadURLParams load(params.url);
+    load.frame_tree_node_id = params.frame_tree_node_id;
+    source->GetController().LoadURLWithParams(load);
+    return source;
+  }
+  void CloseContents(PageContents* source) override {
+    requests.push_back("close " + names[source]);
+  }
+};
+
+class WindowOpenTest : public testing::Test {
+ public:
+  WindowOpenTest() {
+    EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
+    page_ = PageContents::Create(PageContents::CreateParams(nullptr));
+    page_->SetDelegate(&delegate_);
+    delegate_.names[page_.get()] = "main";
+  }
+  ~WindowOpenTest() override {
+    delegate_.opened.clear();
+    page_.reset();
+    base::RunLoop().RunUntilIdle();
+    DestroyOwnedRenderProcessHostsForTesting();
+  }
+
+  url::Url Write(const std::string& name, const std::string& contents) {
+    EXPECT_TRUE(base::WriteFile(temp_dir_.GetPath().Append(name), contents));
+    return url::Url("file://" + temp_dir_.GetPath().Append(name).value());
+  }
+  // Runs tasks until `done` holds or a few seconds have passed.
+  bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      base::RunLoop run_loop;
+      executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
+                                               base::Milliseconds(1));
+      run_loop.Run();
+    }
+    return done();
+  }
+  bool LoadAndWait(const url::Url& target) {
+    return page_->GetController().LoadURL(target) && RunUntil([&] { return !page_->IsLoading(); });
+  }
+  bool SawConsole(const std::string& line) {
+    return RunUntil([&] {
+      return std::find(delegate_.console.begin(), delegate_.console.end(), line) !=
+             delegate_.console.end();
+    });
+  }
+  // Runs `script` in the main frame of `page` and answers its JSON result.
+  std::string Evaluate(const std::string& script, PageContents* page = nullptr) {
+    std::string result;
+    bool done = false;
+    (page ? page : page_.get())
+        ->GetPrimaryMainFrame()
+        ->ExecuteScriptInWorld(
+            script, 0,
+            base::BindOnce(
+                [](std::string* out, bool* done, bool ok, const std::string& json) {
+                  *out = (ok ? "" : "error: ") + json;
+                  *done = true;
+                },
+                &result, &done));
+    EXPECT_TRUE(RunUntil([&] { return done; }));
+    return result;
+  }
+
+  ipc::ScopedIpcSupport ipc_support_;
+  base::SingleThreadTaskExecutor executor_{ipc::MessagePumpEpoll::Create()};
+  base::ScopedTempDir temp_dir_;
+  WindowsDelegate delegate_;
+  std::unique_ptr<PageContents> page_;
+};
+
+// The opener and the page it opened talk both ways; each sees the other as event.source, the
+// child's opener is the opener's window, a message for another origin is dropped with a console
+// error in the sender, and the opener closes the child.
+TEST_F(WindowOpenTest, OpenerAndOpenedPageReachEachOther) {
+  Write("child.html",
+        "<title>child</title><script>"
+        "addEventListener('message', (e) => console.log('child heard', e.data,"
+        " e.source === opener, e.origin));"
+        "opener.postMessage({hello: 'from the child'}, '*');</script>");
+  ASSERT_TRUE(LoadAndWait(
+      Write("opener.html",
+            "<title>opener</title><script>"
+            "addEventListener('message', (e) => {"
+            "  console.log('opener heard', JSON.stringify(e.data), e.source === child, e.origin);"
+            "  e.source.postMessage('for another origin', 'https://elsewhere.example');"
+            "  e.source.postMessage('for the child', '/');"
+            "});</script>")));
+  EXPECT_EQ(Evaluate("window.child = open('child.html', 'kid'); typeof child.postMessage"),
+            "\"function\"");
+  ASSERT_EQ(delegate_.opened.size(), 1u);
+  PageContents* child = delegate_.opened[0].get();
+  EXPECT_EQ(child->GetOpener(), page_->GetPrimaryMainFrame());
+  EXPECT_TRUE(SawConsole("main: opener heard {\"hello\":\"from the child\"} true file://"));
+  EXPECT_TRUE(SawConsole("child0: child heard for the child true file://"));
+  EXPECT_TRUE(SawConsole(
+      "main: Failed to execute 'postMessage' on 'Window': The target origin provided "
+      "('https://elsewhere.example') does not match the recipient window's origin ('file://')."));
+  // Pages of one site share the renderer.
+  EXPECT_EQ(child->GetPrimaryMainFrame()->GetProcess(), page_->GetPrimaryMainFrame()->GetProcess());
+  EXPECT_EQ(Evaluate("[opener !== null, name]", child), "[true,\"kid\"]");
+
+  // Opening the name again loads into the same window; the object is the same.
+  EXPECT_EQ(Evaluate("open('child.html', 'kid') === child"), "true");
+  EXPECT_EQ(delegate_.opened.size(), 1u);
+
+  EXPECT_EQ(Evaluate("[child.closed, child.close()]"), "[false,null]");
+  EXPECT_TRUE(RunUntil([&] {
+    return std::count(delegate_.requests.begin(), delegate_.requests.end(), "close child0") == 1;
+  }));
+  EXPECT_EQ(Evaluate("child.closed"), "true");
+  delegate_.opened.clear();
+  EXPECT_EQ(Evaluate("[child.closed, child.postMessage('nobody hears this', '*')]"), "[true,null]");
+}
+
+TEST_F(WindowOpenTest, NoopenerLeavesBothSidesUnlinked) {
+  Write("child.html", "<title>child</title><script>console.log('opener is', opener)</script>");
+  ASSERT_TRUE(LoadAndWait(Write("opener.html", "<title>opener</title>")));
+  struct Case {
+    const char* features;
+  } cases[] = {{"noopener"}, {"noreferrer,width=200"}, {"NoOpener=yes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.features);
+    delegate_.console.clear();
+    EXPECT_EQ(Evaluate(std::string("open('child.html', 'x', '") + c.features + "')"), "null");
+    ASSERT_FALSE(delegate_.opened.empty());
+    EXPECT_EQ(delegate_.opened.back()->GetOpener(), nullptr);
+    EXPECT_TRUE(
+        SawConsole("child" + std::to_string(delegate_.opened.size() - 1) + ": opener is null"));
+  }
+  // None of them took the name: each open made a page of its own.
+  EXPECT_EQ(delegate_.opened.size(), 3u);
+  EXPECT_TRUE(page_->GetOpenedPages().empty());
+}
+
+// Frames of one page, of its origin and of an opaque one: event.source is the sending frame's
+// window (an object of its own for the opaque one, which the page cannot script), event.origin
+// its origin; a target origin that is not the recipient's drops the message; an invalid one
+// throws, and so does an uncloneable message.
+TEST_F(WindowOpenTest, FramesOfOnePagePostToEachOther) {
+  const std::string listener =
+      "addEventListener('message', (e) => console.log(name, 'heard', e.data,"
+      " e.source === parent, e.origin));";
+  Write("inner.html", "<script>" + listener + "parent.postMessage('up', '*');</script>");
+  ASSERT_TRUE(
+      LoadAndWait(Write("outer.html",
+                        "<title>outer</title><iframe name=same src='inner.html'></iframe>"
+                        "<iframe name=opaque src=\"data:text/html,<script>" +
+                            listener +
+                            "parent.postMessage('up', '*');</script>\"></iframe><script>"
+                            "addEventListener('message', (e) => {"
+                            "  const from = [...frames].indexOf(e.source);"
+                            "  console.log('outer heard', e.data, 'from', from, e.origin);"
+                            "  e.source.postMessage('dropped', 'https://elsewhere.example');"
+                            "  e.source.postMessage('down', '*');"
+                            "});</script>")));
+  EXPECT_TRUE(SawConsole("main: outer heard up from 0 file://"));
+  EXPECT_TRUE(SawConsole("main: outer heard up from 1 null"));
+  EXPECT_TRUE(SawConsole("main: same heard down true file://"));
+  EXPECT_TRUE(SawConsole("main: opaque heard down true file://"));
+  for (const char* recipient : {"('file://').", "('null')."}) {
+    EXPECT_TRUE(SawConsole(
+        std::string("main: Failed to execute 'postMessage' on 'Window': The target origin "
+                    "provided ('https://elsewhere.example') does not match the recipient "
+                    "window's origin ") +
+        recipient));
+  }
+  EXPECT_EQ(
+      std::count_if(delegate_.console.begin(), delegate_.console.end(),
+                    [](const std::string& line) { return line.find("dropped") != line.npos; }),
+      0);
+  EXPECT_EQ(Evaluate("[frames[1].closed, typeof frames[1].document]"), "[false,\"undefined\"]");
+  EXPECT_EQ(Evaluate("try { postMessage('x', 'not an origin'); 'posted' } catch (e) { e.name }"),
+            "\"SyntaxError\"");
+  EXPECT_EQ(Evaluate("try { frames[1].postMessage(() => 1, '*'); 'posted' } catch (e) {"
+                     " e.message.includes('could not be cloned') }"),
+            "true");
+}
+
+// Links open where their target and the click's modifiers say: a named frame of the page, or, with
+// a modifier, through the delegate with the disposition.
+TEST_F(WindowOpenTest, LinksOpenWhereTheirTargetAndModifiersSay) {
+  Write("next.html", "<title>next</title>");
+  ASSERT_TRUE(LoadAndWait(Write("links.html",
+                                "<title>links</title><iframe name=side></iframe>"
+                                "<a id=l href='next.html' target=side>next</a>")));
+  struct Case {
+    const char* name;
+    const char* init;
+    const char* expected;
+  } cases[] = {
+      {"control", "{ctrlKey: true}", "open 4 next.html"},
+      {"control and shift", "{ctrlKey: true, shiftKey: true}", "open 3 next.html"},
+      {"shift", "{shiftKey: true}", "open 6 next.html"},
+      {"middle button", "{button: 1}", "open 4 next.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_.requests.clear();
+    Evaluate(std::string("document.getElementById('l').dispatchEvent(new MouseEvent('click', ") +
+             c.init + "))");
+    EXPECT_TRUE(RunUntil([&] { return !delegate_.requests.empty(); }));
+    EXPECT_EQ(delegate_.requests, std::vector<std::string>{c.expected});
+  }
+  // A plain click loads the named frame; the page's own document stays.
+  delegate_.requests.clear();
+  Evaluate("document.getElementById('l').click()");
+  EXPECT_TRUE(RunUntil([&] { return Evaluate("frames[0].document.title") == "\"next\""; }));
+  EXPECT_EQ(page_->GetTitle(), u"links");
+  EXPECT_TRUE(delegate_.requests.empty());
+  EXPECT_TRUE(delegate_.opened.empty());
+}
+
+}  // namespace
+}  // namespace content
