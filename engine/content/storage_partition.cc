@@ -65,4 +65,10 @@ StoragePartition::StoragePartition(BrowserContext* browser_context, StorageParti
 
 StoragePartition::~StoragePartition() = default;
 
+net::CookieManager* StoragePartition::GetCookieManagerForBrowserProcess() {
+  if (!cookie_manager_)
+    cookie_manager_ = std::make_unique<net::CookieManager>();
+  return cookie_manager_.get();
+}
+
 }  // namespace content

@@ -16,10 +16,12 @@
 #define ENGINE_CONTENT_STORAGE_PARTITION_H_
 
 #include <compare>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/base/file_path.h"
+#include "engine/net/cookie_manager.h"
 
 namespace content {
 
@@ -64,10 +66,14 @@ class StoragePartition {
   const base::FilePath& GetPath() const { return path_; }
   bool IsInMemory() const { return config_.in_memory; }
 
+  // The partition's cookies, made on first use; lives as long as the partition.
+  net::CookieManager* GetCookieManagerForBrowserProcess();
+
  private:
   BrowserContext* const browser_context_;
   const StoragePartitionConfig config_;
   const base::FilePath path_;
+  std::unique_ptr<net::CookieManager> cookie_manager_;
 };
 
 }  // namespace content

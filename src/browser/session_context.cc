@@ -14,6 +14,7 @@
 #include "engine/content/storage_partition.h"
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
+#include "src/browser/cookie_change_notifier.h"
 #include "src/browser/download_manager_delegate.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/media_device_salt.h"
@@ -169,6 +170,8 @@ SessionContext::~SessionContext() {
   // Downloads end first, while what they use exists; their items go with the manager's shutdown.
   content::DownloadManager::ForContext(this)->Shutdown();
   download_delegate_.reset();
+  // Stops listening before the partition's cookie manager goes, so that no re-registration runs.
+  cookie_change_notifier_.reset();
   // The engine's own shutdown first, while the session's state still exists.
   ShutdownStoragePartitions();
   weak_factory_.InvalidateWeakPtrs();
@@ -197,6 +200,12 @@ PermissionArbiter* SessionContext::GetPermissionArbiter() {
   if (!permission_arbiter_)
     permission_arbiter_ = std::make_unique<PermissionArbiter>(&granted_devices_);
   return permission_arbiter_.get();
+}
+
+CookieChangeNotifier* SessionContext::GetCookieChangeNotifier() {
+  if (!cookie_change_notifier_)
+    cookie_change_notifier_ = std::make_unique<CookieChangeNotifier>(this);
+  return cookie_change_notifier_.get();
 }
 
 bool SessionContext::DispatchDisplayMediaRequest(const content::MediaStreamRequest& request,

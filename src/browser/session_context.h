@@ -52,6 +52,7 @@
 
 namespace brindlex {
 
+class CookieChangeNotifier;
 class DownloadManagerDelegate;
 
 // The options dictionary's boolean that turns the HTTP cache on or off (5 characters).
@@ -135,6 +136,9 @@ class SessionContext : public content::BrowserContext {
 
   // SessionPermissionArbiter: made on first call, lives as long as the context.
   PermissionArbiter* GetPermissionArbiter();
+  // The listener of the default partition's cookie changes: made on first call (it needs the
+  // process's IPC support, which not every user of a session has), lives as long as the context.
+  CookieChangeNotifier* GetCookieChangeNotifier();
   // The devices granted to origins while no device-permission handler decides.
   GrantedDeviceStore& granted_devices() { return granted_devices_; }
 
@@ -191,6 +195,7 @@ class SessionContext : public content::BrowserContext {
   // Before the arbiter, which refers to it.
   GrantedDeviceStore granted_devices_;
   std::unique_ptr<PermissionArbiter> permission_arbiter_;
+  std::unique_ptr<CookieChangeNotifier> cookie_change_notifier_;
   base::WeakPtrFactory<SessionContext> weak_factory_{this};
 };
 

@@ -1,0 +1,82 @@
+#include "engine/net/cookie_store.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace net {
+
+CookieStore::CookieStore(Clock clock) : clock_(std::move(clock)) {}
+
+CookieStore::~CookieStore() = default;
+
+bool CookieStore::SetCanonicalCookie(CanonicalCookie cookie) {
+  if ((cookie.name.empty() && cookie.value.empty()) || cookie.domain.empty())
+    return false;
+  RemoveExpired();
+  const base::Time now = clock_();
+  if (cookie.creation_time.is_null())
+    cookie.creation_time = now;
+  auto existing = std::find_if(cookies_.begin(), cookies_.end(),
+                               [&](const CanonicalCookie& c) { return c.IsEquivalent(cookie); });
+  const bool expired = cookie.IsExpired(now);
+  if (existing != cookies_.end()) {
+    CanonicalCookie removed = std::move(*existing);
+    cookies_.erase(existing);
+    Report(removed, expired ? CookieChangeCause::kExpiredOverwrite : CookieChangeCause::kOverwrite);
+  }
+  if (expired)
+    return true;
+  cookies_.push_back(cookie);
+  Report(cookie, CookieChangeCause::kInserted);
+  return true;
+}
+
+bool CookieStore::DeleteCanonicalCookie(const CanonicalCookie& cookie) {
+  RemoveExpired();
+  auto existing = std::find_if(cookies_.begin(), cookies_.end(),
+                               [&](const CanonicalCookie& c) { return c.IsEquivalent(cookie); });
+  if (existing == cookies_.end())
+    return false;
+  CanonicalCookie removed = std::move(*existing);
+  cookies_.erase(existing);
+  Report(removed, CookieChangeCause::kExplicit);
+  return true;
+}
+
+int CookieStore::DeleteAll() {
+  RemoveExpired();
+  std::vector<CanonicalCookie> removed = std::move(cookies_);
+  cookies_.clear();
+  for (const CanonicalCookie& cookie : removed)
+    Report(cookie, CookieChangeCause::kExplicit);
+  return static_cast<int>(removed.size());
+}
+
+std::vector<CanonicalCookie> CookieStore::GetAllCookies() {
+  RemoveExpired();
+  return cookies_;
+}
+
+base::CallbackListSubscription CookieStore::AddChangeCallback(
+    ChangeCallbackList::CallbackType callback) {
+  return change_callbacks_.Add(std::move(callback));
+}
+
+void CookieStore::RemoveExpired() {
+  const base::Time now = clock_();
+  std::vector<CanonicalCookie> expired;
+  std::erase_if(cookies_, [&](CanonicalCookie& cookie) {
+    if (!cookie.IsExpired(now))
+      return false;
+    expired.push_back(std::move(cookie));
+    return true;
+  });
+  for (const CanonicalCookie& cookie : expired)
+    Report(cookie, CookieChangeCause::kExpired);
+}
+
+void CookieStore::Report(const CanonicalCookie& cookie, CookieChangeCause cause) {
+  change_callbacks_.Notify(CookieChangeInfo{cookie, cause});
+}
+
+}  // namespace net
