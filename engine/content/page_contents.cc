@@ -274,7 +274,22 @@ void PageContents::ClosePage() {
     return;
   closing_ = true;
   DispatchBeforeUnload(base::BindOnce(
-      [](PageContents* page, bool proceed) { page->FinishClosing(proceed); }, GetWeakPtr()));
+      [](PageContents* page, bool proceed) { page->AnswerBeforeUnload(proceed); }, GetWeakPtr()));
+}
+
+void PageContents::AnswerBeforeUnload(bool proceed) {
+  if (proceed || !delegate_) {
+    FinishClosing(proceed);
+    return;
+  }
+  // Not closing while the dialog is open: a dialog that is never answered must not keep the page
+  // from being closed again later.
+  closing_ = false;
+  delegate_->RunBeforeUnloadDialog(
+      this, GetPrimaryMainFrame(), /*is_reload=*/false,
+      base::BindOnce([](PageContents* page, bool leave,
+                        const std::u16string& unused) { page->FinishClosing(leave); },
+                     GetWeakPtr()));
 }
 
 void PageContents::FinishClosing(bool proceed) {

@@ -113,7 +113,8 @@ class PageContents : public base::SupportsUserData {
   void WasHidden();
   bool IsHidden() const { return hidden_; }
 
-  // Closing: runs the main frame's beforeunload handlers; the answer goes to the delegate
+  // Closing: runs the main frame's beforeunload handlers; when they ask to stay, the delegate's
+  // before-unload dialog decides (RunBeforeUnloadDialog). The answer goes to the delegate
   // (BeforeUnloadFired) and, when the page stays, the observers (BeforeUnloadDialogCancelled).
   // When the unload proceeds, runs pagehide and unload, then asks the delegate to close the page
   // (CloseContents). Without a live renderer the page closes at once.
@@ -255,6 +256,8 @@ class PageContents : public base::SupportsUserData {
   void ProbeRenderer();
   void OnProbeAnswered(int probe);
   void OnProbeTimedOut(int probe);
+  // The beforeunload handlers' answer: a request to stay goes to the before-unload dialog.
+  void AnswerBeforeUnload(bool proceed);
   void FinishClosing(bool proceed);
   // window.open() of a name that `named` (a frame of the opener's group) has: loads the URL there.
   int NavigateNamedWindow(FrameTreeNode* named, const WindowOpenRequest& request);

@@ -76,7 +76,18 @@ class PageContentsDelegate {
     listener->FileSelectionCanceled();
   }
 
-  // The page's beforeunload handlers ran; `proceed` is their answer. The delegate decides
+  // A beforeunload handler of `frame` asked the page to stay: the embedder's dialog answers
+  // whether it leaves all the same (`callback` with success true) or stays. `callback` must run
+  // at most once; the engine's answer: stay. `is_reload`: the page was leaving by a reload.
+  virtual void RunBeforeUnloadDialog(PageContents* source,
+                                     FrameHost* frame,
+                                     bool is_reload,
+                                     DialogCallback callback) {
+    std::move(callback).Run(false, std::u16string());
+  }
+
+  // The page's beforeunload handlers ran; `proceed` is their answer (or the before-unload
+  // dialog's, when they asked to stay). The delegate decides
   // whether the unload goes on (*proceed_to_fire_unload); the engine's answer: as the page said.
   virtual void BeforeUnloadFired(PageContents* source, bool proceed, bool* proceed_to_fire_unload) {
     *proceed_to_fire_unload = proceed;

@@ -35,6 +35,20 @@ class RecordingDelegate : public PageContentsDelegate {
  public:
   std::vector<std::string> log;
   bool allow_unload = true;
+  // The before-unload dialog's answer; unset: the engine's own (stay).
+  std::optional<bool> leave_anyway;
+
+  void RunBeforeUnloadDialog(PageContents* source,
+                             FrameHost* frame,
+                             bool is_reload,
+                             DialogCallback callback) override {
+    if (!leave_anyway) {
+      PageContentsDelegate::RunBeforeUnloadDialog(source, frame, is_reload, std::move(callback));
+      return;
+    }
+    log.push_back(std::string("RunBeforeUnloadDialog ") + (frame ? "main frame" : "no frame"));
+    std::move(callback).Run(*leave_anyway, std::u16string());
+  }
 
   void BeforeUnloadFired(PageContents* source,
                          bool proceed,
@@ -392,6 +406,31 @@ TEST_F(PageContentsTest, BeforeUnloadStayAndProceed) {
   page_->ClosePage();
   RunUntilIdle();
   EXPECT_EQ(delegate.log, (std::vector<std::string>{"BeforeUnloadFired proceed", "CloseContents"}));
+  EXPECT_EQ(renderers_.last()->unload_count(), 1);
+  page_->SetDelegate(nullptr);
+}
+
+// A handler that asks to stay: the delegate's dialog decides, and only then.
+TEST_F(PageContentsTest, BeforeUnloadDialogDecidesWhenTheHandlerAsksToStay) {
+  RecordingDelegate delegate;
+  page_->SetDelegate(&delegate);
+  LoadAndWait(FileUrl("a.html"));
+  observer_->TakeLog();
+  renderers_.last()->set_before_unload_answer(false);
+
+  delegate.leave_anyway = false;
+  page_->ClosePage();
+  RunUntilIdle();
+  EXPECT_EQ(delegate.log, (std::vector<std::string>{"RunBeforeUnloadDialog main frame",
+                                                    "BeforeUnloadFired stay"}));
+  EXPECT_EQ(observer_->TakeLog(), std::vector<std::string>{"BeforeUnloadDialogCancelled"});
+
+  delegate.log.clear();
+  delegate.leave_anyway = true;
+  page_->ClosePage();
+  RunUntilIdle();
+  EXPECT_EQ(delegate.log, (std::vector<std::string>{"RunBeforeUnloadDialog main frame",
+                                                    "BeforeUnloadFired proceed", "CloseContents"}));
   EXPECT_EQ(renderers_.last()->unload_count(), 1);
   page_->SetDelegate(nullptr);
 }

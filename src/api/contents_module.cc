@@ -1,11 +1,15 @@
 #include "src/api/contents_module.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/base/callback.h"
 #include "engine/base/file_path.h"
+#include "engine/base/string_util.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/download_manager.h"
 #include "engine/content/page_contents.h"
 #include "engine/url/url.h"
 #include "engine/v8/arguments.h"
@@ -14,13 +18,17 @@
 #include "src/api/contents_object_impl.h"
 #include "src/api/frame_message_sender.h"
 #include "src/api/frame_object.h"
+#include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/file_path_converter.h"
+#include "src/bindings/named_value_table.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
+#include "src/bindings/script_promise.h"
 #include "src/bindings/wrapper_binding.h"
+#include "src/browser/save_page_handler.h"
 #include "src/startup/builtin_modules.h"
 
 namespace brindlex {
@@ -112,6 +120,56 @@ v8::Local<v8::Promise> TakeHeapSnapshot(ContentsObjectImpl* contents,
   return FrameTakeHeapSnapshot(isolate, contents->MainFrame(), path);
 }
 
+// The save types of savePage() by lower-case name; scripts may write them in any case.
+constexpr auto kSavePageTypeNames = std::to_array<NamedValue<content::SavePageType>>({
+    {"htmlcomplete", content::SavePageType::kCompleteHtml},
+    {"htmlonly", content::SavePageType::kHtmlOnly},
+    {"mhtml", content::SavePageType::kMhtml},
+});
+static_assert(IsSortedByName(kSavePageTypeNames));
+
+// (path, saveType): a promise that settles when the page is saved at `path`.
+// TODO: the contents object's own method, once its full method table is built.
+v8::Local<v8::Value> SavePage(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  base::FilePath path;
+  if (!args->GetNext(&path)) {
+    args->ThrowError();
+    return v8::Undefined(isolate);
+  }
+  v8::Local<v8::Value> type_value;
+  content::SavePageType type = content::SavePageType::kHtmlOnly;
+  if (!args->GetNext(&type_value) || !LookupEnumByName(isolate, type_value, kSavePageTypeNames,
+                                                       &type, base::BindOnce([](std::string* text) {
+                                                         *text = base::ToLowerASCII(*text);
+                                                       }))) {
+    args->ThrowTypeError(kSavePageTypeError);
+    return v8::Undefined(isolate);
+  }
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  content::PageContents* page = contents->page();
+  if (!path.IsAbsolute()) {
+    promise.RejectWithMessage(kPathMustBeAbsoluteError);
+  } else if (!page) {
+    promise.RejectWithMessage(kSavePageFailedError);
+  } else {
+    // The handler owns itself from here and settles the promise in every case.
+    (new SavePageHandler(page, std::move(promise)))->Start(path, type);
+  }
+  return handle;
+}
+
+// A context menu's "frame": the frame's object, read when the key is, and hidden from
+// enumeration as the menu's other keys are not.
+void ContextMenuFrameProperty(const ScriptDictionary& details,
+                              std::string_view key,
+                              content::FrameHost* frame) {
+  DefineLazyFrameProperty(details.isolate(), details.GetHandle(), key,
+                          frame ? frame->GetGlobalId() : content::GlobalFrameId(),
+                          /*enumerable=*/false);
+}
+
 // For any receiver: whether it has no live contents object (also once its page went).
 void IsDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> receiver = info.This();
@@ -131,6 +189,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetValue("isDestroyed", v8::FunctionTemplate::New(isolate, &IsDestroyed))
       .SetMethod("getProcessId", &ContentsObjectImpl::MainFrameProcessId)
       .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
+      .SetMethod("savePage", &SavePage)
       .SetProperty("id", &ContentsObjectImpl::id)
       .SetProperty("mainFrame", &GetMainFrame);
 }
@@ -176,6 +235,11 @@ void InitializeContentsModule(v8::Local<v8::Object> exports,
 void RegisterContentsModules() {
   ProvideBuiltinModule(kContentsModuleName, &InitializeContentsModule);
   ProvideBuiltinModule(kFrameModuleName, &InitializeFrameModule);
+  InstallContextMenuFrameGetter();
+}
+
+void InstallContextMenuFrameGetter() {
+  SetContextMenuFrameGetter(&ContextMenuFrameProperty);
 }
 
 }  // namespace brindlex

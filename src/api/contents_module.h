@@ -32,6 +32,9 @@ void InitializeContentsModule(v8::Local<v8::Object> exports,
 // Gives the built-in module table the two initialisers; before the built-in modules are
 // registered, in the main process only.
 void RegisterContentsModules();
+// Gives context-menu details their "frame" key (src/bindings/context_menu_converter.h); part of
+// RegisterContentsModules().
+void InstallContextMenuFrameGetter();
 
 }  // namespace brindlex
 

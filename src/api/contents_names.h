@@ -182,6 +182,11 @@ static_assert(kEnterHtmlFullScreenEvent.size() == 22 && kLeaveHtmlFullScreenEven
 inline constexpr std::string_view kInvalidUrlError = "The URL is not valid";
 inline constexpr std::string_view kWebViewWithoutEmbedderError =
     "A contents object of type webview needs a live embedder";
+// savePage(): a relative path (21 characters), and a save type that is not one of the three.
+inline constexpr std::string_view kPathMustBeAbsoluteError = "Path must be absolute";
+inline constexpr std::string_view kSavePageTypeError =
+    "The save type must be one of HTMLOnly, HTMLComplete, MHTML";
+static_assert(kPathMustBeAbsoluteError.size() == 21);
 
 }  // namespace brindlex
 

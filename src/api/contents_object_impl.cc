@@ -29,6 +29,8 @@
 #include "src/bindings/script_function.h"
 #include "src/bindings/value_converter.h"
 #include "src/browser/application_record_converter.h"
+#include "src/browser/autofill_driver.h"
+#include "src/browser/file_chooser_helper.h"
 #include "src/browser/lifecycle_controller.h"
 #include "src/browser/script_dialog_manager.h"
 #include "src/browser/session_context.h"
@@ -100,25 +102,6 @@ bool ReadPrivateColor(const ScriptDictionary& options, std::string* color_text) 
   if (!object->GetPrivate(context, key).ToLocal(&value) || !value->IsString())
     return false;
   return v8_helpers::ConvertFromV8(isolate, value, color_text);
-}
-
-v8::Local<v8::Value> FrameGetterData(v8::Isolate* isolate, content::GlobalFrameId frame_id) {
-  v8::Local<v8::Array> data = v8::Array::New(isolate, 2);
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  data->Set(context, 0, v8::Integer::New(isolate, frame_id.process_id)).Check();
-  data->Set(context, 1, v8::Integer::New(isolate, frame_id.routing_id)).Check();
-  return data;
-}
-
-// Reads the frame again on every read: a frame that went reads as null.
-void LazyFrameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> data = info.Data().As<v8::Array>();
-  content::GlobalFrameId frame_id;
-  frame_id.process_id = data->Get(context, 0).ToLocalChecked().As<v8::Int32>()->Value();
-  frame_id.routing_id = data->Get(context, 1).ToLocalChecked().As<v8::Int32>()->Value();
-  info.GetReturnValue().Set(FrameObject::ToScript(isolate, content::FrameFromGlobalId(frame_id)));
 }
 
 content::GlobalFrameId IdsOf(content::FrameHost* frame) {
@@ -324,7 +307,8 @@ void ContentsObjectImpl::InitWithPage(std::unique_ptr<content::PageContents> pag
   raw_page->SyncRendererPrefs();
   offscreen_ = GetPageWebSettings(raw_page)->offscreen() || IsOffscreen();
   ContentsPermissionHelper::CreateForContents(raw_page);
-  // TODO: the extension observer and the autofill driver factory.
+  AutofillDriverFactory::AutofillDriverFactoryInit(raw_page);
+  // TODO: the extension observer.
   AttachZoom(raw_page, options);
   if (session)
     SetUserAgent(session->UserAgent());
@@ -529,6 +513,31 @@ void ContentsObjectImpl::Close(const std::optional<ScriptDictionary>& options) {
   CloseContents(contents);
 }
 
+std::optional<ContentsObject::SuggestionPopupPlacement> ContentsObjectImpl::PlaceSuggestionPopup(
+    const gfx::RectF& element_bounds) const {
+  HostWindow* window = owner_window();
+  if (!window)
+    return std::nullopt;
+  SuggestionPopupPlacement placement{element_bounds, offscreen_, window};
+  if (kind_ == ContentsKind::kWebView && embedder())
+    placement.offscreen = placement.offscreen || embedder()->offscreen_;
+  // TODO: the offsets of a guest's view in its embedder's view, and of the window's child view
+  // that shows the page, once views have origins in the window.
+  return placement;
+}
+
+const ScriptDialogWebSettings* ContentsObjectImpl::GetDialogWebSettings() const {
+  const PageWebSettings* settings = GetPageWebSettings(page());
+  if (!settings)
+    return nullptr;
+  dialog_web_settings_.disable_dialogs = settings->disable_dialogs();
+  dialog_web_settings_.safe_dialogs = settings->safe_dialogs();
+  dialog_web_settings_.suppression_message = settings->GetDialogSuppressionMessage();
+  // An offscreen page has no window of its own on screen to hold its dialogs.
+  dialog_web_settings_.detached_dialogs = settings->offscreen();
+  return &dialog_web_settings_;
+}
+
 HostWindow* ContentsObjectImpl::owner_window() const {
   return owner_window_.get();
 }
@@ -684,6 +693,18 @@ void ContentsObjectImpl::RequestMediaAccessPermission(content::PageContents* sou
   }
   // The helper holds its own copies and answers only while the request's frame lives.
   helper->AskMediaAccessPermission(request, std::move(callback));
+}
+
+void ContentsObjectImpl::RunFileChooser(content::FrameHost* frame,
+                                        std::shared_ptr<content::FileSelectListener> listener,
+                                        const content::FileChooserParams& params) {
+  FileChooserRun(frame, std::move(listener), params, session_ ? session_->prefs() : nullptr);
+}
+
+void ContentsObjectImpl::EnumerateDirectory(content::PageContents* source,
+                                            std::shared_ptr<content::FileSelectListener> listener,
+                                            const base::FilePath& directory_path) {
+  FileChooserEnumerate(source, std::move(listener), directory_path);
 }
 
 // Keys.
@@ -945,13 +966,7 @@ bool ContentsObjectImpl::AllowsSubframeMessaging() const {
 void ContentsObjectImpl::SetLazyFrameGetter(v8::Local<v8::Object> target,
                                             std::string_view key,
                                             content::GlobalFrameId frame_id) {
-  v8::Local<v8::Context> context = isolate()->GetCurrentContext();
-  v8::Local<v8::Function> getter;
-  if (!v8::Function::New(context, &LazyFrameGetter, FrameGetterData(isolate(), frame_id))
-           .ToLocal(&getter)) {
-    return;
-  }
-  target->SetAccessorProperty(v8_helpers::StringToV8(isolate(), key), getter);
+  DefineLazyFrameProperty(isolate(), target, key, frame_id, /*enumerable=*/true);
 }
 
 bool ContentsObjectImpl::EmitNavigationEvent(std::string_view event_name,
@@ -1276,9 +1291,18 @@ void ContentsObjectImpl::RunScriptDialog(content::PageContents* source,
                                          DialogCallback callback) {
   if (!script_dialog_manager_)
     script_dialog_manager_ = std::make_unique<ScriptDialogManager>();
-  // TODO: the dialog switches of the page's web settings.
   script_dialog_manager_->ScriptDialogRun(frame ? frame->GetLastCommittedURL() : url::Url(), kind,
-                                          message, nullptr, owner_window(), std::move(callback));
+                                          message, GetDialogWebSettings(), GetOwnerWindow(),
+                                          std::move(callback));
+}
+
+void ContentsObjectImpl::RunBeforeUnloadDialog(content::PageContents* source,
+                                               content::FrameHost* frame,
+                                               bool is_reload,
+                                               DialogCallback callback) {
+  if (!script_dialog_manager_)
+    script_dialog_manager_ = std::make_unique<ScriptDialogManager>();
+  script_dialog_manager_->ScriptDialogBeforeUnload(this, std::move(callback));
 }
 
 void ContentsObjectImpl::BeforeUnloadFired(content::PageContents* source,
@@ -1296,7 +1320,8 @@ void ContentsObjectImpl::CloseContents(content::PageContents* source) {
   Emit(kCloseEvent);
   if (!weak)
     return;
-  // TODO: hide the autofill popups of the page's frames.
+  if (AutofillDriverFactory* autofill = AutofillDriverFactory::FromPage(page()))
+    autofill->AutofillDriversHidePopups();
   for (ContentsObjectObserver& observer : observers_)
     observer.OnContentsClosed();
   if (weak && kind_ != ContentsKind::kWebView)

@@ -221,6 +221,10 @@ class ContentsObjectImpl : public ContentsObject,
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
   bool AllowsSubframeMessaging() const override;
   std::optional<bool> GetNewWindowsDisabled() const override;
+  HostWindow* GetOwnerWindow() const override { return owner_window(); }
+  const ScriptDialogWebSettings* GetDialogWebSettings() const override;
+  std::optional<SuggestionPopupPlacement> PlaceSuggestionPopup(
+      const gfx::RectF& element_bounds) const override;
   bool IsBeingDestroyed() const override { return being_destroyed_; }
 
   // ContentsFlagSource:
@@ -301,6 +305,10 @@ class ContentsObjectImpl : public ContentsObject,
                        const std::u16string& message,
                        const std::u16string& default_prompt,
                        DialogCallback callback) override;
+  void RunBeforeUnloadDialog(content::PageContents* source,
+                             content::FrameHost* frame,
+                             bool is_reload,
+                             DialogCallback callback) override;
   void BeforeUnloadFired(content::PageContents* source,
                          bool proceed,
                          bool* proceed_to_fire_unload) override;
@@ -323,6 +331,12 @@ class ContentsObjectImpl : public ContentsObject,
   void RequestMediaAccessPermission(content::PageContents* source,
                                     const content::MediaStreamRequest& request,
                                     content::MediaResponseCallback callback) override;
+  void RunFileChooser(content::FrameHost* frame,
+                      std::shared_ptr<content::FileSelectListener> listener,
+                      const content::FileChooserParams& params) override;
+  void EnumerateDirectory(content::PageContents* source,
+                          std::shared_ptr<content::FileSelectListener> listener,
+                          const base::FilePath& directory_path) override;
   content::KeyboardEventProcessingResult PreHandleKeyboardEvent(
       content::PageContents* source,
       const content::NativeWebKeyboardEvent& event) override;
@@ -390,6 +404,8 @@ class ContentsObjectImpl : public ContentsObject,
   v8::Global<v8::Object> pending_child_settings_;
   std::unique_ptr<PageDevTools> devtools_;
   std::unique_ptr<ScriptDialogManager> script_dialog_manager_;
+  // What GetDialogWebSettings() answered last: read from the page's web settings on each call.
+  mutable ScriptDialogWebSettings dialog_web_settings_;
   PageZoomController* zoom_controller_ = nullptr;
   base::WeakPtr<HostWindow> owner_window_;
   base::ObserverList<ContentsObjectObserver> observers_{base::ObserverListPolicy::kAll};

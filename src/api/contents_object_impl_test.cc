@@ -24,7 +24,9 @@
 #include "src/api/contents_id_map.h"
 #include "src/api/contents_module.h"
 #include "src/api/frame_object.h"
+#include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emitter.h"
+#include "src/browser/autofill_driver.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/contents_object_observer.h"
 #include "src/browser/permission_arbiter.h"
@@ -380,6 +382,50 @@ TEST_F(ContentsObjectTest, NavigationEventsCarryTheirDetailsAndCanBePrevented) {
   EXPECT_TRUE(prevented);
   EXPECT_EQ(RunScriptToString("JSON.stringify(details)"),
             "[\"" + FileUrl("a.html") + "\",false,true,null,true]");
+}
+
+// What the page's dialogs and form popups read of the contents object.
+TEST_F(ContentsObjectTest, DialogSettingsComeFromTheWebSettings) {
+  struct Case {
+    const char* options;
+    bool disable, safe;
+    std::optional<std::string> message;
+    bool detached;
+  } cases[] = {
+      {"{}", false, false, std::nullopt, false},
+      {"{disableDialogs: true, offscreen: true}", true, false, std::nullopt, true},
+      {"{safeDialogs: true, safeDialogsMessage: 'Stop'}", false, true, "Stop", false},
+      {"{safeDialogsMessage: 3}", false, false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ContentsObjectImpl* object = Make(c.options);
+    const ScriptDialogWebSettings* settings = object->GetDialogWebSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->disable_dialogs, c.disable);
+    EXPECT_EQ(settings->safe_dialogs, c.safe);
+    EXPECT_EQ(settings->suppression_message, c.message);
+    EXPECT_EQ(settings->detached_dialogs, c.detached);
+    EXPECT_NE(AutofillDriverFactory::FromPage(object->page()), nullptr);
+    // No window shows the page: no popup either.
+    EXPECT_FALSE(object->PlaceSuggestionPopup(gfx::RectF(1, 2, 3, 4)));
+  }
+}
+
+// A context menu's "frame" is the frame's object while the frame lives, and is not enumerated.
+TEST_F(ContentsObjectTest, ContextMenuDetailsReadTheirFrame) {
+  InstallContextMenuFrameGetter();
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::ContextMenuParams params;
+  params.frame = object->MainFrame();
+  SetGlobal("details", ContextMenuParamsToScript(isolate(), params));
+  EXPECT_TRUE(RunScript("details.frame === contents.mainFrame")->BooleanValue(isolate()));
+  EXPECT_FALSE(RunScript("Object.keys(details).includes('frame')")->BooleanValue(isolate()));
+  params.frame = nullptr;
+  SetGlobal("details", ContextMenuParamsToScript(isolate(), params));
+  EXPECT_TRUE(RunScript("details.frame === null")->BooleanValue(isolate()));
+  SetContextMenuFrameGetter(nullptr);
 }
 
 TEST_F(ContentsObjectTest, ConsoleMessagesAreHandledOnlyWhenPrevented) {

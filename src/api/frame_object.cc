@@ -115,6 +115,43 @@ FrameObject* FrameObject::FromFrameHost(content::FrameHost* frame_host) {
 }
 
 // static
+namespace {
+
+v8::Local<v8::Value> FrameGetterData(v8::Isolate* isolate, content::GlobalFrameId frame_id) {
+  v8::Local<v8::Array> data = v8::Array::New(isolate, 2);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  data->Set(context, 0, v8::Integer::New(isolate, frame_id.process_id)).Check();
+  data->Set(context, 1, v8::Integer::New(isolate, frame_id.routing_id)).Check();
+  return data;
+}
+
+void LazyFrameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> data = info.Data().As<v8::Array>();
+  content::GlobalFrameId frame_id;
+  frame_id.process_id = data->Get(context, 0).ToLocalChecked().As<v8::Int32>()->Value();
+  frame_id.routing_id = data->Get(context, 1).ToLocalChecked().As<v8::Int32>()->Value();
+  info.GetReturnValue().Set(FrameObject::ToScript(isolate, content::FrameFromGlobalId(frame_id)));
+}
+
+}  // namespace
+
+void DefineLazyFrameProperty(v8::Isolate* isolate,
+                             v8::Local<v8::Object> target,
+                             std::string_view key,
+                             content::GlobalFrameId frame_id,
+                             bool enumerable) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Function> getter;
+  if (!v8::Function::New(context, &LazyFrameGetter, FrameGetterData(isolate, frame_id))
+           .ToLocal(&getter)) {
+    return;
+  }
+  target->SetAccessorProperty(v8_helpers::StringToV8(isolate, key), getter,
+                              v8::Local<v8::Function>(), enumerable ? v8::None : v8::DontEnum);
+}
+
 v8::Local<v8::Value> FrameObject::ToScript(v8::Isolate* isolate, content::FrameHost* frame_host) {
   if (!frame_host)
     return v8::Null(isolate);

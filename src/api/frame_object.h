@@ -30,13 +30,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/frame_host.h"
 #include "engine/v8/wrapper_info.h"
 #include "src/api/contents_names.h"
 #include "src/bindings/wrapped_native_object.h"
-
-namespace content {
-class FrameHost;
-}
 
 namespace v8_helpers {
 class Arguments;
@@ -130,6 +127,14 @@ class FrameObject : public WrappedNativeObject {
 };
 
 // The frame module's exports (the class and the two look-ups by ids).
+// Defines `key` on `target` as an accessor that reads the script object of the frame `frame_id`
+// afresh on every read: null once that frame is gone (or for no frame).
+void DefineLazyFrameProperty(v8::Isolate* isolate,
+                             v8::Local<v8::Object> target,
+                             std::string_view key,
+                             content::GlobalFrameId frame_id,
+                             bool enumerable);
+
 void InitializeFrameModule(v8::Local<v8::Object> exports,
                            v8::Local<v8::Value> module,
                            v8::Local<v8::Context> context,

@@ -31,6 +31,7 @@
 #include "src/platform_win/protocol_clients.h"
 #include "src/platform_win/recent_documents.h"
 #include "src/platform_win/relauncher.h"
+#include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/renderer/renderer_client_base.h"
 
 namespace {
@@ -46,6 +47,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterSessionPermissionsModule();
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();
+    brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
     brindlex::RegisterContentsModules();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());

@@ -134,7 +134,6 @@ v8::Local<v8::Object> ContextMenuParamsToScript(v8::Isolate* isolate,
   ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
   if (g_frame_getter)
     g_frame_getter(details, "frame", params.frame);
-  // TODO: "frame" in every menu's details, once the frame objects install their getter.
   details.Set("x", params.x);
   details.Set("y", params.y);
   details.Set("linkURL", params.link_url);

@@ -119,6 +119,20 @@ class ContentsObject {
   // web settings.
   virtual std::optional<bool> GetNewWindowsDisabled() const { return std::nullopt; }
 
+  // Where a form's suggestion popup for the page goes, for an element at `element_bounds` in the
+  // page: the bounds in the owner window, whether the popup is drawn offscreen (the page, or the
+  // page that embeds it, renders offscreen) and the owner window. Nullopt when the page has no
+  // owner window (no popup shows then).
+  struct SuggestionPopupPlacement {
+    gfx::RectF bounds;
+    bool offscreen = false;
+    HostWindow* owner = nullptr;
+  };
+  virtual std::optional<SuggestionPopupPlacement> PlaceSuggestionPopup(
+      const gfx::RectF& element_bounds) const {
+    return std::nullopt;
+  }
+
   // True while the object is being torn down: it is found no longer.
   virtual bool IsBeingDestroyed() const { return false; }
 };

@@ -15,6 +15,7 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/site_instance.h"
 #include "engine/content/web_ui_controller_factory.h"
+#include "src/browser/autofill_driver.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
@@ -331,8 +332,13 @@ void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForFrameHost(
         ContentsUtilityReceiverBind(frame, std::move(receiver));
       },
       &frame));
-  // TODO: the autofill driver's SuggestionPopupIpc, the page's print manager, the engine's own
-  // frame interface and the extension layer's frame-host interface, as those join.
+  registry.Add<SuggestionPopupIpc>(base::BindRepeating(
+      [](content::FrameHost* frame, ipc::PendingAssociatedReceiver<SuggestionPopupIpc> receiver) {
+        AutofillDriverBind(std::move(receiver), frame);
+      },
+      &frame));
+  // TODO: the page's print manager, the engine's own frame interface and the extension layer's
+  // frame-host interface, as those join.
 }
 
 void EmbedderBrowserClient::RegisterNonNetworkNavigationURLLoaderFactories(

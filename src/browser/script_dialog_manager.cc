@@ -39,7 +39,8 @@ void ScriptDialogManager::ScriptDialogRun(content::PageContents* page,
                                           const std::u16string& default_prompt,
                                           AnswerCallback callback) {
   ContentsObject* contents_object = ContentsObjectFromPage(page);
-  ScriptDialogRun(frame->GetLastCommittedURL(), kind, message,
+  // A frame that went before the engine asked counts as a page without an origin of its own.
+  ScriptDialogRun(frame ? frame->GetLastCommittedURL() : url::Url(), kind, message,
                   contents_object ? contents_object->GetDialogWebSettings() : nullptr,
                   contents_object ? contents_object->GetOwnerWindow() : nullptr,
                   std::move(callback));

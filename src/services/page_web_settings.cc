@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/content/page_contents.h"
 #include "src/startup/color_text.h"
@@ -40,6 +41,9 @@ void PageWebSettings::Reset() {
   file_access_from_files_ = false;
   clipboard_access_ = false;
   new_windows_disabled_ = false;
+  disable_dialogs_ = false;
+  safe_dialogs_ = false;
+  dialog_suppression_message_.reset();
 }
 
 void PageWebSettings::Merge(const ScriptDictionary& options) {
@@ -53,6 +57,11 @@ void PageWebSettings::Merge(const ScriptDictionary& options) {
   options.Get(kWebSettingsFileAccessKey, &file_access_from_files_);
   options.Get(kWebSettingsClipboardAccessKey, &clipboard_access_);
   options.Get(kWebSettingsDisableNewWindowsKey, &new_windows_disabled_);
+  options.Get(kWebSettingsDisableDialogsKey, &disable_dialogs_);
+  options.Get(kWebSettingsSafeDialogsKey, &safe_dialogs_);
+  std::string suppression_message;
+  if (options.Get(kWebSettingsSafeDialogsMessageKey, &suppression_message))
+    dialog_suppression_message_ = std::move(suppression_message);
   bool transparent = false;
   if (options.Get(kWebSettingsTransparentKey, &transparent) && transparent)
     background_color_ = 0;

@@ -11,7 +11,7 @@
 // listed in docs/api/contents.md.
 //
 // TODO: the rest of the page's preferences (Node in pages and workers, the sandbox choice and
-// its renderer switches, fonts, dialogs, extra switches) and the snapshot that scripts read.
+// its renderer switches, fonts, extra switches) and the snapshot that scripts read.
 //
 // Ownership: the page owns its record (user data) and destroys it with itself.
 // Threading: UI thread.
@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/base/supports_user_data.h"
@@ -58,6 +59,15 @@ inline constexpr std::string_view kWebSettingsClipboardAccessKey = "clipboardAcc
 // The page's script may not open windows (window.open() answers null, and nothing asks the
 // application's script).
 inline constexpr std::string_view kWebSettingsDisableNewWindowsKey = "disableNewWindows";
+// The page's alert and confirm dialogs are never shown (14 characters).
+inline constexpr std::string_view kWebSettingsDisableDialogsKey = "disableDialogs";
+// From an origin's second dialog on, the dialog offers to silence the origin (11 characters),
+// with the check box labelled by the page's own text when it gives one (18 characters).
+inline constexpr std::string_view kWebSettingsSafeDialogsKey = "safeDialogs";
+inline constexpr std::string_view kWebSettingsSafeDialogsMessageKey = "safeDialogsMessage";
+static_assert(kWebSettingsDisableDialogsKey.size() == 14 &&
+              kWebSettingsSafeDialogsKey.size() == 11 &&
+              kWebSettingsSafeDialogsMessageKey.size() == 18);
 
 class PageWebSettings : public base::SupportsUserData::Data {
  public:
@@ -89,6 +99,12 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool file_access_from_files() const { return file_access_from_files_; }
   bool clipboard_access() const { return clipboard_access_; }
   bool new_windows_disabled() const { return new_windows_disabled_; }
+  bool disable_dialogs() const { return disable_dialogs_; }
+  bool safe_dialogs() const { return safe_dialogs_; }
+  // The page's label for the check box that silences its dialogs; nullopt when it gives none.
+  const std::optional<std::string>& GetDialogSuppressionMessage() const {
+    return dialog_suppression_message_;
+  }
 
  private:
   explicit PageWebSettings(content::PageContents* page);
@@ -104,6 +120,9 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool file_access_from_files_ = false;
   bool clipboard_access_ = false;
   bool new_windows_disabled_ = false;
+  bool disable_dialogs_ = false;
+  bool safe_dialogs_ = false;
+  std::optional<std::string> dialog_suppression_message_;
 };
 
 // The record of `page`, or null (also for a null page).
