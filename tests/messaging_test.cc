@@ -112,6 +112,16 @@ TEST_F(MessagingTest, APagesOwnChannelsReachTheMainProcessAndAnotherRenderer) {
             "receiver: \"one\" | {\"two\":2} | [3] | \"last\"\n");
 }
 
+// With its isolation setting on, a page's own scripts do not see the messaging hook (it lives in
+// the runtime's world), and the main process's messages never reach the page's world.
+TEST_F(MessagingTest, AnIsolatedPageKeepsTheMessagingOutOfThePagesWorld) {
+  const ProcessResult result = Run("isolated_delivery");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "plain page sees object, isolated page sees undefined\n"
+            "plain page heard: to plain\n");
+}
+
 // The renderer is killed while its page waits in a synchronous send: the main process goes on.
 TEST_F(MessagingTest, ARendererKilledDuringASynchronousSend) {
   const ProcessResult result = Run("killed_renderer");

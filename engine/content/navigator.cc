@@ -50,6 +50,8 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   params.url = handle->GetURL().href();
   params.origin = handle->GetURL().GetOrigin().Serialize();
   params.net_error = handle->GetNetErrorCode();
+  if (PageContents* page = handle->GetPageContents())
+    params.context_isolation = page->GetWebPreferences().context_isolation;
   if (const ResponseHead* head = handle->GetResponseHeaders()) {
     params.http_status = head->http_status;
     params.mime_type = head->mime_type;

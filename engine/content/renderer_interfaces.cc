@@ -442,6 +442,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetInt32(12, params.http_status);
   record.SetInt64(16, params.navigation_id);
   record.SetInt32(24, params.net_error);
+  record.SetBool(28, params.context_isolation);
   record.SetText(32, params.url);
   record.SetText(40, params.origin);
   record.SetText(48, params.mime_type);
@@ -602,6 +603,7 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       commit.http_status = params.GetInt32(12);
       commit.navigation_id = params.GetInt64(16);
       commit.net_error = params.GetInt32(24);
+      commit.context_isolation = params.GetBool(28);
       std::span<const uint8_t> body;
       if (!params.ReadText(32, &commit.url) || !params.ReadText(40, &commit.origin) ||
           !params.ReadText(48, &commit.mime_type) || !params.ReadText(56, &commit.charset) ||

@@ -52,6 +52,9 @@ struct CommitNavigationParams {
   std::string body;
   // Non-zero: the navigation failed with this network error and an error page commits.
   int32_t net_error = 0;
+  // The page's preferences that the renderer reads (web_preferences.h). TODO: the others, as
+  // the renderer comes to read them.
+  bool context_isolation = false;
 };
 
 // A console message of a page (levels as the engine's console: 0 verbose, 1 info, 2 warning,

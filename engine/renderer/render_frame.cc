@@ -811,6 +811,7 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   if (has_document_)
     DispatchUnload();
   url_ = params.url;
+  web_prefs_.context_isolation = params.context_isolation;
   awaiting_commit_ = false;
   written_document_.clear();
   written_document_loading_ = false;
@@ -838,6 +839,8 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
 
 void RenderFrame::CommitInitialDocument() {
   url_ = url::kAboutBlankURL;
+  if (parent_)
+    web_prefs_ = parent_->GetWebPreferences();
   InstallDocument(renderer::ParseHtmlDocument(""));
   RunParse();
 }

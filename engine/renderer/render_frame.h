@@ -38,6 +38,7 @@
 #include "engine/base/observer_list.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/renderer_interfaces.h"
+#include "engine/content/web_preferences.h"
 #include "engine/ipc/associated_interface_provider.h"
 #include "engine/ipc/binder_registry.h"
 #include "engine/renderer/html_document.h"
@@ -133,6 +134,10 @@ class RenderFrame {
   WriteOutcome DocumentWrite(const std::string& html);
 
   void CommitNavigation(const mojom::CommitNavigationParams& params);
+  // The page's preferences as the current document committed with them; an initial empty
+  // document has its parent's. TODO: every field but the embedder's isolation flag keeps its
+  // default until the main process sends it.
+  const WebPreferences& GetWebPreferences() const { return web_prefs_; }
   // A document without a navigation: the initial empty document of an <iframe> without a source.
   void CommitInitialDocument();
   bool DispatchBeforeUnload();
@@ -216,6 +221,7 @@ class RenderFrame {
   const std::string name_;
   bool hidden_;
   std::string url_;
+  WebPreferences web_prefs_;
   std::vector<RenderFrame*> children_;
   std::map<int, World> worlds_;
   std::map<int, IsolatedWorldInfo> world_infos_;

@@ -15,6 +15,8 @@ RendererClientBase::~RendererClientBase() = default;
 
 // static
 v8::Local<v8::Context> RendererClientBase::RuntimeScriptContextOf(content::RenderFrame* frame) {
+  if (frame->GetWebPreferences().context_isolation)
+    return frame->GetScriptContextFromWorldId(kRuntimeWorldId);
   return frame->GetMainWorldContext();
 }
 
@@ -33,7 +35,13 @@ void RendererClientBase::RenderFrameCreated(content::RenderFrame* render_frame) 
 void RendererClientBase::DidCreateScriptContext(content::RenderFrame* render_frame,
                                                 v8::Local<v8::Context> context,
                                                 int world_id) {
-  if (world_id != content::kMainWorldId)
+  const bool isolated = render_frame->GetWebPreferences().context_isolation;
+  if (isolated && world_id == content::kMainWorldId && !render_frame->parent()) {
+    // The runtime's world comes with the page's: made now, it is announced in turn.
+    render_frame->GetScriptContextFromWorldId(kRuntimeWorldId);
+    return;
+  }
+  if (world_id != (isolated ? kRuntimeWorldId : content::kMainWorldId))
     return;
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);

@@ -1,15 +1,20 @@
 // RendererClientBase: the runtime's client of the engine in a renderer process, as far as
-// messaging needs it: every frame gets its RendererMessageReceiver, and the main world of every
-// document gets the page-side messaging hook, kPageMessagingGlobal, until the preload binding
-// brings the runtime's page-side script layer:
+// messaging needs it: every frame gets its RendererMessageReceiver, and the world where the
+// runtime's page-side scripts live (RuntimeScriptContextOf) gets the page-side messaging hook,
+// kPageMessagingGlobal, until the preload binding brings the runtime's page-side script layer:
 //
 //   brindlexIpc.ipc      the frame's RendererIpcObject (send, sendSync, sendToHost, invoke,
 //                        postMessage)
 //   brindlexIpc.onMessage = (internal, channel, ports, args) => ...   the main process's messages
 //
-// TODO: the scheme lists of the command line, the frame context observer choosing world 999 for
-// pages that run isolated, and the full and compact clients with their Node environments and
-// preload binding (which take the hook object over from the page's global).
+// That world is the main world, or kRuntimeWorldId when the page runs with its isolation setting
+// (the web preferences' context isolation): the hook is then out of the page's own scripts' reach,
+// and the main process's messages go there. The world's context is made as the main world's is
+// announced, in main frames; a sub-frame of such a page makes it when a message first needs it.
+//
+// TODO: the scheme lists of the command line, the frame context observer with the sub-frames
+// setting, and the full and compact clients with their Node environments and preload binding
+// (which take the hook object over from the page's global).
 //
 // Ownership: the start-up delegate owns the one client for the process's life.
 // Threading: the render thread.
@@ -32,13 +37,16 @@ namespace brindlex {
 
 inline constexpr std::string_view kPageMessagingGlobal = "brindlexIpc";
 inline constexpr std::string_view kPageMessagingIpcKey = "ipc";
+// The isolated world of the runtime's page-side scripts.
+inline constexpr int kRuntimeWorldId = 999;
 
 class RendererClientBase : public content::ContentRendererClient {
  public:
   RendererClientBase();
   ~RendererClientBase() override;
 
-  // The context of `frame` where the runtime's page-side scripts live: its main world's.
+  // The context of `frame` where the runtime's page-side scripts live: world kRuntimeWorldId's
+  // (made when missing) when the page runs isolated, else its main world's.
   static v8::Local<v8::Context> RuntimeScriptContextOf(content::RenderFrame* frame);
 
   // content::ContentRendererClient:

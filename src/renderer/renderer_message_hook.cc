@@ -44,7 +44,7 @@ bool CallOnMessageHook(v8::Local<v8::Context> context,
                     ports, arguments});
   if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
     v8::String::Utf8Value text(isolate, try_catch.Exception());
-    LOG(WARNING) << "the page's message hook threw: " << (*text ? *text : "");
+    LOG(WARNING) << kMessageHookThrewLog << (*text ? *text : "");
   }
   return true;
 }

@@ -32,6 +32,8 @@ inline constexpr std::string_view kOnMessageMethod = "onMessage";
 inline constexpr std::string_view kNoMessageHookLog =
     "A message for the page came before its hook was installed.";
 static_assert(kNoMessageHookLog.size() == 58);
+// Logged (with the exception) when the hook's method is missing or throws.
+inline constexpr std::string_view kMessageHookThrewLog = "the page's message hook threw: ";
 
 // The private key of the hook object on a context's global.
 v8::Local<v8::Private> MessageHookKey(v8::Isolate* isolate);

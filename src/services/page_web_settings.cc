@@ -44,6 +44,7 @@ void PageWebSettings::Reset() {
   disable_dialogs_ = false;
   safe_dialogs_ = false;
   dialog_suppression_message_.reset();
+  context_isolation_ = false;
 }
 
 void PageWebSettings::Merge(const ScriptDictionary& options) {
@@ -62,6 +63,7 @@ void PageWebSettings::Merge(const ScriptDictionary& options) {
   std::string suppression_message;
   if (options.Get(kWebSettingsSafeDialogsMessageKey, &suppression_message))
     dialog_suppression_message_ = std::move(suppression_message);
+  options.Get(kWebSettingsContextIsolationKey, &context_isolation_);
   bool transparent = false;
   if (options.Get(kWebSettingsTransparentKey, &transparent) && transparent)
     background_color_ = 0;
@@ -86,6 +88,7 @@ void ApplyPageWebSettings(const PageWebSettings& settings,
       settings.file_access_from_files() && !settings.web_security();
   prefs->javascript_can_access_clipboard = settings.clipboard_access();
   prefs->dom_paste_enabled = settings.clipboard_access();
+  prefs->context_isolation = settings.context_isolation();
   // TODO: the record's fonts and sizes, and the renderer's preferences, once the record has them.
   static_cast<void>(renderer_prefs);
 }

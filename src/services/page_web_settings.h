@@ -68,6 +68,9 @@ inline constexpr std::string_view kWebSettingsSafeDialogsMessageKey = "safeDialo
 static_assert(kWebSettingsDisableDialogsKey.size() == 14 &&
               kWebSettingsSafeDialogsKey.size() == 11 &&
               kWebSettingsSafeDialogsMessageKey.size() == 18);
+// The runtime's own scripts of the page (its messaging object, the main process's messages) live
+// in an isolated world of their own, apart from the page's scripts.
+inline constexpr std::string_view kWebSettingsContextIsolationKey = "contextIsolation";
 
 class PageWebSettings : public base::SupportsUserData::Data {
  public:
@@ -105,6 +108,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   const std::optional<std::string>& GetDialogSuppressionMessage() const {
     return dialog_suppression_message_;
   }
+  bool context_isolation() const { return context_isolation_; }
 
  private:
   explicit PageWebSettings(content::PageContents* page);
@@ -123,6 +127,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool disable_dialogs_ = false;
   bool safe_dialogs_ = false;
   std::optional<std::string> dialog_suppression_message_;
+  bool context_isolation_ = false;
 };
 
 // The record of `page`, or null (also for a null page).
