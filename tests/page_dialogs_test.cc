@@ -6,39 +6,26 @@
 #include <vector>
 
 #include "engine/base/file_path.h"
-#include "engine/base/scoped_temp_dir.h"
 #include "gtest/gtest.h"
-#include "tests/process_runner.h"
+#include "tests/app_test.h"
 
 namespace brindlex {
 namespace {
 
 using blackbox::Describe;
-using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
-using blackbox::RunProcess;
 
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_PAGE_DIALOG_APPS_DIR;
 // The switch of src/platform_win/testing/script_answered_dialogs.h.
 constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing";
 
-class PageDialogsTest : public testing::Test {
+class PageDialogsTest : public blackbox::AppTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(home_.CreateUniqueTempDir()); }
-
   ProcessResult Run(std::string_view app) {
-    const std::string home = home_.GetPath().value();
-    std::vector<std::string> argv = {"brindlex", kScriptAnsweredDialogs,
-                                     base::FilePath(kAppsDir).Append(app).value()};
-    ProcessOptions options;
-    options.environment = {
-        {"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}, {"XDG_CACHE_HOME", home + "/cache"}};
-    options.working_directory = home;
-    return RunProcess(kExecutable, argv, options);
+    return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs,
+                                   base::FilePath(kAppsDir).Append(app).value()});
   }
-
-  base::ScopedTempDir home_;
 };
 
 // alert has one button and confirm two; the second dialog of the origin on offers the check box

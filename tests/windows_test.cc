@@ -5,36 +5,23 @@
 #include <vector>
 
 #include "engine/base/file_path.h"
-#include "engine/base/scoped_temp_dir.h"
 #include "gtest/gtest.h"
-#include "tests/process_runner.h"
+#include "tests/app_test.h"
 
 namespace brindlex {
 namespace {
 
 using blackbox::Describe;
-using blackbox::ProcessOptions;
 using blackbox::ProcessResult;
-using blackbox::RunProcess;
 
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_WINDOW_APPS_DIR;
 
-class WindowsTest : public testing::Test {
+class WindowsTest : public blackbox::AppTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(home_.CreateUniqueTempDir()); }
-
   ProcessResult Run(std::string_view app) {
-    const std::string home = home_.GetPath().value();
-    std::vector<std::string> argv = {"brindlex", base::FilePath(kAppsDir).Append(app).value()};
-    ProcessOptions options;
-    options.environment = {
-        {"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}, {"XDG_CACHE_HOME", home + "/cache"}};
-    options.working_directory = home;
-    return RunProcess(kExecutable, argv, options);
+    return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
   }
-
-  base::ScopedTempDir home_;
 };
 
 // The main script lets one window through (with settings that forbid the new page windows of its
