@@ -327,11 +327,6 @@ void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForFrameHost(
         },
         &frame));
   }
-  registry.Add<ContentsUtilityIpc>(base::BindRepeating(
-      [](content::FrameHost* frame, ipc::PendingAssociatedReceiver<ContentsUtilityIpc> receiver) {
-        ContentsUtilityReceiverBind(frame, std::move(receiver));
-      },
-      &frame));
   registry.Add<SuggestionPopupIpc>(base::BindRepeating(
       [](content::FrameHost* frame, ipc::PendingAssociatedReceiver<SuggestionPopupIpc> receiver) {
         AutofillDriverBind(std::move(receiver), frame);
