@@ -169,28 +169,33 @@ class UploadBodyReaderTest : public v8_helpers::testing::V8Test {
 
 TEST_F(UploadBodyReaderTest, ReadsAStreamedBodyInChunks) {
   const std::string long_body = LongBody();
+  // Made whole here: GCC's optimiser takes the brace-initialised options of a case table for
+  // strings read before they are set.
+  auto body = [](std::string bytes, size_t chunk, SizeAnswer size_answer) {
+    SlowBody::Options options;
+    options.bytes = std::move(bytes);
+    options.chunk = chunk;
+    options.size_answer = size_answer;
+    return options;
+  };
   struct Case {
     const char* name;
     SlowBody::Options options;
     int view_size;
     std::string expected;
   } cases[] = {
-      {"the size first, a slow producer",
-       {long_body, 1000, SizeAnswer::kAtOnce},
-       4096,
+      {"the size first, a slow producer", body(long_body, 1000, SizeAnswer::kAtOnce), 4096,
        "ok " + long_body},
-      {"the size after the writing",
-       {long_body, 777, SizeAnswer::kAfterWriting},
-       5000,
+      {"the size after the writing", body(long_body, 777, SizeAnswer::kAfterWriting), 5000,
        "ok " + long_body},
-      {"an empty body", {"", 10, SizeAnswer::kAtOnce}, 16, "ok "},
-      {"an empty body whose size comes last", {"", 10, SizeAnswer::kAfterWriting}, 16, "ok "},
-      {"a view larger than the body", {"abc", 10, SizeAnswer::kAtOnce}, 4096, "ok abc"},
-      {"one byte at a time", {"streamed", 1, SizeAnswer::kAfterWriting}, 1, "ok streamed"},
+      {"an empty body", body("", 10, SizeAnswer::kAtOnce), 16, "ok "},
+      {"an empty body whose size comes last", body("", 10, SizeAnswer::kAfterWriting), 16, "ok "},
+      {"a view larger than the body", body("abc", 10, SizeAnswer::kAtOnce), 4096, "ok abc"},
+      {"one byte at a time", body("streamed", 1, SizeAnswer::kAfterWriting), 1, "ok streamed"},
   };
-  for (Case& test : cases) {
+  for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    ExposeUpload(std::move(test.options));
+    ExposeUpload(test.options);
     EXPECT_EQ(Await("readAll(upload[1].body, " + std::to_string(test.view_size) + ")"),
               test.expected);
     // The end stays the end, without the pipe.
