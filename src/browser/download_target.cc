@@ -5,15 +5,50 @@
 #include "engine/base/files.h"
 #include "engine/base/path_service.h"
 #include "engine/base/string_util.h"
+#include "engine/base/utf_string_conversions.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/net/filename_util.h"
 #include "src/archive/archive_temporary_file.h"
+#include "winsys/registry/registry.h"
 
 namespace brindlex {
 
 namespace {
 
 constexpr std::string_view kDefaultDownloadName = "download";
+
+// The text of the default value of the classes root's key `path`; empty when there is none.
+std::u16string ClassesRootDefaultText(std::u16string_view path) {
+  winsys::HKEY key = nullptr;
+  if (winsys::RegOpenKeyExW(winsys::HKEY_CLASSES_ROOT, path, winsys::KEY_QUERY_VALUE, &key) !=
+      winsys::ERROR_SUCCESS) {
+    return {};
+  }
+  winsys::DWORD type = winsys::REG_NONE;
+  winsys::DWORD size = 0;
+  std::u16string text;
+  if (winsys::RegQueryValueExW(key, u"", &type, nullptr, &size) == winsys::ERROR_SUCCESS &&
+      type == winsys::REG_SZ && size > 0) {
+    std::vector<uint8_t> data(size);
+    if (winsys::RegQueryValueExW(key, u"", &type, data.data(), &size) == winsys::ERROR_SUCCESS)
+      text = winsys::RegStringFromData(data.data(), size);
+  }
+  winsys::RegCloseKey(key);
+  return text;
+}
+
+// The registry names an extension's file type in the default value of the extension's key and
+// describes the type in the default value of the type's key.
+std::string RegistryFileTypeDescription(std::string_view extension) {
+  // A backslash would name a key below the extension's instead of the extension's own.
+  if (extension.empty() || extension.find('\\') != std::string_view::npos)
+    return {};
+  const std::u16string type =
+      ClassesRootDefaultText(base::UTF8ToUTF16("." + std::string(extension)));
+  if (type.empty())
+    return {};
+  return base::UTF16ToUTF8(ClassesRootDefaultText(type));
+}
 
 }  // namespace
 
@@ -77,8 +112,9 @@ content::DownloadTargetInfo DownloadTargetAnswerFromDialog(bool canceled,
 }
 
 FileDialogFilter DownloadExtensionFilter(std::string_view extension) {
-  // TODO: the description the registry gives the extension's file type, once winsys models the
-  // registry's file classes; until then every extension gets the generic description.
+  std::string description = RegistryFileTypeDescription(extension);
+  if (!description.empty())
+    return FileDialogFilter{std::move(description), {std::string(extension)}};
   const std::string upper = base::ToUpperASCII(extension);
   return FileDialogFilter{upper + std::string(kExtensionFilterSuffix), {std::string(extension)}};
 }

@@ -58,7 +58,8 @@ void DownloadSaveDialogComplete(std::string_view url,
                                 const base::FilePath& generated_path,
                                 FileDialogSettings* settings);
 
-// The filter for files with `extension` (without its dot): described as "<EXT> File".
+// The filter for files with `extension` (without its dot): described as the registry's classes
+// describe the extension's file type, else as "<EXT> File".
 FileDialogFilter DownloadExtensionFilter(std::string_view extension);
 
 // The answer for `target`: written there directly, not interrupted.

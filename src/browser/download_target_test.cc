@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/base/base_paths.h"
 #include "engine/base/files.h"
 #include "engine/base/path_service.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/content/embedder_paths.h"
+#include "winsys/registry/registry.h"
+#include "winsys/testing/registry_testing.h"
 
 namespace brindlex {
 namespace {
@@ -124,6 +128,41 @@ TEST(DownloadTargetTest, SaveDialogSettings) {
     EXPECT_EQ(settings.default_path.value(), test_case.expected_path);
     EXPECT_EQ(settings.filters, test_case.expected_filters);
   }
+}
+
+// The classes say what an extension's file type is called; without them (or for a name that
+// would reach below the extension's key) the filter keeps the generic description.
+TEST(DownloadTargetTest, ExtensionFiltersTakeTheRegistrysFileTypeDescription) {
+  winsys::testing::ResetRegistry();
+  auto set_default_text = [](std::u16string_view path, std::u16string_view text) {
+    winsys::HKEY key = nullptr;
+    ASSERT_EQ(winsys::RegCreateKeyExW(winsys::HKEY_CURRENT_USER, path, winsys::KEY_WRITE, &key),
+              winsys::ERROR_SUCCESS);
+    const std::vector<uint8_t> data = winsys::RegStringData(text);
+    EXPECT_EQ(winsys::RegSetValueExW(key, u"", winsys::REG_SZ, data.data(),
+                                     static_cast<winsys::DWORD>(data.size())),
+              winsys::ERROR_SUCCESS);
+    winsys::RegCloseKey(key);
+  };
+  set_default_text(u"Software\\Classes\\.vdoc", u"Brindlex.Document");
+  set_default_text(u"Software\\Classes\\Brindlex.Document", u"Brindlex document");
+  set_default_text(u"Software\\Classes\\.typeless", u"Nobody.Described");
+  set_default_text(u"Software\\Classes\\.x\\y", u"Brindlex.Document");
+
+  const struct {
+    const char* extension;
+    const char* description;
+  } kCases[] = {
+      {"vdoc", "Brindlex document"}, {"VDOC", "Brindlex document"}, {"typeless", "TYPELESS File"},
+      {"pdf", "PDF File"},           {"x\\y", "X\\Y File"},
+  };
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.extension);
+    const FileDialogFilter filter = DownloadExtensionFilter(test_case.extension);
+    EXPECT_EQ(filter.name, test_case.description);
+    EXPECT_EQ(filter.extensions, std::vector<std::string>{test_case.extension});
+  }
+  winsys::testing::ResetRegistry();
 }
 
 }  // namespace
