@@ -291,28 +291,35 @@ void Hidden(const Info& info) {
   info.GetReturnValue().Set(frame && frame->hidden());
 }
 
+// Calls `hook` with the caller's four arguments in every other world of the frame; true when a
+// listener of one of them cancelled the event. A listener may end the frame: the walk stops there.
+bool FireInOtherWorlds(const Info& info, const char* hook) {
+  RenderFrame::NativeLink* link = LinkOf(info);
+  RenderFrame* frame = link->frame;
+  if (!frame)
+    return false;
+  v8::Isolate* isolate = info.GetIsolate();
+  bool cancelled = false;
+  for (const int world_id : frame->GetWorldIds()) {
+    if (world_id == link->world_id)
+      continue;
+    v8::Local<v8::Value> result;
+    if (frame->CallWorldHook(world_id, hook, {info[0], info[1], info[2], info[3]})
+            .ToLocal(&result) &&
+        result->BooleanValue(isolate)) {
+      cancelled = true;
+    }
+    if (!link->frame)
+      break;
+  }
+  return cancelled;
+}
+
 // Input dispatched in the caller's world on node (id; 0 the window), fired in every other world
 // of the frame too: (id, event class name, type, init as JSON). True when a listener of another
 // world cancelled it.
 void ShareNodeEvent(const Info& info) {
-  RenderFrame::NativeLink* link = LinkOf(info);
-  bool cancelled = false;
-  if (RenderFrame* frame = link->frame) {
-    v8::Isolate* isolate = info.GetIsolate();
-    for (const int world_id : frame->GetWorldIds()) {
-      if (world_id == link->world_id)
-        continue;
-      v8::Local<v8::Value> result;
-      if (frame->CallWorldHook(world_id, "sharedNodeEvent", {info[0], info[1], info[2], info[3]})
-              .ToLocal(&result) &&
-          result->BooleanValue(isolate)) {
-        cancelled = true;
-      }
-      if (!link->frame)
-        break;
-    }
-  }
-  info.GetReturnValue().Set(cancelled);
+  info.GetReturnValue().Set(FireInOtherWorlds(info, "sharedNodeEvent"));
 }
 
 // document.write(): 0 written where the parser is, 1 replacing the document after load, 2
@@ -333,25 +340,7 @@ void Write(const Info& info) {
 // of the frame too: (target: 0 the document, 1 the window; type; bubbles; cancelable). True when
 // a listener of another world cancelled it.
 void ShareEvent(const Info& info) {
-  RenderFrame::NativeLink* link = LinkOf(info);
-  RenderFrame* frame = link->frame;
-  bool cancelled = false;
-  if (frame) {
-    v8::Isolate* isolate = info.GetIsolate();
-    for (const int world_id : frame->GetWorldIds()) {
-      if (world_id == link->world_id)
-        continue;
-      v8::Local<v8::Value> result;
-      if (frame->CallWorldHook(world_id, "sharedEvent", {info[0], info[1], info[2], info[3]})
-              .ToLocal(&result) &&
-          result->BooleanValue(isolate)) {
-        cancelled = true;
-      }
-      if (!link->frame)
-        break;
-    }
-  }
-  info.GetReturnValue().Set(cancelled);
+  info.GetReturnValue().Set(FireInOtherWorlds(info, "sharedEvent"));
 }
 
 }  // namespace
