@@ -11,9 +11,6 @@
 #include <vector>
 
 #include "engine/base/files.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/single_thread_task_executor.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
@@ -23,13 +20,11 @@
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/page_event_recorder.h"
-#include "engine/content/testing/render_process_host_testing.h"
-#include "engine/ipc/ipc_support.h"
-#include "engine/ipc/message_pump_epoll.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/echo_service.h"
 #include "engine/renderer/testing/echo_frame_client.h"
+#include "engine/renderer/testing/renderer_page_test.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -143,41 +138,21 @@ class AnsweringDelegate : public PageContentsDelegate {
   }
 };
 
-class RenderProcessTest : public testing::Test {
+class RenderProcessTest : public RendererPageTest {
  public:
   RenderProcessTest() {
-    EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
-    page_ = PageContents::Create(PageContents::CreateParams(nullptr));
     page_->SetDelegate(&delegate_);
     recorder_ = std::make_unique<PageEventRecorder>(page_.get());
   }
   ~RenderProcessTest() override {
     recorder_.reset();
-    page_.reset();
-    base::RunLoop().RunUntilIdle();
-    DestroyOwnedRenderProcessHostsForTesting();
+    DestroyPage();
   }
 
-  url::Url Write(const std::string& name, const std::string& contents) {
-    EXPECT_TRUE(base::WriteFile(temp_dir_.GetPath().Append(name), contents));
-    return url::Url("file://" + temp_dir_.GetPath().Append(name).value());
-  }
-  // Runs tasks until `done` holds or a few seconds have passed.
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      base::RunLoop run_loop;
-      executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
-                                               base::Milliseconds(1));
-      run_loop.Run();
-    }
-    return done();
-  }
   // Loads `target` and waits until the page has stopped loading.
   bool LoadAndWait(const url::Url& target) {
     recorder_->TakeLog();
-    if (!page_->GetController().LoadURL(target))
-      return false;
-    return RunUntil([&] { return !page_->IsLoading(); });
+    return RendererPageTest::LoadAndWait(target);
   }
   std::vector<std::string> Log() {
     std::vector<std::string> more = recorder_->TakeLog();
@@ -188,27 +163,7 @@ class RenderProcessTest : public testing::Test {
     const std::vector<std::string> log = Log();
     return std::find(log.begin(), log.end(), line) != log.end();
   }
-  // Runs `script` in the main frame (in world `world_id`) and answers its JSON result.
-  std::string Evaluate(const std::string& script, int world_id = 0) {
-    std::string result;
-    bool done = false;
-    page_->GetPrimaryMainFrame()->ExecuteScriptInWorld(
-        script, world_id,
-        base::BindOnce(
-            [](std::string* out, bool* done, bool ok, const std::string& json) {
-              *out = (ok ? "" : "error: ") + json;
-              *done = true;
-            },
-            &result, &done));
-    EXPECT_TRUE(RunUntil([&] { return done; }));
-    return result;
-  }
-
-  ipc::ScopedIpcSupport ipc_support_;
-  base::SingleThreadTaskExecutor executor_{ipc::MessagePumpEpoll::Create()};
-  base::ScopedTempDir temp_dir_;
   AnsweringDelegate delegate_;
-  std::unique_ptr<PageContents> page_;
   std::unique_ptr<PageEventRecorder> recorder_;
   std::vector<std::string> log_;
 };

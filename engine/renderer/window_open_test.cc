@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/files.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/single_thread_task_executor.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
-#include "engine/content/testing/render_process_host_testing.h"
-#include "engine/ipc/ipc_support.h"
-#include "engine/ipc/message_pump_epoll.h"
+#include "engine/renderer/testing/renderer_page_test.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -70,67 +64,24 @@ class WindowsDelegate : public PageContentsDelegate {
   }
 };
 
-class WindowOpenTest : public testing::Test {
+class WindowOpenTest : public RendererPageTest {
  public:
   WindowOpenTest() {
-    EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
-    page_ = PageContents::Create(PageContents::CreateParams(nullptr));
     page_->SetDelegate(&delegate_);
     delegate_.names[page_.get()] = "main";
   }
   ~WindowOpenTest() override {
     delegate_.opened.clear();
-    page_.reset();
-    base::RunLoop().RunUntilIdle();
-    DestroyOwnedRenderProcessHostsForTesting();
+    DestroyPage();
   }
 
-  url::Url Write(const std::string& name, const std::string& contents) {
-    EXPECT_TRUE(base::WriteFile(temp_dir_.GetPath().Append(name), contents));
-    return url::Url("file://" + temp_dir_.GetPath().Append(name).value());
-  }
-  // Runs tasks until `done` holds or a few seconds have passed.
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      base::RunLoop run_loop;
-      executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
-                                               base::Milliseconds(1));
-      run_loop.Run();
-    }
-    return done();
-  }
-  bool LoadAndWait(const url::Url& target) {
-    return page_->GetController().LoadURL(target) && RunUntil([&] { return !page_->IsLoading(); });
-  }
   bool SawConsole(const std::string& line) {
     return RunUntil([&] {
       return std::find(delegate_.console.begin(), delegate_.console.end(), line) !=
              delegate_.console.end();
     });
   }
-  // Runs `script` in the main frame of `page` and answers its JSON result.
-  std::string Evaluate(const std::string& script, PageContents* page = nullptr) {
-    std::string result;
-    bool done = false;
-    (page ? page : page_.get())
-        ->GetPrimaryMainFrame()
-        ->ExecuteScriptInWorld(
-            script, 0,
-            base::BindOnce(
-                [](std::string* out, bool* done, bool ok, const std::string& json) {
-                  *out = (ok ? "" : "error: ") + json;
-                  *done = true;
-                },
-                &result, &done));
-    EXPECT_TRUE(RunUntil([&] { return done; }));
-    return result;
-  }
-
-  ipc::ScopedIpcSupport ipc_support_;
-  base::SingleThreadTaskExecutor executor_{ipc::MessagePumpEpoll::Create()};
-  base::ScopedTempDir temp_dir_;
   WindowsDelegate delegate_;
-  std::unique_ptr<PageContents> page_;
 };
 
 // The opener and the page it opened talk both ways; each sees the other as event.source, the
