@@ -1,4 +1,4 @@
-#include "src/services/inspected_contents_observer.h"
+#include "src/services/inspected_page_observer.h"
 
 #include <memory>
 #include <utility>
@@ -10,9 +10,9 @@
 namespace brindlex {
 namespace {
 
-class Observer : public InspectedContentsObserver {};
+class Observer : public InspectedPageObserver {};
 
-TEST(InspectedContentsObserverTest, FollowsTheInspectedPageUntilDestroyed) {
+TEST(InspectedPageObserverTest, FollowsTheInspectedPageUntilDestroyed) {
   auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
   content::PageContents* inspected = page.get();
   PageDevTools devtools(std::move(page), nullptr, /*guest=*/false);

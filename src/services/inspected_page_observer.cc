@@ -1,19 +1,19 @@
-#include "src/services/inspected_contents_observer.h"
+#include "src/services/inspected_page_observer.h"
 
 #include "src/services/page_devtools.h"
 
 namespace brindlex {
 
-InspectedContentsObserver::~InspectedContentsObserver() {
+InspectedPageObserver::~InspectedPageObserver() {
   WidgetObserverDestroy();
 }
 
-void InspectedContentsObserver::WidgetObserverInit(PageDevTools* devtools) {
+void InspectedPageObserver::WidgetObserverInit(PageDevTools* devtools) {
   devtools_ = devtools;
   Observe(devtools ? devtools->GetInspectedContents() : nullptr);
 }
 
-void InspectedContentsObserver::WidgetObserverDestroy() {
+void InspectedPageObserver::WidgetObserverDestroy() {
   devtools_ = nullptr;
   Observe(nullptr);
 }
