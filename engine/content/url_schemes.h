@@ -14,8 +14,6 @@
 
 namespace content {
 
-// The scheme of local files.
-inline constexpr char kFileScheme[] = "file";
 // The engine's built-in schemes: the DevTools front end's pages, and the engine's internal pages.
 inline constexpr char kDevToolsScheme[] = "devtools";
 inline constexpr char kInternalPagesScheme[] = "brindlex-internal";

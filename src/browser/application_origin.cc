@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/content/url_schemes.h"
+#include "engine/url/url.h"
 #include "src/common/scheme_list_switches.h"
 
 namespace brindlex {
@@ -27,7 +28,7 @@ bool IsApplicationPrivilegedScheme(const std::string& scheme) {
 bool IsApplicationOwnOrigin(const url::Origin& origin) {
   if (origin.opaque())
     return false;
-  return origin.scheme() == content::kFileScheme || IsApplicationPrivilegedScheme(origin.scheme());
+  return origin.scheme() == url::kFileScheme || IsApplicationPrivilegedScheme(origin.scheme());
 }
 
 bool IsApplicationOwnUrl(const url::Url& url) {

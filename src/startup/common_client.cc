@@ -7,6 +7,7 @@
 #include "engine/content/content_switches.h"
 #include "engine/content/url_schemes.h"
 #include "engine/ui/resource_bundle.h"
+#include "engine/url/url.h"
 #include "src/common/child_process_switches.h"
 #include "src/common/process_role.h"
 #include "src/common/scheme_list_switches.h"
@@ -76,7 +77,7 @@ void AddEmbedderSchemesFor(const base::CommandLine& command_line,
     AppendSchemeListSwitch(command_line, switches::kCorsEnabledSchemes,
                            &schemes->cors_enabled_schemes);
   }
-  schemes->service_worker_schemes.emplace_back(content::kFileScheme);
+  schemes->service_worker_schemes.emplace_back(url::kFileScheme);
 
   const std::string extension_scheme(kExtensionScheme);
   for (std::vector<std::string>* list :
