@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,29 @@ class ContentBrowserClient {
   virtual void RequestNotificationPermission(FrameHost* frame,
                                              NotificationPermissionCallback callback) {
     std::move(callback).Run(false, false);
+  }
+
+  // Media.
+
+  // The salt from which the media-device ids that `frame`'s document sees are derived, so that
+  // they stay stable for its session and mean nothing elsewhere; `callback` gets (whether the
+  // salt may be used, the salt) once. The engine's answer: none.
+  using MediaDeviceSaltCallback = base::OnceCallback<void(bool allowed, const std::string& salt)>;
+  virtual void GetMediaDeviceIDSalt(FrameHost* frame,
+                                    const url::Url& site_for_cookies,
+                                    const url::Origin& storage_key,
+                                    MediaDeviceSaltCallback callback) {
+    std::move(callback).Run(false, std::string());
+  }
+
+  // Plug-ins.
+
+  // The MIME types whose documents in `browser_context` a plug-in or a handler of the embedder
+  // shows, so the engine hands such responses over instead of downloading them. The engine's
+  // answer: none.
+  virtual std::set<std::string> GetPluginMimeTypesWithExternalHandlers(
+      BrowserContext* browser_context) {
+    return {};
   }
 
   // Pages.

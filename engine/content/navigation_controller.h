@@ -55,6 +55,9 @@ struct LoadURLParams {
   // The frame to navigate; -1: the main frame.
   int frame_tree_node_id = -1;
   bool is_renderer_initiated = false;
+  // The navigation was asked for while the user's input was being handled (a renderer-initiated
+  // one: inside the page's user activation).
+  bool has_user_gesture = false;
 };
 
 class NavigationController {

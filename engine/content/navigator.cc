@@ -80,6 +80,7 @@ void Navigator::Navigate(FrameTreeNode* node, const LoadURLParams& params, int p
   handle->set_extra_headers(params.extra_headers);
   handle->set_pending_entry_id(pending_entry_id);
   handle->set_should_replace_current_entry(params.should_replace_current_entry);
+  handle->set_has_user_gesture(params.has_user_gesture);
   NavigationHandle* navigation = handle.get();
   const int64_t navigation_id = navigation->GetNavigationId();
   node->SetNavigation(std::move(handle));
@@ -443,7 +444,10 @@ void Navigator::OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, 
     observer.DidFinishNavigation(&navigation);
 }
 
-void Navigator::OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace) {
+void Navigator::OnBeginNavigation(FrameHost* frame,
+                                  const url::Url& url,
+                                  bool replace,
+                                  bool user_gesture) {
   FrameTreeNode* node = frame->frame_tree_node();
   if (!node || node->current_frame_host() != frame)
     return;
@@ -454,6 +458,7 @@ void Navigator::OnBeginNavigation(FrameHost* frame, const url::Url& url, bool re
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.should_replace_current_entry = replace;
+  params.has_user_gesture = user_gesture;
   params.frame_tree_node_id = node->frame_tree_node_id();
   params.transition_type = node->IsMainFrame()                       ? kPageTransitionLink
                            : frame->GetLastCommittedURL().is_valid() ? kPageTransitionManualSubframe

@@ -51,7 +51,7 @@ class Navigator {
   void OnDidFinishLoad(FrameHost* frame, const url::Url& url);
   void OnDidFailLoad(FrameHost* frame, const url::Url& url, int net_error);
   void OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, bool replace);
-  void OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace);
+  void OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace, bool user_gesture);
   // Makes the node and host of a new <iframe> of `parent`; the child's routing id, or -1.
   int OnCreateChildFrame(FrameHost* parent, const std::string& name);
   void OnFrameDetached(FrameHost* frame);

@@ -481,7 +481,7 @@ TEST_F(PageContentsTest, ChildFramesJoinTheTreeAndGoWithTheDocument) {
   EXPECT_EQ(child->GetParent(), main);
   EXPECT_EQ(child->GetFrameName(), "child");
   const int child_node = child->GetFrameTreeNodeId();
-  process->BeginNavigation(child_routing_id, FileUrl("b.html").href(), false);
+  process->BeginNavigation(child_routing_id, FileUrl("b.html").href(), false, false);
   RunUntilIdle();
   EXPECT_EQ(child->GetLastCommittedURL(), FileUrl("b.html"));
   // A sub-frame's title is not the page's.

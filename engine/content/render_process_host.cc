@@ -325,9 +325,14 @@ void RenderProcessHost::FrameDetached(int32_t routing_id) {
     frame->GetPageContents()->navigator().OnFrameDetached(frame);
 }
 
-void RenderProcessHost::BeginNavigation(int32_t routing_id, const std::string& url, bool replace) {
-  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents())
-    frame->GetPageContents()->navigator().OnBeginNavigation(frame, url::Url(url), replace);
+void RenderProcessHost::BeginNavigation(int32_t routing_id,
+                                        const std::string& url,
+                                        bool replace,
+                                        bool user_gesture) {
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->GetPageContents()) {
+    frame->GetPageContents()->navigator().OnBeginNavigation(frame, url::Url(url), replace,
+                                                            user_gesture);
+  }
 }
 
 void RenderProcessHost::DidNavigateSameDocument(int32_t routing_id,

@@ -121,7 +121,10 @@ class RenderProcessHost : public mojom::RendererHost {
                         const std::string& name,
                         RoutingIdCallback callback) override;
   void FrameDetached(int32_t routing_id) override;
-  void BeginNavigation(int32_t routing_id, const std::string& url, bool replace) override;
+  void BeginNavigation(int32_t routing_id,
+                       const std::string& url,
+                       bool replace,
+                       bool user_gesture) override;
   void DidNavigateSameDocument(int32_t routing_id, const std::string& url, bool replace) override;
   void GoToOffset(int32_t routing_id, int32_t offset) override;
   void RunScriptDialog(int32_t routing_id,

@@ -92,6 +92,9 @@ constexpr FieldLayout kCommitFields[] = {
 constexpr RecordLayout kCommit{.size = 72, .fields = kCommitFields};
 constexpr FieldLayout kIdsAndTextFields[] = {{.offset = 16, .kind = FieldKind::kText}};
 constexpr RecordLayout kIdsAndText{.size = 24, .fields = kIdsAndTextFields};
+// BeginNavigation's second integer: how the page asked.
+constexpr int32_t kBeginNavigationReplace = 1 << 0;
+constexpr int32_t kBeginNavigationUserGesture = 1 << 1;
 constexpr FieldLayout kScriptResultFields[] = {{.offset = 16, .kind = FieldKind::kText}};
 constexpr RecordLayout kScriptResult{.size = 24, .fields = kScriptResultFields};
 constexpr FieldLayout kDidCommitFields[] = {{.offset = 24, .kind = FieldKind::kText}};
@@ -817,8 +820,13 @@ void RendererHostProxy::FrameDetached(int32_t routing_id) {
   Send(client_, RoutingIdMessage(kFrameDetachedId, 0, routing_id));
 }
 
-void RendererHostProxy::BeginNavigation(int32_t routing_id, const std::string& url, bool replace) {
-  Send(client_, IdsAndTextMessage(kBeginNavigationId, 0, routing_id, replace ? 1 : 0, url));
+void RendererHostProxy::BeginNavigation(int32_t routing_id,
+                                        const std::string& url,
+                                        bool replace,
+                                        bool user_gesture) {
+  const int32_t flags =
+      (replace ? kBeginNavigationReplace : 0) | (user_gesture ? kBeginNavigationUserGesture : 0);
+  Send(client_, IdsAndTextMessage(kBeginNavigationId, 0, routing_id, flags, url));
 }
 
 void RendererHostProxy::DidNavigateSameDocument(int32_t routing_id,
@@ -1104,7 +1112,8 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
       else if (message->name() == kDidFailLoadId)
         impl->DidFailLoad(routing_id, url, second);
       else if (message->name() == kBeginNavigationId)
-        impl->BeginNavigation(routing_id, url, second != 0);
+        impl->BeginNavigation(routing_id, url, (second & kBeginNavigationReplace) != 0,
+                              (second & kBeginNavigationUserGesture) != 0);
       else
         impl->DidNavigateSameDocument(routing_id, url, second != 0);
       return true;

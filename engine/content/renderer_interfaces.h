@@ -268,8 +268,12 @@ class RendererHost {
                                 const std::string& name,
                                 RoutingIdCallback callback) = 0;
   virtual void FrameDetached(int32_t routing_id) = 0;
-  // The page asks to load `url` in the frame (location, a link, a form, a child's src).
-  virtual void BeginNavigation(int32_t routing_id, const std::string& url, bool replace) = 0;
+  // The page asks to load `url` in the frame (location, a link, a form, a child's src);
+  // `user_gesture`: it asked while the user's input was being dispatched to it.
+  virtual void BeginNavigation(int32_t routing_id,
+                               const std::string& url,
+                               bool replace,
+                               bool user_gesture) = 0;
   // The document moved within itself (a fragment, history.pushState / replaceState).
   virtual void DidNavigateSameDocument(int32_t routing_id,
                                        const std::string& url,
@@ -408,7 +412,10 @@ class RendererHostProxy : public RendererHost {
                         const std::string& name,
                         RoutingIdCallback callback) override;
   void FrameDetached(int32_t routing_id) override;
-  void BeginNavigation(int32_t routing_id, const std::string& url, bool replace) override;
+  void BeginNavigation(int32_t routing_id,
+                       const std::string& url,
+                       bool replace,
+                       bool user_gesture) override;
   void DidNavigateSameDocument(int32_t routing_id, const std::string& url, bool replace) override;
   void GoToOffset(int32_t routing_id, int32_t offset) override;
   void RunScriptDialog(int32_t routing_id,

@@ -609,7 +609,7 @@ function navigateTo(url, replace) {
     dispatch(windowTarget, new Event('hashchange'));
     return;
   }
-  native.navigate(target, !!replace);
+  native.navigate(target, !!replace, userActivation);
 }
 function setDocumentUrl(url, replace) {
   native.sameDocument(url, !!replace);
@@ -620,7 +620,7 @@ const location = {
   set href(url) { navigateTo(url, false); },
   assign(url) { navigateTo(url, false); },
   replace(url) { navigateTo(url, true); },
-  reload() { native.navigate(currentUrl(), true); },
+  reload() { native.navigate(currentUrl(), true, userActivation); },
   toString() { return currentUrl(); },
 };
 for (const part of ['protocol', 'host', 'hostname', 'port', 'pathname', 'search', 'origin']) {
@@ -897,7 +897,7 @@ function openWindow(url, target = '_blank', features = '') {
   if (name === '_self') { navigateTo(resolved, false); return global; }
   // A frame of this page: "_top", "_parent", or one of the name.
   const frameId = native.findFrame(name);
-  if (frameId >= 0) { native.navigateFrameTo(frameId, resolved); return windowValue(native.windowOf(frameId)); }
+  if (frameId >= 0) { native.navigateFrameTo(frameId, resolved, userActivation); return windowValue(native.windowOf(frameId)); }
   const featuresText = features === undefined || features === null ? '' : String(features);
   // Features beyond the opener switches ask for a popup; none, for a new tab (the engine's
   // dispositions).

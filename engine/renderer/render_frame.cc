@@ -221,7 +221,8 @@ class DomNatives {
   static void Navigate(const Info& info) {
     if (RenderFrame* frame = FrameOf(info)) {
       Host()->BeginNavigation(frame->routing_id(), Utf8(info.GetIsolate(), info[0]),
-                              info[1]->BooleanValue(info.GetIsolate()));
+                              info[1]->BooleanValue(info.GetIsolate()),
+                              info[2]->BooleanValue(info.GetIsolate()));
     }
   }
   static void SameDocument(const Info& info) {
@@ -384,7 +385,7 @@ class DomNatives {
       child->CommitInitialDocument();
     } else {
       child->awaiting_commit_ = true;
-      Host()->BeginNavigation(child_routing_id, src, false);
+      Host()->BeginNavigation(child_routing_id, src, false, false);
     }
     info.GetReturnValue().Set(child_routing_id);
   }
@@ -394,7 +395,7 @@ class DomNatives {
     if (!child || child->parent() != frame)
       return;
     child->awaiting_commit_ = true;
-    Host()->BeginNavigation(child->routing_id(), Utf8(info.GetIsolate(), info[1]), false);
+    Host()->BeginNavigation(child->routing_id(), Utf8(info.GetIsolate(), info[1]), false, false);
   }
   static void DetachFrame(const Info& info) {
     RenderFrame* frame = FrameOf(info);

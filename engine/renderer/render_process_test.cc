@@ -323,6 +323,80 @@ TEST_F(RenderProcessTest, PageNavigationsGoThroughTheMainProcess) {
   ASSERT_TRUE(RunUntil([&] { return page_->GetTitle() == u"first"; }));
 }
 
+// Writes down the URLs of the schemes no loader serves, as the platform would be handed them.
+class ExternalProtocolClient : public ContentBrowserClient {
+ public:
+  explicit ExternalProtocolClient(std::vector<std::string>* log) : log_(log) {}
+  bool HandleExternalProtocol(const url::Url& url,
+                              PageContentsGetter page_getter,
+                              int frame_tree_node_id,
+                              bool is_main_frame,
+                              PageTransition transition,
+                              bool has_user_gesture,
+                              FrameHost* initiator) override {
+    log_->push_back("external " + url.href() + (has_user_gesture ? " gesture" : ""));
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* const log_;
+};
+
+// A navigation the page asks for while the user's key is dispatched to it carries the gesture, up
+// to the hand-over of a URL to the platform; one its script asks for by itself, or after the key
+// is released, does not.
+TEST_F(RenderProcessTest, PageNavigationsCarryTheUserGestureTheyWereAskedIn) {
+  ExternalProtocolClient browser(&log_);
+  ContentClient* previous = GetContentClient();
+  ContentClient client;
+  client.set_browser(&browser);
+  SetContentClient(&client);
+  Write("next.html", "<title>next</title>");
+  const struct {
+    const char* name;
+    const char* script;
+    std::optional<WebInputEvent::Type> key;
+    const char* expected;
+  } kCases[] = {
+      {"location set on a key down",
+       "addEventListener('keydown', () => location.href = 'next.html')",
+       WebInputEvent::Type::kRawKeyDown, "DidStartNavigation next.html gesture"},
+      {"link followed on a key down",
+       "addEventListener('keydown', () => document.getElementById('go').click())",
+       WebInputEvent::Type::kRawKeyDown, "DidStartNavigation next.html gesture"},
+      {"reload on a key down", "addEventListener('keydown', () => location.reload())",
+       WebInputEvent::Type::kRawKeyDown, "DidStartNavigation first.html gesture"},
+      {"location set on a key up", "addEventListener('keyup', () => location.assign('next.html'))",
+       WebInputEvent::Type::kKeyUp, "DidStartNavigation next.html"},
+      {"link clicked by script", "document.getElementById('go').click()", std::nullopt,
+       "DidStartNavigation next.html"},
+      {"mail link on a key down",
+       "addEventListener('keydown', () => location.href = 'mailto:a@b.c')",
+       WebInputEvent::Type::kRawKeyDown, "external mailto:a@b.c gesture"},
+      {"mail link by script", "location.href = 'mailto:a@b.c'", std::nullopt,
+       "external mailto:a@b.c"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(
+        LoadAndWait(Write("first.html", std::string("<a id=go href='next.html'>go</a><script>") +
+                                            c.script + "</script>")));
+    if (c.key) {
+      log_.clear();
+      NativeWebKeyboardEvent event;
+      event.event.type = *c.key;
+      event.event.windows_key_code = 65;
+      event.event.text[0] = u'a';
+      page_->ForwardKeyboardEvent(event);
+    }
+    // Each navigation ends before the next case loads its page.
+    EXPECT_TRUE(RunUntil([&] { return Saw(c.expected) && !page_->IsLoading(); }))
+        << testing::PrintToString(Log());
+    log_.clear();
+  }
+  SetContentClient(previous);
+}
+
 TEST_F(RenderProcessTest, BadDocumentsLoadWithADefinedOutcome) {
   std::string deep;
   for (int i = 0; i < 3000; ++i)

@@ -203,10 +203,11 @@ void FindFrame(const Info& info) {
   info.GetReturnValue().Set(found ? found->routing_id() : -1);
 }
 
-// (routing id, url): loads `url` into that frame of this page.
+// (routing id, url, user gesture): loads `url` into that frame of this page.
 void NavigateFrameTo(const Info& info) {
   if (RenderFrame* target = FrameOfPage(FrameOf(info), IntArg(info, 0)))
-    Host()->BeginNavigation(target->routing_id(), TextArg(info, 1), false);
+    Host()->BeginNavigation(target->routing_id(), TextArg(info, 1), false,
+                            info[2]->BooleanValue(info.GetIsolate()));
 }
 
 // (routing id) → that frame's window as this document reaches it (WindowValueFor).

@@ -12,6 +12,7 @@
 #include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
+#include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/site_instance.h"
 #include "engine/content/web_ui_controller_factory.h"
@@ -31,6 +32,7 @@
 #include "src/common/process_switches.h"
 #include "src/ipc/contents_utility_ipc.h"
 #include "src/startup/application_info.h"
+#include "src/startup/common_client.h"
 #include "src/startup/logging_setup.h"
 
 namespace brindlex {
@@ -180,6 +182,28 @@ bool EmbedderBrowserClient::HandleExternalProtocol(const url::Url& url,
 void EmbedderBrowserClient::RequestNotificationPermission(content::FrameHost* frame,
                                                           NotificationPermissionCallback callback) {
   NotificationPermissionRequest(frame, std::move(callback), page_services_);
+}
+
+void EmbedderBrowserClient::GetMediaDeviceIDSalt(content::FrameHost* frame,
+                                                 const url::Url& site_for_cookies,
+                                                 const url::Origin& storage_key,
+                                                 MediaDeviceSaltCallback callback) {
+  content::PageContents* page = frame ? frame->GetPageContents() : nullptr;
+  if (!page) {
+    std::move(callback).Run(false, std::string());
+    return;
+  }
+  auto* session = static_cast<SessionContext*>(page->GetBrowserContext());
+  std::move(callback).Run(true, session->MediaDeviceSalt());
+}
+
+std::set<std::string> EmbedderBrowserClient::GetPluginMimeTypesWithExternalHandlers(
+    content::BrowserContext* browser_context) {
+  std::set<std::string> mime_types;
+  // TODO: the MIME types of the session's extension MIME handlers, with the extension system.
+  for (const content::PluginMimeType& type : DocumentViewerPluginInfo().mime_types)
+    mime_types.insert(type.mime_type);
+  return mime_types;
 }
 
 bool EmbedderBrowserClient::CanCreateWindow(content::FrameHost* opener,

@@ -245,6 +245,14 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
                               content::FrameHost* initiator) override;
   void RequestNotificationPermission(content::FrameHost* frame,
                                      NotificationPermissionCallback callback) override;
+  // MediaDeviceSaltAnswer: the salt of the frame's session; none for a frame without a page.
+  void GetMediaDeviceIDSalt(content::FrameHost* frame,
+                            const url::Url& site_for_cookies,
+                            const url::Origin& storage_key,
+                            MediaDeviceSaltCallback callback) override;
+  // PluginMimeTypesWithHandlers: the document viewer's type.
+  std::set<std::string> GetPluginMimeTypesWithExternalHandlers(
+      content::BrowserContext* browser_context) override;
 
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/command_line.h"
@@ -12,10 +13,12 @@
 #include "engine/base/path_service.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/thread.h"
+#include "engine/base/thread_pool.h"
 #include "engine/base/waitable_event.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/child_process_command_line.h"
 #include "engine/content/content_client.h"
+#include "engine/content/content_plugin_info.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
@@ -25,6 +28,7 @@
 #include "engine/content/testing/content_test_api.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
+#include "src/browser/media_device_salt.h"
 #include "src/browser/session_context.h"
 #include "src/common/process_switches.h"
 #include "src/ipc/contents_utility_ipc.h"
@@ -499,6 +503,52 @@ TEST_F(EmbedderBrowserClientTest, WindowCreationFollowsWebSettingsThenTheApplica
   }
   client_.ClearApplicationObject(&application);
   ContentsObjectDetach(&page, &contents);
+}
+
+// Pages of one session see one salt, another session's pages another; a frame without a page
+// gets none.
+TEST_F(EmbedderBrowserClientTest, MediaDeviceSaltsFollowTheFramesSession) {
+  // Sessions hand their preference writes to the pool when they go.
+  base::ThreadPoolInstance::Create("EmbedderBrowserClientTest");
+  base::ThreadPoolInstance::Get()->Start();
+  SessionContext* first = SessionContext::ForPartition("salt-a", /*in_memory=*/true, {});
+  SessionContext* second = SessionContext::ForPartition("salt-b", /*in_memory=*/true, {});
+  {
+    // The pages go before their sessions.
+    content::PageContents page_a(first);
+    content::PageContents page_b(first);
+    content::PageContents page_c(second);
+    content::FrameHost frame_a(&page_a, nullptr, content::GlobalFrameId{41, 1});
+    content::FrameHost frame_b(&page_b, nullptr, content::GlobalFrameId{42, 1});
+    content::FrameHost frame_c(&page_c, nullptr, content::GlobalFrameId{43, 1});
+    content::FrameHost orphan(nullptr, nullptr, content::GlobalFrameId{44, 1});
+    auto salt_of = [this](content::FrameHost* frame) {
+      std::optional<std::pair<bool, std::string>> answer;
+      client_.GetMediaDeviceIDSalt(
+          frame, url::Url("https://a.test/"), url::Origin("https", "a.test", 443),
+          base::BindOnce([](std::optional<std::pair<bool, std::string>>* answer, bool allowed,
+                            const std::string& salt) { *answer = std::make_pair(allowed, salt); },
+                         &answer));
+      EXPECT_TRUE(answer.has_value());
+      return answer.value_or(std::make_pair(false, std::string("unanswered")));
+    };
+    const auto a = salt_of(&frame_a);
+    EXPECT_TRUE(a.first);
+    EXPECT_EQ(a.second.size(), 32u);
+    EXPECT_EQ(a.second, first->prefs()->GetString(kMediaDeviceSaltPref));
+    EXPECT_EQ(salt_of(&frame_b), a);
+    const auto c = salt_of(&frame_c);
+    EXPECT_TRUE(c.first);
+    EXPECT_NE(c.second, a.second);
+    EXPECT_EQ(salt_of(&orphan), std::make_pair(false, std::string()));
+  }
+  SessionContext::DestroyAll();
+  base::ThreadPoolInstance::Set(nullptr);
+}
+
+TEST_F(EmbedderBrowserClientTest, TheDocumentViewersTypeHasAHandler) {
+  EXPECT_TRUE(
+      client_.GetPluginMimeTypesWithExternalHandlers(nullptr).contains(content::kPdfMimeType));
 }
 
 }  // namespace

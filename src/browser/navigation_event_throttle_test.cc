@@ -108,7 +108,7 @@ class NavigationEventThrottleTest : public testing::Test {
   }
   // What the page asks for itself: a link in `frame`.
   void ClickLink(content::FrameHost* frame, const std::string& url) {
-    page_->navigator().OnBeginNavigation(frame, url::Url(url), false);
+    page_->navigator().OnBeginNavigation(frame, url::Url(url), false, false);
     base::RunLoop().RunUntilIdle();
   }
   std::string LastFinish() {

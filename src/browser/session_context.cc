@@ -202,6 +202,12 @@ PermissionArbiter* SessionContext::GetPermissionArbiter() {
   return permission_arbiter_.get();
 }
 
+std::string SessionContext::MediaDeviceSalt() {
+  if (!media_device_salt_)
+    media_device_salt_ = std::make_unique<MediaDeviceSaltHolder>(prefs_.get());
+  return media_device_salt_->GetSalt();
+}
+
 CookieChangeNotifier* SessionContext::GetCookieChangeNotifier() {
   if (!cookie_change_notifier_)
     cookie_change_notifier_ = std::make_unique<CookieChangeNotifier>(this);

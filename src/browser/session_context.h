@@ -100,6 +100,7 @@ struct SessionRegistryKey {
   bool in_memory = false;
 };
 
+class MediaDeviceSaltHolder;
 class PermissionArbiter;
 class SessionContext;
 
@@ -139,6 +140,10 @@ class SessionContext : public content::BrowserContext {
   // The listener of the default partition's cookie changes: made on first call (it needs the
   // process's IPC support, which not every user of a session has), lives as long as the context.
   CookieChangeNotifier* GetCookieChangeNotifier();
+  // SessionMediaDeviceSalt: the salt of the media-device ids the session's pages see; its holder
+  // is made on first call (writing a first salt into the preferences) and lives as long as the
+  // context.
+  std::string MediaDeviceSalt();
   // The devices granted to origins while no device-permission handler decides.
   GrantedDeviceStore& granted_devices() { return granted_devices_; }
 
@@ -196,6 +201,8 @@ class SessionContext : public content::BrowserContext {
   GrantedDeviceStore granted_devices_;
   std::unique_ptr<PermissionArbiter> permission_arbiter_;
   std::unique_ptr<CookieChangeNotifier> cookie_change_notifier_;
+  // After the preferences, which it reads.
+  std::unique_ptr<MediaDeviceSaltHolder> media_device_salt_;
   base::WeakPtrFactory<SessionContext> weak_factory_{this};
 };
 

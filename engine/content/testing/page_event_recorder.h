@@ -1,6 +1,6 @@
 // PageEventRecorder: writes what a page's observers hear, one line per notification
-// ("DidStartNavigation a.html", "DidFinishNavigation committed error=-6", "DOMContentLoaded child",
-// …), for tests that compare notification sequences.
+// ("DidStartNavigation a.html", "DidStartNavigation b.html gesture", "DidFinishNavigation committed
+// error=-6", "DOMContentLoaded child", …), for tests that compare notification sequences.
 //
 // Threading: UI thread.
 #ifndef ENGINE_CONTENT_TESTING_PAGE_EVENT_RECORDER_H_
@@ -35,7 +35,8 @@ class PageEventRecorder : public PageContentsObserver {
   }
   void DidStartNavigation(NavigationHandle* handle) override {
     log_.push_back("DidStartNavigation " + Name(handle->GetURL()) +
-                   (handle->IsSameDocument() ? " same-document" : ""));
+                   (handle->IsSameDocument() ? " same-document" : "") +
+                   (handle->HasUserGesture() ? " gesture" : ""));
   }
   void DidRedirectNavigation(NavigationHandle* handle) override {
     log_.push_back("DidRedirectNavigation");
