@@ -11,6 +11,7 @@
 #include "engine/content/download_manager.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
+#include "engine/content/guest_delegate.h"
 #include "engine/content/navigation_entry.h"
 #include "engine/content/navigator.h"
 #include "engine/content/opener_group.h"
@@ -132,6 +133,8 @@ PageContents::PageContents(const CreateParams& params)
       hidden_(params.initially_hidden) {}
 
 PageContents::~PageContents() {
+  // An inner page is part of this one: it goes while this page is still whole.
+  inner_pages_.clear();
   weak_factory_.InvalidateWeakPtrs();
   // Two passes, so that an observer may destroy itself (or stop observing) when told.
   for (PageContentsObserver& observer : observers_)
@@ -154,6 +157,34 @@ void PageContents::NotifyPreferencesChanged() {
     client->browser()->OverrideWebPreferences(this, prefs.get());
   web_prefs_ = std::move(prefs);
   // TODO: send the preferences to the page's renderers, once they read them.
+}
+
+void PageContents::AttachInnerPageContents(std::unique_ptr<PageContents> inner,
+                                           FrameHost* outer_frame) {
+  CHECK(inner && outer_frame && outer_frame->GetPageContents() == this);
+  inner->outer_page_ = GetWeakPtr();
+  inner->outer_node_id_ = outer_frame->GetFrameTreeNodeId();
+  inner_pages_.push_back(std::move(inner));
+}
+
+std::unique_ptr<PageContents> PageContents::DetachInnerPageContents(PageContents* inner) {
+  auto it = std::find_if(
+      inner_pages_.begin(), inner_pages_.end(),
+      [inner](const std::unique_ptr<PageContents>& page) { return page.get() == inner; });
+  if (it == inner_pages_.end())
+    return nullptr;
+  std::unique_ptr<PageContents> detached = std::move(*it);
+  inner_pages_.erase(it);
+  detached->outer_page_.reset();
+  detached->outer_node_id_ = -1;
+  return detached;
+}
+
+std::vector<PageContents*> PageContents::GetInnerPageContents() const {
+  std::vector<PageContents*> pages;
+  for (const std::unique_ptr<PageContents>& inner : inner_pages_)
+    pages.push_back(inner.get());
+  return pages;
 }
 
 FrameHost* PageContents::GetPrimaryMainFrame() const {
@@ -477,7 +508,13 @@ int PageContents::OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& 
   // Without a delegate nobody would show the page: none is made.
   if (!delegate_ || delegate_->IsPageContentsCreationOverridden(this, opener, request))
     return -1;
-  std::unique_ptr<PageContents> created = Create(CreateParams(browser_context_));
+  // A guest's windows are its owner's to make.
+  const CreateParams params(browser_context_);
+  GuestDelegate* guest_delegate = GetGuestDelegate();
+  std::unique_ptr<PageContents> created =
+      guest_delegate ? guest_delegate->CreateNewGuestWindow(params) : Create(params);
+  if (!created)
+    return -1;
   created->opened_by_script_ = true;
   created->root_->set_frame_name(request.frame_name);
   if (!request.opener_suppressed) {

@@ -43,6 +43,7 @@ namespace content {
 
 class BrowserContext;
 class FrameHost;
+class GuestDelegate;
 class FrameTreeNode;
 class Navigator;
 class PageContentsDelegate;
@@ -65,6 +66,8 @@ class PageContents : public base::SupportsUserData {
     url::Url guest_site;
     // Painted offscreen (the embedder's view takes the frames).
     bool offscreen = false;
+    // A guest page's delegate (guest_delegate.h): set for the pages of embedded guests only.
+    base::WeakPtr<GuestDelegate> guest_delegate;
   };
 
   static std::unique_ptr<PageContents> Create(const CreateParams& params);
@@ -72,7 +75,7 @@ class PageContents : public base::SupportsUserData {
   explicit PageContents(BrowserContext* browser_context);
   PageContents(const PageContents&) = delete;
   PageContents& operator=(const PageContents&) = delete;
-  // Tells every observer, then lets go of them; the frame tree goes after them.
+  // The inner pages go first; then every observer is told and let go; the frame tree goes last.
   ~PageContents() override;
 
   BrowserContext* GetBrowserContext() const { return browser_context_; }
@@ -80,6 +83,20 @@ class PageContents : public base::SupportsUserData {
 
   PageContentsDelegate* GetDelegate() const { return delegate_; }
   void SetDelegate(PageContentsDelegate* delegate) { delegate_ = delegate; }
+
+  // A guest page's delegate; null for other pages and once the delegate went.
+  GuestDelegate* GetGuestDelegate() const { return create_params_.guest_delegate.get(); }
+
+  // Inner pages: a page shown inside a frame of this one (an attached guest). This page owns it
+  // from then on and deletes it first when it goes itself.
+  void AttachInnerPageContents(std::unique_ptr<PageContents> inner, FrameHost* outer_frame);
+  // Gives up `inner` (to be attached elsewhere); null when it is not an inner page of this one.
+  std::unique_ptr<PageContents> DetachInnerPageContents(PageContents* inner);
+  // The page whose frame shows this one; null when it is not attached.
+  PageContents* GetOuterPageContents() const { return outer_page_.get(); }
+  // The node of the outer page's frame that shows this page; -1 when it is not attached.
+  int GetOuterFrameTreeNodeId() const { return outer_node_id_; }
+  std::vector<PageContents*> GetInnerPageContents() const;
 
   NavigationController& GetController() { return *controller_; }
   FrameTreeNode* GetRootNode() const { return root_.get(); }
@@ -291,6 +308,9 @@ class PageContents : public base::SupportsUserData {
   bool opened_by_script_ = false;
   bool close_requested_ = false;
   std::vector<base::WeakPtr<PageContents>> opened_pages_;
+  std::vector<std::unique_ptr<PageContents>> inner_pages_;
+  base::WeakPtr<PageContents> outer_page_;
+  int outer_node_id_ = -1;
   // The frame whose pointer-lock or keyboard-lock request waits for the delegate, or holds it.
   GlobalFrameId pointer_lock_frame_;
   bool pointer_locked_ = false;

@@ -16,6 +16,8 @@
 #include "engine/content/page_transition.h"
 #include "engine/content/pointer_lock_result.h"
 #include "engine/content/render_process_host.h"
+#include "engine/extensions/extension_page_observer.h"
+#include "engine/extensions/view_type.h"
 #include "engine/net/net_errors.h"
 #include "engine/v8/internal_field.h"
 #include "src/api/contents_id_map.h"
@@ -35,6 +37,8 @@
 #include "src/browser/script_dialog_manager.h"
 #include "src/browser/session_context.h"
 #include "src/services/contents_permission_helper.h"
+#include "src/services/guest_contents_delegate.h"
+#include "src/services/guest_contents_registry.h"
 #include "src/services/page_web_settings.h"
 #include "src/services/page_zoom_controller.h"
 #include "src/startup/color_text.h"
@@ -207,7 +211,10 @@ std::unique_ptr<ContentsObjectImpl> ContentsObjectImpl::MakeFromOptions(
     }
     case ContentsKind::kWebView:
       params.guest_site = url::Url(kGuestSiteUrl);
-      // TODO: the guest delegate, and an offscreen view when the embedder is offscreen.
+      object->guest_delegate_ =
+          std::make_unique<GuestContentsDelegate>(embedder->page(), object.get());
+      params.guest_delegate = object->guest_delegate_->GetGuestDelegateWeakPtr();
+      // TODO: an offscreen view when the embedder is offscreen.
       break;
     default:
       params.initially_hidden = !shown;
@@ -258,11 +265,15 @@ ContentsObjectImpl::Created ContentsObjectImpl::FromOrCreate(v8::Isolate* isolat
       wrapper = existing->BindNewWrapper(isolate);
     return {handle_scope.Escape(wrapper), wrapper.IsEmpty() ? nullptr : existing};
   }
-  // TODO: the extension layer's view types (its background pages are kind 0, pinned, with a
-  // DevTools host); until it exists every adopted page is remote.
-  auto object = std::unique_ptr<ContentsObjectImpl>(new ContentsObjectImpl(ContentsKind::kRemote));
-  object->InitAdopted(page);
-  v8::Local<v8::Object> wrapper = object->BindNewWrapper(isolate);
+  const ContentsKind kind = extensions::GetViewType(page) == extensions::ViewType::kBackgroundPage
+                                ? ContentsKind::kBackgroundPage
+                                : ContentsKind::kRemote;
+  auto object = std::unique_ptr<ContentsObjectImpl>(new ContentsObjectImpl(kind));
+  object->InitAdopted(isolate, page);
+  // A background page's wrapper was made (and pinned) during its construction.
+  v8::Local<v8::Object> wrapper = object->GetWrapper();
+  if (wrapper.IsEmpty())
+    wrapper = object->BindNewWrapper(isolate);
   if (wrapper.IsEmpty())
     return {};
   ContentsObjectImpl* raw = object.release();
@@ -300,16 +311,19 @@ void ContentsObjectImpl::InitWithPage(std::unique_ptr<content::PageContents> pag
   content::PageContents* raw_page = page.get();
   page_ = raw_page->GetWeakPtr();
   Observe(raw_page);
-  AttachDevToolsHost(std::move(page), session, kind_ == ContentsKind::kWebView);
+  const bool guest = kind_ == ContentsKind::kWebView;
+  AttachDevToolsHost(
+      std::make_unique<PageDevTools>(std::move(page), session ? session->prefs() : nullptr, guest),
+      raw_page, session);
   FillRendererPreferences(raw_page);
   if (!GetPageWebSettings(raw_page))
     PageWebSettings::Create(raw_page, options);
   raw_page->SyncRendererPrefs();
   offscreen_ = GetPageWebSettings(raw_page)->offscreen() || IsOffscreen();
   ContentsPermissionHelper::CreateForContents(raw_page);
-  AutofillDriverFactory::AutofillDriverFactoryInit(raw_page);
-  // TODO: the extension observer.
   AttachZoom(raw_page, options);
+  extensions::ExtensionPageContentsAttach(raw_page);
+  AutofillDriverFactory::AutofillDriverFactoryInit(raw_page);
   if (session)
     SetUserAgent(session->UserAgent());
   if (kind_ == ContentsKind::kWebView && embedder() && embedder()->page()) {
@@ -319,26 +333,39 @@ void ContentsObjectImpl::InitWithPage(std::unique_ptr<content::PageContents> pag
   LinkToPage(raw_page);
 }
 
-void ContentsObjectImpl::InitAdopted(content::PageContents* page) {
+void ContentsObjectImpl::InitAdopted(v8::Isolate* isolate, content::PageContents* page) {
   page_ = page->GetWeakPtr();
+  auto* session = static_cast<SessionContext*>(page->GetBrowserContext());
+  if (kind_ == ContentsKind::kBackgroundPage) {
+    // The extension layer keeps its background page for as long as it likes; nothing in script
+    // may hold the wrapper, so the object keeps it itself.
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Object> wrapper = BindNewWrapper(isolate);
+    if (!wrapper.IsEmpty())
+      pin_.Reset(isolate, wrapper);
+    // The extension layer owns the page: the host only inspects it.
+    AttachDevToolsHost(std::make_unique<PageDevTools>(page, session ? session->prefs() : nullptr,
+                                                      /*guest=*/false),
+                       page, session);
+  }
   Observe(page);
-  session_ = static_cast<SessionContext*>(page->GetBrowserContext());
+  extensions::ExtensionPageContentsAttach(page);
+  session_ = session;
   if (session_)
     SetUserAgent(session_->UserAgent());
   LinkToPage(page);
-  AttachZoom(page, ScriptDictionary(v8::Isolate::GetCurrent()));
+  AttachZoom(page, ScriptDictionary(isolate));
 }
 
-void ContentsObjectImpl::AttachDevToolsHost(std::unique_ptr<content::PageContents> page,
-                                            SessionContext* session,
-                                            bool guest) {
+void ContentsObjectImpl::AttachDevToolsHost(std::unique_ptr<PageDevTools> devtools,
+                                            content::PageContents* page,
+                                            SessionContext* session) {
   session_ = session;
   page->SetDelegate(this);
   // TODO: the page's print manager.
-  if (PageWebSettings* settings = GetPageWebSettings(page.get()))
+  if (PageWebSettings* settings = GetPageWebSettings(page))
     offscreen_ = settings->offscreen();
-  devtools_ =
-      std::make_unique<PageDevTools>(std::move(page), session ? session->prefs() : nullptr, guest);
+  devtools_ = std::move(devtools);
   devtools_->SetViewDelegate(this);
   devtools_->SetHostDelegate(this);
 }
@@ -438,17 +465,17 @@ ContentsObjectImpl::~ContentsObjectImpl() {
   } else {
     PageDestroyed();
   }
+  // A page that outlives the object (released above, or never owned) must not call it again.
+  if (content::PageContents* contents = page(); contents && contents->GetDelegate() == this)
+    contents->SetDelegate(nullptr);
   weak_factory_.InvalidateWeakPtrs();
   draggable_regions_.clear();
   zoom_controller_ = nullptr;
-  if (content::PageContents* owned = devtools_ ? devtools_->GetInspectedContents() : nullptr) {
-    if (owned->GetDelegate() == this)
-      owned->SetDelegate(nullptr);
-  }
   // Deletes the page it owns; the page's destruction reaches PageContentsDestroyed().
   devtools_.reset();
   owner_window_.reset();
   pending_child_settings_.Reset();
+  guest_delegate_.reset();
   script_dialog_manager_.reset();
   devtools_page_.Reset();
   Observe(nullptr);
@@ -468,9 +495,30 @@ void ContentsObjectImpl::PageDestroyed() {
   // Script calls on the wrapper now report a destroyed object; the native object may live on
   // until its teardown.
   GetWrapper()->SetAlignedPointerInInternalField(0, nullptr);
-  // TODO: the guest delegate stops following its embedder's zoom.
+  if (guest_delegate_)
+    guest_delegate_->StopFollowingEmbedderZoom();
   Observe(nullptr);
   Emit(kDestroyedEvent);
+}
+
+void ContentsObjectImpl::AttachToFrame(content::PageContents* embedder_page, int frame_routing_id) {
+  content::PageContents* contents = page();
+  if (!guest_delegate_ || !contents ||
+      !GuestContentsDelegate::FindEmbedderFrame(embedder_page, frame_routing_id)) {
+    return;
+  }
+  // From the DevTools host the first time, from the earlier embedder after that.
+  std::unique_ptr<content::PageContents> owned;
+  if (content::PageContents* outer = contents->GetOuterPageContents())
+    owned = outer->DetachInnerPageContents(contents);
+  else if (devtools_)
+    owned = devtools_->PassInspectedContents();
+  if (!owned)
+    return;
+  // Set only once the embedder owns the page: the teardown then leaves the page to it.
+  attached_ = true;
+  owned = guest_delegate_->AttachGuestToFrame(embedder_page, frame_routing_id, std::move(owned));
+  CHECK(!owned);
 }
 
 content::FrameHost* ContentsObjectImpl::MainFrame() const {
@@ -854,9 +902,12 @@ void ContentsObjectImpl::UpdateHtmlFullscreen(bool fullscreen) {
     return;
   // An embedder that leaves takes its guests out with it.
   std::vector<int32_t> guest_ids;
-  for (ContentsObjectImpl* object : ListAll()) {
-    if (object->embedder() == this)
-      guest_ids.push_back(object->id());
+  if (GuestContentsRegistry* registry = GetGuestContentsRegistry(contents)) {
+    registry->ForEachGuestOfEmbedder(contents, [&guest_ids](content::PageContents* guest_page) {
+      if (ContentsObjectImpl* guest = FromPage(guest_page))
+        guest_ids.push_back(guest->id());
+      return false;
+    });
   }
   // By id: a listener may destroy a guest while another leaves.
   for (int32_t guest_id : guest_ids) {

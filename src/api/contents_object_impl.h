@@ -63,6 +63,7 @@ class NavigationEntry;
 
 namespace brindlex {
 
+class GuestContentsDelegate;
 class HostWindow;
 class PageZoomController;
 class ScriptDialogManager;
@@ -103,7 +104,8 @@ class ContentsObjectImpl : public ContentsObject,
   static Created CreateWithKind(v8::Isolate* isolate,
                                 std::unique_ptr<content::PageContents> page,
                                 ContentsKind kind);
-  // The page's linked object, else a new adopted one (kind 0 or 3).
+  // The page's linked object, else a new adopted one: kind 0 for a page that the extension layer
+  // marks as its background page (pinned, with a DevTools host), kind 3 for any other.
   static Created FromOrCreate(v8::Isolate* isolate, content::PageContents* page);
   // The contents object that a window's options name under kContentsOptionPrivateKey (the
   // options then merge into its page's web settings), else a new one from the options.
@@ -138,6 +140,13 @@ class ContentsObjectImpl : public ContentsObject,
   content::FrameHost* MainFrame() const;
   int MainFrameProcessId() const;
   ContentsObjectImpl* embedder() const { return embedder_.get(); }
+  // Kind 4: attaches the page into the frame of `embedder_page` that has `frame_routing_id` (in
+  // the process of that page's main frame); the embedder page owns the page from then on. Nothing
+  // for other kinds, or when no such frame lives.
+  void AttachToFrame(content::PageContents* embedder_page, int frame_routing_id);
+  bool attached() const { return attached_; }
+  GuestContentsDelegate* guest_delegate() const { return guest_delegate_.get(); }
+  bool pinned() const { return !pin_.IsEmpty(); }
   bool devtools_allowed() const { return devtools_allowed_; }
   PageDevTools* devtools() const { return devtools_.get(); }
   bool html_fullscreen() const { return html_fullscreen_; }
@@ -241,10 +250,11 @@ class ContentsObjectImpl : public ContentsObject,
   void InitWithPage(std::unique_ptr<content::PageContents> page,
                     SessionContext* session,
                     const ScriptDictionary& options);
-  void InitAdopted(content::PageContents* page);
-  void AttachDevToolsHost(std::unique_ptr<content::PageContents> page,
-                          SessionContext* session,
-                          bool guest);
+  void InitAdopted(v8::Isolate* isolate, content::PageContents* page);
+  // `devtools` inspects `page` (and owns it, but for a background page).
+  void AttachDevToolsHost(std::unique_ptr<PageDevTools> devtools,
+                          content::PageContents* page,
+                          SessionContext* session);
   void AttachZoom(content::PageContents* page, const ScriptDictionary& options);
   void LinkToPage(content::PageContents* page);
   // The contents-destroyed notification (also run by the teardown).
@@ -403,6 +413,8 @@ class ContentsObjectImpl : public ContentsObject,
   v8::Global<v8::Object> devtools_page_;
   v8::Global<v8::Object> pending_child_settings_;
   std::unique_ptr<PageDevTools> devtools_;
+  // Kind 4 only.
+  std::unique_ptr<GuestContentsDelegate> guest_delegate_;
   std::unique_ptr<ScriptDialogManager> script_dialog_manager_;
   // What GetDialogWebSettings() answered last: read from the page's web settings on each call.
   mutable ScriptDialogWebSettings dialog_web_settings_;

@@ -16,6 +16,8 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "engine/extensions/extension_page_observer.h"
+#include "engine/extensions/view_type.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ui/events.h"
 #include "engine/ui/testing/screen_test_api.h"
@@ -33,7 +35,10 @@
 #include "src/browser/session_context.h"
 #include "src/ipc/main_to_renderer_ipc.h"
 #include "src/services/contents_permission_helper.h"
+#include "src/services/guest_contents_delegate.h"
+#include "src/services/guest_contents_registry.h"
 #include "src/services/page_web_settings.h"
+#include "src/services/page_zoom_controller.h"
 #include "src/ui/host_window.h"
 #include "src/ui/owner_window_record.h"
 #include "src/ui/testing/test_menu_model.h"
@@ -275,6 +280,226 @@ TEST_F(ContentsObjectTest, AWebviewRunsInAProcessOfItsOwnAndTakesItsEmbeddersWin
   EXPECT_NE(guest->MainFrameProcessId(), embedder->MainFrameProcessId());
   embedder->SetOwnerWindow(nullptr);
   guest->SetOwnerWindow(nullptr);
+}
+
+// What each kind is, as its construction left it, and how it answers a close request and the
+// page's wish to stay.
+TEST_F(ContentsObjectTest, EachKindsDelegateHostCloseAndUnload) {
+  RunScript("globalThis.other = new WebContents()");
+  auto session_page = [] {
+    return content::PageContents::Create(
+        content::PageContents::CreateParams(SessionContext::ForPartition("", false, {})));
+  };
+  struct Case {
+    const char* name;
+    // Options for `new WebContents()`; null: adopt a page of that view type instead.
+    const char* options;
+    extensions::ViewType view_type;
+    std::string kind_name;
+    bool page_delegate;
+    bool devtools_host;
+    bool pinned;
+    bool guest_delegate;
+    bool destroyed_by_close;
+    bool always_unloads;
+  } cases[] = {
+      {"window", "{}", {}, "window", true, true, false, false, true, false},
+      {"browser view",
+       "{type: 'browserView'}",
+       {},
+       "browserView",
+       true,
+       true,
+       false,
+       false,
+       true,
+       false},
+      {"webview",
+       "{type: 'webview', embedder: other}",
+       {},
+       "webview",
+       true,
+       true,
+       false,
+       true,
+       false,
+       true},
+      {"background page", nullptr, extensions::ViewType::kBackgroundPage, "backgroundPage", true,
+       true, true, false, true, true},
+      {"unmarked page", nullptr, extensions::ViewType::kNone, "remote", false, false, false, false,
+       false, true},
+      {"other extension view", nullptr, static_cast<extensions::ViewType>(2), "remote", false,
+       false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<content::PageContents> adopted;
+    ContentsObjectImpl* object = nullptr;
+    if (c.options) {
+      object = Make(c.options);
+    } else {
+      adopted = session_page();
+      extensions::SetViewType(adopted.get(), c.view_type);
+      ContentsObjectImpl::Created created =
+          ContentsObjectImpl::FromOrCreate(isolate(), adopted.get());
+      object = created.object;
+      SetGlobal("contents", created.wrapper);
+    }
+    ASSERT_TRUE(object);
+    content::PageContents* page = object->page();
+    EXPECT_EQ(RunScriptToString("contents.getType()"), c.kind_name);
+    EXPECT_EQ(page->GetDelegate() == object, c.page_delegate);
+    EXPECT_EQ(object->devtools() != nullptr, c.devtools_host);
+    EXPECT_EQ(object->pinned(), c.pinned);
+    EXPECT_EQ(object->guest_delegate() != nullptr, c.guest_delegate);
+    EXPECT_TRUE(extensions::ExtensionPageObserver::FromPage(page)->initialized());
+    if (c.guest_delegate) {
+      EXPECT_EQ(page->GetGuestDelegate(), object->guest_delegate());
+      EXPECT_EQ(page->GetGuestDelegate()->GetOwnerPageContents(), object->embedder()->page());
+    }
+
+    bool proceed = false;
+    static_cast<content::PageContentsDelegate*>(object)->BeforeUnloadFired(page, /*proceed=*/false,
+                                                                           &proceed);
+    EXPECT_EQ(proceed, c.always_unloads);
+
+    const int32_t id = object->id();
+    TakeLog();
+    if (c.page_delegate)
+      page->GetDelegate()->CloseContents(page);
+    else
+      page->ClosePage();
+    RunTasks();
+    EXPECT_EQ(ContentsObjectImpl::Lookup(id) == nullptr, c.destroyed_by_close);
+    EXPECT_EQ(TakeLogOf({"close"}).size(), c.page_delegate ? 1u : 0u);
+    if (ContentsObjectImpl* left = ContentsObjectImpl::Lookup(id))
+      delete left;
+    // Adopted pages are the engine's: no teardown takes them.
+    if (adopted) {
+      EXPECT_EQ(adopted->GetDelegate(), nullptr);
+    }
+  }
+}
+
+TEST_F(ContentsObjectTest, ABackgroundPagesWrapperOutlivesScriptAndItsTeardownSparesThePage) {
+  auto page = content::PageContents::Create(
+      content::PageContents::CreateParams(SessionContext::ForPartition("", false, {})));
+  extensions::SetViewType(page.get(), extensions::ViewType::kBackgroundPage);
+  ContentsObjectImpl* object = ContentsObjectImpl::FromOrCreate(isolate(), page.get()).object;
+  ASSERT_TRUE(object);
+  const int32_t id = object->id();
+  // Nothing in script holds it.
+  isolate()->LowMemoryNotification();
+  EXPECT_EQ(ContentsObjectImpl::Lookup(id), object);
+  EXPECT_EQ(ContentsObjectImpl::FromOrCreate(isolate(), page.get()).object, object);
+  TakeLog();
+  delete object;
+  EXPECT_TRUE(page);
+  EXPECT_EQ(page->GetDelegate(), nullptr);
+  EXPECT_EQ(TakeLogOf({"will-destroy", "destroyed"}),
+            (std::vector<std::string>{"will-destroy", "destroyed"}));
+}
+
+TEST_F(ContentsObjectTest, ABackgroundPageThatItsOwnerDeletesFirst) {
+  auto page = content::PageContents::Create(
+      content::PageContents::CreateParams(SessionContext::ForPartition("", false, {})));
+  extensions::SetViewType(page.get(), extensions::ViewType::kBackgroundPage);
+  ContentsObjectImpl* object = ContentsObjectImpl::FromOrCreate(isolate(), page.get()).object;
+  ASSERT_TRUE(object);
+  object->devtools()->ShowDevTools(/*activate=*/false);
+  TakeLog();
+  page.reset();
+  EXPECT_EQ(object->page(), nullptr);
+  EXPECT_EQ(object->devtools()->GetInspectedContents(), nullptr);
+  EXPECT_EQ(TakeLogOf({"destroyed"}), std::vector<std::string>{"destroyed"});
+  // The teardown finds nothing of the page to release or delete.
+  delete object;
+}
+
+TEST_F(ContentsObjectTest, AttachingAGuestHandsItsPageToTheEmbedder) {
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  LoadAndWait(embedder, "a.html");
+  content::FrameHost* frame = MakeChildFrame(embedder, "guest");
+  ASSERT_TRUE(frame);
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  content::PageContents* guest_page = guest->page();
+  TakeLog();
+
+  // A routing id that no live frame of the embedder has attaches nothing.
+  guest->AttachToFrame(embedder->page(), frame->GetRoutingID() + 1000);
+  EXPECT_FALSE(guest->attached());
+  EXPECT_EQ(guest_page->GetOuterPageContents(), nullptr);
+  EXPECT_TRUE(TakeLogOf({"did-attach"}).empty());
+
+  guest->AttachToFrame(embedder->page(), frame->GetRoutingID());
+  EXPECT_TRUE(guest->attached());
+  EXPECT_EQ(guest_page->GetOuterPageContents(), embedder->page());
+  EXPECT_EQ(guest_page->GetOuterFrameTreeNodeId(), frame->GetFrameTreeNodeId());
+  EXPECT_EQ(TakeLogOf({"did-attach"}), std::vector<std::string>{"did-attach"});
+
+  // The guest goes first: its page stays in the embedder's frame, which deletes it later.
+  base::WeakPtr<content::PageContents> weak_guest_page = guest_page->GetWeakPtr();
+  ContentsObjectImpl::Destroy(guest);
+  EXPECT_TRUE(weak_guest_page);
+  EXPECT_EQ(weak_guest_page->GetDelegate(), nullptr);
+  EXPECT_EQ(TakeLogOf({"will-destroy", "destroyed"}),
+            (std::vector<std::string>{"will-destroy", "destroyed"}));
+  delete embedder;
+  EXPECT_FALSE(weak_guest_page);
+}
+
+TEST_F(ContentsObjectTest, AnEmbedderThatGoesFirstTakesItsAttachedGuestsPage) {
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  LoadAndWait(embedder, "a.html");
+  content::FrameHost* frame = MakeChildFrame(embedder, "guest");
+  ASSERT_TRUE(frame);
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  LoadAndWait(guest, "b.html");
+  guest->AttachToFrame(embedder->page(), frame->GetRoutingID());
+  ASSERT_TRUE(guest->attached());
+  const int32_t guest_id = guest->id();
+  TakeLog();
+  delete embedder;
+  EXPECT_EQ(ContentsObjectImpl::Lookup(guest_id), nullptr);
+  EXPECT_EQ(guest->page(), nullptr);
+  EXPECT_EQ(guest->devtools()->GetInspectedContents(), nullptr);
+  // The guest's page went before the embedder's own.
+  EXPECT_EQ(TakeLogOf({"destroyed"}), (std::vector<std::string>{"destroyed", "destroyed"}));
+  delete guest;
+}
+
+TEST_F(ContentsObjectTest, AnAttachedGuestFollowsItsEmbeddersZoomUntilItsPageGoes) {
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  LoadAndWait(embedder, "a.html");
+  content::FrameHost* frame = MakeChildFrame(embedder, "guest");
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  ContentsObjectImpl* bystander = Make();
+  guest->AttachToFrame(embedder->page(), frame->GetRoutingID());
+  PageZoomController* embedder_zoom = PageZoomController::FromPage(embedder->page());
+  PageZoomController* guest_zoom = PageZoomController::FromPage(guest->page());
+  EXPECT_EQ(guest_zoom->embedder_controller(), embedder_zoom);
+
+  embedder_zoom->SetTemporaryZoomLevel(1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), 1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->default_zoom_factor(), 1.2);
+  // A level the guest already has changes nothing, not even the default factor.
+  guest_zoom->SetDefaultZoomFactor(3.0);
+  embedder_zoom->SetPageZoomLevel(1.0005);
+  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), 1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->default_zoom_factor(), 3.0);
+  embedder_zoom->SetPageZoomLevel(-1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), -1.0);
+  // Another page's zoom is not the embedder's.
+  PageZoomController::FromPage(bystander->page())->SetTemporaryZoomLevel(2.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), -1.0);
+
+  // The guest's page goes (with its embedder): its delegate no longer follows anything.
+  delete embedder;
+  EXPECT_EQ(guest->guest_delegate()->embedder_zoom_controller(), nullptr);
+  delete guest;
 }
 
 TEST_F(ContentsObjectTest, TheScriptInitialiserRunsBeforeTheConstructorReturns) {
@@ -853,7 +1078,11 @@ TEST_F(ContentsObjectTest, AGuestsFullScreenIsMirroredToItsEmbedderAndBack) {
   RunScript("globalThis.other = contents");
   embedder->SetOwnerWindow(window.get());
   ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  ContentsObjectImpl* unregistered = Make("{type: 'webview', embedder: other}");
+  GetGuestContentsRegistry(embedder->page())
+      ->AddGuestContents(guest->id(), embedder->page(), guest->page());
   guest->SetHtmlFullscreen(true);
+  unregistered->SetHtmlFullscreen(true);
   EXPECT_TRUE(guest->html_fullscreen());
   EXPECT_TRUE(embedder->html_fullscreen());
   EXPECT_TRUE(window->IsWindowFullscreen());
@@ -861,6 +1090,7 @@ TEST_F(ContentsObjectTest, AGuestsFullScreenIsMirroredToItsEmbedderAndBack) {
   embedder->ExitFullscreen();
   EXPECT_FALSE(embedder->html_fullscreen());
   EXPECT_FALSE(guest->html_fullscreen());
+  EXPECT_TRUE(unregistered->html_fullscreen()) << "only the session's guests are the embedder's";
   EXPECT_FALSE(window->IsWindowFullscreen());
   embedder->SetOwnerWindow(nullptr);
 }

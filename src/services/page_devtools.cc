@@ -11,19 +11,30 @@ namespace brindlex {
 PageDevTools::PageDevTools(std::unique_ptr<content::PageContents> inspected,
                            prefs::PrefService* prefs,
                            bool guest)
-    : inspected_(std::move(inspected)), prefs_(prefs), guest_(guest) {}
+    : PageDevTools(inspected.get(), prefs, guest) {
+  owned_ = std::move(inspected);
+}
+
+PageDevTools::PageDevTools(content::PageContents* inspected, prefs::PrefService* prefs, bool guest)
+    : inspected_(inspected->GetWeakPtr()), prefs_(prefs), guest_(guest) {}
 
 PageDevTools::~PageDevTools() {
   view_delegate_ = nullptr;
   host_delegate_ = nullptr;
   front_end_.reset();
   inspected_.reset();
+  owned_.reset();
 }
 
 void PageDevTools::ReleaseInspectedContents() {
   CloseDevTools();
   // The page's owner deletes it.
-  (void)inspected_.release();
+  (void)owned_.release();
+  inspected_.reset();
+}
+
+std::unique_ptr<content::PageContents> PageDevTools::PassInspectedContents() {
+  return std::move(owned_);
 }
 
 void PageDevTools::ShowDevTools(bool activate) {
@@ -31,7 +42,7 @@ void PageDevTools::ShowDevTools(bool activate) {
     return;
   if (!front_end_ && !external_front_end_) {
     front_end_ = content::PageContents::Create(
-        content::PageContents::CreateParams(inspected_->GetBrowserContext()));
+        content::PageContents::CreateParams(GetInspectedContents()->GetBrowserContext()));
   }
   showing_ = true;
   if (view_delegate_)

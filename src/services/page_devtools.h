@@ -9,8 +9,10 @@
 // TODO: docking and its persisted bounds and zoom, the front end's host protocol and file
 // requests, attaching to the engine's DevTools agent of the page.
 //
-// Ownership: owns the inspected page (until ReleaseInspectedContents) and its own front-end page;
-// the view delegate and an external front end are not owned. Threading: UI thread.
+// Ownership: owns the inspected page (until ReleaseInspectedContents or PassInspectedContents)
+// unless it was made for a page that another owns, and its own front-end page; the view delegate
+// and an external front end are not owned. The inspected page is held weakly besides: a page that
+// another owns may go first. Threading: UI thread.
 #ifndef SRC_SERVICES_PAGE_DEVTOOLS_H_
 #define SRC_SERVICES_PAGE_DEVTOOLS_H_
 
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "engine/base/values.h"
+#include "engine/base/weak_ptr.h"
 
 namespace content {
 class PageContents;
@@ -61,6 +64,8 @@ class PageDevTools {
   PageDevTools(std::unique_ptr<content::PageContents> inspected,
                prefs::PrefService* prefs,
                bool guest);
+  // For a page that another owns (one the engine made by itself).
+  PageDevTools(content::PageContents* inspected, prefs::PrefService* prefs, bool guest);
   PageDevTools(const PageDevTools&) = delete;
   PageDevTools& operator=(const PageDevTools&) = delete;
   // The front end goes first, then the inspected page (when still owned).
@@ -73,10 +78,13 @@ class PageDevTools {
   // TODO: the host protocol's other requests.
   void HandleMessageFromFrontEnd(std::string_view message);
 
-  // Null once released.
+  // Null once released, and once the page went.
   content::PageContents* GetInspectedContents() const { return inspected_.get(); }
   // Forgets the inspected page without deleting it (its owner deletes it), and closes DevTools.
   void ReleaseInspectedContents();
+  // Hands the inspected page to a new owner (the page that embeds a guest); it is still
+  // inspected. Null when the host does not own it.
+  std::unique_ptr<content::PageContents> PassInspectedContents();
 
   // Opens the front end (once; a second call only reports it again) and tells the delegate.
   void ShowDevTools(bool activate);
@@ -96,7 +104,8 @@ class PageDevTools {
   bool guest() const { return guest_; }
 
  private:
-  std::unique_ptr<content::PageContents> inspected_;
+  std::unique_ptr<content::PageContents> owned_;
+  base::WeakPtr<content::PageContents> inspected_;
   prefs::PrefService* const prefs_;
   const bool guest_;
   std::unique_ptr<content::PageContents> front_end_;

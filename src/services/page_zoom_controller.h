@@ -7,16 +7,21 @@
 //
 // Levels are the engine's logarithmic levels (0 is 100 %).
 //
-// TODO: the host zoom map (levels stored per host and followed by every page of the host),
-// zoom observers and the embedder link of guest pages; until then every mode but the disabled one
-// keeps the level in the controller.
+// Observers (the delegates of the guests that the page embeds) hear every change, so that a guest
+// follows its embedder's zoom.
 //
-// Ownership: the page owns its controller (user data). Threading: UI thread.
+// TODO: the host zoom map (levels stored per host and followed by every page of the host) and
+// the default factor applied to new documents; until then every mode but the disabled one keeps
+// the level in the controller.
+//
+// Ownership: the page owns its controller (user data); observers and the embedder's controller
+// are not owned. Threading: UI thread.
 #ifndef SRC_SERVICES_PAGE_ZOOM_CONTROLLER_H_
 #define SRC_SERVICES_PAGE_ZOOM_CONTROLLER_H_
 
 #include <cstdint>
 
+#include "engine/base/observer_list.h"
 #include "engine/base/supports_user_data.h"
 
 namespace content {
@@ -35,6 +40,28 @@ enum class PageZoomModeKind : int32_t {
 // A default zoom factor that was never set.
 inline constexpr double kZoomFactorNotSet = 0.001;
 
+class PageZoomController;
+
+// One change of a page's zoom, as its controller's observers hear it.
+struct ZoomChangeEvent {
+  content::PageContents* page = nullptr;
+  double old_level = 0;
+  double new_level = 0;
+  // A level for the page's current view only, not one kept for the page.
+  bool temporary = false;
+  PageZoomModeKind zoom_mode = PageZoomModeKind::kDefault;
+};
+
+class PageZoomObserver {
+ public:
+  virtual void OnZoomChanged(const ZoomChangeEvent& event) = 0;
+  // `controller` is being destroyed: it must not be used after this returns.
+  virtual void OnZoomControllerGone(PageZoomController* controller) = 0;
+
+ protected:
+  virtual ~PageZoomObserver() = default;
+};
+
 class PageZoomController : public base::SupportsUserData::Data {
  public:
   // The controller of `page`, made and attached when it has none.
@@ -49,7 +76,8 @@ class PageZoomController : public base::SupportsUserData::Data {
   PageZoomModeKind zoom_mode() const { return zoom_mode_; }
   void SetZoomMode(PageZoomModeKind mode) { zoom_mode_ = mode; }
 
-  // False when zooming is disabled.
+  // False when zooming is disabled. Observers hear a change (in the manual mode, only one that
+  // moves the level).
   bool SetPageZoomLevel(double level);
   double GetPageZoomLevel() const { return zoom_level_; }
   // A level for the page's current view only.
@@ -58,13 +86,23 @@ class PageZoomController : public base::SupportsUserData::Data {
   void SetDefaultZoomFactor(double factor) { default_zoom_factor_ = factor; }
   double default_zoom_factor() const { return default_zoom_factor_; }
 
+  void AddPageZoomObserver(PageZoomObserver* observer) { observers_.AddObserver(observer); }
+  void RemovePageZoomObserver(PageZoomObserver* observer) { observers_.RemoveObserver(observer); }
+  // The controller of the page that embeds this one as a guest; null for none.
+  void SetEmbedderZoomController(PageZoomController* embedder) { embedder_controller_ = embedder; }
+  PageZoomController* embedder_controller() const { return embedder_controller_; }
+
  private:
   explicit PageZoomController(content::PageContents* page);
+
+  void NotifyZoomChanged(double old_level, double new_level, bool temporary);
 
   content::PageContents* const page_;
   PageZoomModeKind zoom_mode_ = PageZoomModeKind::kDefault;
   double zoom_level_ = 0;
   double default_zoom_factor_ = kZoomFactorNotSet;
+  PageZoomController* embedder_controller_ = nullptr;
+  base::ObserverList<PageZoomObserver> observers_;
 };
 
 }  // namespace brindlex
