@@ -12,6 +12,8 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv>=1.44)
 find_package(OpenSSL 3 REQUIRED)
+# The page engine's HTTP(S) requests.
+find_package(CURL REQUIRED)
 # The application archive's index parser.
 find_package(simdjson REQUIRED)
 # The image codecs and the resampler of the UI toolkit stand-in (and the icon loader of winsys).

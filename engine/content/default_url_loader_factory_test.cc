@@ -64,7 +64,7 @@ TEST(DefaultURLLoaderFactoryTest, ServesFilesWithTheirTypes) {
 
 TEST(DefaultURLLoaderFactoryTest, TheChainAnswersLaterAndRefusesUnknownSchemes) {
   base::SingleThreadTaskExecutor executor;
-  URLLoaderFactoryChain chain;
+  URLLoaderFactoryChain chain(nullptr);
   std::optional<URLLoaderResult> result;
   ResourceRequest request;
   request.url = url::Url("weird://host/");

@@ -7,6 +7,7 @@
 #include "engine/base/task_runner.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/default_url_loader_factory.h"
+#include "engine/content/network_url_loader_factory.h"
 #include "engine/net/net_errors.h"
 
 namespace content {
@@ -16,12 +17,15 @@ namespace {
 const char kChainKey[] = "content.URLLoaderFactoryChain";
 
 struct ChainHolder : base::SupportsUserData::Data {
+  explicit ChainHolder(BrowserContext* browser_context) : chain(browser_context) {}
   URLLoaderFactoryChain chain;
 };
 
 }  // namespace
 
-URLLoaderFactoryChain::URLLoaderFactoryChain() {
+URLLoaderFactoryChain::URLLoaderFactoryChain(BrowserContext* browser_context) {
+  factories_.push_back(std::make_unique<NetworkURLLoaderFactory>(
+      browser_context, NetworkURLLoaderFactory::CreateSystemCertVerifier()));
   factories_.push_back(std::make_unique<DefaultURLLoaderFactory>());
 }
 
@@ -51,12 +55,12 @@ void URLLoaderFactoryChain::Load(const ResourceRequest& request,
 
 URLLoaderFactoryChain* GetURLLoaderFactoryChain(BrowserContext* browser_context) {
   if (!browser_context) {
-    static URLLoaderFactoryChain* const chain = new URLLoaderFactoryChain;
+    static URLLoaderFactoryChain* const chain = new URLLoaderFactoryChain(nullptr);
     return chain;
   }
   auto* holder = static_cast<ChainHolder*>(browser_context->GetUserData(kChainKey));
   if (!holder) {
-    auto owned = std::make_unique<ChainHolder>();
+    auto owned = std::make_unique<ChainHolder>(browser_context);
     holder = owned.get();
     browser_context->SetUserData(kChainKey, std::move(owned));
   }

@@ -1,7 +1,8 @@
 // URLLoaderFactory: where the main process fetches what pages load (documents, scripts, frames).
 // One chain per browser context: the embedder puts its factories (application archives,
-// script-served schemes, the network) in front, each handing a request it does not serve to the
-// next, and the engine's default factory ends the chain (default_url_loader_factory.h).
+// script-served schemes) in front, each handing a request it does not serve to the
+// next, and the engine's own factories end the chain: the network (network_url_loader_factory.h)
+// and the default factory (default_url_loader_factory.h).
 //
 // Ownership: a browser context owns its chain (url_loader_factory_chain below); callers hold the
 // chain only for the call. Threading: UI thread; answers run on the UI thread, possibly later.
@@ -28,6 +29,9 @@ struct ResourceRequest {
   std::string body;
   // True for a document (a frame's navigation), false for a sub-resource.
   bool is_navigation = true;
+  // The frame that navigates or asks (whose page answers questions about the request); -1 for
+  // none.
+  int frame_tree_node_id = -1;
 };
 
 // The response head: what a renderer learns of a response beside its body.
@@ -64,7 +68,8 @@ class URLLoaderFactory {
 // net::ERR_UNKNOWN_URL_SCHEME.
 class URLLoaderFactoryChain {
  public:
-  URLLoaderFactoryChain();
+  // `browser_context` (may be null) outlives the chain.
+  explicit URLLoaderFactoryChain(BrowserContext* browser_context);
   ~URLLoaderFactoryChain();
 
   // In front of the factories added before (and of the default one).

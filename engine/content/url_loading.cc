@@ -31,6 +31,7 @@ class URLLoadJob {
 
   static void Start(std::unique_ptr<URLLoadJob> job) {
     URLLoadJob* self = job.get();
+    self->params_.request.frame_tree_node_id = self->params_.frame_tree_node_id;
     self->MakeFactoriesAndThrottles();
     for (const std::unique_ptr<URLLoaderThrottle>& throttle : self->throttles_) {
       if (const int error = throttle->WillStartRequest(&self->params_.request); error != net::OK)

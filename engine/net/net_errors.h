@@ -16,11 +16,16 @@ enum Error : int {
   ERR_ABORTED = -3,
   ERR_INVALID_ARGUMENT = -4,
   ERR_FILE_NOT_FOUND = -6,
+  ERR_TIMED_OUT = -7,
   ERR_FILE_TOO_BIG = -8,
   ERR_ACCESS_DENIED = -10,
   ERR_INSUFFICIENT_RESOURCES = -12,
   ERR_BLOCKED_BY_CLIENT = -20,
   ERR_BLOCKED_BY_RESPONSE = -27,
+  ERR_CONNECTION_RESET = -101,
+  ERR_CONNECTION_REFUSED = -102,
+  ERR_NAME_NOT_RESOLVED = -105,
+  ERR_SSL_PROTOCOL_ERROR = -107,
   ERR_CERT_COMMON_NAME_INVALID = -200,
   ERR_CERT_DATE_INVALID = -201,
   ERR_CERT_AUTHORITY_INVALID = -202,
@@ -37,9 +42,18 @@ enum Error : int {
   ERR_INVALID_URL = -300,
   ERR_DISALLOWED_URL_SCHEME = -301,
   ERR_UNKNOWN_URL_SCHEME = -302,
+  ERR_INVALID_REDIRECT = -303,
   ERR_TOO_MANY_REDIRECTS = -310,
   ERR_INVALID_RESPONSE = -320,
+  ERR_EMPTY_RESPONSE = -324,
+  ERR_CONTENT_LENGTH_MISMATCH = -354,
+  ERR_INVALID_HTTP_RESPONSE = -370,
 };
+
+// Whether `error` is one of the ERR_CERT_* codes (a server certificate that was not trusted).
+constexpr bool IsCertificateError(int error) {
+  return error <= ERR_CERT_COMMON_NAME_INVALID && error > -300;
+}
 
 // "net::ERR_CERT_DATE_INVALID" for a known code; "net::ERR_<code>" for any other, "net::OK" for 0.
 std::string ErrorToString(int error);

@@ -2,6 +2,7 @@
 
 #include <openssl/asn1.h>
 #include <openssl/bn.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
@@ -166,7 +167,19 @@ TestCertificateAuthority::TestCertificateAuthority(TestCertificateOptions option
 TestCertificateAuthority::~TestCertificateAuthority() = default;
 
 std::string TestCertificateAuthority::Issue(const TestCertificateOptions& options) const {
+  std::string unused_key;
+  return Issue(options, &unused_key);
+}
+
+std::string TestCertificateAuthority::Issue(const TestCertificateOptions& options,
+                                            std::string* private_key_der) const {
   ScopedKey key = MakeKey();
+  unsigned char* key_bytes = nullptr;
+  const int key_length = i2d_PrivateKey(key.get(), &key_bytes);
+  CHECK(key_length > 0) << "cannot encode a test key ";
+  private_key_der->assign(reinterpret_cast<const char*>(key_bytes),
+                          static_cast<size_t>(key_length));
+  OPENSSL_free(key_bytes);
   ScopedName issuer_name = MakeName(options_);
   return MakeSigned(options, key.get(), issuer_name.get(), key_->key.get());
 }

@@ -53,6 +53,9 @@ class TestCertificateAuthority {
   const std::string& der() const { return der_; }
   // A DER certificate for `options`, with a fresh key, signed by this authority.
   std::string Issue(const TestCertificateOptions& options) const;
+  // The same, with the new key's private half (PKCS#8 DER) in `private_key_der`, for a server
+  // that shows the certificate.
+  std::string Issue(const TestCertificateOptions& options, std::string* private_key_der) const;
   // An intermediate authority signed by this one.
   std::unique_ptr<TestCertificateAuthority> IssueAuthority(TestCertificateOptions options) const;
 

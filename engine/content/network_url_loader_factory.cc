@@ -1,0 +1,330 @@
+#include "engine/content/network_url_loader_factory.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/location.h"
+#include "engine/base/string_util.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/login_delegate.h"
+#include "engine/net/auth_challenge_info.h"
+#include "engine/net/http_headers.h"
+#include "engine/net/http_transaction.h"
+#include "engine/net/net_errors.h"
+
+namespace content {
+
+struct NetworkURLLoaderFactory::SharedState {
+  BrowserContext* browser_context = nullptr;
+  std::shared_ptr<const net::CertVerifier> cert_verifier;
+  // The certificate errors the browser client let pass, for the rest of the factory's life.
+  std::vector<net::AllowedCertificate> allowed_certificates;
+};
+
+namespace {
+
+constexpr std::string_view kUserAgentHeader = "User-Agent";
+
+ContentBrowserClient* BrowserClient() {
+  ContentClient* client = GetContentClient();
+  return client ? client->browser() : nullptr;
+}
+
+URLLoaderResult Failure(int net_error) {
+  URLLoaderResult result;
+  result.net_error = net_error;
+  result.head.http_status = 0;
+  result.head.status_text.clear();
+  return result;
+}
+
+std::optional<std::string> FindHeader(const std::vector<std::pair<std::string, std::string>>& lines,
+                                      std::string_view name) {
+  for (const auto& [key, value] : lines) {
+    if (base::EqualsCaseInsensitiveASCII(key, name))
+      return value;
+  }
+  return std::nullopt;
+}
+
+// "text/html; charset=UTF-8" -> "text/html", "utf-8".
+void SplitContentType(std::string_view content_type, std::string* mime_type, std::string* charset) {
+  const size_t semicolon = content_type.find(';');
+  *mime_type = base::ToLowerASCII(
+      base::TrimWhitespaceASCII(content_type.substr(0, semicolon), base::TRIM_ALL));
+  charset->clear();
+  if (semicolon == std::string_view::npos)
+    return;
+  const std::string parameters = base::ToLowerASCII(content_type.substr(semicolon + 1));
+  const size_t at = parameters.find("charset=");
+  if (at == std::string::npos)
+    return;
+  std::string_view value = std::string_view(parameters).substr(at + 8);
+  value = base::TrimWhitespaceASCII(value.substr(0, value.find(';')), base::TRIM_ALL);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = value.substr(1, value.size() - 2);
+  *charset = std::string(value);
+}
+
+URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionResult response) {
+  if (response.net_error != net::OK)
+    return Failure(response.net_error);
+  URLLoaderResult result;
+  result.head.http_status = response.status_code;
+  result.head.status_text = std::move(response.status_text);
+  for (const auto& [name, value] : response.headers) {
+    std::string& kept = result.head.headers[name];
+    kept = kept.empty() ? value : kept + ", " + value;
+  }
+  if (std::optional<std::string> type = FindHeader(response.headers, "Content-Type"))
+    SplitContentType(*type, &result.head.mime_type, &result.head.charset);
+  if (response.status_code >= 300 && response.status_code < 400) {
+    if (std::optional<std::string> location = FindHeader(response.headers, "Location")) {
+      result.head.redirect_url = url.Resolve(*location);
+      if (!result.head.redirect_url.is_valid())
+        return Failure(net::ERR_INVALID_REDIRECT);
+      return result;
+    }
+  }
+  result.body = std::move(response.body);
+  return result;
+}
+
+// The challenge of a 401 (the server's) or 407 (a proxy's) response; none for any other.
+std::optional<net::AuthChallengeInfo> ChallengeOf(const url::Url& url,
+                                                  const net::HttpTransactionResult& response) {
+  const bool is_proxy = response.status_code == 407;
+  if (response.status_code != 401 && !is_proxy)
+    return std::nullopt;
+  const std::optional<std::string> value =
+      FindHeader(response.headers, is_proxy ? "Proxy-Authenticate" : "WWW-Authenticate");
+  if (!value)
+    return std::nullopt;
+  const std::string host = is_proxy ? response.remote_address : url.host();
+  const uint16_t port =
+      is_proxy ? response.remote_port : static_cast<uint16_t>(url.EffectivePort());
+  return net::ParseAuthChallenge(is_proxy, host, port, *value);
+}
+
+std::shared_ptr<const net::HttpResponseHeaders> HeadersForLogin(
+    const net::HttpTransactionResult& response) {
+  auto headers =
+      std::make_shared<net::HttpResponseHeaders>(response.status_code, response.status_text);
+  for (const auto& [name, value] : response.headers)
+    headers->AddHeader(name, value);
+  return headers;
+}
+
+// One load from its first transaction to its answer, through any certificate and login
+// questions. It lives in the callbacks it hands out.
+class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
+ public:
+  NetworkLoad(ResourceRequest request,
+              URLLoaderFactory::Callback callback,
+              std::shared_ptr<NetworkURLLoaderFactory::SharedState> state)
+      : request_(std::move(request)),
+        callback_(std::move(callback)),
+        state_(std::move(state)),
+        runner_(base::SequencedTaskRunner::GetCurrentDefault()) {}
+
+  void Start() {
+    net::HttpRequestInfo transaction;
+    transaction.url = request_.url;
+    transaction.method = request_.method;
+    for (const auto& [name, value] : request_.headers)
+      transaction.headers.emplace_back(name, value);
+    if (!request_.headers.count(std::string(kUserAgentHeader))) {
+      if (ContentBrowserClient* client = BrowserClient()) {
+        if (std::string user_agent = client->GetUserAgent(); !user_agent.empty())
+          transaction.headers.emplace_back(kUserAgentHeader, std::move(user_agent));
+      }
+    }
+    transaction.body = request_.body;
+    transaction.cert_verifier = state_->cert_verifier;
+    transaction.allowed_certificates = state_->allowed_certificates;
+    transaction.server_auth = std::exchange(server_auth_, std::nullopt);
+    transaction.proxy_auth = std::exchange(proxy_auth_, std::nullopt);
+    net::StartHttpTransaction(std::move(transaction),
+                              base::BindOnce(&NetworkLoad::OnTransactionDone, shared_from_this()));
+  }
+
+ private:
+  // Holds the load for an answer the browser client gives later; an answer let go unrun still
+  // reaches the load, as `if_dropped`.
+  template <typename Answer>
+  struct PendingAnswer {
+    using Handler = void (NetworkLoad::*)(Answer answer);
+    PendingAnswer(std::shared_ptr<NetworkLoad> load, Handler handler, Answer if_dropped)
+        : load(std::move(load)), handler(handler), if_dropped(std::move(if_dropped)) {}
+    ~PendingAnswer() {
+      if (load)
+        Give(std::move(if_dropped));
+    }
+    // The load goes on in a task of its own: the asker may still be inside its answer.
+    void Give(Answer answer) {
+      std::shared_ptr<NetworkLoad> taken = std::move(load);
+      load.reset();
+      taken->runner_->PostTask(
+          FROM_HERE, base::BindOnce([](std::shared_ptr<NetworkLoad> load, Handler handler,
+                                       Answer answer) { ((*load).*handler)(std::move(answer)); },
+                                    taken, handler, std::move(answer)));
+    }
+    std::shared_ptr<NetworkLoad> load;
+    Handler handler;
+    Answer if_dropped;
+  };
+
+  // What a login answer brings: credentials, none, or nothing at all (let go unrun).
+  struct LoginAnswer {
+    bool answered = false;
+    std::optional<net::AuthCredentials> credentials;
+  };
+
+  FrameTreeNode* Node() const {
+    return FrameTreeNode::GloballyFindByID(request_.frame_tree_node_id);
+  }
+  PageContents* Page() const {
+    FrameTreeNode* node = Node();
+    return node ? node->page_contents() : nullptr;
+  }
+  bool IsMainFrameRequest() const {
+    FrameTreeNode* node = Node();
+    return request_.is_navigation && node && node->IsMainFrame();
+  }
+
+  void OnTransactionDone(net::HttpTransactionResult response) {
+    if (response.server_certificate && net::IsCertificateError(response.net_error))
+      return AskAboutCertificate(std::move(response));
+    if (std::optional<net::AuthChallengeInfo> challenge = ChallengeOf(request_.url, response))
+      return AskForCredentials(*challenge, std::move(response));
+    Finish(ResultFromTransaction(request_.url, std::move(response)));
+  }
+
+  void AskAboutCertificate(net::HttpTransactionResult response) {
+    ContentBrowserClient* client = BrowserClient();
+    if (!client)
+      return Finish(Failure(response.net_error));
+    cert_error_ = response.net_error;
+    server_certificate_ = response.server_certificate;
+    using CertificateAnswer = PendingAnswer<CertificateRequestResult>;
+    client->AllowCertificateError(
+        Page(), cert_error_, server_certificate_, request_.url.href(), IsMainFrameRequest(),
+        /*strict_enforcement=*/false,
+        base::BindOnce([](std::unique_ptr<CertificateAnswer> pending,
+                          CertificateRequestResult result) { pending->Give(result); },
+                       std::make_unique<CertificateAnswer>(shared_from_this(),
+                                                           &NetworkLoad::OnCertificateDecision,
+                                                           CertificateRequestResult::kDeny)));
+  }
+
+  void OnCertificateDecision(CertificateRequestResult result) {
+    switch (result) {
+      case CertificateRequestResult::kContinue:
+        state_->allowed_certificates.push_back(net::AllowedCertificate{
+            request_.url.host(), std::string(server_certificate_->der()), cert_error_});
+        return Start();
+      case CertificateRequestResult::kCancel:
+        return Finish(Failure(net::ERR_ABORTED));
+      case CertificateRequestResult::kDeny:
+        return Finish(Failure(cert_error_));
+    }
+  }
+
+  void AskForCredentials(const net::AuthChallengeInfo& challenge,
+                         net::HttpTransactionResult response) {
+    ContentBrowserClient* client = BrowserClient();
+    challenge_ = challenge;
+    using PendingLogin = PendingAnswer<LoginAnswer>;
+    std::shared_ptr<const net::HttpResponseHeaders> headers = HeadersForLogin(response);
+    challenge_response_ = std::move(response);
+    LoginAuthRequiredCallback answer = base::BindOnce(
+        [](std::unique_ptr<PendingLogin> pending,
+           const std::optional<net::AuthCredentials>& credentials) {
+          pending->Give(LoginAnswer{true, credentials});
+        },
+        std::make_unique<PendingLogin>(shared_from_this(), &NetworkLoad::OnLoginAnswer,
+                                       LoginAnswer()));
+    static int64_t next_request_id = 0;
+    if (client) {
+      login_delegate_ = client->CreateLoginDelegate(
+          challenge, Page(), state_->browser_context, ++next_request_id, IsMainFrameRequest(),
+          request_.url, std::move(headers), first_auth_attempt_, std::move(answer));
+    }
+    // Without a delegate nobody asks: the load goes on as if answered with no credentials
+    // (the client let the callback go with its null answer).
+    login_unasked_ = !login_delegate_;
+    if (answer)
+      std::move(answer).Run(std::nullopt);
+  }
+
+  void OnLoginAnswer(LoginAnswer answer) {
+    login_delegate_.reset();
+    if (!answer.answered && !login_unasked_)
+      return Finish(Failure(net::ERR_ABORTED));
+    if (!answer.credentials) {
+      net::HttpTransactionResult response = std::move(*challenge_response_);
+      challenge_response_.reset();
+      return Finish(ResultFromTransaction(request_.url, std::move(response)));
+    }
+    challenge_response_.reset();
+    first_auth_attempt_ = false;
+    net::HttpAuthAnswer auth{challenge_->scheme, std::move(*answer.credentials)};
+    (challenge_->is_proxy ? proxy_auth_ : server_auth_) = std::move(auth);
+    Start();
+  }
+
+  void Finish(URLLoaderResult result) {
+    if (callback_)
+      std::move(callback_).Run(std::move(result));
+  }
+
+  ResourceRequest request_;
+  URLLoaderFactory::Callback callback_;
+  std::shared_ptr<NetworkURLLoaderFactory::SharedState> state_;
+  std::shared_ptr<base::SequencedTaskRunner> runner_;
+
+  int cert_error_ = net::OK;
+  net::X509CertificateRef server_certificate_;
+
+  bool first_auth_attempt_ = true;
+  std::optional<net::AuthChallengeInfo> challenge_;
+  std::optional<net::HttpTransactionResult> challenge_response_;
+  std::unique_ptr<LoginDelegate> login_delegate_;
+  bool login_unasked_ = false;
+  std::optional<net::HttpAuthAnswer> server_auth_;
+  std::optional<net::HttpAuthAnswer> proxy_auth_;
+};
+
+}  // namespace
+
+// static
+std::shared_ptr<const net::CertVerifier> NetworkURLLoaderFactory::CreateSystemCertVerifier() {
+  auto verifier = std::make_shared<net::CertVerifier>();
+  verifier->AddSystemRoots();
+  return verifier;
+}
+
+NetworkURLLoaderFactory::NetworkURLLoaderFactory(
+    BrowserContext* browser_context,
+    std::shared_ptr<const net::CertVerifier> cert_verifier)
+    : state_(std::make_shared<SharedState>()) {
+  state_->browser_context = browser_context;
+  state_->cert_verifier = std::move(cert_verifier);
+}
+
+NetworkURLLoaderFactory::~NetworkURLLoaderFactory() = default;
+
+bool NetworkURLLoaderFactory::CanServe(const ResourceRequest& request) {
+  return request.url.SchemeIs(url::kHttpScheme) || request.url.SchemeIs(url::kHttpsScheme);
+}
+
+void NetworkURLLoaderFactory::Load(const ResourceRequest& request, Callback callback) {
+  std::make_shared<NetworkLoad>(request, std::move(callback), state_)->Start();
+}
+
+}  // namespace content

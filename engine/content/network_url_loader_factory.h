@@ -1,0 +1,60 @@
+// NetworkURLLoaderFactory: the network side of every browser context's chain
+// (url_loader_factory.h): http: and https: requests, made for real (net/http_transaction.h) on
+// the network thread, so the UI thread never waits on a socket.
+//
+//   - The request goes as given: its method, its headers, its body; without a User-Agent header
+//     the browser client's user agent is sent. A header or method that could add lines of its
+//     own fails the load with net::ERR_INVALID_ARGUMENT before anything is sent.
+//   - Redirects are not followed: a 3xx response with a Location answers with head.redirect_url
+//     (resolved against the request's URL), so that whoever loads sees every hop (a
+//     navigation's throttles and observers, for one).
+//   - A server's chain is checked by the factory's certificate verifier. A chain that fails asks
+//     the browser client (AllowCertificateError) for the request's page: kContinue accepts that
+//     leaf for that host and error for the rest of the factory's life and loads again; kDeny
+//     fails the load with the certificate error, kCancel with net::ERR_ABORTED, and a question
+//     whose callback is let go unanswered is denied.
+//   - A 401 or 407 with a challenge asks the browser client for a login delegate
+//     (CreateLoginDelegate). Credentials load again with them, and a further challenge asks
+//     again with first_auth_attempt false; no credentials (or no delegate) answer with the
+//     challenge's own response; an answer let go unrun fails the load with net::ERR_ABORTED.
+//     Credentials live only in the retried transaction; they are never logged.
+//   - The body is read whole (net::kMaxResponseBodyBytes); a response header given on several
+//     lines keeps its values joined with ", ". Transport failures map to network errors.
+//
+// Threading: UI thread; every answer comes later, on the UI thread.
+#ifndef ENGINE_CONTENT_NETWORK_URL_LOADER_FACTORY_H_
+#define ENGINE_CONTENT_NETWORK_URL_LOADER_FACTORY_H_
+
+#include <memory>
+
+#include "engine/content/url_loader_factory.h"
+#include "engine/net/cert_verifier.h"
+
+namespace content {
+
+class BrowserContext;
+
+class NetworkURLLoaderFactory : public URLLoaderFactory {
+ public:
+  // A verifier that trusts the platform's roots.
+  static std::shared_ptr<const net::CertVerifier> CreateSystemCertVerifier();
+
+  // `browser_context` (may be null) is what login questions name; it outlives the factory.
+  NetworkURLLoaderFactory(BrowserContext* browser_context,
+                          std::shared_ptr<const net::CertVerifier> cert_verifier);
+  ~NetworkURLLoaderFactory() override;
+
+  // URLLoaderFactory:
+  bool CanServe(const ResourceRequest& request) override;
+  void Load(const ResourceRequest& request, Callback callback) override;
+
+  // What loads of this factory share, and may outlive it with (defined with the loads).
+  struct SharedState;
+
+ private:
+  std::shared_ptr<SharedState> state_;
+};
+
+}  // namespace content
+
+#endif  // ENGINE_CONTENT_NETWORK_URL_LOADER_FACTORY_H_

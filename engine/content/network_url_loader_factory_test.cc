@@ -1,0 +1,333 @@
+#include "engine/content/network_url_loader_factory.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/run_loop.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/net/net_errors.h"
+#include "engine/net/testing/test_certificates.h"
+#include "engine/net/testing/test_http_server.h"
+#include "gtest/gtest.h"
+
+namespace content {
+namespace {
+
+using net::testing::HttpResponse;
+using net::testing::ReceivedRequest;
+using net::testing::TestHttpServer;
+
+// Answers by path:
+//   /page     200, an HTML page with a charset and a header given on two lines
+//   /echo     200, the request's method, body and X-B header
+//   /moved    302 to /page
+//   /private  401 with a Basic challenge unless it carries "user:secret"
+//   else      404
+std::string Respond(const ReceivedRequest& request) {
+  if (request.target == "/page") {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nX-A: 1\r\nX-A: 2\r\n"
+           "Content-Length: 9\r\n\r\n<p>hi</p>";
+  }
+  if (request.target == "/echo")
+    return HttpResponse(200, "OK", {},
+                        request.method + "|" + request.body + "|" + request.Header("X-B"));
+  if (request.target == "/moved")
+    return HttpResponse(302, "Found", {{"Location", "/page"}}, "");
+  if (request.target == "/private") {
+    // "user:secret"
+    if (request.Header("Authorization") == "Basic dXNlcjpzZWNyZXQ=")
+      return HttpResponse(200, "OK", {}, "welcome");
+    return HttpResponse(401, "Unauthorized", {{"WWW-Authenticate", "Basic realm=\"Staff\""}},
+                        "who are you");
+  }
+  return HttpResponse(404, "Not Found", {}, "gone");
+}
+
+class ScriptedLoginDelegate : public LoginDelegate {};
+
+// The browser client's answers, as each test scripts them.
+class TestBrowserClient : public ContentBrowserClient {
+ public:
+  struct LoginQuestion {
+    net::AuthChallengeInfo challenge;
+    bool first_auth_attempt = false;
+    int status = 0;
+  };
+
+  std::string GetUserAgent() override { return user_agent; }
+
+  void AllowCertificateError(PageContents* page,
+                             int cert_error,
+                             const net::X509CertificateRef& certificate,
+                             const std::string& request_url,
+                             bool is_main_frame_request,
+                             bool strict_enforcement,
+                             base::OnceCallback<void(CertificateRequestResult)> callback) override {
+    certificate_errors.push_back(cert_error);
+    asked_certificate = certificate;
+    if (certificate_answer)
+      std::move(callback).Run(*certificate_answer);
+    // No answer: the callback is let go here.
+  }
+
+  std::unique_ptr<LoginDelegate> CreateLoginDelegate(
+      const net::AuthChallengeInfo& challenge,
+      PageContents* page,
+      BrowserContext* browser_context,
+      int64_t request_id,
+      bool is_main_frame,
+      const url::Url& url,
+      std::shared_ptr<const net::HttpResponseHeaders> response_headers,
+      bool first_auth_attempt,
+      LoginAuthRequiredCallback callback) override {
+    logins.push_back({challenge, first_auth_attempt, response_headers->status_code()});
+    if (!make_login_delegate)
+      return nullptr;
+    // Answered inside the call, as a listener that answers at once does.
+    if (login_answers.empty())
+      return std::make_unique<ScriptedLoginDelegate>();  // `callback` is let go unrun.
+    std::optional<net::AuthCredentials> answer = login_answers.front();
+    login_answers.erase(login_answers.begin());
+    std::move(callback).Run(answer);
+    return std::make_unique<ScriptedLoginDelegate>();
+  }
+
+  std::string user_agent = "Test/1";
+  std::optional<CertificateRequestResult> certificate_answer;
+  std::vector<int> certificate_errors;
+  net::X509CertificateRef asked_certificate;
+  bool make_login_delegate = true;
+  std::vector<std::optional<net::AuthCredentials>> login_answers;
+  std::vector<LoginQuestion> logins;
+};
+
+class NetworkURLLoaderFactoryTest : public ::testing::Test {
+ protected:
+  NetworkURLLoaderFactoryTest() {
+    content_client_.set_browser(&browser_client_);
+    SetContentClient(&content_client_);
+  }
+  ~NetworkURLLoaderFactoryTest() override { SetContentClient(nullptr); }
+
+  URLLoaderResult Load(URLLoaderFactory& factory, ResourceRequest request) {
+    std::optional<URLLoaderResult> answer;
+    base::RunLoop run_loop;
+    factory.Load(request, base::BindOnce(
+                              [](std::optional<URLLoaderResult>* answer, base::OnceClosure quit,
+                                 URLLoaderResult result) {
+                                *answer = std::move(result);
+                                std::move(quit).Run();
+                              },
+                              &answer, run_loop.QuitClosure()));
+    run_loop.Run();
+    return std::move(*answer);
+  }
+  URLLoaderResult Get(URLLoaderFactory& factory, const std::string& url) {
+    ResourceRequest request;
+    request.url = url::Url(url);
+    return Load(factory, std::move(request));
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  TestBrowserClient browser_client_;
+  ContentClient content_client_;
+  NetworkURLLoaderFactory factory_{nullptr, std::make_shared<net::CertVerifier>()};
+};
+
+TEST_F(NetworkURLLoaderFactoryTest, MakesRealRequests) {
+  TestHttpServer server(&Respond);
+  const URLLoaderResult page = Get(factory_, server.Url("/page"));
+  EXPECT_EQ(page.net_error, net::OK);
+  EXPECT_EQ(page.head.http_status, 200);
+  EXPECT_EQ(page.head.status_text, "OK");
+  EXPECT_EQ(page.head.mime_type, "text/html");
+  EXPECT_EQ(page.head.charset, "utf-8");
+  EXPECT_EQ(page.head.headers.at("X-A"), "1, 2");
+  EXPECT_EQ(page.body, "<p>hi</p>");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].Header("User-Agent"), "Test/1");
+
+  ResourceRequest post;
+  post.url = url::Url(server.Url("/echo"));
+  post.method = "POST";
+  post.body = std::string("a=1\0b", 5);
+  post.headers["X-B"] = "y";
+  post.headers["User-Agent"] = "Mine/2";
+  EXPECT_EQ(Load(factory_, post).body, std::string("POST|a=1\0b|y", 12));
+  const ReceivedRequest upload = server.requests()[1];
+  EXPECT_EQ(upload.Header("User-Agent"), "Mine/2");
+  EXPECT_EQ(upload.Header("Content-Type"), "") << "no type the request did not have";
+  EXPECT_EQ(upload.raw.find("Test/1"), std::string::npos);
+
+  const URLLoaderResult moved = Get(factory_, server.Url("/moved"));
+  EXPECT_EQ(moved.net_error, net::OK);
+  EXPECT_EQ(moved.head.http_status, 302);
+  EXPECT_EQ(moved.head.redirect_url.href(), server.Url("/page"));
+  EXPECT_EQ(server.requests().size(), 3u) << "a redirect is not followed";
+
+  const URLLoaderResult missing = Get(factory_, server.Url("/nothing"));
+  EXPECT_EQ(missing.net_error, net::OK);
+  EXPECT_EQ(missing.head.http_status, 404);
+  EXPECT_EQ(missing.body, "gone");
+}
+
+TEST_F(NetworkURLLoaderFactoryTest, HeadersThatWouldAddLinesAreNeverSent) {
+  TestHttpServer server(&Respond);
+  struct Case {
+    const char* name;
+    std::string header_name;
+    std::string header_value;
+    std::string method;
+    std::string user_agent;
+  } cases[] = {
+      {"a CR LF in a value", "X-Evil", "a\r\nX-Injected: 1", "GET", "UA"},
+      {"a lone LF in a value", "X-Evil", "a\nX-Injected: 1", "GET", "UA"},
+      {"a lone CR in a value", "X-Evil", "a\rX-Injected: 1", "GET", "UA"},
+      {"a NUL in a value", "X-Evil", std::string("a\0b", 3), "GET", "UA"},
+      {"a name that is no token", "X Evil:", "1", "GET", "UA"},
+      {"a line break in a name", "X-A\r\nX-B", "1", "GET", "UA"},
+      {"an empty name", "", "1", "GET", "UA"},
+      {"a method with a line break", "X-Ok", "1", "GET /other HTTP/1.1\r\nX:", "UA"},
+      {"a user agent with a line break", "X-Ok", "1", "GET", "UA\r\nX-Injected: 1"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    browser_client_.user_agent = test.user_agent;
+    ResourceRequest request;
+    request.url = url::Url(server.Url("/page"));
+    request.headers[test.header_name] = test.header_value;
+    request.method = test.method;
+    const URLLoaderResult result = Load(factory_, request);
+    EXPECT_EQ(result.net_error, net::ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(result.body, "");
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(NetworkURLLoaderFactoryTest, TransportFailuresAreNetworkErrors) {
+  const std::string closed =
+      "http://127.0.0.1:" + std::to_string(net::testing::UnusedLocalPort()) + "/";
+  const URLLoaderResult refused = Get(factory_, closed);
+  EXPECT_EQ(refused.net_error, net::ERR_CONNECTION_REFUSED);
+  EXPECT_EQ(refused.head.http_status, 0);
+
+  TestHttpServer silent([](const ReceivedRequest&) { return std::string(); });
+  EXPECT_EQ(Get(factory_, silent.Url("/")).net_error, net::ERR_EMPTY_RESPONSE);
+
+  EXPECT_FALSE(factory_.CanServe(ResourceRequest{.url = url::Url("file:///etc/hostname")}));
+  EXPECT_TRUE(factory_.CanServe(ResourceRequest{.url = url::Url("https://example.com/")}));
+}
+
+TEST_F(NetworkURLLoaderFactoryTest, ChallengesAskTheBrowserClient) {
+  const net::AuthCredentials right{u"user", u"secret"};
+  const net::AuthCredentials wrong{u"user", u"guess"};
+  struct Case {
+    const char* name;
+    bool make_delegate;
+    std::vector<std::optional<net::AuthCredentials>> answers;
+    int net_error;
+    int status;
+    std::string body;
+    std::vector<bool> first_attempts;
+  } cases[] = {
+      {"answered", true, {right}, net::OK, 200, "welcome", {true}},
+      {"wrong, then right", true, {wrong, right}, net::OK, 200, "welcome", {true, false}},
+      {"no credentials", true, {std::nullopt}, net::OK, 401, "who are you", {true}},
+      {"no delegate", false, {}, net::OK, 401, "who are you", {true}},
+      {"let go unanswered", true, {}, net::ERR_ABORTED, 0, "", {true}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TestHttpServer server(&Respond);
+    browser_client_.make_login_delegate = test.make_delegate;
+    browser_client_.login_answers = test.answers;
+    browser_client_.logins.clear();
+    const URLLoaderResult result = Get(factory_, server.Url("/private"));
+    EXPECT_EQ(result.net_error, test.net_error);
+    EXPECT_EQ(result.head.http_status, test.status);
+    EXPECT_EQ(result.body, test.body);
+    std::vector<bool> first_attempts;
+    for (const TestBrowserClient::LoginQuestion& question : browser_client_.logins) {
+      first_attempts.push_back(question.first_auth_attempt);
+      EXPECT_EQ(question.challenge.scheme, "basic");
+      EXPECT_EQ(question.challenge.realm, "Staff");
+      EXPECT_FALSE(question.challenge.is_proxy);
+      EXPECT_EQ(question.challenge.challenger_port, server.port());
+      EXPECT_EQ(question.status, 401);
+    }
+    EXPECT_EQ(first_attempts, test.first_attempts);
+    EXPECT_EQ(server.requests().size(),
+              test.answers.size() + 1 - (!test.answers.empty() && !test.answers.back()));
+  }
+}
+
+// A TLS server for "localhost" whose chain ends in a root of the test's own.
+class NetworkURLLoaderFactoryTlsTest : public NetworkURLLoaderFactoryTest {
+ protected:
+  NetworkURLLoaderFactoryTlsTest() {
+    net::testing::TlsIdentity identity;
+    identity.chain_der = {root_.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                      &identity.private_key_der)};
+    server_.emplace(&Respond, std::move(identity));
+  }
+
+  std::shared_ptr<const net::CertVerifier> TrustingRoot() const {
+    auto verifier = std::make_shared<net::CertVerifier>();
+    verifier->AddTrustAnchor(net::X509Certificate::CreateFromBytes(root_.der()));
+    return verifier;
+  }
+
+  net::testing::TestCertificateAuthority root_{{.common_name = "Test Root"}};
+  std::optional<TestHttpServer> server_;
+};
+
+TEST_F(NetworkURLLoaderFactoryTlsTest, TrustedChainsLoad) {
+  NetworkURLLoaderFactory factory(nullptr, TrustingRoot());
+  const URLLoaderResult page = Get(factory, server_->Url("/page", "localhost"));
+  EXPECT_EQ(page.net_error, net::OK);
+  EXPECT_EQ(page.body, "<p>hi</p>");
+  EXPECT_TRUE(browser_client_.certificate_errors.empty());
+
+  // The same chain does not name the address.
+  EXPECT_EQ(Get(factory, server_->Url("/page")).net_error, net::ERR_CERT_COMMON_NAME_INVALID);
+}
+
+TEST_F(NetworkURLLoaderFactoryTlsTest, UntrustedChainsAskTheBrowserClient) {
+  struct Case {
+    const char* name;
+    std::optional<CertificateRequestResult> answer;
+    int net_error;
+  } cases[] = {
+      {"denied", CertificateRequestResult::kDeny, net::ERR_CERT_AUTHORITY_INVALID},
+      {"cancelled", CertificateRequestResult::kCancel, net::ERR_ABORTED},
+      {"let go unanswered", std::nullopt, net::ERR_CERT_AUTHORITY_INVALID},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    browser_client_.certificate_answer = test.answer;
+    browser_client_.certificate_errors.clear();
+    const URLLoaderResult result = Get(factory_, server_->Url("/page", "localhost"));
+    EXPECT_EQ(result.net_error, test.net_error);
+    EXPECT_EQ(result.body, "");
+    EXPECT_EQ(browser_client_.certificate_errors,
+              std::vector<int>{net::ERR_CERT_AUTHORITY_INVALID});
+    ASSERT_TRUE(browser_client_.asked_certificate);
+    EXPECT_EQ(browser_client_.asked_certificate->subject().common_name, "localhost");
+  }
+  EXPECT_TRUE(server_->requests().empty()) << "nothing is sent to a server not trusted";
+
+  browser_client_.certificate_answer = CertificateRequestResult::kContinue;
+  browser_client_.certificate_errors.clear();
+  EXPECT_EQ(Get(factory_, server_->Url("/page", "localhost")).body, "<p>hi</p>");
+  EXPECT_EQ(Get(factory_, server_->Url("/echo", "localhost")).body, "GET||");
+  EXPECT_EQ(browser_client_.certificate_errors.size(), 1u) << "a chain let pass is not asked again";
+  EXPECT_EQ(server_->requests().size(), 2u);
+}
+
+}  // namespace
+}  // namespace content

@@ -1,0 +1,455 @@
+#include "engine/net/http_transaction.h"
+
+#include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "engine/base/location.h"
+#include "engine/base/string_util.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/time.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/net/http_headers.h"
+#include "engine/net/net_errors.h"
+
+namespace net {
+
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+bool HasHeader(const HttpRequestInfo& request, std::string_view name) {
+  for (const auto& [key, value] : request.headers) {
+    if (base::EqualsCaseInsensitiveASCII(key, name))
+      return true;
+  }
+  return false;
+}
+
+long AuthBitsForScheme(std::string_view scheme) {
+  if (scheme == "basic")
+    return CURLAUTH_BASIC;
+  if (scheme == "digest")
+    return CURLAUTH_DIGEST;
+  if (scheme == "ntlm")
+    return CURLAUTH_NTLM;
+  if (scheme == "negotiate")
+    return CURLAUTH_NEGOTIATE;
+  return CURLAUTH_NONE;
+}
+
+int NetErrorFromCurl(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ERR_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERR_CONNECTION_REFUSED;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERR_TIMED_OUT;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return ERR_CERT_AUTHORITY_INVALID;
+    case CURLE_SSL_CONNECT_ERROR:
+      return ERR_SSL_PROTOCOL_ERROR;
+    case CURLE_GOT_NOTHING:
+      return ERR_EMPTY_RESPONSE;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return ERR_CONNECTION_RESET;
+    case CURLE_PARTIAL_FILE:
+      return ERR_CONTENT_LENGTH_MISMATCH;
+    case CURLE_URL_MALFORMAT:
+      return ERR_INVALID_URL;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return ERR_DISALLOWED_URL_SCHEME;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return ERR_INVALID_HTTP_RESPONSE;
+    default:
+      return ERR_FAILED;
+  }
+}
+
+// Wipes a copy of a secret before its memory goes back to the allocator.
+void Wipe(std::string* secret) {
+  if (!secret->empty())
+    OPENSSL_cleanse(secret->data(), secret->size());
+  secret->clear();
+}
+
+// One transaction on the network thread: the easy handle with everything it points at.
+class Transfer {
+ public:
+  Transfer(HttpRequestInfo request,
+           HttpTransactionCallback done,
+           std::shared_ptr<base::SequencedTaskRunner> reply_runner)
+      : request_(std::move(request)),
+        done_(std::move(done)),
+        reply_runner_(std::move(reply_runner)) {}
+
+  CURL* handle() const { return handle_.get(); }
+
+  // False when the transport refused an option it needs (the answer is then posted).
+  bool Configure();
+  void Finish(CURLcode code);
+  // Answers `net_error` without a transfer.
+  void Refuse(int net_error);
+
+ private:
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self);
+  static CURLcode OnSslContext(CURL* handle, void* ssl_context, void* self);
+  static int VerifyServerChain(X509_STORE_CTX* store, void* self);
+
+  void SetCredentials(const HttpAuthAnswer& answer, bool proxy);
+  int CheckChain(X509_STORE_CTX* store);
+  void Reply(HttpTransactionResult result);
+
+  HttpRequestInfo request_;
+  HttpTransactionCallback done_;
+  std::shared_ptr<base::SequencedTaskRunner> reply_runner_;
+  std::unique_ptr<CURL, EasyDeleter> handle_;
+  std::unique_ptr<curl_slist, HeaderListDeleter> header_list_;
+  HttpTransactionResult result_;
+  bool body_too_large_ = false;
+  int cert_error_ = OK;
+  X509CertificateRef server_certificate_;
+};
+
+bool Transfer::Configure() {
+  handle_.reset(curl_easy_init());
+  if (!handle_)
+    return false;
+  CURL* handle = handle_.get();
+  const std::string href = request_.url.href();
+  bool ok = curl_easy_setopt(handle, CURLOPT_URL, href.c_str()) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kTransferStallSeconds) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_WRITEDATA, this) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeaderLine) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_HEADERDATA, this) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_PRIVATE, this) == CURLE_OK;
+  if (request_.url.SchemeIs(url::kHttpsScheme)) {
+    // The chain is judged by our verifier inside the handshake (OnSslContext); the transport's
+    // own check would only repeat it with other roots. Host names are checked there too.
+    ok &= curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
+  }
+
+  if (request_.method == "HEAD") {
+    ok &= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L) == CURLE_OK;
+  } else if (request_.method != "GET" || !request_.body.empty()) {
+    ok &= curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request_.method.c_str()) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                           static_cast<curl_off_t>(request_.body.size())) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request_.body.data()) == CURLE_OK;
+  }
+
+  curl_slist* list = nullptr;
+  for (const auto& [name, value] : request_.headers)
+    list = curl_slist_append(list, (name + ": " + value).c_str());
+  // The transport would add these on its own for a body: a form type the request never had,
+  // and a wait for "100 Continue" that servers need not answer.
+  if (!HasHeader(request_, "Content-Type"))
+    list = curl_slist_append(list, "Content-Type:");
+  if (!HasHeader(request_, "Expect"))
+    list = curl_slist_append(list, "Expect:");
+  header_list_.reset(list);
+  ok &= curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list) == CURLE_OK;
+
+  if (request_.server_auth)
+    SetCredentials(*request_.server_auth, /*proxy=*/false);
+  if (request_.proxy_auth)
+    SetCredentials(*request_.proxy_auth, /*proxy=*/true);
+  return ok;
+}
+
+void Transfer::SetCredentials(const HttpAuthAnswer& answer, bool proxy) {
+  const long bits = AuthBitsForScheme(answer.scheme);
+  if (bits == CURLAUTH_NONE)
+    return;
+  CURL* handle = handle_.get();
+  std::string username = base::UTF16ToUTF8(answer.credentials.username);
+  std::string password = base::UTF16ToUTF8(answer.credentials.password);
+  // The transport keeps copies of its own; ours go at once.
+  curl_easy_setopt(handle, proxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, bits);
+  curl_easy_setopt(handle, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, username.c_str());
+  curl_easy_setopt(handle, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, password.c_str());
+  Wipe(&username);
+  Wipe(&password);
+}
+
+// static
+size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
+  auto* transfer = static_cast<Transfer*>(self);
+  const size_t bytes = size * count;
+  if (transfer->result_.body.size() + bytes > kMaxResponseBodyBytes) {
+    transfer->body_too_large_ = true;
+    return 0;
+  }
+  transfer->result_.body.append(data, bytes);
+  return bytes;
+}
+
+// static
+size_t Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* self) {
+  auto* transfer = static_cast<Transfer*>(self);
+  const size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
+  HttpTransactionResult& result = transfer->result_;
+  if (line.starts_with("HTTP/")) {
+    // Each status line starts a response of its own: an interim 100, a proxy's answer to a
+    // tunnel, or a challenge the transport answers itself come before the final one.
+    result.headers.clear();
+    result.body.clear();
+    result.status_text.clear();
+    const size_t code_start = line.find(' ');
+    if (code_start != std::string_view::npos) {
+      const size_t text_start = line.find(' ', code_start + 1);
+      if (text_start != std::string_view::npos)
+        result.status_text = std::string(line.substr(text_start + 1));
+    }
+    return bytes;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0)
+    return bytes;
+  result.headers.emplace_back(
+      std::string(base::TrimWhitespaceASCII(line.substr(0, colon), base::TRIM_ALL)),
+      std::string(base::TrimWhitespaceASCII(line.substr(colon + 1), base::TRIM_ALL)));
+  return bytes;
+}
+
+// static
+CURLcode Transfer::OnSslContext(CURL*, void* ssl_context, void* self) {
+  SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(ssl_context), &Transfer::VerifyServerChain,
+                                   self);
+  return CURLE_OK;
+}
+
+// static
+int Transfer::VerifyServerChain(X509_STORE_CTX* store, void* self) {
+  return static_cast<Transfer*>(self)->CheckChain(store);
+}
+
+std::string DerOf(X509* certificate) {
+  unsigned char* bytes = nullptr;
+  const int length = i2d_X509(certificate, &bytes);
+  if (length <= 0)
+    return std::string();
+  std::string der(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  OPENSSL_free(bytes);
+  return der;
+}
+
+int Transfer::CheckChain(X509_STORE_CTX* store) {
+  X509* leaf = X509_STORE_CTX_get0_cert(store);
+  const std::string leaf_der = leaf ? DerOf(leaf) : std::string();
+  std::vector<CertificateBufferRef> intermediates;
+  if (STACK_OF(X509)* shown = X509_STORE_CTX_get0_untrusted(store)) {
+    for (int i = 0; i < sk_X509_num(shown); ++i) {
+      const std::string der = DerOf(sk_X509_value(shown, i));
+      if (!der.empty() && der != leaf_der)
+        intermediates.push_back(CertificateBuffer::Create(der));
+    }
+  }
+  server_certificate_ = leaf_der.empty()
+                            ? nullptr
+                            : X509Certificate::CreateFromBuffer(CertificateBuffer::Create(leaf_der),
+                                                                std::move(intermediates));
+  const std::string& host = request_.url.host();
+  if (!server_certificate_) {
+    cert_error_ = ERR_CERT_INVALID;
+  } else if (!request_.cert_verifier) {
+    cert_error_ = ERR_CERT_AUTHORITY_INVALID;
+  } else {
+    CertVerifyResult verify_result;
+    cert_error_ = request_.cert_verifier->Verify(server_certificate_, host, base::Time::Now(),
+                                                 &verify_result);
+  }
+  if (cert_error_ == OK)
+    return 1;
+  for (const AllowedCertificate& allowed : request_.allowed_certificates) {
+    if (allowed.host == host && allowed.leaf_der == leaf_der && allowed.cert_error == cert_error_) {
+      cert_error_ = OK;
+      return 1;
+    }
+  }
+  X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+  return 0;
+}
+
+void Transfer::Finish(CURLcode code) {
+  HttpTransactionResult result = std::move(result_);
+  if (cert_error_ != OK) {
+    result = HttpTransactionResult();
+    result.net_error = cert_error_;
+    result.server_certificate = std::move(server_certificate_);
+  } else if (body_too_large_) {
+    result = HttpTransactionResult();
+    result.net_error = ERR_INSUFFICIENT_RESOURCES;
+  } else if (code != CURLE_OK) {
+    result = HttpTransactionResult();
+    result.net_error = NetErrorFromCurl(code);
+  } else {
+    long status = 0;
+    curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+    result.status_code = static_cast<int>(status);
+    char* address = nullptr;
+    if (curl_easy_getinfo(handle_.get(), CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address)
+      result.remote_address = address;
+    long port = 0;
+    if (curl_easy_getinfo(handle_.get(), CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
+      result.remote_port = static_cast<uint16_t>(port);
+  }
+  Reply(std::move(result));
+}
+
+void Transfer::Refuse(int net_error) {
+  HttpTransactionResult result;
+  result.net_error = net_error;
+  Reply(std::move(result));
+}
+
+void Transfer::Reply(HttpTransactionResult result) {
+  reply_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce([](HttpTransactionCallback done,
+                        HttpTransactionResult result) { std::move(done).Run(std::move(result)); },
+                     std::move(done_), std::move(result)));
+}
+
+// The network thread: one transport loop that runs every transaction of the process. Made on
+// first use and never destroyed (it may be inside a transfer when the process ends).
+class NetworkThread {
+ public:
+  static NetworkThread& Get() {
+    static NetworkThread* const thread = new NetworkThread;
+    return *thread;
+  }
+
+  // Any thread.
+  void Add(std::unique_ptr<Transfer> transfer) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      incoming_.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+ private:
+  NetworkThread() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    std::thread([this] { Run(); }).detach();
+  }
+
+  void Run() {
+    for (;;) {
+      TakeIncoming();
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE)
+          continue;
+        CURL* handle = message->easy_handle;
+        const CURLcode code = message->data.result;
+        curl_multi_remove_handle(multi_, handle);
+        auto it = active_.find(handle);
+        std::unique_ptr<Transfer> transfer = std::move(it->second);
+        active_.erase(it);
+        transfer->Finish(code);
+      }
+      curl_multi_poll(multi_, nullptr, 0, /*timeout_ms=*/1000, nullptr);
+    }
+  }
+
+  void TakeIncoming() {
+    std::vector<std::unique_ptr<Transfer>> taken;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      taken.swap(incoming_);
+    }
+    for (std::unique_ptr<Transfer>& transfer : taken) {
+      if (curl_multi_add_handle(multi_, transfer->handle()) != CURLM_OK) {
+        transfer->Refuse(ERR_INSUFFICIENT_RESOURCES);
+        continue;
+      }
+      CURL* handle = transfer->handle();
+      active_[handle] = std::move(transfer);
+    }
+  }
+
+  CURLM* multi_ = nullptr;
+  std::mutex lock_;
+  std::vector<std::unique_ptr<Transfer>> incoming_;
+  // Only the network thread touches these.
+  std::map<CURL*, std::unique_ptr<Transfer>> active_;
+};
+
+}  // namespace
+
+HttpRequestInfo::HttpRequestInfo() = default;
+HttpRequestInfo::HttpRequestInfo(HttpRequestInfo&&) noexcept = default;
+HttpRequestInfo& HttpRequestInfo::operator=(HttpRequestInfo&&) noexcept = default;
+HttpRequestInfo::HttpRequestInfo(const HttpRequestInfo&) = default;
+HttpRequestInfo& HttpRequestInfo::operator=(const HttpRequestInfo&) = default;
+HttpRequestInfo::~HttpRequestInfo() = default;
+
+HttpTransactionResult::HttpTransactionResult() = default;
+HttpTransactionResult::HttpTransactionResult(HttpTransactionResult&&) noexcept = default;
+HttpTransactionResult& HttpTransactionResult::operator=(HttpTransactionResult&&) noexcept = default;
+HttpTransactionResult::~HttpTransactionResult() = default;
+
+bool IsSendableRequest(const HttpRequestInfo& request) {
+  if (!IsValidHeaderName(request.method))
+    return false;
+  for (const auto& [name, value] : request.headers) {
+    if (!IsValidHeaderName(name) || !IsValidHeaderValue(value))
+      return false;
+  }
+  return true;
+}
+
+void StartHttpTransaction(HttpRequestInfo request, HttpTransactionCallback done) {
+  std::shared_ptr<base::SequencedTaskRunner> reply_runner =
+      base::SequencedTaskRunner::GetCurrentDefault();
+  int refusal = OK;
+  if (!request.url.is_valid())
+    refusal = ERR_INVALID_URL;
+  else if (!request.url.SchemeIs(url::kHttpScheme) && !request.url.SchemeIs(url::kHttpsScheme))
+    refusal = ERR_DISALLOWED_URL_SCHEME;
+  else if (!IsSendableRequest(request))
+    refusal = ERR_INVALID_ARGUMENT;
+  auto transfer = std::make_unique<Transfer>(std::move(request), std::move(done), reply_runner);
+  if (refusal == OK && !transfer->Configure())
+    refusal = ERR_FAILED;
+  if (refusal != OK) {
+    transfer->Refuse(refusal);
+    return;
+  }
+  NetworkThread::Get().Add(std::move(transfer));
+}
+
+}  // namespace net

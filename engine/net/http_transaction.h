@@ -1,0 +1,115 @@
+// StartHttpTransaction: one HTTP(S) request and its response, made for real with libcurl on the
+// process's network thread, so that the thread that asks never blocks.
+//
+//   net::HttpRequestInfo request;
+//   request.url = url::Url("https://example.com/");
+//   request.cert_verifier = verifier;               // shared, read on the network thread
+//   net::StartHttpTransaction(std::move(request), base::BindOnce(&OnDone));
+//
+// The request goes as given: its method, its headers, its body; nothing else is added but the
+// transport's own lines (Host, Content-Length, Accept-Encoding). A header whose name is not an
+// HTTP token, or whose name or value holds CR, LF or NUL, and a method that is not a token, fail
+// the transaction with ERR_INVALID_ARGUMENT before anything is sent: no part of a request can
+// add lines of its own.
+//
+// Redirects are not followed and challenges are not answered: a 3xx or a 401/407 is the
+// response, so that the caller sees every hop and every question. Credentials given with the
+// request answer the challenge scheme named with them; they are never logged or kept.
+//
+// A TLS server's chain is checked during the handshake by `cert_verifier` for the URL's host,
+// never by the transport's own roots; a chain that fails (and is not in `allowed_certificates`
+// for its error) ends the handshake before the request is sent, and the result carries the
+// ERR_CERT_* code with the chain the server showed.
+//
+// Threading: StartHttpTransaction() on any thread with a current default task runner; `done`
+// runs once, on that runner, never inside the call. A runner that is gone drops the answer.
+#ifndef ENGINE_NET_HTTP_TRANSACTION_H_
+#define ENGINE_NET_HTTP_TRANSACTION_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/callback.h"
+#include "engine/net/auth_challenge_info.h"
+#include "engine/net/cert_verifier.h"
+#include "engine/net/x509_certificate.h"
+#include "engine/url/url.h"
+
+namespace net {
+
+// A response body larger than this fails with ERR_INSUFFICIENT_RESOURCES.
+inline constexpr size_t kMaxResponseBodyBytes = 256u << 20;
+// A connection not made in this time fails with ERR_TIMED_OUT; so does a transfer that stays
+// below one byte a second for kTransferStallSeconds.
+inline constexpr long kConnectTimeoutSeconds = 30;
+inline constexpr long kTransferStallSeconds = 60;
+
+// A certificate error the caller has chosen to accept for one host: the leaf's DER bytes and the
+// ERR_CERT_* code it was accepted for.
+struct AllowedCertificate {
+  std::string host;
+  std::string leaf_der;
+  int cert_error = 0;
+};
+
+// Credentials for one challenge, with the scheme they answer ("basic", "digest", ...).
+struct HttpAuthAnswer {
+  std::string scheme;
+  AuthCredentials credentials;
+};
+
+struct HttpRequestInfo {
+  HttpRequestInfo();
+  HttpRequestInfo(HttpRequestInfo&&) noexcept;
+  HttpRequestInfo& operator=(HttpRequestInfo&&) noexcept;
+  HttpRequestInfo(const HttpRequestInfo&);
+  HttpRequestInfo& operator=(const HttpRequestInfo&);
+  ~HttpRequestInfo();
+
+  url::Url url;
+  std::string method = "GET";
+  // Sent in this order.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Null: https requests fail with ERR_CERT_AUTHORITY_INVALID.
+  std::shared_ptr<const CertVerifier> cert_verifier;
+  std::vector<AllowedCertificate> allowed_certificates;
+  std::optional<HttpAuthAnswer> server_auth;
+  std::optional<HttpAuthAnswer> proxy_auth;
+};
+
+struct HttpTransactionResult {
+  HttpTransactionResult();
+  HttpTransactionResult(HttpTransactionResult&&) noexcept;
+  HttpTransactionResult& operator=(HttpTransactionResult&&) noexcept;
+  ~HttpTransactionResult();
+
+  // OK, or the network error that ended the transaction (no response then).
+  int net_error = 0;
+  int status_code = 0;
+  std::string status_text;
+  // The final response's header lines, in the order received.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Whom the transport spoke to (a proxy, when one was used).
+  std::string remote_address;
+  uint16_t remote_port = 0;
+  // For an ERR_CERT_* failure: the chain the server showed.
+  X509CertificateRef server_certificate;
+};
+
+using HttpTransactionCallback = base::OnceCallback<void(HttpTransactionResult result)>;
+
+void StartHttpTransaction(HttpRequestInfo request, HttpTransactionCallback done);
+
+// Whether `request`'s method and headers may be sent as they are (see above).
+bool IsSendableRequest(const HttpRequestInfo& request);
+
+}  // namespace net
+
+#endif  // ENGINE_NET_HTTP_TRANSACTION_H_
