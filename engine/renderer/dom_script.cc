@@ -534,8 +534,8 @@ function runParserScript(element) {
   else runScriptElement(element);
 }
 function runScriptElement(element) {
-  if (element._started) return;
-  element._started = true;
+  if (tree.scriptStarted(element._id)) return;
+  tree.setScriptStarted(element._id);
   const type = (element.getAttribute('type') || '').trim().toLowerCase();
   if (type && !['text/javascript', 'application/javascript', 'module'].includes(type)) return;
   const src = element.getAttribute('src');

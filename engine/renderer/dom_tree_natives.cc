@@ -209,6 +209,16 @@ void Contains(const Info& info) {
   info.GetReturnValue().Set(tree && tree->Contains(Id(info, 0), Id(info, 1)));
 }
 
+void ScriptStarted(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree && tree->script_started(Id(info, 0)));
+}
+
+void SetScriptStarted(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->set_script_started(Id(info, 0));
+}
+
 void Frame(const Info& info) {
   NodeTree* tree = TreeOf(info);
   info.GetReturnValue().Set(tree ? tree->frame(Id(info, 0)) : 0);
@@ -255,7 +265,7 @@ void SetActiveElement(const Info& info) {
 }
 
 // The nodes of `html` parsed as the contents of a <`context`> element (innerHTML), not in the
-// document yet.
+// document yet. Their scripts are marked started: markup set into a document never runs script.
 void ParseFragment(const Info& info) {
   NodeTree* tree = TreeOf(info);
   v8::Isolate* isolate = info.GetIsolate();
@@ -264,8 +274,10 @@ void ParseFragment(const Info& info) {
     const std::vector<std::unique_ptr<renderer::DomNode>> nodes = renderer::ParseHtmlFragment(
         renderer::DecodeToUtf8(Utf8(isolate, info[0]), ""), Utf8(isolate, info[1]));
     for (const auto& node : nodes) {
-      if (const int id = tree->Import(*node))
+      if (const int id = tree->Import(*node)) {
+        tree->MarkScriptsStarted(id);
         ids.push_back(id);
+      }
     }
   }
   info.GetReturnValue().Set(IdArray(isolate, ids));
@@ -370,6 +382,8 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"text", &TextContent},
       {"connected", &Connected},
       {"contains", &Contains},
+      {"scriptStarted", &ScriptStarted},
+      {"setScriptStarted", &SetScriptStarted},
       {"frame", &Frame},
       {"setFrame", &SetFrame},
       {"resource", &Resource},

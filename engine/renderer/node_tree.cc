@@ -157,6 +157,7 @@ int NodeTree::CopyOne(int id) {
   copy.name = source->name;
   copy.data = source->data;
   copy.attributes = source->attributes;
+  copy.script_started = source->script_started;
   return Add(std::move(copy));
 }
 
@@ -330,6 +331,30 @@ bool NodeTree::RemoveInsertedStyleSheet(std::string_view key) {
     return false;
   inserted_sheets_.erase(it);
   return true;
+}
+
+bool NodeTree::script_started(int id) const {
+  const Node* node = Get(id);
+  return node && node->script_started;
+}
+
+void NodeTree::set_script_started(int id) {
+  if (Node* node = Get(id))
+    node->script_started = true;
+}
+
+void NodeTree::MarkScriptsStarted(int root) {
+  if (!IsValid(root))
+    return;
+  // Iterative, as Clone().
+  std::vector<int> pending = {root};
+  while (!pending.empty()) {
+    Node* node = Get(pending.back());
+    pending.pop_back();
+    if (node->type == kElementNode && node->name == "script")
+      node->script_started = true;
+    pending.insert(pending.end(), node->children.begin(), node->children.end());
+  }
 }
 
 int NodeTree::frame(int id) const {

@@ -122,6 +122,15 @@ class NodeTree {
   // False when no sheet has the key.
   bool RemoveInsertedStyleSheet(std::string_view key);
 
+  // Whether a <script> element has started (run, or been refused); a started script never runs
+  // again, wherever it moves. Kept with the node, so that every world's wrapper reads the one
+  // mark, and copied by Clone().
+  bool script_started(int id) const;
+  void set_script_started(int id);
+  // Marks every <script> element at or below `root` started: the scripts that markup parsed
+  // into an existing document (innerHTML) brings must never run.
+  void MarkScriptsStarted(int root);
+
   // The routing id of the frame that an <iframe> element holds; 0 when none.
   int frame(int id) const;
   void set_frame(int id, int routing_id);
@@ -145,6 +154,7 @@ class NodeTree {
     std::vector<int> children;
     int frame = 0;
     std::string resource;
+    bool script_started = false;
   };
 
   int Add(Node node);

@@ -1,6 +1,8 @@
 #include "engine/renderer/node_tree.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -98,6 +100,32 @@ TEST(NodeTreeTest, ClonesAndTextWalksTakeDeepTrees) {
   EXPECT_FALSE(tree.RemoveAttribute(copy, "class"));
   EXPECT_EQ(tree.GetAttribute(copy, "class"), nullptr);
   EXPECT_NE(tree.GetAttribute(top, "class"), nullptr);
+}
+
+TEST(NodeTreeTest, StartedScriptsStayStartedWhereverTheyGo) {
+  NodeTree tree;
+  const int box = tree.Create(NodeTree::kElementNode, "div");
+  const std::vector<std::unique_ptr<DomNode>> parsed =
+      ParseHtmlFragment("<p><script>a()</script></p><script>b()</script><i>c</i>", "div");
+  std::vector<int> ids;
+  for (const auto& node : parsed) {
+    ids.push_back(tree.Import(*node));
+    tree.MarkScriptsStarted(ids.back());
+    tree.InsertBefore(box, ids.back(), 0);
+  }
+  ASSERT_EQ(ids.size(), 3u);
+  const int nested = tree.children(ids[0])[0];
+  EXPECT_TRUE(tree.script_started(nested));
+  EXPECT_TRUE(tree.script_started(ids[1]));
+  EXPECT_FALSE(tree.script_started(ids[2]));
+  // A copy is as started as its source, deep or not; a new script is not.
+  EXPECT_TRUE(tree.script_started(tree.children(tree.Clone(box, true))[1]));
+  EXPECT_TRUE(tree.script_started(tree.Clone(ids[1], false)));
+  const int made = tree.Create(NodeTree::kElementNode, "script");
+  EXPECT_FALSE(tree.script_started(made));
+  tree.set_script_started(made);
+  EXPECT_TRUE(tree.script_started(made));
+  EXPECT_FALSE(tree.script_started(999));
 }
 
 }  // namespace

@@ -673,6 +673,55 @@ TEST_F(RenderProcessTest, IsolatedWorldsShareTheNodesButNothingElse) {
             "\"created 0,created 999,released 0,released 999,created 0,created 999\"");
 }
 
+TEST_F(RenderProcessTest, MarkupSetIntoTheDocumentRunsNoScriptInAnyWorld) {
+  constexpr int kWorld = 999;
+  ASSERT_TRUE(LoadAndWait(Write("markup.html", "<body><div id=box></div>")));
+  const std::string ran = "[typeof window.viaMarkup, window.runs || 0]";
+  struct Step {
+    int world;
+    const char* script;
+    const char* expected;
+  } steps[] = {
+      {0,
+       "document.getElementById('box').innerHTML = '<p><script>window.viaMarkup = 1</script></p>"
+       "<script src=\"data:text/javascript,window.viaMarkup=2\"></script>'; 0",
+       "0"},
+      {kWorld,
+       "const d = document.createElement('div'); d.innerHTML = '<script>window.viaMarkup = 3"
+       "</script>'; document.body.appendChild(d); 0",
+       "0"},
+      // Moved or copied, a script that markup made stays started.
+      {0,
+       "for (const s of document.querySelectorAll('script')) {"
+       " document.body.appendChild(s); document.body.appendChild(s.cloneNode(true)); } 0",
+       "0"},
+      {kWorld, "document.body.appendChild(document.querySelector('script').cloneNode(true)); 0",
+       "0"},
+      {0, ran.c_str(), "[\"undefined\",0]"},
+      // A script made as an element runs once, from either world, however often it is inserted.
+      {0,
+       "window.counted = document.createElement('script');"
+       "counted.textContent = 'window.runs = (window.runs || 0) + 1';"
+       "document.body.appendChild(counted); counted.remove(); document.body.appendChild(counted);"
+       "window.runs",
+       "1"},
+      {kWorld,
+       "const s = document.createElement('script'); s.textContent = 'window.runs += 10';"
+       "document.body.appendChild(s); const again = document.body.lastElementChild;"
+       "document.getElementById('box').appendChild(again); 0",
+       "0"},
+      {kWorld,
+       "const c = document.querySelectorAll('script'); document.head.appendChild(c[c.length - 1]); "
+       "0",
+       "0"},
+      {0, ran.c_str(), "[\"undefined\",11]"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    EXPECT_EQ(Evaluate(step.script, step.world), step.expected);
+  }
+}
+
 TEST_F(RenderProcessTest, AnIsolatedWorldMadeBeforePageScriptsGetsTheDocumentsEvents) {
   // The test renderer's client makes its preload world while the main world is announced.
   const std::string page =
