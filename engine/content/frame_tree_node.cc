@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "engine/base/logging.h"
 #include "engine/content/frame_host.h"
@@ -52,8 +53,20 @@ FrameTreeNode* FrameTreeNode::GloballyFindByID(int id) {
 }
 
 FrameTreeNode* FrameTreeNode::AddChild(std::string name) {
+  const std::string own =
+      name.empty() ? "<!--frame" + std::to_string(children_.size()) + "-->" : name;
+  std::string unique_name = unique_name_ + "/" + own;
+  // Two frames of one name, or a frame made where a removed one was: told apart by a count.
+  for (int suffix = 1; HasChildWithUniqueName(unique_name); ++suffix)
+    unique_name = unique_name_ + "/" + own + "<!--" + std::to_string(suffix) + "-->";
   children_.push_back(std::make_unique<FrameTreeNode>(page_contents_, this, std::move(name)));
+  children_.back()->unique_name_ = std::move(unique_name);
   return children_.back().get();
+}
+
+bool FrameTreeNode::HasChildWithUniqueName(const std::string& unique_name) const {
+  return std::any_of(children_.begin(), children_.end(),
+                     [&](const auto& child) { return child->unique_name_ == unique_name; });
 }
 
 void FrameTreeNode::RemoveChild(FrameTreeNode* child) {

@@ -38,6 +38,17 @@ class FrameTreeNode {
   bool IsMainFrame() const { return parent_ == nullptr; }
   const std::string& frame_name() const { return name_; }
   void set_frame_name(std::string name) { name_ = std::move(name); }
+  // The frame's place in its page, as session history names it: the same for the frame that a
+  // document made again makes again (its parent's unique name, then its own frame name when it
+  // was made with one, else its place among its parent's frames). Empty for the main frame;
+  // fixed for the node's life, whatever names its documents take later.
+  const std::string& unique_name() const { return unique_name_; }
+
+  // The session history entry that the node's document came from (back, forward, reload); 0 when
+  // it came from none. The frames that document makes load the documents the entry keeps for
+  // them rather than their own src.
+  int history_entry_id() const { return history_entry_id_; }
+  void set_history_entry_id(int entry_id) { history_entry_id_ = entry_id; }
 
   const std::vector<std::unique_ptr<FrameTreeNode>>& children() const { return children_; }
   FrameTreeNode* AddChild(std::string name);
@@ -64,10 +75,14 @@ class FrameTreeNode {
   void ForEachNode(const base::RepeatingCallback<void(FrameTreeNode*)>& callback);
 
  private:
+  bool HasChildWithUniqueName(const std::string& unique_name) const;
+
   const int id_;
   PageContents* const page_contents_;
   FrameTreeNode* const parent_;
   std::string name_;
+  std::string unique_name_;
+  int history_entry_id_ = 0;
   std::vector<std::unique_ptr<FrameTreeNode>> children_;
   std::unique_ptr<FrameHost> current_frame_host_;
   std::unique_ptr<FrameHost> speculative_frame_host_;

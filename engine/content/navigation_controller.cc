@@ -1,7 +1,10 @@
 #include "engine/content/navigation_controller.h"
 
+#include <set>
 #include <utility>
+#include <vector>
 
+#include "engine/base/callback.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigator.h"
 #include "engine/content/page_contents.h"
@@ -123,13 +126,28 @@ bool NavigationController::NavigateSubframesTo(NavigationEntry* entry) {
     return false;
   }
   std::vector<std::pair<FrameTreeNode*, url::Url>> frames;
-  for (const auto& [node_id, url] : entry->subframe_urls()) {
-    FrameTreeNode* node = page_contents_->FindNode(node_id);
-    if (!node || node->IsMainFrame() || !node->current_frame_host())
-      continue;
-    if (!(node->current_frame_host()->GetLastCommittedURL() == url))
-      frames.emplace_back(node, url);
-  }
+  page_contents_->GetRootNode()->ForEachNode(base::BindRepeating(
+      [](const NavigationEntry* entry, std::vector<std::pair<FrameTreeNode*, url::Url>>* frames,
+         FrameTreeNode* node) {
+        if (node->IsMainFrame() || !node->current_frame_host())
+          return;
+        const url::Url url = entry->GetSubframeURL(node->unique_name());
+        if (url.is_valid() && !(node->current_frame_host()->GetLastCommittedURL() == url))
+          frames->emplace_back(node, url);
+      },
+      entry, &frames));
+  // A frame whose document changes loads its own frames from the entry when it commits: they
+  // are not navigated on their own.
+  std::set<const FrameTreeNode*> navigating;
+  for (const auto& frame : frames)
+    navigating.insert(frame.first);
+  std::erase_if(frames, [&navigating](const auto& frame) {
+    for (const FrameTreeNode* at = frame.first->parent(); at; at = at->parent()) {
+      if (navigating.count(at))
+        return true;
+    }
+    return false;
+  });
   // Nothing that still exists differs: the main frame goes instead.
   if (frames.empty())
     return false;
@@ -143,7 +161,7 @@ bool NavigationController::NavigateSubframesTo(NavigationEntry* entry) {
   return true;
 }
 
-NavigationEntry* NavigationController::CommitSubframeNavigation(int frame_tree_node_id,
+NavigationEntry* NavigationController::CommitSubframeNavigation(FrameTreeNode* node,
                                                                 const url::Url& url,
                                                                 uint32_t transition,
                                                                 int pending_entry_id,
@@ -161,7 +179,8 @@ NavigationEntry* NavigationController::CommitSubframeNavigation(int frame_tree_n
     NavigationEntry* existing = GetEntryWithUniqueID(pending_entry_id);
     const int index = existing ? GetIndexOfEntry(existing) : -1;
     if (index >= 0) {
-      existing->SetSubframeURL(frame_tree_node_id, url);
+      existing->SetSubframeURL(node->unique_name(), url);
+      node->set_history_entry_id(existing->GetUniqueID());
       last_committed_index_ = index;
       if (pending_entry_ == existing)
         DiscardNonCommittedEntries();
@@ -171,7 +190,7 @@ NavigationEntry* NavigationController::CommitSubframeNavigation(int frame_tree_n
     }
   }
   if (PageTransitionCore(transition) == kPageTransitionAutoSubframe || replace) {
-    last_committed->SetSubframeURL(frame_tree_node_id, url);
+    last_committed->SetSubframeURL(node->unique_name(), url);
     return nullptr;
   }
   auto entry = std::make_unique<NavigationEntry>();
@@ -182,7 +201,7 @@ NavigationEntry* NavigationController::CommitSubframeNavigation(int frame_tree_n
   entry->SetTransitionType(transition);
   entry->SetHttpStatusCode(last_committed->GetHttpStatusCode());
   entry->ContinueDocumentOf(*last_committed);
-  entry->SetSubframeURL(frame_tree_node_id, url);
+  entry->SetSubframeURL(node->unique_name(), url);
   entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
   entries_.push_back(std::move(entry));
   last_committed_index_ = GetEntryCount() - 1;
@@ -255,6 +274,8 @@ NavigationEntry* NavigationController::CommitNavigation(const url::Url& url,
       const int index = GetIndexOfEntry(existing);
       existing->SetURL(url);
       existing->SetHttpStatusCode(http_status);
+      if (!is_same_document)
+        page_contents_->GetRootNode()->set_history_entry_id(existing->GetUniqueID());
       last_committed_index_ = index;
       DiscardNonCommittedEntries();
       details->entry = existing;
@@ -276,6 +297,8 @@ NavigationEntry* NavigationController::CommitNavigation(const url::Url& url,
       entry->ContinueDocumentOf(*last_committed);
     }
   }
+  if (!is_same_document)
+    page_contents_->GetRootNode()->set_history_entry_id(0);
   if (!(entry->GetURL().is_valid() && url.SchemeIs(url::kDataScheme)))
     entry->SetURL(url);
   entry->SetHttpStatusCode(http_status);
@@ -294,6 +317,14 @@ NavigationEntry* NavigationController::CommitNavigation(const url::Url& url,
   details->entry = entries_[last_committed_index_].get();
   details->entry_index = last_committed_index_;
   return details->entry;
+}
+
+url::Url NavigationController::GetHistoryURLForNewSubframe(const FrameTreeNode* child) const {
+  const FrameTreeNode* parent = child->parent();
+  if (!parent || !parent->history_entry_id())
+    return url::Url();
+  const NavigationEntry* entry = GetEntryWithUniqueID(parent->history_entry_id());
+  return entry ? entry->GetSubframeURL(child->unique_name()) : url::Url();
 }
 
 }  // namespace content

@@ -6,10 +6,12 @@
 // the forward entries) or replace the current one; a navigation the controller started for an
 // existing entry (back, forward, reload) commits into that entry.
 //
-// Sub-frames: each entry keeps the document of every sub-frame. A sub-frame's first document
-// (and a navigation that replaces) updates the current entry; a later one the user or the page
-// asked for adds an entry, a copy of the current one with the frame's new document. Going to an
-// entry of the same main document navigates only the sub-frames whose document differs.
+// Sub-frames: each entry keeps the document of every sub-frame, by the frame's unique name. A
+// sub-frame's first document (and a navigation that replaces) updates the current entry; a later
+// one the user or the page asked for adds an entry, a copy of the current one with the frame's
+// new document. Going to an entry of the same main document navigates only the sub-frames whose
+// document differs; going to one of another main document (or reloading) loads that document,
+// and the frames it makes load the documents the entry keeps for them.
 //
 // Ownership: owned by its page contents. Threading: UI thread.
 #ifndef ENGINE_CONTENT_NAVIGATION_CONTROLLER_H_
@@ -27,6 +29,7 @@
 
 namespace content {
 
+class FrameTreeNode;
 class PageContents;
 
 enum class ReloadType {
@@ -120,7 +123,7 @@ class NavigationController {
                                     LoadCommittedDetails* details);
   // A sub-frame's commit (see above): the entry it committed into when it added one or went to
   // one (then `details` is filled), null when it updated the current entry.
-  NavigationEntry* CommitSubframeNavigation(int frame_tree_node_id,
+  NavigationEntry* CommitSubframeNavigation(FrameTreeNode* node,
                                             const url::Url& url,
                                             uint32_t transition,
                                             int pending_entry_id,
@@ -128,6 +131,11 @@ class NavigationController {
                                             LoadCommittedDetails* details);
   // The pending entry: a new one (`index` -1), or the existing entry at `index`.
   void SetPendingEntry(std::unique_ptr<NavigationEntry> new_entry, int index);
+
+  // The document session history keeps for `child`, a new sub-frame of a document that came
+  // from history (FrameTreeNode::history_entry_id()); invalid when it keeps none, and the child
+  // loads its own src.
+  url::Url GetHistoryURLForNewSubframe(const FrameTreeNode* child) const;
 
  private:
   // Navigates the sub-frames whose document differs in `entry`, when it has the current main

@@ -59,11 +59,17 @@ class NavigationEntry {
   bool IsInitialEntry() const { return is_initial_entry_; }
   void set_is_initial_entry(bool initial) { is_initial_entry_ = initial; }
 
-  // The documents the page's sub-frames showed in this entry, by frame tree node: each frame's
-  // last commit while the entry was the current one.
-  const std::map<int, url::Url>& subframe_urls() const { return subframe_urls_; }
-  void SetSubframeURL(int frame_tree_node_id, url::Url url) {
-    subframe_urls_[frame_tree_node_id] = std::move(url);
+  // The documents the page's sub-frames showed in this entry, by the frames' unique names
+  // (FrameTreeNode::unique_name(), which a document made again gives its frames again): each
+  // frame's last commit while the entry was the current one.
+  const std::map<std::string, url::Url>& subframe_urls() const { return subframe_urls_; }
+  void SetSubframeURL(const std::string& unique_name, url::Url url) {
+    subframe_urls_[unique_name] = std::move(url);
+  }
+  // The document the frame of `unique_name` showed; invalid when the entry keeps none for it.
+  url::Url GetSubframeURL(const std::string& unique_name) const {
+    const auto it = subframe_urls_.find(unique_name);
+    return it == subframe_urls_.end() ? url::Url() : it->second;
   }
   // Entries that one main-frame document made (its first, then its sub-frames' and same-document
   // navigations) share a number: going between them needs no new main document.
@@ -85,7 +91,7 @@ class NavigationEntry {
   std::string post_data_;
   std::string extra_headers_;
   bool is_initial_entry_ = false;
-  std::map<int, url::Url> subframe_urls_;
+  std::map<std::string, url::Url> subframe_urls_;
   int document_sequence_;
 };
 

@@ -332,6 +332,11 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
       return;
   }
 
+  // A sub-frame's first document is the one its parent's history gave it, when it gave one:
+  // its own frames come from that entry too. A later document came from no entry, unless the
+  // controller says so.
+  if (!node->IsMainFrame() && frame->GetLastCommittedURL().is_valid())
+    node->set_history_entry_id(0);
   frame->SetLastCommitted(url, url.GetOrigin());
   node->set_is_loading_document(!navigation->IsErrorPage());
   if (node->IsMainFrame()) {
@@ -375,7 +380,7 @@ bool Navigator::CommitSubframeEntry(FrameTreeNode* node,
                                     bool replace) {
   LoadCommittedDetails details;
   if (!page_contents_->GetController().CommitSubframeNavigation(
-          node->frame_tree_node_id(), url, transition, pending_entry_id, replace, &details)) {
+          node, url, transition, pending_entry_id, replace, &details)) {
     return true;
   }
   base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
@@ -473,11 +478,17 @@ void Navigator::OnBeginNavigation(FrameHost* frame,
   Navigate(node, params, 0);
 }
 
-int Navigator::OnCreateChildFrame(FrameHost* parent, const std::string& name) {
+int Navigator::OnCreateChildFrame(FrameHost* parent,
+                                  const std::string& name,
+                                  url::Url* history_url) {
   FrameTreeNode* parent_node = parent->frame_tree_node();
   if (!parent_node || parent_node->current_frame_host() != parent)
     return -1;
   FrameTreeNode* child = parent_node->AddChild(name);
+  const url::Url restored = page_contents_->GetController().GetHistoryURLForNewSubframe(child);
+  child->set_history_entry_id(restored.is_valid() ? parent_node->history_entry_id() : 0);
+  if (history_url)
+    *history_url = restored;
   RenderProcessHost* process = parent->GetProcess();
   auto host = std::make_unique<FrameHost>(child, process, process->GetNextRoutingID(),
                                           FrameHost::LifecycleState::kActive);

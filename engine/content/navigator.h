@@ -52,8 +52,12 @@ class Navigator {
   void OnDidFailLoad(FrameHost* frame, const url::Url& url, int net_error);
   void OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, bool replace);
   void OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace, bool user_gesture);
-  // Makes the node and host of a new <iframe> of `parent`; the child's routing id, or -1.
-  int OnCreateChildFrame(FrameHost* parent, const std::string& name);
+  // Makes the node and host of a new <iframe> of `parent`; the child's routing id, or -1. When
+  // the parent's document came from session history, `history_url` (if given) is the document
+  // the entry keeps for the child, which it loads instead of its src; else it is left invalid.
+  int OnCreateChildFrame(FrameHost* parent,
+                         const std::string& name,
+                         url::Url* history_url = nullptr);
   void OnFrameDetached(FrameHost* frame);
   // The renderer of `process` ended: its frames of this page are no longer live, and navigations
   // that were to commit there fail.

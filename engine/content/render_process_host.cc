@@ -311,13 +311,14 @@ void RenderProcessHost::UpdateUnloadHandlers(int32_t routing_id, bool before_unl
 
 void RenderProcessHost::CreateChildFrame(int32_t parent_routing_id,
                                          const std::string& name,
-                                         RoutingIdCallback callback) {
+                                         ChildFrameCallback callback) {
   FrameHost* parent = FindFrame(parent_routing_id);
+  url::Url history_url;
   const int routing_id =
       parent && parent->GetPageContents()
-          ? parent->GetPageContents()->navigator().OnCreateChildFrame(parent, name)
+          ? parent->GetPageContents()->navigator().OnCreateChildFrame(parent, name, &history_url)
           : -1;
-  std::move(callback).Run(routing_id);
+  std::move(callback).Run(routing_id, history_url.is_valid() ? history_url.href() : std::string());
 }
 
 void RenderProcessHost::FrameDetached(int32_t routing_id) {

@@ -119,7 +119,7 @@ class RenderProcessHost : public mojom::RendererHost {
   void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) override;
   void CreateChildFrame(int32_t parent_routing_id,
                         const std::string& name,
-                        RoutingIdCallback callback) override;
+                        ChildFrameCallback callback) override;
   void FrameDetached(int32_t routing_id) override;
   void BeginNavigation(int32_t routing_id,
                        const std::string& url,

@@ -198,7 +198,7 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
     {.name = "CreateChildFrame",
      .id = kCreateChildFrameId,
      .params = &kIdsAndText,
-     .response = &kRoutingId,
+     .response = &kIdsAndText,
      .sync = true},
     {.name = "FrameDetached", .id = kFrameDetachedId, .params = &kRoutingId},
     {.name = "BeginNavigation", .id = kBeginNavigationId, .params = &kIdsAndText},
@@ -801,19 +801,23 @@ void RendererHostProxy::UpdateUnloadHandlers(int32_t routing_id, bool before_unl
 
 void RendererHostProxy::CreateChildFrame(int32_t parent_routing_id,
                                          const std::string& name,
-                                         RoutingIdCallback callback) {
+                                         ChildFrameCallback callback) {
   int32_t routing_id = -1;
+  std::string history_url;
   CallSync(
       client_,
       IdsAndTextMessage(kCreateChildFrameId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
                         parent_routing_id, 0, name),
       base::BindOnce(
-          [](int32_t* routing_id, ::ipc::Message* answer) {
-            *routing_id = RecordReader::ForPayload(answer).GetInt32(8);
+          [](int32_t* routing_id, std::string* history_url, ::ipc::Message* answer) {
+            RecordReader record = RecordReader::ForPayload(answer);
+            if (!record.ReadText(16, history_url))
+              return false;
+            *routing_id = record.GetInt32(8);
             return true;
           },
-          &routing_id));
-  std::move(callback).Run(routing_id);
+          &routing_id, &history_url));
+  std::move(callback).Run(routing_id, history_url);
 }
 
 void RendererHostProxy::FrameDetached(int32_t routing_id) {
@@ -1235,10 +1239,12 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
         return false;
       impl->CreateChildFrame(routing_id, name,
                              base::BindOnce(
-                                 [](::ipc::Responder responder, int32_t child_routing_id) {
+                                 [](::ipc::Responder responder, int32_t child_routing_id,
+                                    const std::string& history_url) {
                                    MessageBuilder builder =
-                                       responder.MakeResponseBuilder(kRoutingId.size);
+                                       responder.MakeResponseBuilder(kIdsAndText.size);
                                    builder.payload().SetInt32(8, child_routing_id);
+                                   builder.payload().SetText(16, history_url);
                                    responder.Send(std::move(builder));
                                  },
                                  std::move(responder)));

@@ -232,7 +232,10 @@ class RendererHost {
   using Stub_ = RendererHostStub;
 
   using DialogCallback = base::OnceCallback<void(bool success, const std::u16string& input)>;
-  using RoutingIdCallback = base::OnceCallback<void(int32_t routing_id)>;
+  // A new child frame's routing id (-1: refused), and the URL of the document that session
+  // history keeps for it (empty: it loads its own src).
+  using ChildFrameCallback =
+      base::OnceCallback<void(int32_t routing_id, const std::string& history_url)>;
   using FetchCallback = base::OnceCallback<void(const FetchedResource& resource)>;
   using BoolCallback = base::OnceCallback<void(bool)>;
   // A window of another page, by its frame tree node id; -1: none.
@@ -263,10 +266,11 @@ class RendererHost {
   // Whether the document has beforeunload and unload listeners.
   virtual void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) = 0;
   // An <iframe> was inserted: the main process makes the frame tree node and answers the child's
-  // routing id (-1: refused); the renderer has the child frame from then on.
+  // routing id (-1: refused); the renderer has the child frame from then on. A parent document
+  // that came from session history gets the child's document from there too.
   virtual void CreateChildFrame(int32_t parent_routing_id,
                                 const std::string& name,
-                                RoutingIdCallback callback) = 0;
+                                ChildFrameCallback callback) = 0;
   virtual void FrameDetached(int32_t routing_id) = 0;
   // The page asks to load `url` in the frame (location, a link, a form, a child's src);
   // `user_gesture`: it asked while the user's input was being dispatched to it.
@@ -410,7 +414,7 @@ class RendererHostProxy : public RendererHost {
   void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) override;
   void CreateChildFrame(int32_t parent_routing_id,
                         const std::string& name,
-                        RoutingIdCallback callback) override;
+                        ChildFrameCallback callback) override;
   void FrameDetached(int32_t routing_id) override;
   void BeginNavigation(int32_t routing_id,
                        const std::string& url,

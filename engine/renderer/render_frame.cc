@@ -373,13 +373,20 @@ class DomNatives {
       return;
     v8::Isolate* isolate = info.GetIsolate();
     const std::string name = Utf8(isolate, info[0]);
-    const std::string src = Utf8(isolate, info[1]);
     int child_routing_id = -1;
+    std::string history_url;
     Host()->CreateChildFrame(
         frame->routing_id(), name,
-        base::BindOnce([](int* out, int32_t id) { *out = id; }, &child_routing_id));
+        base::BindOnce(
+            [](int* id_out, std::string* url_out, int32_t id, const std::string& url) {
+              *id_out = id;
+              *url_out = url;
+            },
+            &child_routing_id, &history_url));
     if (child_routing_id <= 0)
       return;
+    // Session history's document for the frame comes before its own src.
+    const std::string src = history_url.empty() ? Utf8(isolate, info[1]) : history_url;
     RenderFrame* child = RenderThread::Get()->AddChildFrame(child_routing_id, frame, name);
     if (src.empty() || !url::Url(src).is_valid()) {
       child->CommitInitialDocument();

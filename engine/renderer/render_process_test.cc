@@ -910,5 +910,81 @@ TEST_F(RenderProcessTest, SubFrameNavigationsAreHistoryEntries) {
   EXPECT_EQ(controller.GetLastCommittedEntryIndex(), 2);
 }
 
+TEST_F(RenderProcessTest, AnEarlierMainDocumentGetsBackTheFramesItHad) {
+  for (const char* name : {"one", "two", "three", "a", "b", "leave"})
+    Write(std::string(name) + ".html", std::string("<title>") + name + "</title>");
+  // A named frame holding a frame of its own, and a frame with no name.
+  Write("holder.html", "<title>holder</title><iframe src=a.html></iframe>");
+  const url::Url main =
+      Write("main.html",
+            "<title>main</title><iframe name=left src=holder.html></iframe><iframe "
+            "src=two.html></iframe>");
+  NavigationController& controller = page_->GetController();
+  // The documents of the frames, depth first: "holder(a) two".
+  const auto frames = [&] {
+    std::string shape;
+    std::function<void(const FrameTreeNode*)> walk = [&](const FrameTreeNode* node) {
+      for (const auto& child : node->children()) {
+        const FrameHost* host = child->current_frame_host();
+        shape += (shape.empty() || shape.back() == '(' ? "" : " ") +
+                 (host ? host->GetLastCommittedURL().ExtractFileName() : std::string("?"));
+        if (!child->children().empty()) {
+          shape += "(";
+          walk(child.get());
+          shape += ")";
+        }
+      }
+    };
+    walk(page_->GetRootNode());
+    return shape;
+  };
+  const auto settled_as = [&](const std::string& shape) {
+    return RunUntil([&] { return !page_->IsLoading() && frames() == shape; });
+  };
+  ASSERT_TRUE(LoadAndWait(main));
+  ASSERT_TRUE(settled_as("holder.html(a.html) two.html"));
+  EXPECT_EQ(Evaluate("frames[1].location.href = 'three.html'; 0"), "0");
+  ASSERT_TRUE(settled_as("holder.html(a.html) three.html"));
+  EXPECT_EQ(Evaluate("frames[0].frames[0].location.href = 'b.html'; 0"), "0");
+  ASSERT_TRUE(settled_as("holder.html(b.html) three.html"));
+  ASSERT_TRUE(LoadAndWait(Write("leave.html", "<title>leave</title>")));
+  EXPECT_EQ(controller.GetEntryCount(), 4);
+
+  // Each step goes to an entry (or reloads) and finds the frames as they were there.
+  struct Step {
+    const char* name;
+    std::function<void()> go;
+    const char* frames;
+    int index;
+  } steps[] = {
+      {"back to the earlier document", [&] { controller.GoBack(); },
+       "holder.html(b.html) three.html", 2},
+      // Within the document made again, history moves only the frame that differs.
+      {"back within it", [&] { controller.GoBack(); }, "holder.html(a.html) three.html", 1},
+      {"a reload keeps the frames' documents",
+       [&] { controller.Reload(ReloadType::kNormal, false); }, "holder.html(a.html) three.html", 1},
+      {"back to its first entry", [&] { controller.GoBack(); }, "holder.html(a.html) two.html", 0},
+      {"forward across the document", [&] { controller.GoToIndex(3); }, "", 3},
+      {"back again", [&] { controller.GoToIndex(2); }, "holder.html(b.html) three.html", 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.go();
+    ASSERT_TRUE(settled_as(step.frames));
+    EXPECT_EQ(controller.GetLastCommittedEntryIndex(), step.index);
+    EXPECT_EQ(controller.GetEntryCount(), 4);
+  }
+  // The frames' own documents load in the page's documents, and no entries were added.
+  EXPECT_EQ(Evaluate("[frames[0].document.title, frames[0].frames[0].document.title, "
+                     "frames[1].document.title, history.length]"),
+            "[\"holder\",\"b\",\"three\",4]");
+
+  // A new visit of the same URL is not history: its frames load their own src.
+  ASSERT_TRUE(LoadAndWait(main));
+  ASSERT_TRUE(settled_as("holder.html(a.html) two.html"));
+  EXPECT_EQ(controller.GetEntryCount(), 4);
+  EXPECT_EQ(controller.GetLastCommittedEntryIndex(), 3);
+}
+
 }  // namespace
 }  // namespace content
