@@ -1,5 +1,6 @@
 #include "engine/content/opener_group.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/base/utf_string_conversions.h"
@@ -65,7 +66,7 @@ std::string TargetOriginMismatchMessage(std::string_view target_origin,
          std::string(recipient_origin) + "').";
 }
 
-void RouteWindowMessage(FrameHost* source, const mojom::WindowMessage& message) {
+void RouteWindowMessage(FrameHost* source, mojom::WindowMessage message) {
   FrameTreeNode* node = FindReachableWindow(source, message.node_id);
   FrameHost* target = node ? node->current_frame_host() : nullptr;
   if (!target || !target->IsRenderFrameLive() || !target->GetProcess() ||
@@ -84,8 +85,10 @@ void RouteWindowMessage(FrameHost* source, const mojom::WindowMessage& message) 
   mojom::WindowMessage delivered;
   delivered.node_id = source->GetFrameTreeNodeId();
   delivered.origin = source->GetLastCommittedOrigin().Serialize();
-  delivered.data = message.data;
-  target->GetProcess()->renderer()->DeliverWindowMessage(target->GetRoutingID(), delivered);
+  delivered.data = std::move(message.data);
+  delivered.ports = std::move(message.ports);
+  target->GetProcess()->renderer()->DeliverWindowMessage(target->GetRoutingID(),
+                                                         std::move(delivered));
 }
 
 }  // namespace content

@@ -35,8 +35,9 @@ FrameTreeNode* FindNamedWindow(FrameHost* source, std::string_view name);
 // `source`'s postMessage() to the window of `message.node_id` (`message.origin`: the target origin,
 // "*" or a serialised origin). Delivered to the window's current document with `source`'s own
 // node id and committed origin; dropped when the window is out of reach, has no live document, or
-// its origin is not the target origin (the sender's console then says why).
-void RouteWindowMessage(FrameHost* source, const mojom::WindowMessage& message);
+// its origin is not the target origin (the sender's console then says why). The ports the message
+// transfers go with it; a dropped message closes them, and their peers hear it.
+void RouteWindowMessage(FrameHost* source, mojom::WindowMessage message);
 
 // The console text of a postMessage() whose target origin does not match the recipient's.
 std::string TargetOriginMismatchMessage(std::string_view target_origin,

@@ -584,9 +584,9 @@ void RenderProcessHost::RequestClose(int32_t routing_id) {
   frame->GetPageContents()->OnCloseRequested();
 }
 
-void RenderProcessHost::PostWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) {
+void RenderProcessHost::PostWindowMessage(int32_t routing_id, mojom::WindowMessage message) {
   if (FrameHost* frame = FindPageFrame(routing_id))
-    RouteWindowMessage(frame, message);
+    RouteWindowMessage(frame, std::move(message));
 }
 
 void RenderProcessHost::GetOpener(int32_t routing_id, WindowIdCallback callback) {

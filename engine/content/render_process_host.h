@@ -160,7 +160,7 @@ class RenderProcessHost : public mojom::RendererHost {
                       FileChooserCallback callback) override;
   void FindReply(int32_t routing_id, const mojom::FindReplyParams& reply) override;
   void GetHistoryLength(int32_t routing_id, LengthCallback callback) override;
-  void PostWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) override;
+  void PostWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;
   void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
   void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;

@@ -143,8 +143,12 @@ constexpr FieldLayout kFileAnswerFields[] = {
 constexpr RecordLayout kFileAnswer{.size = 24, .fields = kFileAnswerFields};
 constexpr RecordLayout kFindReply{.size = 48};
 constexpr FieldLayout kWindowMessageFields[] = {{.offset = 16, .kind = FieldKind::kText},
-                                                {.offset = 24, .kind = FieldKind::kBytes}};
-constexpr RecordLayout kWindowMessage{.size = 32, .fields = kWindowMessageFields};
+                                                {.offset = 24, .kind = FieldKind::kBytes},
+                                                {.offset = 32,
+                                                 .kind = FieldKind::kList,
+                                                 .record = &::ipc::kMessagePortDescriptorLayout,
+                                                 .element = FieldKind::kRecord}};
+constexpr RecordLayout kWindowMessage{.size = 40, .fields = kWindowMessageFields};
 constexpr FieldLayout kOpenURLFields[] = {{.offset = 24, .kind = FieldKind::kText}};
 constexpr RecordLayout kOpenURL{.size = 32, .fields = kOpenURLFields};
 
@@ -358,7 +362,8 @@ int32_t CallSyncForInt(::ipc::InterfaceEndpointClient* client,
   return value;
 }
 
-MessageBuilder WindowMessageBuilder(uint32_t id, int32_t routing_id, const WindowMessage& message) {
+// The ports' pipes move into the message.
+MessageBuilder WindowMessageBuilder(uint32_t id, int32_t routing_id, WindowMessage message) {
   MessageBuilder builder(id, 0, kWindowMessage.size);
   ::ipc::RecordWriter record = builder.payload();
   record.SetInt32(8, routing_id);
@@ -367,15 +372,27 @@ MessageBuilder WindowMessageBuilder(uint32_t id, int32_t routing_id, const Windo
   record.SetBytes(24,
                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(message.data.data()),
                                            message.data.size()));
+  ::ipc::ListWriter ports = record.SetList(32, message.ports.size());
+  for (size_t i = 0; i < message.ports.size(); ++i)
+    message.ports[i].WriteToListElement(ports, i);
   return builder;
 }
 
+// Takes the ports' pipes out of the message.
 bool ReadWindowMessage(const RecordReader& params, WindowMessage* message) {
   message->node_id = params.GetInt32(12);
   std::span<const uint8_t> data;
-  if (!params.ReadText(16, &message->origin) || !params.ReadBytesView(24, &data))
+  ::ipc::ListReader ports;
+  if (!params.ReadText(16, &message->origin) || !params.ReadBytesView(24, &data) ||
+      !params.ReadList(32, &ports)) {
     return false;
+  }
   message->data.assign(reinterpret_cast<const char*>(data.data()), data.size());
+  message->ports.resize(ports.size());
+  for (size_t i = 0; i < ports.size(); ++i) {
+    if (!::ipc::MessagePortDescriptor::ReadFromListElement(ports, i, &message->ports[i]))
+      return false;
+  }
   return true;
 }
 
@@ -578,8 +595,8 @@ void RendererProxy::StopFinding(int32_t routing_id, int32_t action) {
   Send(client_, TwoIntsMessage(kStopFindingId, routing_id, action));
 }
 
-void RendererProxy::DeliverWindowMessage(int32_t routing_id, const WindowMessage& message) {
-  Send(client_, WindowMessageBuilder(kDeliverWindowMessageId, routing_id, message));
+void RendererProxy::DeliverWindowMessage(int32_t routing_id, WindowMessage message) {
+  Send(client_, WindowMessageBuilder(kDeliverWindowMessageId, routing_id, std::move(message)));
 }
 
 // RendererStub
@@ -659,7 +676,7 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       WindowMessage window_message;
       if (!ReadWindowMessage(params, &window_message))
         return false;
-      impl->DeliverWindowMessage(params.GetInt32(8), window_message);
+      impl->DeliverWindowMessage(params.GetInt32(8), std::move(window_message));
       return true;
     }
     default:
@@ -1036,8 +1053,8 @@ void RendererHostProxy::GetHistoryLength(int32_t routing_id, LengthCallback call
   std::move(callback).Run(length);
 }
 
-void RendererHostProxy::PostWindowMessage(int32_t routing_id, const WindowMessage& message) {
-  Send(client_, WindowMessageBuilder(kPostWindowMessageId, routing_id, message));
+void RendererHostProxy::PostWindowMessage(int32_t routing_id, WindowMessage message) {
+  Send(client_, WindowMessageBuilder(kPostWindowMessageId, routing_id, std::move(message)));
 }
 
 void RendererHostProxy::GetOpener(int32_t routing_id, WindowIdCallback callback) {
@@ -1196,7 +1213,7 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
       WindowMessage window_message;
       if (!ReadWindowMessage(params, &window_message))
         return false;
-      impl->PostWindowMessage(routing_id, window_message);
+      impl->PostWindowMessage(routing_id, std::move(window_message));
       return true;
     }
     case kCloseWindowId:

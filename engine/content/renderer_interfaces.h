@@ -21,6 +21,7 @@
 #include "engine/ipc/endpoint_handle.h"
 #include "engine/ipc/interface_endpoint_client.h"
 #include "engine/ipc/message.h"
+#include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/message_validator.h"
 #include "engine/ipc/responder.h"
 #include "engine/net/net_errors.h"
@@ -133,6 +134,8 @@ struct WindowMessage {
   std::string origin;
   // The message, in the script engine's serialisation.
   std::string data;
+  // The message ports its transfer list handed over, in order (the recipient's event.ports).
+  std::vector<ipc::MessagePortDescriptor> ports;
 };
 
 // A find request's options (FindOptions).
@@ -217,7 +220,7 @@ class Renderer {
   virtual void StopFinding(int32_t routing_id, int32_t action) = 0;
   // A message event for the frame's window from the window of frame tree node
   // `message.node_id`, sent from a document of `message.origin`.
-  virtual void DeliverWindowMessage(int32_t routing_id, const WindowMessage& message) = 0;
+  virtual void DeliverWindowMessage(int32_t routing_id, WindowMessage message) = 0;
 };
 
 // Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow,
@@ -337,7 +340,7 @@ class RendererHost {
   // Cross-page windows: postMessage() to the window of `message.node_id`, window.opener of a
   // main frame (-1: none), whether the window of `node_id` is closed, and its close(). The main
   // process drops what the frame may not reach.
-  virtual void PostWindowMessage(int32_t routing_id, const WindowMessage& message) = 0;
+  virtual void PostWindowMessage(int32_t routing_id, WindowMessage message) = 0;
   virtual void GetOpener(int32_t routing_id, WindowIdCallback callback) = 0;
   virtual void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) = 0;
   virtual void CloseWindow(int32_t routing_id, int32_t node_id) = 0;
@@ -382,7 +385,7 @@ class RendererProxy : public Renderer {
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
-  void DeliverWindowMessage(int32_t routing_id, const WindowMessage& message) override;
+  void DeliverWindowMessage(int32_t routing_id, WindowMessage message) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;
@@ -455,7 +458,7 @@ class RendererHostProxy : public RendererHost {
                       FileChooserCallback callback) override;
   void FindReply(int32_t routing_id, const FindReplyParams& reply) override;
   void GetHistoryLength(int32_t routing_id, LengthCallback callback) override;
-  void PostWindowMessage(int32_t routing_id, const WindowMessage& message) override;
+  void PostWindowMessage(int32_t routing_id, WindowMessage message) override;
   void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
   void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;

@@ -653,9 +653,9 @@ function structuredClone(value) { return native.clone(value); }
 // another frame or the main process, and its peer may be in any of them.
 const portKey = Symbol('MessagePort');
 const portMessageHandlers = new WeakMap();
-function portRefusal(refusal, index) {
+function portRefusal(refusal, index, on = 'MessagePort') {
   switch (refusal) {
-    case 1: return new TypeError("Failed to execute 'postMessage' on 'MessagePort': The transfer list is not a sequence.");
+    case 1: return new TypeError(`Failed to execute 'postMessage' on '${on}': The transfer list is not a sequence.`);
     case 2: return new DOMException(`Value at index ${index} of the transfer list cannot be transferred.`, 'DataCloneError');
     case 3: return new DOMException(`Port at index ${index} is the port that posts the message.`, 'DataCloneError');
     case 4: return new DOMException(`Port at index ${index} is closed or already transferred.`, 'DataCloneError');
@@ -808,7 +808,8 @@ function remoteWindow(nodeId) {
       focus() {},
       blur() {},
       postMessage(message, options, transfer) {
-        native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()));
+        const refused = native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
+        if (refused) throw portRefusal(refused[0], refused[1], 'Window');
       },
     });
     remoteWindows.set(nodeId, proxy);
@@ -829,7 +830,8 @@ function crossOriginWindow(routingId) {
       focus() {},
       blur() {},
       postMessage(message, options, transfer) {
-        native.postToFrame(routingId, message, targetOriginOf(options, native.origin()));
+        const refused = native.postToFrame(routingId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
+        if (refused) throw portRefusal(refused[0], refused[1], 'Window');
       },
     });
     crossOriginWindows.set(routingId, proxy);
@@ -855,20 +857,32 @@ function targetOriginOf(options, senderOrigin) {
   return native.urlPart(absolute, 'origin');
 }
 
+// The transfer list of a window's postMessage(message, options) or (message, targetOrigin,
+// transfer), as the port natives read it: an options dictionary carries its own.
+function transferOf(options, transfer) {
+  return options !== null && typeof options === 'object' ? options : transfer;
+}
+
 // postMessage() on this window, by script of this document or of another frame in this process.
+// The transferred ports are detached from the sender and arrive as ports of this document.
 function postToThisWindow(message, options, transfer) {
   const sender = native.incumbent();
   const source = sender ? sender[0] : global;
   const senderOrigin = sender ? sender[1] : native.origin();
   const targetOrigin = targetOriginOf(options, senderOrigin);
+  const list = transferOf(options, transfer);
+  const refused = native.portCheck(list);
+  if (refused) throw portRefusal(refused[0], refused[1], 'Window');
   const data = native.clone(message);
-  const ports = Array.from((options !== null && typeof options === 'object' ? options.transfer : transfer) || []);
+  const ports = [];
+  const moved = native.portMove(list, ports);
+  if (moved) throw portRefusal(moved[0], moved[1], 'Window');
   const ownOrigin = native.origin();
   if (targetOrigin !== '*' && targetOrigin !== ownOrigin) {
+    for (const port of ports) port.close();
     source.console.error(`Failed to execute 'postMessage' on 'Window': The target origin provided ('${targetOrigin}') does not match the recipient window's origin ('${ownOrigin}').`);
     return;
   }
-  // TODO: ports of a transfer list that leave this process, once ports travel on engine pipes.
   setTimeout(() => dispatch(windowTarget, new MessageEvent('message', {data, origin: senderOrigin, source, ports})), 0);
 }
 
@@ -1321,11 +1335,11 @@ return {
   },
   fireTimer,
   reportError,
-  receiveFrameMessage(data, origin, sourceRoutingId) {
-    dispatch(windowTarget, new MessageEvent('message', {data, origin, source: crossOriginWindow(sourceRoutingId)}));
+  receiveFrameMessage(data, origin, sourceRoutingId, ports) {
+    dispatch(windowTarget, new MessageEvent('message', {data, origin, source: crossOriginWindow(sourceRoutingId), ports}));
   },
-  receiveWindowMessage(data, origin, sourceId) {
-    dispatch(windowTarget, new MessageEvent('message', {data, origin, source: remoteWindow(sourceId)}));
+  receiveWindowMessage(data, origin, sourceId, ports) {
+    dispatch(windowTarget, new MessageEvent('message', {data, origin, source: remoteWindow(sourceId), ports}));
   },
   describe: stringify,
   frameElementOf(routingId) {

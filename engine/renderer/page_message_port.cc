@@ -235,10 +235,7 @@ PortTransferRefusal CheckTransferList(v8::Isolate* isolate,
 }
 
 void Refuse(const Info& info, PortTransferRefusal refusal, uint32_t index) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Value> answer[] = {v8::Integer::New(isolate, static_cast<int>(refusal)),
-                                   v8::Integer::NewFromUnsigned(isolate, index)};
-  info.GetReturnValue().Set(v8::Array::New(isolate, answer, 2));
+  info.GetReturnValue().Set(PortRefusalValue(info.GetIsolate(), {refusal, index}));
 }
 
 void NewChannel(const Info& info) {
@@ -290,6 +287,38 @@ void PortPost(const Info& info) {
                                                  std::move(channels)));
 }
 
+void PortCheck(const Info& info) {
+  std::vector<v8::Local<v8::Value>> entries;
+  if (const PortTransferCheck check = CheckPortTransfer(info.GetIsolate(), info[0], &entries);
+      !check) {
+    info.GetReturnValue().Set(PortRefusalValue(info.GetIsolate(), check));
+  }
+}
+
+// The ports stay in this process: each channel is entangled again at once, in the caller's
+// context (the recipient window's own, whose postMessage() runs).
+void PortMove(const Info& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<v8::Local<v8::Value>> entries;
+  std::vector<ipc::MessagePortDescriptor> channels;
+  PortTransferCheck check = CheckPortTransfer(isolate, info[0], &entries);
+  if (check)
+    check = DisentanglePortTransfer(isolate, entries, &channels);
+  if (!check) {
+    info.GetReturnValue().Set(PortRefusalValue(isolate, check));
+    return;
+  }
+  if (!info[1]->IsArray())
+    return;
+  v8::Local<v8::Array> out = info[1].As<v8::Array>();
+  for (ipc::MessagePortDescriptor& channel : channels) {
+    v8::Local<v8::Object> port;
+    if (EntangleMessagePortChannel(context, std::move(channel)).ToLocal(&port))
+      out->Set(context, out->Length(), port).Check();
+  }
+}
+
 void PortStart(const Info& info) {
   if (PageMessagePort* port = PageMessagePort::From(info.GetIsolate(), info[0]))
     port->endpoint().Start();
@@ -312,7 +341,8 @@ void PortHooks(const Info& info) {
 const std::vector<PageMessagePortNative>& PageMessagePortNatives() {
   static const std::vector<PageMessagePortNative> natives = {
       {"newChannel", &NewChannel}, {"portPost", &PortPost},        {"portStart", &PortStart},
-      {"portClose", &PortClose},   {kPortHooksNative, &PortHooks},
+      {"portClose", &PortClose},   {kPortHooksNative, &PortHooks}, {"portCheck", &PortCheck},
+      {"portMove", &PortMove},
   };
   return natives;
 }
@@ -340,6 +370,36 @@ bool DisentangleMessagePortChannels(v8::Isolate* isolate,
   for (PageMessagePort* port : ports)
     channels->push_back(port->endpoint().Disentangle());
   return true;
+}
+
+PortTransferCheck CheckPortTransfer(v8::Isolate* isolate,
+                                    v8::Local<v8::Value> transfer,
+                                    std::vector<v8::Local<v8::Value>>* entries) {
+  if (!ReadTransferList(isolate, transfer, entries))
+    return {PortTransferRefusal::kNotAList, 0};
+  std::vector<PageMessagePort*> ports;
+  PortTransferCheck check;
+  check.refusal = CheckTransferList(isolate, *entries, /*source=*/nullptr, &ports, &check.index);
+  return check;
+}
+
+PortTransferCheck DisentanglePortTransfer(v8::Isolate* isolate,
+                                          const std::vector<v8::Local<v8::Value>>& entries,
+                                          std::vector<ipc::MessagePortDescriptor>* channels) {
+  std::vector<PageMessagePort*> ports;
+  PortTransferCheck check;
+  check.refusal = CheckTransferList(isolate, entries, /*source=*/nullptr, &ports, &check.index);
+  if (!check)
+    return check;
+  for (PageMessagePort* port : ports)
+    channels->push_back(port->endpoint().Disentangle());
+  return check;
+}
+
+v8::Local<v8::Value> PortRefusalValue(v8::Isolate* isolate, const PortTransferCheck& check) {
+  v8::Local<v8::Value> answer[] = {v8::Integer::New(isolate, static_cast<int>(check.refusal)),
+                                   v8::Integer::NewFromUnsigned(isolate, check.index)};
+  return v8::Array::New(isolate, answer, 2);
 }
 
 void ClosePagePortsOf(v8::Local<v8::Context> context) {

@@ -33,7 +33,10 @@ namespace content {
 
 // The DOM natives of ports, by name: newChannel() -> [port1, port2]; portPost(port, message,
 // transfer) -> undefined, or [refusal, index] (PortTransferRefusal) with nothing sent;
-// portStart(port); portClose(port); portHooks(hooks).
+// portStart(port); portClose(port); portHooks(hooks). For a window's postMessage() in this
+// process: portCheck(transfer) -> undefined or [refusal, index]; portMove(transfer, out) checks
+// again, detaches the ports and pushes ports of the caller's context for their channels onto
+// `out` -> undefined, or [refusal, index] with nothing detached.
 struct PageMessagePortNative {
   const char* name;
   v8::FunctionCallback callback;
@@ -50,6 +53,28 @@ enum class PortTransferRefusal {
   kDetached = 4,    // the entry no longer holds its channel (transferred or closed)
   kDuplicate = 5,   // the entry is listed before
 };
+
+// The ports that the transfer argument of a postMessage() names (undefined, a list, or an
+// options object whose `transfer` is one), checked whole as above. Converts to true when it
+// names no refusal.
+struct PortTransferCheck {
+  PortTransferRefusal refusal{};
+  // The entry refused.
+  uint32_t index = 0;
+  explicit operator bool() const { return refusal == PortTransferRefusal{}; }
+};
+// Reads and checks `transfer`; the entries it lists go to `entries`.
+PortTransferCheck CheckPortTransfer(v8::Isolate* isolate,
+                                    v8::Local<v8::Value> transfer,
+                                    std::vector<v8::Local<v8::Value>>* entries);
+// Checks `entries` again (serialising the message ran page script, which may have moved or
+// closed a port) and, when none is refused, detaches them and hands their channels over, in
+// order. Nothing is detached on a refusal.
+PortTransferCheck DisentanglePortTransfer(v8::Isolate* isolate,
+                                          const std::vector<v8::Local<v8::Value>>& entries,
+                                          std::vector<ipc::MessagePortDescriptor>* channels);
+// The refusal as the DOM natives answer it: [refusal, index].
+v8::Local<v8::Value> PortRefusalValue(v8::Isolate* isolate, const PortTransferCheck& check);
 
 // The message-port converter of the embedder: a page's port object for the channel
 // `descriptor`, made in `context`, entangled and not started. Empty when the context carries no

@@ -380,7 +380,7 @@ void RenderThread::StopFinding(int32_t routing_id, int32_t action) {
   CallFrameHook(routing_id, "stopFinding", {v8::Integer::New(isolate_, action)});
 }
 
-void RenderThread::DeliverWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) {
+void RenderThread::DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) {
   RenderFrame* frame = FindFrame(routing_id);
   if (!frame)
     return;
@@ -389,11 +389,14 @@ void RenderThread::DeliverWindowMessage(int32_t routing_id, const mojom::WindowM
   if (context.IsEmpty())
     return;
   v8::Local<v8::Value> data;
+  v8::Local<v8::Array> ports;
   {
     v8::Context::Scope context_scope(context);
-    // A message that does not read in this document is dropped, as an undeliverable one is.
+    // A message that does not read in this document is dropped, as an undeliverable one is (its
+    // ports close).
     if (!ReadWindowMessage(context, message.data).ToLocal(&data))
       return;
+    ports = EntanglePorts(context, std::move(message.ports));
   }
   CallFrameHook(
       routing_id, "receiveWindowMessage",
@@ -401,7 +404,7 @@ void RenderThread::DeliverWindowMessage(int32_t routing_id, const mojom::WindowM
        v8::String::NewFromUtf8(isolate_, message.origin.data(), v8::NewStringType::kNormal,
                                static_cast<int>(message.origin.size()))
            .ToLocalChecked(),
-       v8::Integer::New(isolate_, message.node_id)});
+       v8::Integer::New(isolate_, message.node_id), ports});
 }
 
 }  // namespace content

@@ -92,7 +92,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const mojom::FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
-  void DeliverWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) override;
+  void DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;
 
   // ipc::FdWatcher (the script engine's event loop):
   void OnFdReadable(int fd) override;

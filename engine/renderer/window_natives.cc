@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/base/location.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/opener_group.h"
 #include "engine/content/renderer_interfaces.h"
+#include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_frame.h"
 #include "engine/renderer/render_thread.h"
 
@@ -82,18 +84,42 @@ void OpenUrl(const Info& info) {
   }
 }
 
-// (node id, message, target origin): the message is serialised here, so an uncloneable one
-// throws the serialiser's DataCloneError in the sender.
+// The message `value` and the channels of the ports `transfer` lists, as a window's
+// postMessage() hands them over: the transfer list is checked, the value serialised (an
+// uncloneable one throws the serialiser's DataCloneError), the list checked again and its ports
+// detached. False when it did not get that far: thrown, or `info`'s answer is the refusal
+// ([refusal, index], which the DOM script throws) and no port was detached.
+bool TakeMessage(const Info& info,
+                 v8::Local<v8::Value> value,
+                 v8::Local<v8::Value> transfer,
+                 std::string* data,
+                 std::vector<ipc::MessagePortDescriptor>* ports) {
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<v8::Local<v8::Value>> entries;
+  PortTransferCheck check = CheckPortTransfer(isolate, transfer, &entries);
+  if (check) {
+    if (!SerializeMessage(isolate, value, data))
+      return false;
+    check = DisentanglePortTransfer(isolate, entries, ports);
+  }
+  if (!check) {
+    info.GetReturnValue().Set(PortRefusalValue(isolate, check));
+    return false;
+  }
+  return true;
+}
+
+// (node id, message, target origin, transfer) → undefined, or the transfer list's refusal.
 void PostToWindow(const Info& info) {
   RenderFrame* frame = FrameOf(info);
   if (!frame)
     return;
   mojom::WindowMessage message;
-  if (!SerializeMessage(info.GetIsolate(), info[1], &message.data))
+  if (!TakeMessage(info, info[1], info[3], &message.data, &message.ports))
     return;
   message.node_id = IntArg(info, 0);
   message.origin = TextArg(info, 2);
-  Host()->PostWindowMessage(frame->routing_id(), message);
+  Host()->PostWindowMessage(frame->routing_id(), std::move(message));
 }
 
 // The main frame of `frame`'s page.
@@ -118,11 +144,13 @@ RenderFrame::NativeLink* DocumentLinkOf(RenderFrame* frame) {
       context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
 }
 
-// A message for the document of `target`, if it is still the one it was sent to.
+// A message for the document of `target`, if it is still the one it was sent to (else its ports
+// close).
 void DeliverFrameMessage(RenderFrame::NativeLink* target,
                          const std::string& data,
                          const std::string& origin,
-                         int32_t source_routing_id) {
+                         int32_t source_routing_id,
+                         std::vector<ipc::MessagePortDescriptor> ports) {
   RenderFrame* frame = target->frame;
   if (!frame)
     return;
@@ -130,21 +158,25 @@ void DeliverFrameMessage(RenderFrame::NativeLink* target,
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = frame->GetMainWorldContext();
   v8::Local<v8::Value> value;
+  v8::Local<v8::Array> port_objects;
   {
     v8::Context::Scope context_scope(context);
     if (!ReadWindowMessage(context, data).ToLocal(&value))
       return;
+    port_objects = EntanglePorts(context, std::move(ports));
   }
   base::WeakPtr<RenderFrame> alive = frame->GetWeakPtr();
-  frame->CallHook("receiveFrameMessage",
-                  {value, V8Text(isolate, origin), v8::Integer::New(isolate, source_routing_id)});
+  frame->CallHook(
+      "receiveFrameMessage",
+      {value, V8Text(isolate, origin), v8::Integer::New(isolate, source_routing_id), port_objects});
   if (alive)
     alive->AfterScript();
 }
 
-// (routing id, message, target origin): postMessage() to a frame of this page whose document is
-// of another origin, so that the sender's script cannot reach its window itself. The message is
-// serialised here (an uncloneable one throws in the sender) and delivered from a task.
+// (routing id, message, target origin, transfer) → undefined, or the transfer list's refusal:
+// postMessage() to a frame of this page whose document is of another origin, so that the
+// sender's script cannot reach its window itself. The message is taken here (TakeMessage) and
+// delivered from a task.
 void PostToFrame(const Info& info) {
   RenderFrame* frame = FrameOf(info);
   RenderFrame* target = FrameOfPage(frame, IntArg(info, 0));
@@ -154,7 +186,8 @@ void PostToFrame(const Info& info) {
   if (!link)
     return;
   std::string data;
-  if (!SerializeMessage(info.GetIsolate(), info[1], &data))
+  std::vector<ipc::MessagePortDescriptor> ports;
+  if (!TakeMessage(info, info[1], info[3], &data, &ports))
     return;
   const std::string target_origin = TextArg(info, 2);
   const std::string recipient_origin = target->origin();
@@ -167,7 +200,7 @@ void PostToFrame(const Info& info) {
   }
   RenderThread::Get()->task_runner()->PostTask(
       FROM_HERE, base::BindOnce(&DeliverFrameMessage, link, std::move(data), frame->origin(),
-                                frame->routing_id()));
+                                frame->routing_id(), std::move(ports)));
 }
 
 // (routing id) → whether the frame of `routing_id` is gone from this page.
@@ -305,6 +338,18 @@ v8::Local<v8::Value> WindowValueFor(v8::Isolate* isolate,
   if (target == viewer || context->GetSecurityToken()->StrictEquals(own->GetSecurityToken()))
     return context->Global();
   return v8::Integer::New(isolate, target->routing_id());
+}
+
+v8::Local<v8::Array> EntanglePorts(v8::Local<v8::Context> context,
+                                   std::vector<ipc::MessagePortDescriptor> channels) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Array> ports = v8::Array::New(isolate);
+  for (ipc::MessagePortDescriptor& channel : channels) {
+    v8::Local<v8::Object> port;
+    if (EntangleMessagePortChannel(context, std::move(channel)).ToLocal(&port))
+      ports->Set(context, ports->Length(), port).Check();
+  }
+  return ports;
 }
 
 v8::MaybeLocal<v8::Value> ReadWindowMessage(v8::Local<v8::Context> context,

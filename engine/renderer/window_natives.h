@@ -9,6 +9,9 @@
 #include <v8.h>
 
 #include <string>
+#include <vector>
+
+#include "engine/ipc/message_port_descriptor.h"
 
 namespace content {
 
@@ -27,6 +30,11 @@ v8::Local<v8::Value> WindowValueFor(v8::Isolate* isolate,
                                     RenderFrame* viewer,
                                     RenderFrame* target,
                                     int world_id);
+
+// The page's ports, made in `context`, for the channels a window message handed over (its
+// event.ports).
+v8::Local<v8::Array> EntanglePorts(v8::Local<v8::Context> context,
+                                   std::vector<ipc::MessagePortDescriptor> channels);
 
 // A message of another window as its page's script engine serialised it, read in `context`;
 // empty (with nothing pending) when it does not read.

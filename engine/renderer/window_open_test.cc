@@ -192,6 +192,103 @@ TEST_F(WindowOpenTest, FramesOfOnePagePostToEachOther) {
             "true");
 }
 
+// A window's postMessage() hands over the ports of its transfer list, to a page in another
+// renderer as to a window in this one: the sender's ports are detached, the recipient's
+// event.ports are ports of its own document entangled with their peers, and a refused list
+// (checked whole before anything is sent) detaches nothing.
+TEST_F(WindowOpenTest, TransferredPortsGoWithAWindowMessage) {
+  ASSERT_TRUE(LoadAndWait(Write(
+      "opener.html",
+      "<title>opener</title><iframe name=opaque src=\"data:text/html,<script>"
+      "addEventListener('message', (e) => { const [p] = e.ports; p.onmessage = (m) => "
+      "p.postMessage('frame got ' + m.data); });</script>\"></iframe><script>"
+      "window.heard = []; window.channel = (name) => { const c = new MessageChannel();"
+      " c.port1.onmessage = (e) => { heard.push(e.data); console.log(name, 'heard', e.data); };"
+      " return c; };"
+      "addEventListener('message', (e) => { if (e.ports.length) { window.mine = e.ports[0];"
+      " mine.onmessage = (m) => console.log('own window got', m.data); } });</script>")));
+  // The child echoes on each port it gets, in a renderer of its own (another site).
+  const std::string child_page =
+      "<title>child</title><script>addEventListener('message', (e) => {"
+      " console.log('child got', e.data, e.ports.length);"
+      " for (const p of e.ports) p.onmessage = (m) => p.postMessage('child got ' + m.data);"
+      "}); opener.postMessage('ready', '*');</script>";
+  EXPECT_EQ(Evaluate("addEventListener('message', (e) => { if (e.data === 'ready') "
+                     "console.log('child is ready') });"
+                     "window.child = open('data:text/html,' + encodeURIComponent(`" +
+                     child_page + "`)); typeof child"),
+            "\"object\"");
+  ASSERT_EQ(delegate_.opened.size(), 1u);
+  EXPECT_TRUE(SawConsole("main: child is ready"));
+  EXPECT_NE(delegate_.opened[0]->GetPrimaryMainFrame()->GetProcess(),
+            page_->GetPrimaryMainFrame()->GetProcess());
+
+  EXPECT_EQ(Evaluate("window.a = channel('a'); child.postMessage('one port', '*', [a.port2]);"
+                     "a.port1.postMessage('ping'); 0"),
+            "0");
+  EXPECT_TRUE(SawConsole("child0: child got one port 1"));
+  EXPECT_TRUE(SawConsole("main: a heard child got ping"));
+
+  // Refused lists: the error names the entry, and no port of the list was detached.
+  const std::string refusal = "(e) => e.name + ': ' + e.message";
+  struct Case {
+    const char* post;
+    const char* expected;
+  } cases[] = {
+      {"child.postMessage('x', '*', [b.port2, b.port2])",
+       "DataCloneError: Port at index 1 is listed twice."},
+      {"child.postMessage('x', {targetOrigin: '*', transfer: [b.port2, a.port2]})",
+       "DataCloneError: Port at index 1 is closed or already transferred."},
+      {"child.postMessage('x', '*', [b.port2, {}])",
+       "DataCloneError: Value at index 1 of the transfer list cannot be transferred."},
+      {"child.postMessage('x', '*', 'not a list')",
+       "TypeError: Failed to execute 'postMessage' on 'Window': The transfer list is not a "
+       "sequence."},
+      {"child.postMessage(() => 1, '*', [b.port2])", "not cloned"},
+      {"frames[0].postMessage('x', '*', [b.port2, b.port2])",
+       "DataCloneError: Port at index 1 is listed twice."},
+      {"postMessage('x', '*', [b.port2, a.port2])",
+       "DataCloneError: Port at index 1 is closed or already transferred."},
+  };
+  EXPECT_EQ(Evaluate("window.b = channel('b'); 0"), "0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.post);
+    const std::string answer = Evaluate(
+        std::string("try { ") + c.post +
+        "; 'posted' } catch (e) { e.message.includes('could not be cloned') ? 'not cloned' : (" +
+        refusal + ")(e) }");
+    EXPECT_EQ(answer, std::string("\"") + c.expected + "\"");
+  }
+  // Still b's own: it goes now, through an options dictionary.
+  EXPECT_EQ(Evaluate("child.postMessage('b', {targetOrigin: '*', transfer: [b.port2]});"
+                     "b.port1.postMessage('still here'); 0"),
+            "0");
+  EXPECT_TRUE(SawConsole("main: b heard child got still here"));
+
+  // A message the main process drops (another target origin) closes the ports it carried.
+  EXPECT_EQ(
+      Evaluate("window.d = channel('d'); d.port1.addEventListener('close', () =>"
+               " console.log('d closed')); child.postMessage('x', 'https://elsewhere.example',"
+               " [d.port2]); 0"),
+      "0");
+  EXPECT_TRUE(SawConsole("main: d closed"));
+
+  // Into this renderer: a cross-origin frame of the page, and the page's own window, whose
+  // event.ports hold new port objects while the sender's are detached.
+  EXPECT_EQ(Evaluate("window.f = channel('f'); frames[0].postMessage('to the frame', '*', "
+                     "[f.port2]); f.port1.postMessage('pong'); 0"),
+            "0");
+  EXPECT_TRUE(SawConsole("main: f heard frame got pong"));
+  EXPECT_EQ(Evaluate("window.s = new MessageChannel(); postMessage('to myself', '*', [s.port2]);"
+                     "new Promise((done) => setTimeout(() => { s.port1.postMessage('hello');"
+                     " done(mine !== s.port2); }, 10))"),
+            "true");
+  EXPECT_TRUE(SawConsole("main: own window got hello"));
+  EXPECT_EQ(Evaluate("try { postMessage('again', '*', [s.port2]); 'posted' } catch (e) { (" +
+                     refusal + ")(e) }"),
+            "\"DataCloneError: Port at index 0 is closed or already transferred.\"");
+}
+
 // Links open where their target and the click's modifiers say: a named frame of the page, or, with
 // a modifier, through the delegate with the disposition.
 TEST_F(WindowOpenTest, LinksOpenWhereTheirTargetAndModifiersSay) {

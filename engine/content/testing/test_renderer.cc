@@ -178,8 +178,8 @@ void TestRenderer::StopFinding(int32_t routing_id, int32_t action) {
   received_.stop_finding_actions.push_back(action);
 }
 
-void TestRenderer::DeliverWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) {
-  received_.window_messages.emplace_back(routing_id, message);
+void TestRenderer::DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) {
+  received_.window_messages.emplace_back(routing_id, std::move(message));
 }
 
 TestRendererFactory::TestRendererFactory() {

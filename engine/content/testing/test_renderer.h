@@ -98,7 +98,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const mojom::FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
-  void DeliverWindowMessage(int32_t routing_id, const mojom::WindowMessage& message) override;
+  void DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;
 
   // RendererConnection:
   mojom::Renderer* renderer() override { return this; }
