@@ -10,6 +10,7 @@
 #include "engine/content/navigation_handle.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_observer.h"
+#include "engine/content/page_contents_view.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/url_loading.h"
 #include "engine/content/url_schemes.h"
@@ -299,6 +300,9 @@ void Navigator::OnFrameCreated(FrameHost* frame) {
   if (!self)
     return;
   FrameTreeNode* node = frame->frame_tree_node();
+  // The main frame's renderer can draw now: the page's view settles what it shows.
+  if (node && node->IsMainFrame() && page_contents_->GetView())
+    page_contents_->GetView()->RenderViewReady();
   if (node && node->speculative_frame_host() == frame && node->navigation_handle())
     CommitIn(node, frame);
 }

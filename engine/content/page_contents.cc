@@ -18,6 +18,7 @@
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/widget_host_view.h"
 
 namespace content {
 
@@ -130,7 +131,15 @@ PageContents::PageContents(const CreateParams& params)
       controller_(std::make_unique<NavigationController>(this)),
       navigator_(std::make_unique<Navigator>(this)),
       root_(std::make_unique<FrameTreeNode>(this, nullptr, std::string())),
-      hidden_(params.initially_hidden) {}
+      view_(params.view),
+      hidden_(params.initially_hidden) {
+  if (!view_)
+    view_ = std::make_unique<DefaultPageContentsView>();
+  widget_host_ = std::make_unique<WidgetHost>(this);
+  view_->CreateViewForWidget(widget_host_.get());
+  if (WidgetHostView* view = GetMainWidgetHostView(); view && !hidden_)
+    view->Show();
+}
 
 PageContents::~PageContents() {
   // An inner page is part of this one: it goes while this page is still whole.
@@ -143,6 +152,13 @@ PageContents::~PageContents() {
     observer.Observe(nullptr);
   // The frame tree goes without telling anyone: nobody observes any more.
   root_.reset();
+  // The widget ends its view before the page's view, which made it, goes.
+  widget_host_.reset();
+  view_.reset();
+}
+
+WidgetHostView* PageContents::GetMainWidgetHostView() const {
+  return widget_host_ ? widget_host_->GetView() : nullptr;
 }
 
 const WebPreferences& PageContents::GetWebPreferences() {
@@ -246,6 +262,8 @@ void PageContents::WasShown() {
   if (!hidden_)
     return;
   hidden_ = false;
+  if (WidgetHostView* view = GetMainWidgetHostView())
+    view->Show();
   ForEachFrameHost(base::BindRepeating([](FrameHost* frame) {
     if (frame->IsRenderFrameLive() && frame->GetProcess()->renderer())
       frame->GetProcess()->renderer()->SetPageHidden(frame->GetRoutingID(), false);
@@ -258,6 +276,8 @@ void PageContents::WasHidden() {
   if (hidden_)
     return;
   hidden_ = true;
+  if (WidgetHostView* view = GetMainWidgetHostView())
+    view->Hide();
   ForEachFrameHost(base::BindRepeating([](FrameHost* frame) {
     if (frame->IsRenderFrameLive() && frame->GetProcess()->renderer())
       frame->GetProcess()->renderer()->SetPageHidden(frame->GetRoutingID(), true);
@@ -751,6 +771,23 @@ void PageContents::ForwardWheelEvent(const WebMouseWheelEvent& event) {
   }
   renderer->DispatchWheelEvent(main->GetRoutingID(), event.modifiers, event.delta_x, event.delta_y,
                                std::move(after_page));
+}
+
+void PageContents::ForwardMouseEvent(const WebMouseEvent& event) {
+  if (!WebInputEvent::IsMouseEventType(event.type))
+    return;
+  FrameHost* main = GetPrimaryMainFrame();
+  mojom::Renderer* renderer = LiveRendererOf(main);
+  if (!renderer)
+    return;
+  mojom::MouseEventParams params;
+  params.type = static_cast<int32_t>(event.type);
+  params.button = static_cast<int32_t>(event.button);
+  params.x = event.position_in_widget.x();
+  params.y = event.position_in_widget.y();
+  params.modifiers = event.modifiers;
+  params.click_count = event.click_count;
+  renderer->DispatchMouseEvent(main->GetRoutingID(), params, base::BindOnce([](bool prevented) {}));
 }
 
 // Find in page.

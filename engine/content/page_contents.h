@@ -33,10 +33,12 @@
 #include "engine/content/fullscreen_options.h"
 #include "engine/content/navigation_controller.h"
 #include "engine/content/open_url_params.h"
+#include "engine/content/page_contents_view.h"
 #include "engine/content/pointer_lock_result.h"
 #include "engine/content/renderer_preferences.h"
 #include "engine/content/web_input_event.h"
 #include "engine/content/web_preferences.h"
+#include "engine/content/widget_host.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -48,7 +50,10 @@ class FrameTreeNode;
 class Navigator;
 class PageContentsDelegate;
 class PageContentsObserver;
+class PageContentsView;
 class RenderProcessHost;
+class WidgetHost;
+class WidgetHostView;
 struct WindowOpenRequest;
 enum class SavePageType : int32_t;
 
@@ -68,6 +73,9 @@ class PageContents : public base::SupportsUserData {
     bool offscreen = false;
     // A guest page's delegate (guest_delegate.h): set for the pages of embedded guests only.
     base::WeakPtr<GuestDelegate> guest_delegate;
+    // The embedder's view of the page, whose ownership passes to the page; null: the engine's
+    // own, for a page that a window shows.
+    PageContentsView* view = nullptr;
   };
 
   static std::unique_ptr<PageContents> Create(const CreateParams& params);
@@ -99,6 +107,11 @@ class PageContents : public base::SupportsUserData {
   std::vector<PageContents*> GetInnerPageContents() const;
 
   NavigationController& GetController() { return *controller_; }
+  // The page's view, and the widget of its main frame with that widget's view (null once the
+  // view was destroyed).
+  PageContentsView* GetView() const { return view_.get(); }
+  WidgetHost* GetMainWidgetHost() const { return widget_host_.get(); }
+  WidgetHostView* GetMainWidgetHostView() const;
   FrameTreeNode* GetRootNode() const { return root_.get(); }
   // The current host of the main frame.
   FrameHost* GetPrimaryMainFrame() const;
@@ -125,7 +138,7 @@ class PageContents : public base::SupportsUserData {
   TerminationStatus GetCrashedStatus() const { return crashed_status_; }
   int GetCrashedErrorCode() const { return crashed_error_code_; }
 
-  // Visibility.
+  // Visibility; the main widget's view shows and hides with the page.
   void WasShown();
   void WasHidden();
   bool IsHidden() const { return hidden_; }
@@ -172,6 +185,8 @@ class PageContents : public base::SupportsUserData {
   // A wheel the page leaves unhandled with the control key held asks the delegate to zoom
   // (ContentsZoomChange; towards the page's top zooms in).
   void ForwardWheelEvent(const WebMouseWheelEvent& event);
+  // Mouse events reach the document as DOM events (widget_host.h).
+  void ForwardMouseEvent(const WebMouseEvent& event);
 
   // Find in page: the main frame's document is searched; replies go to the delegate (FindReply).
   void Find(int request_id, const std::u16string& search_text, const FindOptions& options);
@@ -286,6 +301,8 @@ class PageContents : public base::SupportsUserData {
   std::unique_ptr<NavigationController> controller_;
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<FrameTreeNode> root_;
+  std::unique_ptr<PageContentsView> view_;
+  std::unique_ptr<WidgetHost> widget_host_;
   std::string contents_mime_type_;
   std::string user_agent_override_;
   RendererPreferences renderer_prefs_;

@@ -19,6 +19,7 @@
 #include "engine/content/renderer_interfaces.h"
 #include "engine/content/web_input_event.h"
 #include "engine/ui/geometry.h"
+#include "engine/ui/toolkit_window.h"
 #include "engine/ui/window_open_disposition.h"
 #include "engine/url/url.h"
 
@@ -201,6 +202,10 @@ class PageContentsDelegate {
   }
   // A control-wheel the page left unhandled: the page asks to zoom in or out.
   virtual void ContentsZoomChange(bool zoom_in) {}
+
+  // The system window that stands for `source` where the engine needs one (a page that no window
+  // shows, painted offscreen); none by default.
+  virtual gfx::AcceleratedWidget GetNativeWindowHandle(PageContents* source) { return nullptr; }
 
   // Find in page.
 

@@ -35,6 +35,7 @@ enum RendererId : uint32_t {
   kFindId,
   kStopFindingId,
   kDeliverWindowMessageId,
+  kDispatchMouseEventId,
 };
 
 enum RendererHostId : uint32_t {
@@ -122,6 +123,7 @@ constexpr RecordLayout kAssociatedInterface{.size = 32, .fields = kAssociatedInt
 constexpr FieldLayout kKeyboardEventFields[] = {{.offset = 24, .kind = FieldKind::kText16}};
 constexpr RecordLayout kKeyboardEvent{.size = 32, .fields = kKeyboardEventFields};
 constexpr RecordLayout kWheelEvent{.size = 24};
+constexpr RecordLayout kMouseEvent{.size = 40};
 constexpr FieldLayout kFindFields[] = {{.offset = 24, .kind = FieldKind::kText16}};
 constexpr RecordLayout kFind{.size = 32, .fields = kFindFields};
 constexpr RecordLayout kFullscreen{.size = 24};
@@ -185,6 +187,10 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "Find", .id = kFindId, .params = &kFind},
     {.name = "StopFinding", .id = kStopFindingId, .params = &kTwoInts},
     {.name = "DeliverWindowMessage", .id = kDeliverWindowMessageId, .params = &kWindowMessage},
+    {.name = "DispatchMouseEvent",
+     .id = kDispatchMouseEventId,
+     .params = &kMouseEvent,
+     .response = &kBool},
 };
 constexpr ::ipc::InterfaceInfo kRendererInfo{.name = Renderer::Name_, .methods = kRendererMethods};
 
@@ -580,6 +586,21 @@ void RendererProxy::DispatchWheelEvent(int32_t routing_id,
   Call(client_, std::move(builder), ReadBool(std::move(callback)));
 }
 
+void RendererProxy::DispatchMouseEvent(int32_t routing_id,
+                                       const MouseEventParams& event,
+                                       BoolCallback callback) {
+  MessageBuilder builder(kDispatchMouseEventId, ::ipc::kMessageExpectsResponse, kMouseEvent.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, event.type);
+  record.SetInt32(16, event.button);
+  record.SetFloat(20, event.x);
+  record.SetFloat(24, event.y);
+  record.SetInt32(28, event.modifiers);
+  record.SetInt32(32, event.click_count);
+  Call(client_, std::move(builder), ReadBool(std::move(callback)));
+}
+
 void RendererProxy::Find(int32_t routing_id, const FindParams& params) {
   MessageBuilder builder(kFindId, 0, kFind.size);
   ::ipc::RecordWriter record = builder.payload();
@@ -745,6 +766,17 @@ bool RendererStub::AcceptWithResponder(Renderer* impl,
       impl->DispatchWheelEvent(params.GetInt32(8), params.GetInt32(12), params.GetFloat(16),
                                params.GetFloat(20), AnswerBool(std::move(responder)));
       return true;
+    case kDispatchMouseEventId: {
+      MouseEventParams event;
+      event.type = params.GetInt32(12);
+      event.button = params.GetInt32(16);
+      event.x = params.GetFloat(20);
+      event.y = params.GetFloat(24);
+      event.modifiers = params.GetInt32(28);
+      event.click_count = params.GetInt32(32);
+      impl->DispatchMouseEvent(params.GetInt32(8), event, AnswerBool(std::move(responder)));
+      return true;
+    }
     default:
       return false;
   }

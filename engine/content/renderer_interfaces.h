@@ -90,6 +90,19 @@ struct KeyboardEventParams {
   std::u16string text;
 };
 
+// A mouse event for a page's main frame, as the renderer dispatches it.
+struct MouseEventParams {
+  // The engine's WebInputEvent::Type, kMouseDown to kMouseLeave.
+  int32_t type = 0;
+  // WebMouseEvent::Button: -1 none, 0 left, 1 middle, 2 right.
+  int32_t button = -1;
+  // In the widget.
+  float x = 0;
+  float y = 0;
+  int32_t modifiers = 0;
+  int32_t click_count = 0;
+};
+
 // What a page's getUserMedia() asks for (MediaStreamType values).
 struct MediaAccessParams {
   int32_t audio_type = 0;
@@ -205,8 +218,8 @@ class Renderer {
   virtual void PointerLockResponse(int32_t routing_id, int32_t result) = 0;
   virtual void PointerLockLost(int32_t routing_id) = 0;
   virtual void KeyboardLockResponse(int32_t routing_id, bool allowed) = 0;
-  // Dispatches a key or wheel event to the document; answers whether a listener prevented its
-  // default.
+  // Dispatches a key, wheel or mouse event to the document; answers whether a listener prevented
+  // its default.
   virtual void DispatchKeyboardEvent(int32_t routing_id,
                                      const KeyboardEventParams& event,
                                      BoolCallback callback) = 0;
@@ -214,6 +227,9 @@ class Renderer {
                                   int32_t modifiers,
                                   float delta_x,
                                   float delta_y,
+                                  BoolCallback callback) = 0;
+  virtual void DispatchMouseEvent(int32_t routing_id,
+                                  const MouseEventParams& event,
                                   BoolCallback callback) = 0;
   // Searches the document; the replies come as RendererHost::FindReply.
   virtual void Find(int32_t routing_id, const FindParams& params) = 0;
@@ -382,6 +398,9 @@ class RendererProxy : public Renderer {
                           int32_t modifiers,
                           float delta_x,
                           float delta_y,
+                          BoolCallback callback) override;
+  void DispatchMouseEvent(int32_t routing_id,
+                          const MouseEventParams& event,
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;

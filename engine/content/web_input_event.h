@@ -127,6 +127,8 @@ class WebMouseEvent : public WebInputEvent {
 class WebMouseWheelEvent : public WebMouseEvent {
  public:
   enum class DeltaUnits : uint8_t { kPrecisePixel = 0, kPixel = 1, kPage = 3 };
+  // Where a touchpad scroll is: its first event, or its end (which moves nothing).
+  enum Phase : int32_t { kPhaseNone = 0, kPhaseBegan = 1 << 0, kPhaseEnded = 1 << 3 };
 
   float delta_x = 0;
   float delta_y = 0;
@@ -135,6 +137,8 @@ class WebMouseWheelEvent : public WebMouseEvent {
   float acceleration_ratio_x = 1;
   float acceleration_ratio_y = 1;
   DeltaUnits delta_units = DeltaUnits::kPixel;
+  int32_t phase = kPhaseNone;
+  bool has_precise_scrolling_deltas = false;
 };
 
 // The keyboard event a window hands the engine, with the embedder's own flag.

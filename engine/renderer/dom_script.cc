@@ -47,7 +47,8 @@ class MessageEvent extends Event {
 class MouseEvent extends Event {
   constructor(type, init = {}) {
     super(type, init);
-    this.button = init.button || 0; this.clientX = init.clientX || 0; this.clientY = init.clientY || 0;
+    this.button = init.button || 0; this.buttons = init.buttons || 0; this.detail = init.detail || 0;
+    this.clientX = init.clientX || 0; this.clientY = init.clientY || 0;
     this.ctrlKey = !!init.ctrlKey; this.shiftKey = !!init.shiftKey; this.altKey = !!init.altKey; this.metaKey = !!init.metaKey;
   }
 }
@@ -1197,6 +1198,8 @@ function countMatches(text, search, matchCase) {
 
 const KEY_NAMES = {8: 'Backspace', 9: 'Tab', 13: 'Enter', 16: 'Shift', 17: 'Control', 18: 'Alt', 27: 'Escape', 32: ' ', 33: 'PageUp', 34: 'PageDown', 35: 'End', 36: 'Home', 37: 'ArrowLeft', 38: 'ArrowUp', 39: 'ArrowRight', 40: 'ArrowDown', 45: 'Insert', 46: 'Delete'};
 for (let i = 1; i <= 12; i++) KEY_NAMES[111 + i] = 'F' + i;
+// What the left button went down on, until it comes up.
+let pressedTarget = null;
 function inputTarget() { return currentDocument.activeElement || currentDocument.body || currentDocument; }
 
 const properties = {
@@ -1243,11 +1246,12 @@ Object.defineProperty(global, 'opener', {
 // The user's input (keys, wheels, clicks) on a node reaches its listeners in every world, this
 // world's first; each world gets an event object of its own, made from `init` (plain values, sent
 // as JSON so that no object crosses). A listener of another world may cancel it.
-const SHARED_EVENT_CLASSES = {Event, KeyboardEvent, WheelEvent};
+const SHARED_EVENT_CLASSES = {Event, KeyboardEvent, WheelEvent, MouseEvent};
 function dispatchInEveryWorld(target, event, init) {
   dispatch(target, event);
   const id = target === windowTarget ? 0 : target._id;
-  const kind = event instanceof KeyboardEvent ? 'KeyboardEvent' : event instanceof WheelEvent ? 'WheelEvent' : 'Event';
+  const kind = event instanceof KeyboardEvent ? 'KeyboardEvent' : event instanceof WheelEvent ? 'WheelEvent' :
+      event instanceof MouseEvent ? 'MouseEvent' : 'Event';
   if (tree.shareNodeEvent(id, kind, event.type, JSON.stringify(init)) && event.cancelable) event.defaultPrevented = true;
 }
 // The engine's events of the document reach every world's listeners, this world's first. True
@@ -1361,6 +1365,27 @@ return {
         shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8), repeat: !!(modifiers & 32)});
     userActivation = eventType !== 'keyup' && key !== 'Escape';
     try { dispatchInEveryWorld(inputTarget(), event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat}); } finally { userActivation = false; }
+    return event.defaultPrevented;
+  },
+  dispatchMouse(type, button, x, y, modifiers, clickCount) {
+    // Without layout there is nothing to hit-test: the focused element, else the body, is under
+    // the pointer.
+    const eventType = ['mousedown', 'mouseup', 'mousemove', 'mouseover', 'mouseout', 'contextmenu'][type];
+    if (!eventType) return false;
+    const pressed = eventType === 'mousedown' || eventType === 'mouseup';
+    const init = {bubbles: true, cancelable: eventType !== 'mouseout', button: button < 0 ? 0 : button,
+        buttons: (modifiers & 64 ? 1 : 0) | (modifiers & 256 ? 2 : 0) | (modifiers & 128 ? 4 : 0), detail: pressed ? clickCount : 0, clientX: x, clientY: y,
+        shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8)};
+    const target = inputTarget();
+    const event = new MouseEvent(eventType, init);
+    userActivation = pressed;
+    try {
+      dispatchInEveryWorld(target, event, init);
+      // A left button released over what it pressed clicks it.
+      if (eventType === 'mouseup' && button === 0 && pressedTarget === target)
+        dispatchInEveryWorld(target, new MouseEvent('click', init), init);
+    } finally { userActivation = false; }
+    pressedTarget = eventType === 'mousedown' && button === 0 ? target : null;
     return event.defaultPrevented;
   },
   dispatchWheel(modifiers, deltaX, deltaY) {

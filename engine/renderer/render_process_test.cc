@@ -20,6 +20,7 @@
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/page_event_recorder.h"
+#include "engine/content/widget_host.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/echo_service.h"
@@ -509,6 +510,83 @@ TEST_F(RenderProcessTest, PageRequestsAreAnsweredByTheDelegate) {
   page_->Find(2, u"Needle", FindOptions{.match_case = true});
   ASSERT_TRUE(RunUntil([&] { return delegate_.requests.size() == 3; }));
   EXPECT_EQ(delegate_.requests, (std::vector<std::string>{"find 3 1", "find 3 2", "find 1 1"}));
+}
+
+// Input through the page's widget: mouse events become the DOM's mouse events at the focused
+// element (else the body), a left button's release after its press a click; keys go round the
+// delegate as before; observers of the widget see every event first.
+TEST_F(RenderProcessTest, TheWidgetRoutesInputIntoTheDocument) {
+  ASSERT_TRUE(LoadAndWait(
+      Write("input.html",
+            "<body><input id=field><script>window.seen = [];"
+            " for (const type of ['mousedown', 'mouseup', 'click', 'mousemove', 'mouseover',"
+            " 'mouseout', 'contextmenu', 'wheel', 'keydown', 'keyup'])"
+            "   addEventListener(type, (e) => seen.push([type, e.target.localName, e.button,"
+            "     e.buttons, e.detail, e.clientX, e.clientY, e.shiftKey,"
+            "     navigator.userActivation.isActive].join(':')));"
+            " addEventListener('mousedown', (e) => { if (e.button === 2) e.preventDefault(); });"
+            "</script>")));
+  WidgetHost* widget = page_->GetMainWidgetHost();
+  ASSERT_TRUE(widget);
+  struct Observer : WidgetInputObserver {
+    void OnInputEvent(const WebInputEvent& event) override { types.push_back(event.type); }
+    std::vector<WebInputEvent::Type> types;
+  } observer;
+  widget->AddInputEventObserver(&observer);
+
+  auto mouse = [](WebInputEvent::Type type, WebMouseEvent::Button button, float x, float y,
+                  int32_t modifiers, int32_t clicks) {
+    WebMouseEvent event;
+    event.type = type;
+    event.button = button;
+    event.position_in_widget = gfx::PointF(x, y);
+    event.modifiers = modifiers;
+    event.click_count = clicks;
+    return event;
+  };
+  using T = WebInputEvent::Type;
+  using B = WebMouseEvent::Button;
+  widget->ForwardMouseEvent(mouse(T::kMouseMove, B::kNoButton, 5, 6, 0, 0));
+  widget->ForwardMouseEvent(
+      mouse(T::kMouseDown, B::kLeft, 10.5f, 20, WebInputEvent::kLeftButtonDown, 1));
+  widget->ForwardMouseEvent(mouse(T::kMouseUp, B::kLeft, 10.5f, 20, WebInputEvent::kShiftKey, 1));
+  // A right button's release clicks nothing.
+  widget->ForwardMouseEvent(
+      mouse(T::kMouseDown, B::kRight, 1, 2, WebInputEvent::kRightButtonDown, 1));
+  widget->ForwardMouseEvent(mouse(T::kMouseUp, B::kRight, 1, 2, 0, 1));
+  // A release whose press went elsewhere clicks nothing either.
+  widget->ForwardMouseEvent(mouse(T::kMouseUp, B::kLeft, 1, 2, 0, 1));
+  widget->ForwardMouseEvent(mouse(T::kMouseLeave, B::kNoButton, 0, 0, 0, 0));
+  WebMouseWheelEvent wheel;
+  wheel.type = T::kMouseWheel;
+  wheel.delta_y = -120;
+  wheel.phase = WebMouseWheelEvent::kPhaseBegan;
+  widget->ForwardWheelEvent(wheel);
+  // The end of the scroll moves nothing: the page sees no second wheel.
+  wheel.delta_y = 0;
+  wheel.phase = WebMouseWheelEvent::kPhaseEnded;
+  widget->ForwardWheelEvent(wheel, WidgetHost::DispatchType::kNonBlocking);
+  NativeWebKeyboardEvent key;
+  key.event.type = T::kRawKeyDown;
+  key.event.windows_key_code = 'K';
+  key.event.text[0] = u'k';
+  widget->ForwardKeyboardEvent(key);
+  key.event.type = T::kKeyUp;
+  widget->ForwardKeyboardEvent(key);
+  EXPECT_EQ(Evaluate("new Promise((r) => setTimeout(r, 0)).then(() => seen)"),
+            "[\"mousemove:body:0:0:0:5:6:false:false\","
+            "\"mousedown:body:0:1:1:10.5:20:false:true\","
+            "\"mouseup:body:0:0:1:10.5:20:true:true\","
+            "\"click:body:0:0:1:10.5:20:true:true\","
+            "\"mousedown:body:2:2:1:1:2:false:true\","
+            "\"mouseup:body:2:0:1:1:2:false:true\","
+            "\"mouseup:body:0:0:1:1:2:false:true\","
+            "\"mouseout:body:0:0:0:0:0:false:false\","
+            "\"wheel:body::::::false:false\","
+            "\"keydown:body::::::false:true\","
+            "\"keyup:body::::::false:false\"]");
+  EXPECT_EQ(observer.types.size(), 11u);
+  widget->RemoveInputEventObserver(&observer);
 }
 
 // Echoes with the main process's prefix, for the frames' own requests.

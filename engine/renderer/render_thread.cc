@@ -345,6 +345,23 @@ void RenderThread::DispatchWheelEvent(int32_t routing_id,
   std::move(callback).Run(handled);
 }
 
+void RenderThread::DispatchMouseEvent(int32_t routing_id,
+                                      const mojom::MouseEventParams& event,
+                                      BoolCallback callback) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Value> prevented;
+  const bool handled =
+      CallFrameHook(
+          routing_id, "dispatchMouse",
+          {v8::Integer::New(isolate_, event.type), v8::Integer::New(isolate_, event.button),
+           v8::Number::New(isolate_, event.x), v8::Number::New(isolate_, event.y),
+           v8::Integer::New(isolate_, event.modifiers),
+           v8::Integer::New(isolate_, event.click_count)})
+          .ToLocal(&prevented) &&
+      prevented->IsTrue();
+  std::move(callback).Run(handled);
+}
+
 void RenderThread::Find(int32_t routing_id, const mojom::FindParams& params) {
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Value> text =

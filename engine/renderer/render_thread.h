@@ -90,6 +90,9 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
                           float delta_x,
                           float delta_y,
                           BoolCallback callback) override;
+  void DispatchMouseEvent(int32_t routing_id,
+                          const mojom::MouseEventParams& event,
+                          BoolCallback callback) override;
   void Find(int32_t routing_id, const mojom::FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
   void DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;

@@ -170,6 +170,15 @@ void TestRenderer::DispatchWheelEvent(int32_t routing_id,
       std::move(callback), prevent_input_));
 }
 
+void TestRenderer::DispatchMouseEvent(int32_t routing_id,
+                                      const mojom::MouseEventParams& event,
+                                      BoolCallback callback) {
+  received_.mouse_events.push_back(event);
+  Post(base::BindOnce(
+      [](BoolCallback callback, bool prevented) { std::move(callback).Run(prevented); },
+      std::move(callback), prevent_input_));
+}
+
 void TestRenderer::Find(int32_t routing_id, const mojom::FindParams& params) {
   received_.finds.push_back(params);
 }

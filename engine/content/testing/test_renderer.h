@@ -62,6 +62,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
     std::vector<std::pair<int32_t, bool>> keyboard_lock_responses;
     std::vector<mojom::KeyboardEventParams> keyboard_events;
     std::vector<float> wheel_deltas_y;
+    std::vector<mojom::MouseEventParams> mouse_events;
     std::vector<mojom::FindParams> finds;
     std::vector<int32_t> stop_finding_actions;
     // (routing id, message) of each window message.
@@ -95,6 +96,9 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
                           int32_t modifiers,
                           float delta_x,
                           float delta_y,
+                          BoolCallback callback) override;
+  void DispatchMouseEvent(int32_t routing_id,
+                          const mojom::MouseEventParams& event,
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const mojom::FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
