@@ -44,6 +44,7 @@
 #include "src/startup/color_text.h"
 #include "src/startup/script_runtime_utilities.h"
 #include "src/ui/host_window.h"
+#include "src/ui/offscreen_contents_view.h"
 #include "src/ui/owner_window_record.h"
 
 namespace brindlex {
@@ -199,13 +200,13 @@ std::unique_ptr<ContentsObjectImpl> ContentsObjectImpl::MakeFromOptions(
   SessionContext* session = SessionFromOptions(options);
 
   content::PageContents::CreateParams params(session);
+  OffscreenContentsView* offscreen_view = nullptr;
   switch (kind) {
     case ContentsKind::kOffscreen: {
       std::string color_text;
       const uint32_t color =
           ReadPrivateColor(options, &color_text) ? ParseHexColor(color_text) : kOpaqueWhite;
-      // TODO: the offscreen view (transparent when `color` is 0) and its paint events.
-      (void)color;
+      offscreen_view = object->MakeOffscreenView(/*transparent=*/color == kTransparent);
       params.offscreen = true;
       break;
     }
@@ -214,13 +215,20 @@ std::unique_ptr<ContentsObjectImpl> ContentsObjectImpl::MakeFromOptions(
       object->guest_delegate_ =
           std::make_unique<GuestContentsDelegate>(embedder->page(), object.get());
       params.guest_delegate = object->guest_delegate_->GetGuestDelegateWeakPtr();
-      // TODO: an offscreen view when the embedder is offscreen.
+      // A guest of an offscreen page is painted offscreen too, opaque, with the same paint event.
+      if (embedder->IsOffscreen())
+        offscreen_view = object->MakeOffscreenView(/*transparent=*/false);
       break;
     default:
       params.initially_hidden = !shown;
       break;
   }
-  object->InitWithPage(content::PageContents::Create(params), session, options);
+  // The page owns its view from here on.
+  params.view = offscreen_view;
+  std::unique_ptr<content::PageContents> page = content::PageContents::Create(params);
+  if (offscreen_view)
+    offscreen_view->AttachOffscreenPageContents(page.get());
+  object->InitWithPage(std::move(page), session, options);
   return object;
 }
 
@@ -608,7 +616,8 @@ void ContentsObjectImpl::AttachOwnerWindow(content::PageContents* target, HostWi
     owner_window_.reset();
     target->RemoveUserData(&OwnerWindowRecord::kOwnerWindowKey);
   }
-  // TODO: the offscreen view follows the new window.
+  if (OffscreenContentsView* view = OffscreenViewGet())
+    view->SetObservedHostWindow(window);
 }
 
 void ContentsObjectImpl::SetPendingChildSettings(const ScriptDictionary& settings) {

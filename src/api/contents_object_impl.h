@@ -65,6 +65,8 @@ namespace brindlex {
 
 class GuestContentsDelegate;
 class HostWindow;
+class OffscreenContentsView;
+class OffscreenHostView;
 class PageZoomController;
 class ScriptDialogManager;
 class SessionContext;
@@ -182,6 +184,22 @@ class ContentsObjectImpl : public ContentsObject,
   // Sets up the view of a new render frame (background colour, throttling).
   void PrepareFrameView(content::FrameHost* frame);
 
+  // Offscreen painting (kind 5; every other kind does nothing, answers false or 0): the page's
+  // view (null for other kinds) and its painting switch and frame rate.
+  OffscreenContentsView* OffscreenViewGet() const;
+  OffscreenHostView* OffscreenPageViewGet() const;
+  void StartPainting();
+  void StopPainting();
+  bool IsPainting() const;
+  void SetFrameRate(int32_t frame_rate);
+  int32_t GetFrameRate() const;
+  // A whole new frame: kind 5 through the page's offscreen view; others repaint the owner window.
+  void Invalidate();
+  // A synthetic input event from `value` (input_event_converter.h) for the page's main widget:
+  // kind 5 routes mouse and wheel events through its offscreen view; keyboard events always go
+  // to the widget. False, sending nothing, when `value` is not an event.
+  bool SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> value);
+
   // HTML full screen. The page's window counts as full screen when the owner window is, or while
   // the page holds HTML full screen; false without a live owner window.
   bool IsWindowFullscreen() const;
@@ -245,6 +263,10 @@ class ContentsObjectImpl : public ContentsObject,
 
  private:
   explicit ContentsObjectImpl(ContentsKind kind);
+
+  // Kind 5: the view that takes the page's frames, and the paint event of each frame.
+  OffscreenContentsView* MakeOffscreenView(bool transparent);
+  void OnOffscreenPaint(const gfx::Rect& damage, const gfx::Bitmap& bitmap);
 
   // The steps the three ways share after the page exists.
   void InitWithPage(std::unique_ptr<content::PageContents> page,
@@ -352,6 +374,7 @@ class ContentsObjectImpl : public ContentsObject,
       const content::NativeWebKeyboardEvent& event) override;
   bool HandleKeyboardEvent(content::PageContents* source,
                            const content::NativeWebKeyboardEvent& event) override;
+  gfx::AcceleratedWidget GetNativeWindowHandle(content::PageContents* source) override;
   void FindReply(content::PageContents* source,
                  int request_id,
                  int number_of_matches,

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/base/files.h"
+#include "engine/base/location.h"
+#include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
+#include "engine/base/task_runner.h"
 #include "engine/base/thread_pool.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
@@ -16,6 +19,7 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "engine/content/widget_host.h"
 #include "engine/extensions/extension_page_observer.h"
 #include "engine/extensions/view_type.h"
 #include "engine/ipc/receiver.h"
@@ -40,6 +44,8 @@
 #include "src/services/page_web_settings.h"
 #include "src/services/page_zoom_controller.h"
 #include "src/ui/host_window.h"
+#include "src/ui/offscreen_contents_view.h"
+#include "src/ui/offscreen_host_view.h"
 #include "src/ui/owner_window_record.h"
 #include "src/ui/testing/test_menu_model.h"
 #include "src/ui/window_options.h"
@@ -1593,6 +1599,177 @@ TEST_F(ContentsObjectTest, NewWindowRequestsAndHandovers) {
   RunTasks();
   EXPECT_EQ(page->GetTitle(), u"B");
   EXPECT_TRUE(TakeLogOf({"open-window"}).empty());
+}
+
+// Offscreen pages: `new WebContents({offscreen: true})` with the hidden background colour that
+// the script layer passes (none when `color` is null).
+class OffscreenContentsTest : public ContentsObjectTest {
+ protected:
+  ContentsObjectImpl* MakeOffscreen(const char* color) {
+    v8::Local<v8::Object> options = RunScript("({offscreen: true})").As<v8::Object>();
+    if (color) {
+      v8::Local<v8::Private> key = v8::Private::ForApi(
+          isolate(), v8_helpers::StringToV8(isolate(), kOffscreenColorPrivateKey));
+      EXPECT_TRUE(
+          options->SetPrivate(context(), key, v8_helpers::StringToV8(isolate(), color)).FromJust());
+    }
+    SetGlobal("offscreenOptions", options);
+    return Make("offscreenOptions");
+  }
+
+  // Runs tasks, the delayed ones too, until `done` holds or a second passed; then a few frame
+  // intervals more, so that a frame too many would show.
+  void RunUntil(const std::function<bool()>& done) {
+    const base::TimeTicks deadline = base::TimeTicks::Now() + base::Seconds(1);
+    while (!done() && base::TimeTicks::Now() < deadline)
+      RunFor(base::Milliseconds(5));
+    RunFor(base::Milliseconds(20));
+  }
+  void RunFor(base::TimeDelta delay) {
+    base::RunLoop run_loop;
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE, run_loop.QuitClosure(), delay);
+    run_loop.Run();
+    isolate()->PerformMicrotaskCheckpoint();
+  }
+  int32_t Paints() { return RunScript("paints.length")->Int32Value(context()).FromJust(); }
+};
+
+TEST_F(OffscreenContentsTest, TheBackgroundColourOptionDecidesTransparency) {
+  struct Case {
+    const char* color;
+    bool transparent;
+  } cases[] = {
+      {nullptr, false},     {"#00000000", true},     {"#FF102030", false},
+      {"#00FFFFFF", false}, {"not a colour", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.color ? c.color : "none");
+    ContentsObjectImpl* object = MakeOffscreen(c.color);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->kind(), ContentsKind::kOffscreen);
+    EXPECT_TRUE(object->IsOffscreen());
+    ASSERT_TRUE(object->OffscreenViewGet());
+    EXPECT_EQ(object->OffscreenViewGet()->transparent(), c.transparent);
+    ASSERT_TRUE(object->OffscreenPageViewGet());
+  }
+  // Other kinds have no offscreen view: the painting members do nothing.
+  ContentsObjectImpl* window = Make();
+  EXPECT_FALSE(window->IsOffscreen());
+  EXPECT_EQ(window->OffscreenViewGet(), nullptr);
+  EXPECT_EQ(window->OffscreenPageViewGet(), nullptr);
+  window->StartPainting();
+  window->SetFrameRate(30);
+  window->Invalidate();
+  EXPECT_FALSE(window->IsPainting());
+  EXPECT_EQ(window->GetFrameRate(), 0);
+}
+
+TEST_F(OffscreenContentsTest, EveryFrameIsAPaintEventWithItsRectangleAndImage) {
+  ContentsObjectImpl* object = MakeOffscreen("#FF336699");
+  RunScript(
+      "globalThis.paints = []; contents.on('paint', (event, rect, image) =>"
+      " paints.push(JSON.stringify([rect, image.getSize()])))");
+  EXPECT_TRUE(object->IsPainting());
+  EXPECT_EQ(object->GetFrameRate(), 60);
+  object->SetFrameRate(240);
+  EXPECT_EQ(object->GetFrameRate(), 240);
+  // The view follows its owner window's content size.
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  object->SetOwnerWindow(window.get());
+  const gfx::Size size = window->GetContentAreaBounds().size();
+  ASSERT_FALSE(size.IsEmpty());
+  EXPECT_EQ(object->OffscreenPageViewGet()->GetOffscreenViewBounds(), gfx::Rect(size));
+  const std::string whole = "[{\"x\":0,\"y\":0,\"width\":" + std::to_string(size.width()) +
+                            ",\"height\":" + std::to_string(size.height()) +
+                            "},{\"width\":" + std::to_string(size.width()) +
+                            ",\"height\":" + std::to_string(size.height()) + "}]";
+  RunUntil([&] { return Paints() >= 1; });
+  EXPECT_EQ(RunScriptToString("paints.splice(0).join()"), whole);
+
+  // An invalidation asks for one whole frame.
+  object->Invalidate();
+  RunUntil([&] { return Paints() >= 1; });
+  EXPECT_EQ(RunScriptToString("paints.splice(0).join()"), whole);
+
+  // Stopped: no frames, whatever is asked.
+  object->StopPainting();
+  EXPECT_FALSE(object->IsPainting());
+  object->Invalidate();
+  RunFor(base::Milliseconds(30));
+  EXPECT_EQ(Paints(), 0);
+  object->StartPainting();
+  RunUntil([&] { return Paints() >= 1; });
+  EXPECT_EQ(Paints(), 1);
+
+  // Without an owner window the view has no size, and nothing to paint.
+  object->SetOwnerWindow(nullptr);
+  EXPECT_TRUE(object->OffscreenPageViewGet()->GetOffscreenViewBounds().IsEmpty());
+}
+
+TEST_F(OffscreenContentsTest, PointerInputGoesThroughTheOffscreenViewAndKeysToTheWidget) {
+  struct Observer : content::WidgetInputObserver {
+    void OnInputEvent(const content::WebInputEvent& event) override { ++count; }
+    int count = 0;
+  };
+  struct Case {
+    const char* name;
+    bool offscreen;
+    const char* event;
+    int widget_events;
+    size_t mouse, wheel, keys;
+  } cases[] = {
+      {"offscreen mouse", true, "{type: 'mouseDown', x: 5, y: 6, clickCount: 1}", 1, 1, 0, 0},
+      {"offscreen wheel", true, "{type: 'mouseWheel', x: 5, y: 6, deltaY: -120}", 1, 0, 1, 0},
+      {"offscreen key", true, "{type: 'keyDown', keyCode: 'A'}", 1, 0, 0, 1},
+      {"window mouse", false, "{type: 'mouseUp', x: 5, y: 6}", 1, 1, 0, 0},
+      // A scroll that begins and ends: the page moves once.
+      {"window wheel", false, "{type: 'mouseWheel', x: 5, y: 6, deltaY: -120}", 2, 0, 1, 0},
+      {"window key", false, "{type: 'keyUp', keyCode: 'A'}", 1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentsObjectImpl* object = c.offscreen ? MakeOffscreen(nullptr) : Make();
+    LoadAndWait(object, "a.html");
+    content::TestRenderer* renderer = renderers_.last();
+    ASSERT_TRUE(renderer);
+    const content::TestRenderer::Received& received = renderer->received();
+    const size_t mouse_before = received.mouse_events.size();
+    const size_t wheel_before = received.wheel_deltas_y.size();
+    const size_t keys_before = received.keyboard_events.size();
+    Observer observer;
+    object->page()->GetMainWidgetHost()->AddInputEventObserver(&observer);
+    EXPECT_TRUE(object->SendInputEvent(isolate(), RunScript(std::string("(") + c.event + ")")));
+    RunTasks();
+    EXPECT_EQ(observer.count, c.widget_events);
+    EXPECT_EQ(received.mouse_events.size() - mouse_before, c.mouse);
+    EXPECT_EQ(received.wheel_deltas_y.size() - wheel_before, c.wheel);
+    EXPECT_EQ(received.keyboard_events.size() - keys_before, c.keys);
+    object->page()->GetMainWidgetHost()->RemoveInputEventObserver(&observer);
+  }
+  ContentsObjectImpl* object = Make();
+  EXPECT_FALSE(object->SendInputEvent(isolate(), RunScript("({type: 'gestureTap'})")));
+  EXPECT_FALSE(object->SendInputEvent(isolate(), RunScript("({x: 1})")));
+}
+
+TEST_F(OffscreenContentsTest, AnOffscreenPageAnswersWithItsOwnerWindowsHandle) {
+  auto handle_for = [](ContentsObjectImpl* object, content::PageContents* page) {
+    content::PageContentsDelegate* delegate = object;
+    return delegate->GetNativeWindowHandle(page);
+  };
+  ContentsObjectImpl* offscreen = MakeOffscreen(nullptr);
+  ContentsObjectImpl* shown = Make();
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  EXPECT_EQ(handle_for(offscreen, offscreen->page()), nullptr);
+  offscreen->SetOwnerWindow(window.get());
+  shown->SetOwnerWindow(window.get());
+  EXPECT_EQ(handle_for(offscreen, offscreen->page()), window->GetWindowHandle());
+  EXPECT_EQ(handle_for(offscreen, shown->page()), nullptr);
+  EXPECT_EQ(handle_for(shown, shown->page()), nullptr);
+  // A window that goes leaves the view without one.
+  window.reset();
+  EXPECT_EQ(handle_for(offscreen, offscreen->page()), nullptr);
+  EXPECT_EQ(offscreen->OffscreenViewGet()->host_window(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// OffscreenHostView: the view of a render widget of an offscreen page. It has no window: it keeps
+// a compositor of its own (engine/ui/compositor.h) whose frames come back as bitmaps through the
+// software output (offscreen_display_client.h), keeps the last one (the backing) and hands each
+// to the page's paint callback with the rectangle that changed. Input comes from the page's
+// contents object as synthetic mouse and wheel events, routed to the guest views under the point
+// before the page's own widget.
+//
+// Views form a tree: a guest page's view has its embedder's view as parent and follows its frame
+// rate and painting switch.
+//
+// Frame rate: 1 to 240 frames per second, 60 by default; the compositor's vertical sync follows
+// it, so no more frames than that come per second. Painting off: no frames at all.
+//
+// Ownership: made by the offscreen contents view for a widget host, registered with it; the
+// widget host ends it (Destroy()). A parent does not own its guests. Threading: UI thread.
+#ifndef SRC_UI_OFFSCREEN_HOST_VIEW_H_
+#define SRC_UI_OFFSCREEN_HOST_VIEW_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "engine/base/weak_ptr.h"
+#include "engine/content/widget_host_view.h"
+#include "engine/ui/bitmap.h"
+#include "engine/ui/compositor.h"
+#include "engine/ui/geometry.h"
+#include "engine/ui/layer.h"
+#include "src/ui/offscreen_display_client.h"
+
+namespace content {
+class WidgetHost;
+}
+
+namespace brindlex {
+
+// (damage rectangle in pixels, inside the bitmap; the whole view's bitmap, 32-bit blue, green,
+// red, alpha in memory, premultiplied).
+using OffscreenPaintCallback = OffscreenFrameCallback;
+
+inline constexpr int32_t kDefaultOffscreenFrameRate = 60;
+inline constexpr int32_t kMaxOffscreenFrameRate = 240;
+
+class OffscreenHostView : public content::WidgetHostView, public ui::CompositorDelegate {
+ public:
+  // A `frame_rate` below 1 counts as 1.
+  OffscreenHostView(bool transparent,
+                    bool painting,
+                    int32_t frame_rate,
+                    OffscreenPaintCallback paint_callback,
+                    content::WidgetHost* widget_host,
+                    OffscreenHostView* parent,
+                    const gfx::Size& size);
+  ~OffscreenHostView() override;
+
+  // Clamped to 1..240 without a parent; a view with a parent takes its parent's rate. Guests
+  // follow.
+  void SetOffscreenFrameRate(int32_t rate);
+  int32_t frame_rate() const { return frame_rate_; }
+  int32_t frame_interval_us() const { return frame_interval_us_; }
+  // Guests follow.
+  void SetOffscreenPaintingEnabled(bool on);
+  bool painting() const { return painting_; }
+  void SetOffscreenViewSize(const gfx::Size& size);
+  gfx::Rect GetOffscreenViewBounds() const;
+  gfx::Size GetOffscreenPixelSize() const;
+  // A transparent view's background becomes transparent: true. An opaque one changes nothing.
+  bool ApplyOffscreenTransparency();
+  void SetOffscreenBackgroundColor(uint32_t argb);
+  // Asks for a new frame of `rect` (in the view's coordinates).
+  void InvalidateOffscreenRect(const gfx::Rect& rect);
+  // A new frame from the compositor's output.
+  void AcceptOffscreenFrame(const gfx::Rect& damage, const gfx::Bitmap& bitmap);
+
+  // Synthetic input, to the guest under the point (wheels) or the view's own widget.
+  void OffscreenForwardMouseEvent(const content::WebMouseEvent& event);
+  void OffscreenForwardWheelEvent(const content::WebMouseWheelEvent& event);
+
+  // A guest page's view, which this view's frame rate and painting switch reach.
+  void AddGuestView(OffscreenHostView* guest);
+  OffscreenHostView* parent() const { return parent_; }
+  const gfx::Bitmap& backing() const { return backing_; }
+  bool transparent() const { return transparent_; }
+  ui::Compositor* compositor() const { return compositor_.get(); }
+  base::WeakPtr<OffscreenHostView> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+  // content::WidgetHostView:
+  void Show() override;
+  void Hide() override;
+  bool IsShowing() const override { return showing_; }
+  void SetSize(const gfx::Size& size) override { SetOffscreenViewSize(size); }
+  void SetBounds(const gfx::Rect& bounds) override { SetOffscreenViewSize(bounds.size()); }
+  gfx::Rect GetViewBounds() const override { return GetOffscreenViewBounds(); }
+  void SetBackgroundColor(uint32_t argb) override { SetOffscreenBackgroundColor(argb); }
+  std::optional<uint32_t> GetBackgroundColor() const override { return background_color_; }
+  void DidNavigate() override;
+  void Destroy() override;
+
+  // ui::CompositorDelegate:
+  std::unique_ptr<ui::HostDisplayClient> CreateHostDisplayClient() override;
+
+ private:
+  void RecomputeFrameInterval();
+  // Re-derives scale, root layer and compositor size from the view's size.
+  void RefreshOffscreenSurfaces(bool force);
+  void ApplyOffscreenSize();
+  void ComposeOffscreenFrame(const gfx::Rect& damage);
+  void ReleaseResizeHold();
+  // Ends the view's place in its parent.
+  void LeaveParent();
+
+  OffscreenHostView* parent_;
+  std::set<OffscreenHostView*> guests_;
+  const bool transparent_;
+  const OffscreenPaintCallback paint_callback_;
+  int32_t frame_rate_;
+  int32_t frame_interval_us_ = 0;
+  gfx::Size size_;
+  bool painting_;
+  bool showing_ = false;
+  bool destroyed_ = false;
+  bool resize_held_ = false;
+  bool resize_pending_ = false;
+  uint32_t background_color_ = 0;
+  ui::Layer root_layer_;
+  std::unique_ptr<ui::Compositor> compositor_;
+  // Owned by the compositor.
+  OffscreenDisplayClient* display_client_ = nullptr;
+  gfx::Bitmap backing_;
+  base::WeakPtrFactory<OffscreenHostView> weak_factory_{this};
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_UI_OFFSCREEN_HOST_VIEW_H_
