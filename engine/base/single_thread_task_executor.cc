@@ -31,7 +31,9 @@ class ExecutorTaskRunner : public SingleThreadTaskRunner {
     if (!accepting_tasks_)
       return false;
     queue_.Push(from_here, std::move(task), delay, TimeTicks::Now());
-    if (pump_)
+    // The executor's own thread is running, not waiting: its pump asks for work again before it
+    // waits, so only other threads need to wake it.
+    if (pump_ && !RunsTasksInCurrentSequence())
       pump_->ScheduleWork();
     return true;
   }

@@ -523,11 +523,17 @@ void Channel::ReadAvailable() {
     }
     if (read_buffer_.size() < kMinReadBufferBytes)
       read_buffer_.resize(kMinReadBufferBytes);
-    ssize_t received = Receive(read_buffer_.data() + read_size_, read_buffer_.size() - read_size_);
+    const size_t space = read_buffer_.size() - read_size_;
+    ssize_t received = Receive(read_buffer_.data() + read_size_, space);
     if (received <= 0)
       return;
     read_size_ += static_cast<size_t>(received);
     if (!DispatchCompleteFrames())
+      return;
+    // A read that left room took all the socket had, and every frame in it is handed on: one
+    // more would only be told to wait. Bytes that arrive later wake the pump again, since its
+    // watch is level-triggered.
+    if (static_cast<size_t>(received) < space && read_size_ == 0)
       return;
   }
 }

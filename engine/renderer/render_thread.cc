@@ -116,13 +116,29 @@ v8::Local<v8::UnboundScript> RenderThread::DomScript() {
 }
 
 void RenderThread::ScheduleLoopTimer() {
+  // libuv runs nothing on a loop with nothing alive in it (the platform's own handles are not
+  // counted), so such a loop needs no timer; the descriptor or the next pump finds later work.
+  if (!uv_loop_alive(&loop_))
+    return;
   const int timeout = uv_backend_timeout(&loop_);
   if (timeout < 0)
     return;
+  const base::TimeDelta delay = base::Milliseconds(std::max(timeout, 1));
+  const base::TimeTicks due = base::TimeTicks::Now() + delay;
+  // Every pump asks for a timer: one pending at a time, the earliest, or each navigation would
+  // start another chain of wake-ups that never ends.
+  if (loop_timer_due_ <= due)
+    return;
+  loop_timer_due_ = due;
+  loop_timer_factory_.InvalidateWeakPtrs();
   task_runner_->PostDelayedTask(FROM_HERE,
-                                base::BindOnce([](RenderThread* self) { self->PumpScriptEngine(); },
-                                               weak_factory_.GetWeakPtr()),
-                                base::Milliseconds(std::max(timeout, 1)));
+                                base::BindOnce(
+                                    [](RenderThread* self) {
+                                      self->loop_timer_due_ = base::TimeTicks::Max();
+                                      self->PumpScriptEngine();
+                                    },
+                                    loop_timer_factory_.GetWeakPtr()),
+                                delay);
 }
 
 // static

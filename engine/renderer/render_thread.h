@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/base/time.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/ipc/associated_interface_channel.h"
@@ -129,6 +130,9 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   };
   std::vector<Rejection> rejections_;
   v8::Global<v8::UnboundScript> dom_script_;
+  // When the pending pump of the script engine's loop is due; Max() when none is.
+  base::TimeTicks loop_timer_due_ = base::TimeTicks::Max();
+  base::WeakPtrFactory<RenderThread> loop_timer_factory_{this};
   base::WeakPtrFactory<RenderThread> weak_factory_{this};
 };
 
