@@ -460,6 +460,26 @@ void Navigator::OnBeginNavigation(FrameHost* frame,
   FrameTreeNode* node = frame->frame_tree_node();
   if (!node || node->current_frame_host() != frame)
     return;
+  BeginRendererNavigation(node, frame, url, replace, user_gesture);
+}
+
+void Navigator::OnNavigateWindow(FrameHost* initiator,
+                                 FrameTreeNode* node,
+                                 const url::Url& url,
+                                 bool replace,
+                                 bool user_gesture) {
+  if (!initiator || !node->current_frame_host())
+    return;
+  BeginRendererNavigation(node, initiator, url, replace, user_gesture);
+}
+
+void Navigator::BeginRendererNavigation(FrameTreeNode* node,
+                                        FrameHost* initiator,
+                                        const url::Url& url,
+                                        bool replace,
+                                        bool user_gesture) {
+  FrameHost* frame = node->current_frame_host();
+  // A javascript: URL would run the asker's script in the target's document.
   if (!url.is_valid() || url.SchemeIs(url::kJavaScriptScheme)) {
     LOG(WARNING) << "a page asked to navigate to a URL that cannot be loaded";
     return;
@@ -476,7 +496,7 @@ void Navigator::OnBeginNavigation(FrameHost* frame,
     // Through the controller, for the pending entry.
     page_contents_->GetController().LoadURLWithParams(params);
     if (NavigationHandle* navigation = node->navigation_handle())
-      navigation->set_initiator_frame_id(frame->GetGlobalId());
+      navigation->set_initiator_frame_id(initiator->GetGlobalId());
     return;
   }
   Navigate(node, params, 0);

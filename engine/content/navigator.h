@@ -52,6 +52,13 @@ class Navigator {
   void OnDidFailLoad(FrameHost* frame, const url::Url& url, int net_error);
   void OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, bool replace);
   void OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace, bool user_gesture);
+  // `initiator`, a frame of another page of the group (or of this page), set the location of
+  // `node`'s window: a navigation of `node` as its own document would ask for it.
+  void OnNavigateWindow(FrameHost* initiator,
+                        FrameTreeNode* node,
+                        const url::Url& url,
+                        bool replace,
+                        bool user_gesture);
   // Makes the node and host of a new <iframe> of `parent`; the child's routing id, or -1. When
   // the parent's document came from session history, `history_url` (if given) is the document
   // the entry keeps for the child, which it loads instead of its src; else it is left invalid.
@@ -64,6 +71,12 @@ class Navigator {
   void OnRenderProcessGone(RenderProcessHost* process);
 
  private:
+  // A navigation of `node` that a page's script asked for, from `initiator`'s document.
+  void BeginRendererNavigation(FrameTreeNode* node,
+                               FrameHost* initiator,
+                               const url::Url& url,
+                               bool replace,
+                               bool user_gesture);
   // A sub-frame's commit in the page's history; announces an entry it added or went to. False
   // when an observer deleted the navigator.
   bool CommitSubframeEntry(FrameTreeNode* node,

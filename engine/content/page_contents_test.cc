@@ -474,7 +474,7 @@ TEST_F(PageContentsTest, ChildFramesJoinTheTreeAndGoWithTheDocument) {
   int child_routing_id = -1;
   process->CreateChildFrame(
       main->GetRoutingID(), "child",
-      base::BindOnce([](int* out, int32_t id, const std::string&) { *out = id; },
+      base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
                      &child_routing_id));
   ASSERT_GT(child_routing_id, 0);
   FrameHost* child = process->FindFrame(child_routing_id);
@@ -1050,7 +1050,8 @@ TEST_F(PageRequestsTest, ScriptRunsInFlightAreAnsweredWhenTheirFrameGoes) {
       int child = -1;
       frame->GetProcess()->CreateChildFrame(
           frame->GetRoutingID(), "child",
-          base::BindOnce([](int* out, int32_t id, const std::string&) { *out = id; }, &child));
+          base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
+                         &child));
       frame = frame->GetProcess()->FindFrame(child);
       ASSERT_TRUE(frame);
     }

@@ -314,11 +314,16 @@ void RenderProcessHost::CreateChildFrame(int32_t parent_routing_id,
                                          ChildFrameCallback callback) {
   FrameHost* parent = FindFrame(parent_routing_id);
   url::Url history_url;
-  const int routing_id =
+  mojom::ChildFrame child;
+  child.routing_id =
       parent && parent->GetPageContents()
           ? parent->GetPageContents()->navigator().OnCreateChildFrame(parent, name, &history_url)
           : -1;
-  std::move(callback).Run(routing_id, history_url.is_valid() ? history_url.href() : std::string());
+  if (FrameHost* host = child.routing_id > 0 ? FindFrame(child.routing_id) : nullptr)
+    child.frame_tree_node_id = host->GetFrameTreeNodeId();
+  if (history_url.is_valid())
+    child.history_url = history_url.href();
+  std::move(callback).Run(child);
 }
 
 void RenderProcessHost::FrameDetached(int32_t routing_id) {
@@ -607,6 +612,18 @@ void RenderProcessHost::CloseWindow(int32_t routing_id, int32_t node_id) {
   // Scripts close only the windows that scripts opened.
   if (node && node->IsMainFrame() && node->page_contents()->WasOpenedByScript())
     node->page_contents()->ClosePage();
+}
+
+void RenderProcessHost::NavigateWindow(int32_t routing_id,
+                                       int32_t node_id,
+                                       const std::string& url,
+                                       bool replace,
+                                       bool user_gesture) {
+  FrameHost* source = FindPageFrame(routing_id);
+  FrameTreeNode* node = FindReachableWindow(source, node_id);
+  if (node && node->page_contents())
+    node->page_contents()->navigator().OnNavigateWindow(source, node, url::Url(url), replace,
+                                                        user_gesture);
 }
 
 void RenderProcessHost::OpenURL(int32_t routing_id,

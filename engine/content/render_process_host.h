@@ -164,6 +164,11 @@ class RenderProcessHost : public mojom::RendererHost {
   void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
   void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;
+  void NavigateWindow(int32_t routing_id,
+                      int32_t node_id,
+                      const std::string& url,
+                      bool replace,
+                      bool user_gesture) override;
   void OpenURL(int32_t routing_id,
                const std::string& url,
                int32_t disposition,

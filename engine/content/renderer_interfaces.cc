@@ -75,6 +75,7 @@ enum RendererHostId : uint32_t {
   kIsWindowClosedId,
   kCloseWindowId,
   kOpenURLId,
+  kNavigateWindowId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -153,6 +154,8 @@ constexpr FieldLayout kWindowMessageFields[] = {{.offset = 16, .kind = FieldKind
 constexpr RecordLayout kWindowMessage{.size = 40, .fields = kWindowMessageFields};
 constexpr FieldLayout kOpenURLFields[] = {{.offset = 24, .kind = FieldKind::kText}};
 constexpr RecordLayout kOpenURL{.size = 32, .fields = kOpenURLFields};
+// Routing id, node id, BeginNavigation's flags, then the URL where OpenURL has its own.
+constexpr RecordLayout kNavigateWindow{.size = 32, .fields = kOpenURLFields};
 
 constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "CreateFrame", .id = kCreateFrameId, .params = &kCreateFrame},
@@ -270,6 +273,7 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .sync = true},
     {.name = "CloseWindow", .id = kCloseWindowId, .params = &kTwoInts},
     {.name = "OpenURL", .id = kOpenURLId, .params = &kOpenURL},
+    {.name = "NavigateWindow", .id = kNavigateWindowId, .params = &kNavigateWindow},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -851,22 +855,22 @@ void RendererHostProxy::UpdateUnloadHandlers(int32_t routing_id, bool before_unl
 void RendererHostProxy::CreateChildFrame(int32_t parent_routing_id,
                                          const std::string& name,
                                          ChildFrameCallback callback) {
-  int32_t routing_id = -1;
-  std::string history_url;
+  ChildFrame child;
   CallSync(
       client_,
       IdsAndTextMessage(kCreateChildFrameId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
                         parent_routing_id, 0, name),
       base::BindOnce(
-          [](int32_t* routing_id, std::string* history_url, ::ipc::Message* answer) {
+          [](ChildFrame* child, ::ipc::Message* answer) {
             RecordReader record = RecordReader::ForPayload(answer);
-            if (!record.ReadText(16, history_url))
+            if (!record.ReadText(16, &child->history_url))
               return false;
-            *routing_id = record.GetInt32(8);
+            child->routing_id = record.GetInt32(8);
+            child->frame_tree_node_id = record.GetInt32(12);
             return true;
           },
-          &routing_id, &history_url));
-  std::move(callback).Run(routing_id, history_url);
+          &child));
+  std::move(callback).Run(child);
 }
 
 void RendererHostProxy::FrameDetached(int32_t routing_id) {
@@ -1117,6 +1121,21 @@ void RendererHostProxy::CloseWindow(int32_t routing_id, int32_t node_id) {
   Send(client_, TwoIntsMessage(kCloseWindowId, routing_id, node_id));
 }
 
+void RendererHostProxy::NavigateWindow(int32_t routing_id,
+                                       int32_t node_id,
+                                       const std::string& url,
+                                       bool replace,
+                                       bool user_gesture) {
+  MessageBuilder builder(kNavigateWindowId, 0, kNavigateWindow.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, node_id);
+  record.SetInt32(16, (replace ? kBeginNavigationReplace : 0) |
+                          (user_gesture ? kBeginNavigationUserGesture : 0));
+  record.SetText(24, url);
+  Send(client_, std::move(builder));
+}
+
 void RendererHostProxy::OpenURL(int32_t routing_id,
                                 const std::string& url,
                                 int32_t disposition,
@@ -1258,6 +1277,16 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
       impl->OpenURL(routing_id, url, params.GetInt32(12), params.GetBool(16));
       return true;
     }
+    case kNavigateWindowId: {
+      std::string url;
+      if (!params.ReadText(24, &url))
+        return false;
+      const int32_t flags = params.GetInt32(16);
+      impl->NavigateWindow(routing_id, params.GetInt32(12), url,
+                           (flags & kBeginNavigationReplace) != 0,
+                           (flags & kBeginNavigationUserGesture) != 0);
+      return true;
+    }
     case kFindReplyId: {
       FindReplyParams reply;
       reply.request_id = params.GetInt32(12);
@@ -1288,12 +1317,12 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
         return false;
       impl->CreateChildFrame(routing_id, name,
                              base::BindOnce(
-                                 [](::ipc::Responder responder, int32_t child_routing_id,
-                                    const std::string& history_url) {
+                                 [](::ipc::Responder responder, const ChildFrame& child) {
                                    MessageBuilder builder =
                                        responder.MakeResponseBuilder(kIdsAndText.size);
-                                   builder.payload().SetInt32(8, child_routing_id);
-                                   builder.payload().SetText(16, history_url);
+                                   builder.payload().SetInt32(8, child.routing_id);
+                                   builder.payload().SetInt32(12, child.frame_tree_node_id);
+                                   builder.payload().SetText(16, child.history_url);
                                    responder.Send(std::move(builder));
                                  },
                                  std::move(responder)));

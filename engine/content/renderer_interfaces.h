@@ -136,6 +136,16 @@ struct CreateNewWindowParams {
   bool user_gesture = false;
 };
 
+// A new child frame, as the main process made it (CreateChildFrame).
+struct ChildFrame {
+  // -1: refused.
+  int32_t routing_id = -1;
+  int32_t frame_tree_node_id = -1;
+  // The URL of the document that session history keeps for the frame; empty: it loads its own
+  // src.
+  std::string history_url;
+};
+
 // A window's postMessage() to a window of another page, as the main process passes it on. Windows
 // of other pages are named by the frame tree node id of their frame (never reused, kept across
 // process swaps); -1: none.
@@ -251,10 +261,7 @@ class RendererHost {
   using Stub_ = RendererHostStub;
 
   using DialogCallback = base::OnceCallback<void(bool success, const std::u16string& input)>;
-  // A new child frame's routing id (-1: refused), and the URL of the document that session
-  // history keeps for it (empty: it loads its own src).
-  using ChildFrameCallback =
-      base::OnceCallback<void(int32_t routing_id, const std::string& history_url)>;
+  using ChildFrameCallback = base::OnceCallback<void(const ChildFrame& child)>;
   using FetchCallback = base::OnceCallback<void(const FetchedResource& resource)>;
   using BoolCallback = base::OnceCallback<void(bool)>;
   // A window of another page, by its frame tree node id; -1: none.
@@ -360,6 +367,13 @@ class RendererHost {
   virtual void GetOpener(int32_t routing_id, WindowIdCallback callback) = 0;
   virtual void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) = 0;
   virtual void CloseWindow(int32_t routing_id, int32_t node_id) = 0;
+  // The location of the window of `node_id` set (`replace`: replaced): the main process
+  // navigates that window when the frame may reach it, as the frame's own navigation.
+  virtual void NavigateWindow(int32_t routing_id,
+                              int32_t node_id,
+                              const std::string& url,
+                              bool replace,
+                              bool user_gesture) = 0;
   // A link followed with a disposition (ui::WindowOpenDisposition) other than into the frame
   // itself: the page's delegate decides (OpenURLFromTab).
   virtual void OpenURL(int32_t routing_id,
@@ -481,6 +495,11 @@ class RendererHostProxy : public RendererHost {
   void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
   void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;
+  void NavigateWindow(int32_t routing_id,
+                      int32_t node_id,
+                      const std::string& url,
+                      bool replace,
+                      bool user_gesture) override;
   void OpenURL(int32_t routing_id,
                const std::string& url,
                int32_t disposition,

@@ -796,25 +796,65 @@ function keyboardLockResult(allowed) {
   else pending.reject(new DOMException('The keyboard lock was not granted.', 'NotAllowedError'));
 }
 
+function crossOriginAccessError() {
+  return new DOMException(`Blocked a frame with origin "${native.origin()}" from accessing a cross-origin frame.`, 'SecurityError');
+}
+// The location of a window whose document this one may not read: it may only be navigated,
+// through `navigate(url, replace)`, to a URL resolved against this document.
+function crossOriginLocation(navigate) {
+  const resolve = (url) => {
+    const target = native.resolve(currentDocument.baseURI, String(url));
+    if (target === null) throw new DOMException(`'${url}' is not a valid URL.`, 'SyntaxError');
+    return target;
+  };
+  return Object.freeze({
+    get href() { throw crossOriginAccessError(); },
+    set href(url) { navigate(resolve(url), false); },
+    replace(url) { navigate(resolve(url), true); },
+  });
+}
+
 // Windows of other pages, as the main process names them (frame tree node ids): one object per
-// window, so that the event.source of its messages is the object that window.open() gave.
+// window, so that the event.source of its messages is the object that window.open() gave. While
+// the window's document is of this origin and in this process, the object reaches its global
+// (but for what the members below do through the main process); otherwise only those members.
 const remoteWindows = new Map();
 function remoteWindow(nodeId) {
   if (typeof nodeId !== 'number' || nodeId < 0) return null;
   let proxy = remoteWindows.get(nodeId);
-  if (!proxy) {
-    proxy = Object.freeze({
-      get closed() { return native.windowClosed(nodeId); },
-      close() { native.closeWindow(nodeId); },
-      focus() {},
-      blur() {},
-      postMessage(message, options, transfer) {
-        const refused = native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
-        if (refused) throw portRefusal(refused[0], refused[1], 'Window');
-      },
-    });
-    remoteWindows.set(nodeId, proxy);
-  }
+  if (proxy) return proxy;
+  const members = {
+    get closed() { return native.windowClosed(nodeId); },
+    close() { native.closeWindow(nodeId); },
+    focus() {},
+    blur() {},
+    postMessage(message, options, transfer) {
+      const refused = native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
+      if (refused) throw portRefusal(refused[0], refused[1], 'Window');
+    },
+  };
+  const location = crossOriginLocation((url, replace) => native.navigateWindow(nodeId, url, replace, userActivation));
+  const own = (key) => Object.prototype.hasOwnProperty.call(members, key);
+  proxy = new Proxy({}, {
+    get(target, key) {
+      if (own(key)) return members[key];
+      const window = native.windowByNode(nodeId);
+      if (window) return window[key];
+      return key === 'location' ? location : Reflect.get(members, key);
+    },
+    set(target, key, value) {
+      const window = native.windowByNode(nodeId);
+      if (window && !own(key)) { window[key] = value; return true; }
+      if (key !== 'location') throw crossOriginAccessError();
+      location.href = value;
+      return true;
+    },
+    has(target, key) {
+      const window = native.windowByNode(nodeId);
+      return own(key) || key === 'location' || (!!window && key in window);
+    },
+  });
+  remoteWindows.set(nodeId, proxy);
   return proxy;
 }
 
@@ -830,6 +870,7 @@ function crossOriginWindow(routingId) {
       close() {},
       focus() {},
       blur() {},
+      location: crossOriginLocation((url, replace) => native.navigateFrameTo(routingId, url, userActivation, replace)),
       postMessage(message, options, transfer) {
         const refused = native.postToFrame(routingId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
         if (refused) throw portRefusal(refused[0], refused[1], 'Window');
@@ -1203,7 +1244,7 @@ let pressedTarget = null;
 function inputTarget() { return currentDocument.activeElement || currentDocument.body || currentDocument; }
 
 const properties = {
-  window: global, self: global, document: currentDocument, console, location, history,
+  window: global, self: global, document: currentDocument, console, history,
   navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices,
               userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return userActivation; }}},
   name: native.frameName(),
@@ -1232,6 +1273,8 @@ for (const name of ['addEventListener', 'removeEventListener', 'dispatchEvent'])
 for (const [key, value] of Object.entries(properties)) {
   Object.defineProperty(global, key, {value, writable: true, configurable: true, enumerable: false});
 }
+// Setting window.location navigates, as setting its href does.
+Object.defineProperty(global, 'location', {get() { return location; }, set(url) { location.href = url; }, configurable: true});
 for (const key of ['top', 'parent', 'frames', 'frameElement']) {
   Object.defineProperty(global, key, {get() { return windowValue(native.relative(key)); }, configurable: true});
 }

@@ -373,21 +373,18 @@ class DomNatives {
       return;
     v8::Isolate* isolate = info.GetIsolate();
     const std::string name = Utf8(isolate, info[0]);
-    int child_routing_id = -1;
-    std::string history_url;
+    mojom::ChildFrame made;
     Host()->CreateChildFrame(
         frame->routing_id(), name,
-        base::BindOnce(
-            [](int* id_out, std::string* url_out, int32_t id, const std::string& url) {
-              *id_out = id;
-              *url_out = url;
-            },
-            &child_routing_id, &history_url));
+        base::BindOnce([](mojom::ChildFrame* out, const mojom::ChildFrame& child) { *out = child; },
+                       &made));
+    const int child_routing_id = made.routing_id;
     if (child_routing_id <= 0)
       return;
     // Session history's document for the frame comes before its own src.
-    const std::string src = history_url.empty() ? Utf8(isolate, info[1]) : history_url;
-    RenderFrame* child = RenderThread::Get()->AddChildFrame(child_routing_id, frame, name);
+    const std::string src = made.history_url.empty() ? Utf8(isolate, info[1]) : made.history_url;
+    RenderFrame* child =
+        RenderThread::Get()->AddChildFrame(child_routing_id, made.frame_tree_node_id, frame, name);
     if (src.empty() || !url::Url(src).is_valid()) {
       child->CommitInitialDocument();
     } else {
@@ -684,11 +681,13 @@ class RenderFrame::RemoteInterfaces : public ipc::AssociatedInterfaceProvider {
 
 RenderFrame::RenderFrame(RenderThread* thread,
                          int routing_id,
+                         int frame_tree_node_id,
                          RenderFrame* parent,
                          std::string name,
                          bool hidden)
     : thread_(thread),
       routing_id_(routing_id),
+      frame_tree_node_id_(frame_tree_node_id),
       parent_(parent),
       name_(std::move(name)),
       hidden_(hidden) {

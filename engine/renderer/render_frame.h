@@ -72,6 +72,7 @@ class RenderFrame {
  public:
   RenderFrame(RenderThread* thread,
               int routing_id,
+              int frame_tree_node_id,
               RenderFrame* parent,
               std::string name,
               bool hidden);
@@ -81,6 +82,9 @@ class RenderFrame {
   ~RenderFrame();
 
   int routing_id() const { return routing_id_; }
+  // The main process's name of the frame's place in its page, kept across process swaps (-1 when
+  // the main process gave none).
+  int frame_tree_node_id() const { return frame_tree_node_id_; }
   RenderFrame* parent() const { return parent_; }
   const std::string& name() const { return name_; }
   const std::string& url() const { return url_; }
@@ -217,6 +221,7 @@ class RenderFrame {
 
   RenderThread* const thread_;
   const int routing_id_;
+  const int frame_tree_node_id_;
   RenderFrame* const parent_;
   const std::string name_;
   bool hidden_;

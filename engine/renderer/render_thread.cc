@@ -200,10 +200,24 @@ RenderFrame* RenderThread::FindFrame(int routing_id) const {
   return it == frames_.end() ? nullptr : it->second.get();
 }
 
+RenderFrame* RenderThread::FindFrameByNodeId(int frame_tree_node_id) const {
+  v8::HandleScope handle_scope(isolate_);
+  RenderFrame* found = nullptr;
+  for (const auto& [routing_id, frame] : frames_) {
+    if (frame_tree_node_id <= 0 || frame->frame_tree_node_id() != frame_tree_node_id)
+      continue;
+    if (!found || !frame->GetMainWorldContext().IsEmpty())
+      found = frame.get();
+  }
+  return found;
+}
+
 RenderFrame* RenderThread::AddChildFrame(int routing_id,
+                                         int frame_tree_node_id,
                                          RenderFrame* parent,
                                          const std::string& name) {
-  auto frame = std::make_unique<RenderFrame>(this, routing_id, parent, name, parent->hidden_);
+  auto frame = std::make_unique<RenderFrame>(this, routing_id, frame_tree_node_id, parent, name,
+                                             parent->hidden_);
   RenderFrame* child = frame.get();
   frames_[routing_id] = std::move(frame);
   parent->AddChild(child);
@@ -230,8 +244,8 @@ void RenderThread::CreateFrame(const mojom::CreateFrameParams& params) {
     return;
   RenderFrame* parent =
       params.parent_routing_id > 0 ? FindFrame(params.parent_routing_id) : nullptr;
-  auto frame =
-      std::make_unique<RenderFrame>(this, params.routing_id, parent, params.name, params.hidden);
+  auto frame = std::make_unique<RenderFrame>(this, params.routing_id, params.frame_tree_node_id,
+                                             parent, params.name, params.hidden);
   if (parent)
     parent->AddChild(frame.get());
   frames_[params.routing_id] = std::move(frame);

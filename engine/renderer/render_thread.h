@@ -48,8 +48,14 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   const std::shared_ptr<base::SingleThreadTaskRunner>& task_runner() const { return task_runner_; }
 
   RenderFrame* FindFrame(int routing_id) const;
+  // The frame of this process that shows frame tree node `frame_tree_node_id` (the one with a
+  // document, when a navigation has made a second); null when none does.
+  RenderFrame* FindFrameByNodeId(int frame_tree_node_id) const;
   // Makes the frame of a child the main process created for `parent`.
-  RenderFrame* AddChildFrame(int routing_id, RenderFrame* parent, const std::string& name);
+  RenderFrame* AddChildFrame(int routing_id,
+                             int frame_tree_node_id,
+                             RenderFrame* parent,
+                             const std::string& name);
   // Deletes the frame and its children.
   void RemoveFrame(int routing_id);
 

@@ -236,11 +236,34 @@ void FindFrame(const Info& info) {
   info.GetReturnValue().Set(found ? found->routing_id() : -1);
 }
 
-// (routing id, url, user gesture): loads `url` into that frame of this page.
+// (routing id, url, user gesture, replace): loads `url` into that frame of this page.
 void NavigateFrameTo(const Info& info) {
   if (RenderFrame* target = FrameOfPage(FrameOf(info), IntArg(info, 0)))
-    Host()->BeginNavigation(target->routing_id(), TextArg(info, 1), false,
+    Host()->BeginNavigation(target->routing_id(), TextArg(info, 1),
+                            info[3]->BooleanValue(info.GetIsolate()),
                             info[2]->BooleanValue(info.GetIsolate()));
+}
+
+// (node id, url, replace, user gesture): the location of that window of another page set; the
+// main process decides whether the frame may.
+void NavigateWindow(const Info& info) {
+  if (RenderFrame* frame = FrameOf(info)) {
+    v8::Isolate* isolate = info.GetIsolate();
+    Host()->NavigateWindow(frame->routing_id(), IntArg(info, 0), TextArg(info, 1),
+                           info[2]->BooleanValue(isolate), info[3]->BooleanValue(isolate));
+  }
+}
+
+// (node id) → the global of that window of another page in the caller's world, when its
+// document is in this process and the caller's script may touch it (WindowValueFor: one origin);
+// else null, and the caller keeps to what it may do across origins.
+void WindowByNode(const Info& info) {
+  auto* link = static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value());
+  v8::Isolate* isolate = info.GetIsolate();
+  RenderFrame* target =
+      link->frame ? RenderThread::Get()->FindFrameByNodeId(IntArg(info, 0)) : nullptr;
+  v8::Local<v8::Value> window = WindowValueFor(isolate, link->frame, target, link->world_id);
+  info.GetReturnValue().Set(window->IsObject() ? window : v8::Null(isolate).As<v8::Value>());
 }
 
 // (routing id) → that frame's window as this document reaches it (WindowValueFor).
@@ -316,7 +339,8 @@ void AddWindowNatives(v8::Local<v8::Context> context,
       {"incumbent", &Incumbent},       {"origin", &Origin},
       {"postToFrame", &PostToFrame},   {"frameGone", &FrameGone},
       {"findFrame", &FindFrame},       {"navigateFrameTo", &NavigateFrameTo},
-      {"windowOf", &WindowOf},
+      {"windowOf", &WindowOf},         {"navigateWindow", &NavigateWindow},
+      {"windowByNode", &WindowByNode},
   };
   for (const auto& entry : kNatives) {
     v8::Local<v8::Function> function =

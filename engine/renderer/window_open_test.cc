@@ -289,6 +289,89 @@ TEST_F(WindowOpenTest, TransferredPortsGoWithAWindowMessage) {
             "\"DataCloneError: Port at index 0 is closed or already transferred.\"");
 }
 
+// Windows of other pages (and cross-origin frames of this one) are reached as far as their
+// origin and process allow: a same-origin window in this renderer directly, any other only
+// through closed, close(), postMessage() and a location that can be set or replaced but not read.
+TEST_F(WindowOpenTest, OtherWindowsAreScriptedAsFarAsTheirOriginAllows) {
+  Write("child.html",
+        "<title>child</title><script>window.childValue = 'set by the child';</script>");
+  Write("next.html", "<title>next</title>");
+  ASSERT_TRUE(LoadAndWait(Write(
+      "opener.html",
+      "<title>opener</title><iframe src=\"data:text/html,<title>opaque</title>\"></iframe>")));
+  EXPECT_EQ(Evaluate("window.child = open('child.html'); 0"), "0");
+  ASSERT_EQ(delegate_.opened.size(), 1u);
+  PageContents* same = delegate_.opened[0].get();
+  ASSERT_TRUE(RunUntil([&] { return same->GetTitle() == u"child" && !same->IsLoading(); }));
+  EXPECT_EQ(Evaluate("window.other = open('data:text/html,<title>other</title>'); 0"), "0");
+  ASSERT_EQ(delegate_.opened.size(), 2u);
+  PageContents* other = delegate_.opened[1].get();
+  ASSERT_TRUE(RunUntil([&] { return other->GetTitle() == u"other" && !other->IsLoading(); }));
+  ASSERT_NE(other->GetPrimaryMainFrame()->GetProcess(), page_->GetPrimaryMainFrame()->GetProcess());
+
+  const std::string blocked =
+      "\"SecurityError: Blocked a frame with origin \\\"file://\\\" from accessing a cross-origin "
+      "frame.\"";
+  const auto attempt = [](const std::string& script) {
+    return "try { " + script + " } catch (e) { e.name + ': ' + e.message }";
+  };
+  struct Step {
+    const char* name;
+    std::string script;
+    std::string expected;
+    PageContents* page = nullptr;
+  } steps[] = {
+      {"a same-origin window in this renderer is the page's own",
+       "[child.document.title, child.childValue, child.location.href.endsWith('child.html'),"
+       " child.closed, 'childValue' in child]",
+       "[\"child\",\"set by the child\",true,false,true]"},
+      {"what the opener sets there the child sees", "child.fromOpener = 7; 0", "0"},
+      {"and the child reaches its opener the same way",
+       "[window.fromOpener, opener.document.title]", "[7,\"opener\"]", same},
+      {"a window of another origin keeps its document to itself",
+       "[typeof other.document, typeof other.location, other.closed, 'document' in other]",
+       "[\"undefined\",\"object\",false,false]"},
+      {"its location cannot be read", attempt("other.location.href"), blocked},
+      {"nor its properties set", attempt("other.name = 'x'"), blocked},
+      {"a cross-origin frame of the page likewise", attempt("frames[0].location.href"), blocked},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(Evaluate(step.script, step.page ? step.page : page_.get()), step.expected);
+  }
+
+  // Setting or replacing a location navigates that window; a replace keeps its entries.
+  struct Navigation {
+    const char* script;
+    PageContents* page;
+    const char* title;
+    int entries;
+  } navigations[] = {
+      {"other.location.href = 'data:text/html,<title>moved</title>'", other, "moved", 2},
+      {"other.location.replace('data:text/html,<title>replaced</title>')", other, "replaced", 2},
+      {"other.location = 'data:text/html,<title>assigned</title>'", other, "assigned", 3},
+      {"child.location.href = 'next.html'", same, "next", 2},
+      {"frames[0].location.replace('next.html')", nullptr, "next", 1},
+  };
+  for (const Navigation& navigation : navigations) {
+    SCOPED_TRACE(navigation.script);
+    EXPECT_EQ(Evaluate(std::string(navigation.script) + "; 0"), "0");
+    if (navigation.page) {
+      ASSERT_TRUE(RunUntil([&] {
+        return navigation.page->GetTitle() == base::UTF8ToUTF16(navigation.title) &&
+               !navigation.page->IsLoading();
+      }));
+      EXPECT_EQ(navigation.page->GetController().GetEntryCount(), navigation.entries);
+    } else {
+      ASSERT_TRUE(RunUntil([&] { return Evaluate("frames[0].document.title") == "\"next\""; }));
+      EXPECT_EQ(page_->GetController().GetEntryCount(), navigation.entries);
+    }
+  }
+  // The page's own window.location navigates when set, as its href does.
+  EXPECT_EQ(Evaluate("location = 'next.html'; 0"), "0");
+  EXPECT_TRUE(RunUntil([&] { return page_->GetTitle() == u"next" && !page_->IsLoading(); }));
+}
+
 // Links open where their target and the click's modifiers say: a named frame of the page, or, with
 // a modifier, through the delegate with the disposition.
 TEST_F(WindowOpenTest, LinksOpenWhereTheirTargetAndModifiersSay) {

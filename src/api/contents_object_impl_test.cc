@@ -212,8 +212,9 @@ content::FrameHost* MakeChildFrame(ContentsObjectImpl* object, const std::string
   int child_routing_id = -1;
   process->CreateChildFrame(
       main->GetRoutingID(), name,
-      base::BindOnce([](int* out, int32_t id, const std::string&) { *out = id; },
-                     &child_routing_id));
+      base::BindOnce(
+          [](int* out, const content::mojom::ChildFrame& child) { *out = child.routing_id; },
+          &child_routing_id));
   return child_routing_id > 0 ? process->FindFrame(child_routing_id) : nullptr;
 }
 
