@@ -14,6 +14,7 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/url_loading.h"
 #include "engine/content/url_schemes.h"
+#include "engine/content/widget_host_view.h"
 #include "engine/net/net_errors.h"
 
 namespace content {
@@ -345,6 +346,9 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
   node->set_is_loading_document(!navigation->IsErrorPage());
   if (node->IsMainFrame()) {
     page_contents_->ClearCrashed();
+    // A new document: all that the page's view shows changes.
+    if (WidgetHostView* view = page_contents_->GetMainWidgetHostView())
+      view->DidNavigate();
     // What the document may do depends on its origin.
     page_contents_->NotifyPreferencesChanged();
     const ResponseHead* head = navigation->GetResponseHeaders();

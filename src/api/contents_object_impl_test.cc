@@ -1703,6 +1703,13 @@ TEST_F(OffscreenContentsTest, EveryFrameIsAPaintEventWithItsRectangleAndImage) {
   RunUntil([&] { return Paints() >= 1; });
   EXPECT_EQ(Paints(), 1);
 
+  // A new document is a new frame, unasked.
+  RunFor(base::Milliseconds(20));
+  RunScript("paints.length = 0");
+  LoadAndWait(object, "b.html");
+  RunUntil([&] { return Paints() >= 1; });
+  EXPECT_EQ(RunScriptToString("paints.splice(0).join()"), whole);
+
   // Without an owner window the view has no size, and nothing to paint.
   object->SetOwnerWindow(nullptr);
   EXPECT_TRUE(object->OffscreenPageViewGet()->GetOffscreenViewBounds().IsEmpty());
