@@ -34,7 +34,9 @@ void OffscreenLayeredUpdater::Draw(const gfx::Rect& damage, base::OnceClosure do
                               gfx::AlphaType::kPremultiplied};
     if (bitmap.AllocatePixels(info) &&
         bitmap.WritePixels(info, mapping_.memory(), info.MinRowBytes(), 0, 0)) {
-      paint_callback_.Run(damage, bitmap);
+      // What the frame's listeners do may end this updater.
+      const OffscreenFrameCallback callback = paint_callback_;
+      callback.Run(damage, bitmap);
     }
   }
   std::move(done).Run();

@@ -202,8 +202,12 @@ void OffscreenHostView::ComposeOffscreenFrame(const gfx::Rect& damage) {
   // TODO: popups and toolkit overlays composed over the backing; with neither, the frame is the
   // backing itself.
   const gfx::Rect clipped = IntersectRects(gfx::Rect(GetOffscreenPixelSize()), damage);
+  // The listeners may end the page, and this view with it: the callback and the frame must
+  // outlive the call.
   base::WeakPtr<OffscreenHostView> self = GetWeakPtr();
-  paint_callback_.Run(clipped, backing_);
+  const OffscreenPaintCallback callback = paint_callback_;
+  const gfx::Bitmap frame = backing_;
+  callback.Run(clipped, frame);
   if (self)
     ReleaseResizeHold();
 }

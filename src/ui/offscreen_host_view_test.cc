@@ -213,6 +213,15 @@ TEST_F(OffscreenHostViewTest, ASizeChangeDuringAPaintIsAppliedOnceAfterIt) {
   EXPECT_EQ(frames[1].damage, gfx::Rect(0, 0, 50, 40));
 }
 
+TEST_F(OffscreenHostViewTest, APaintListenerMayEndThePage) {
+  MakePage(/*transparent=*/false);
+  host_view()->SetOffscreenViewSize(gfx::Size(20, 20));
+  on_paint_ = [&] { page_.reset(); };
+  RunUntilFrames(1);
+  EXPECT_EQ(frames_.size(), 1u);
+  EXPECT_FALSE(page_);
+}
+
 // Sees what the page's widget is given.
 class InputRecorder : public content::WidgetInputObserver {
  public:
