@@ -361,15 +361,7 @@ v8::MaybeLocal<v8::Object> EntangleMessagePortChannel(v8::Local<v8::Context> con
 bool DisentangleMessagePortChannels(v8::Isolate* isolate,
                                     const std::vector<v8::Local<v8::Value>>& objects,
                                     std::vector<ipc::MessagePortDescriptor>* channels) {
-  std::vector<PageMessagePort*> ports;
-  uint32_t index = 0;
-  if (CheckTransferList(isolate, objects, /*source=*/nullptr, &ports, &index) !=
-      PortTransferRefusal{}) {
-    return false;
-  }
-  for (PageMessagePort* port : ports)
-    channels->push_back(port->endpoint().Disentangle());
-  return true;
+  return static_cast<bool>(DisentanglePortTransfer(isolate, objects, channels));
 }
 
 PortTransferCheck CheckPortTransfer(v8::Isolate* isolate,
