@@ -27,9 +27,6 @@ class NavigationHandle;
 class PageContents;
 class RenderProcessHost;
 
-// Redirects a navigation may follow before it fails with net::ERR_TOO_MANY_REDIRECTS.
-inline constexpr int kMaxRedirects = 20;
-
 class Navigator {
  public:
   explicit Navigator(PageContents* page_contents);

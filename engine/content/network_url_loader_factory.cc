@@ -88,6 +88,10 @@ URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionR
       result.head.redirect_url = url.Resolve(*location);
       if (!result.head.redirect_url.is_valid())
         return Failure(net::ERR_INVALID_REDIRECT);
+      // A server names where its redirect goes; it must not reach the machine's files or any
+      // other scheme a network page could not load itself.
+      if (!result.head.redirect_url.SchemeIsHTTPOrHTTPS())
+        return Failure(net::ERR_UNSAFE_REDIRECT);
       return result;
     }
   }

@@ -7,7 +7,9 @@
 //     own fails the load with net::ERR_INVALID_ARGUMENT before anything is sent.
 //   - Redirects are not followed: a 3xx response with a Location answers with head.redirect_url
 //     (resolved against the request's URL), so that whoever loads sees every hop (a
-//     navigation's throttles and observers, for one).
+//     navigation's throttles and observers, for one). A Location that is not http: or https:
+//     (a file:, a data:, an application's own scheme) fails the load with
+//     net::ERR_UNSAFE_REDIRECT.
 //   - A server's chain is checked by the factory's certificate verifier. A chain that fails asks
 //     the browser client (AllowCertificateError) for the request's page: kContinue accepts that
 //     leaf for that host and error for the rest of the factory's life and loads again; kDeny

@@ -26,6 +26,7 @@ using net::testing::TestHttpServer;
 //   /page     200, an HTML page with a charset and a header given on two lines
 //   /echo     200, the request's method, body and X-B header
 //   /moved    302 to /page
+//   /to?X     302 to X
 //   /private  401 with a Basic challenge unless it carries "user:secret"
 //   else      404
 std::string Respond(const ReceivedRequest& request) {
@@ -38,6 +39,9 @@ std::string Respond(const ReceivedRequest& request) {
                         request.method + "|" + request.body + "|" + request.Header("X-B"));
   if (request.target == "/moved")
     return HttpResponse(302, "Found", {{"Location", "/page"}}, "");
+  // /to?<where>: 302 to <where>.
+  if (request.target.starts_with("/to?"))
+    return HttpResponse(302, "Found", {{"Location", request.target.substr(4)}}, "");
   if (request.target == "/private") {
     // "user:secret"
     if (request.Header("Authorization") == "Basic dXNlcjpzZWNyZXQ=")
@@ -174,6 +178,29 @@ TEST_F(NetworkURLLoaderFactoryTest, MakesRealRequests) {
   EXPECT_EQ(missing.net_error, net::OK);
   EXPECT_EQ(missing.head.http_status, 404);
   EXPECT_EQ(missing.body, "gone");
+}
+
+// A server may send a page anywhere on the web, never into the machine's files.
+TEST_F(NetworkURLLoaderFactoryTest, RedirectsLeaveOnlyForTheWeb) {
+  TestHttpServer server(&Respond);
+  struct Case {
+    const char* location;
+    int net_error;
+    const char* redirect_url;
+  } cases[] = {
+      {"https://example.com/next", net::OK, "https://example.com/next"},
+      {"//example.com/x", net::OK, "http://example.com/x"},
+      {"file:///etc/passwd", net::ERR_UNSAFE_REDIRECT, ""},
+      {"data:text/html,hi", net::ERR_UNSAFE_REDIRECT, ""},
+      {"javascript:alert(1)", net::ERR_UNSAFE_REDIRECT, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.location);
+    const URLLoaderResult result = Get(factory_, server.Url(std::string("/to?") + test.location));
+    EXPECT_EQ(result.net_error, test.net_error);
+    EXPECT_EQ(result.head.redirect_url.is_valid() ? result.head.redirect_url.href() : "",
+              test.redirect_url);
+  }
 }
 
 TEST_F(NetworkURLLoaderFactoryTest, HeadersThatWouldAddLinesAreNeverSent) {

@@ -45,6 +45,10 @@ struct ResponseHead {
   url::Url redirect_url;
 };
 
+// Redirects a load may follow before it fails with net::ERR_TOO_MANY_REDIRECTS: a navigation's
+// (navigator.h) and a sub-resource's (url_loading.h).
+inline constexpr int kMaxRedirects = 20;
+
 struct URLLoaderResult {
   // 0 or a network error code (net_errors.h).
   int net_error = 0;

@@ -103,7 +103,28 @@ class URLLoadJob {
     PostAnswer(std::move(done), std::move(denied));
   }
 
+  static void FollowRedirect(std::unique_ptr<URLLoadJob> job, url::Url to) {
+    URLLoadJob* self = job.get();
+    if (++self->redirects_ > kMaxRedirects)
+      return Fail(std::move(job), net::ERR_TOO_MANY_REDIRECTS);
+    self->params_.request.url = std::move(to);
+    for (const std::unique_ptr<URLLoaderThrottle>& throttle : self->throttles_) {
+      if (const int error = throttle->WillStartRequest(&self->params_.request); error != net::OK)
+        return Fail(std::move(job), error);
+    }
+    LoadFromFactory(std::move(job));
+  }
+
   static void OnResponse(std::unique_ptr<URLLoadJob> job, URLLoaderResult result) {
+    const bool is_sub_resource = job->params_.navigation_id == 0;
+    if (is_sub_resource && result.net_error == net::OK && result.head.redirect_url.is_valid()) {
+      // From a task of its own: the factory that answered may still be inside its Load(), with
+      // the request it was given.
+      base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE, base::BindOnce(&URLLoadJob::FollowRedirect, std::move(job),
+                                    std::move(result.head.redirect_url)));
+      return;
+    }
     if (result.net_error == net::OK) {
       const url::Url& url = job->params_.request.url;
       for (const std::unique_ptr<URLLoaderThrottle>& throttle : job->throttles_) {
@@ -142,6 +163,7 @@ class URLLoadJob {
   URLLoaderFactoryMap factories_;
   std::vector<std::unique_ptr<URLLoaderThrottle>> throttles_;
   std::vector<std::unique_ptr<URLLoaderRequestInterceptor>> interceptors_;
+  int redirects_ = 0;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 //      URLLoaderFactoryMap when there is one, else the browser context's chain
 //      (url_loader_factory.h) for any scheme but file:, which only a map's factory serves;
 //   4. the throttles see the response head (not after a failure).
+// A sub-resource's redirect is followed here, from step 1 with the new URL, up to kMaxRedirects;
+// a navigation's comes back as the answer, for the navigator's own redirect stages.
 // The map of a navigation starts with the engine's file factory; the map of a sub-resource starts
 // with it only for a frame whose document is a file; the browser client adds to both
 // (ContentBrowserClient::RegisterNonNetwork...URLLoaderFactories). So a page that is not a file

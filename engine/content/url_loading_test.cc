@@ -40,6 +40,25 @@ class FixedFactory : public URLLoaderFactory {
   const std::string body_;
 };
 
+// hop://N/ redirects to hop://N-1/; hop://0/ answers "arrived".
+class HoppingFactory : public URLLoaderFactory {
+ public:
+  bool CanServe(const ResourceRequest& request) override { return true; }
+  void Load(const ResourceRequest& request, Callback callback) override {
+    URLLoaderResult result;
+    const int hops = std::stoi(request.url.host());
+    if (hops > 0)
+      result.head.redirect_url = url::Url("hop://" + std::to_string(hops - 1) + "/");
+    else
+      result.body = "arrived";
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce([](Callback callback,
+                          URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
+                       std::move(callback), std::move(result)));
+  }
+};
+
 class RecordingThrottle : public URLLoaderThrottle {
  public:
   RecordingThrottle(std::string name, std::vector<std::string>* log, int start, int response)
@@ -99,12 +118,14 @@ class TestBrowserClient : public ContentBrowserClient {
                                                       URLLoaderFactoryMap* factories) override {
     had_file_factory = factories->contains(url::kFileScheme);
     (*factories)["app"] = std::make_unique<FixedFactory>("app page");
+    (*factories)["hop"] = std::make_unique<HoppingFactory>();
   }
   void RegisterNonNetworkSubresourceURLLoaderFactories(int render_process_id,
                                                        int render_frame_id,
                                                        const url::Origin& origin,
                                                        URLLoaderFactoryMap* factories) override {
     had_file_factory = factories->contains(url::kFileScheme);
+    (*factories)["hop"] = std::make_unique<HoppingFactory>();
     if (add_file_for_subresources)
       (*factories)[url::kFileScheme] = std::make_unique<DefaultURLLoaderFactory>();
   }
@@ -259,6 +280,32 @@ TEST_F(URLLoadingTest, TheFirstInterceptorWithAHandlerServesANavigation) {
 
   client_.interceptor_bodies = {std::nullopt, std::nullopt};
   EXPECT_EQ(Load("app://host/", true).body, "app page+throttled");
+}
+
+// A navigation's redirect is the navigator's to follow; a sub-resource's is followed by the load,
+// each hop seen by the throttles, up to the limit.
+TEST_F(URLLoadingTest, SubResourcesFollowRedirectsAndNavigationsHearOfThem) {
+  const URLLoaderResult navigation = Load("hop://2/", true);
+  EXPECT_EQ(navigation.head.redirect_url.href(), "hop://1/");
+  EXPECT_EQ(navigation.body, "");
+
+  client_.log.clear();
+  const URLLoaderResult followed = Load("hop://2/", false);
+  EXPECT_EQ(followed.net_error, net::OK);
+  EXPECT_EQ(followed.body, "arrived");
+  EXPECT_EQ(client_.log, (std::vector<std::string>{"first start hop://2/", "second start hop://2/",
+                                                   "first start hop://1/", "second start hop://1/",
+                                                   "first start hop://0/", "second start hop://0/",
+                                                   "first response", "second response"}));
+
+  EXPECT_EQ(Load("hop://" + std::to_string(kMaxRedirects) + "/", false).body, "arrived");
+  EXPECT_EQ(Load("hop://" + std::to_string(kMaxRedirects + 1) + "/", false).net_error,
+            net::ERR_TOO_MANY_REDIRECTS);
+
+  // A throttle may stop a hop.
+  client_.log.clear();
+  client_.first_start = net::ERR_BLOCKED_BY_CLIENT;
+  EXPECT_EQ(Load("hop://1/", false).net_error, net::ERR_BLOCKED_BY_CLIENT);
 }
 
 }  // namespace

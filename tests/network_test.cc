@@ -1,0 +1,44 @@
+// Black-box tests of pages over real HTTP: the built `brindlex` runs the applications under
+// apps/network, whose main scripts serve their pages from a server of their own on the loopback
+// address and print what the contents object saw.
+#include <string>
+
+#include "engine/base/file_path.h"
+#include "gtest/gtest.h"
+#include "tests/app_test.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Describe;
+using blackbox::ProcessResult;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kAppsDir[] = BRINDLEX_NETWORK_APPS_DIR;
+
+class NetworkTest : public blackbox::AppTest {
+ protected:
+  ProcessResult Run(std::string_view app) {
+    return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
+  }
+};
+
+// A document reached through a redirect runs a script reached through another; a page behind a
+// challenge is let in on the second answer; a port nobody listens on fails the load.
+TEST_F(NetworkTest, PagesLoadThroughRedirectsChallengesAndFailures) {
+  const ProcessResult result = Run("pages");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "redirected to /page\n"
+            "page said: script ran for /page\n"
+            "the request named the product: true\n"
+            "login for /private: first true, basic \"Staff\" at 127.0.0.1, challenge header "
+            "Basic realm=\"Staff\"\n"
+            "login for /private: first false, basic \"Staff\" at 127.0.0.1, challenge header "
+            "Basic realm=\"Staff\"\n"
+            "page said: welcome\n"
+            "failed: -102 ERR_CONNECTION_REFUSED\n");
+}
+
+}  // namespace
+}  // namespace brindlex
