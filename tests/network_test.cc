@@ -40,5 +40,21 @@ TEST_F(NetworkTest, PagesLoadThroughRedirectsChallengesAndFailures) {
             "failed: -102 ERR_CONNECTION_REFUSED\n");
 }
 
+// A certificate no root vouches for is asked about before anything is sent: unanswered it
+// denies; let through, the page loads and the certificate is not asked about again.
+TEST_F(NetworkTest, UntrustedCertificatesAskTheApplication) {
+  const ProcessResult result = Run("certificate");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "asked: /denied net::ERR_CERT_AUTHORITY_INVALID localhost main frame true, the "
+            "page's own contents true\n"
+            "failed: ERR_CERT_AUTHORITY_INVALID, requests the server saw: 0\n"
+            "asked: /allowed net::ERR_CERT_AUTHORITY_INVALID localhost main frame true, the "
+            "page's own contents true\n"
+            "page said: secure page /allowed\n"
+            "page said: secure page /again\n"
+            "requests the server saw: 2\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -15,6 +15,7 @@
 #include "engine/content/url_loading.h"
 #include "engine/content/url_schemes.h"
 #include "engine/content/widget_host_view.h"
+#include "engine/net/http_headers.h"
 #include "engine/net/net_errors.h"
 
 namespace content {
@@ -141,6 +142,13 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
     request.method = "POST";
     request.body = navigation->post_data();
   }
+  net::HttpRequestHeaders extra_headers;
+  if (!extra_headers.AddHeadersFromString(navigation->extra_headers())) {
+    FinishWithoutCommit(node, net::ERR_INVALID_ARGUMENT);
+    return;
+  }
+  for (const auto& [name, value] : extra_headers.headers())
+    request.headers[name] = value;
   URLLoadParams params;
   params.browser_context = page_contents_->GetBrowserContext();
   params.request = std::move(request);

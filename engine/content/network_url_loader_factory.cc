@@ -142,7 +142,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     transaction.method = request_.method;
     for (const auto& [name, value] : request_.headers)
       transaction.headers.emplace_back(name, value);
-    if (!request_.headers.count(std::string(kUserAgentHeader))) {
+    if (!FindHeader(transaction.headers, kUserAgentHeader)) {
       if (ContentBrowserClient* client = BrowserClient()) {
         if (std::string user_agent = client->GetUserAgent(); !user_agent.empty())
           transaction.headers.emplace_back(kUserAgentHeader, std::move(user_agent));
@@ -172,7 +172,6 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     // The load goes on in a task of its own: the asker may still be inside its answer.
     void Give(Answer answer) {
       std::shared_ptr<NetworkLoad> taken = std::move(load);
-      load.reset();
       taken->runner_->PostTask(
           FROM_HERE, base::BindOnce([](std::shared_ptr<NetworkLoad> load, Handler handler,
                                        Answer answer) { ((*load).*handler)(std::move(answer)); },

@@ -161,7 +161,7 @@ TEST_F(NetworkURLLoaderFactoryTest, MakesRealRequests) {
   post.method = "POST";
   post.body = std::string("a=1\0b", 5);
   post.headers["X-B"] = "y";
-  post.headers["User-Agent"] = "Mine/2";
+  post.headers["user-agent"] = "Mine/2";
   EXPECT_EQ(Load(factory_, post).body, std::string("POST|a=1\0b|y", 12));
   const ReceivedRequest upload = server.requests()[1];
   EXPECT_EQ(upload.Header("User-Agent"), "Mine/2");

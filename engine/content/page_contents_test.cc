@@ -26,6 +26,7 @@
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/echo_service.h"
+#include "engine/net/testing/test_http_server.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -265,6 +266,38 @@ TEST_F(PageContentsTest, ReloadOfAPostAsksForConfirmation) {
   RunUntilIdle();
   EXPECT_TRUE(page_->GetController().NeedsReloadConfirmation());
   EXPECT_TRUE(observer_->TakeLog().empty());
+}
+
+// A navigation's extra headers go with its request over the network; a malformed one fails the
+// navigation before anything is sent.
+TEST_F(PageContentsTest, ANavigationSendsItsExtraHeaders) {
+  net::testing::TestHttpServer server([](const net::testing::ReceivedRequest&) {
+    return net::testing::HttpResponse(200, "OK", {{"Content-Type", "text/html"}}, "<p>hi");
+  });
+  // The line that ends the navigation, once it came.
+  std::string finish;
+  const auto finished = [&] {
+    for (std::string& line : observer_->TakeLog()) {
+      if (line.starts_with("DidFinishNavigation"))
+        finish = std::move(line);
+    }
+    return !finish.empty();
+  };
+  LoadURLParams params(url::Url(server.Url("/")));
+  params.extra_headers = "X-From: main\r\nX-Two:  2\n";
+  ASSERT_TRUE(page_->GetController().LoadURLWithParams(params));
+  ASSERT_TRUE(RunUntil(finished));
+  EXPECT_EQ(finish, "DidFinishNavigation committed");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].Header("X-From"), "main");
+  EXPECT_EQ(server.requests()[0].Header("X-Two"), "2");
+
+  params.extra_headers = "X-From: main\rX-Injected: 1\n";
+  ASSERT_TRUE(page_->GetController().LoadURLWithParams(params));
+  finish.clear();
+  ASSERT_TRUE(RunUntil(finished));
+  EXPECT_EQ(finish, "DidFinishNavigation not-committed error=-4");
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(PageContentsTest, CrashAndKillReportTheStatusAndThePageLoadsAgain) {

@@ -37,6 +37,27 @@ bool HttpRequestHeaders::SetHeader(std::string_view name, std::string_view value
   return true;
 }
 
+bool HttpRequestHeaders::AddHeadersFromString(std::string_view text) {
+  HttpRequestHeaders parsed = *this;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    if (line.empty())
+      continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+      return false;
+    const std::string_view value = base::TrimString(line.substr(colon + 1), " \t", base::TRIM_ALL);
+    if (!parsed.SetHeader(line.substr(0, colon), value))
+      return false;
+  }
+  *this = std::move(parsed);
+  return true;
+}
+
 const std::string* HttpRequestHeaders::GetHeader(std::string_view name) const {
   for (const Header& header : headers_) {
     if (base::EqualsCaseInsensitiveASCII(header.first, name))

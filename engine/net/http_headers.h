@@ -28,6 +28,10 @@ class HttpRequestHeaders {
   // Sets `name` (compared without regard to ASCII case) to `value`, keeping the place of a
   // header set before; false, and nothing changed, for a name or value that is not valid.
   bool SetHeader(std::string_view name, std::string_view value);
+  // Sets each "Name: value" line of `text` (lines end with LF or CR LF; empty lines are
+  // skipped; the value is trimmed of spaces and tabs). False, and nothing changed, when a line
+  // has no colon or a name or value that is not valid.
+  bool AddHeadersFromString(std::string_view text);
   // The value of `name`, or null.
   const std::string* GetHeader(std::string_view name) const;
   void RemoveHeader(std::string_view name);

@@ -87,6 +87,15 @@ void Wipe(std::string* secret) {
   secret->clear();
 }
 
+void Wipe(std::optional<HttpAuthAnswer>* answer) {
+  if (!*answer)
+    return;
+  std::u16string& password = (*answer)->credentials.password;
+  if (!password.empty())
+    OPENSSL_cleanse(password.data(), password.size() * sizeof(char16_t));
+  answer->reset();
+}
+
 // One transaction on the network thread: the easy handle with everything it points at.
 class Transfer {
  public:
@@ -118,8 +127,9 @@ class Transfer {
   HttpRequestInfo request_;
   HttpTransactionCallback done_;
   std::shared_ptr<base::SequencedTaskRunner> reply_runner_;
-  std::unique_ptr<CURL, EasyDeleter> handle_;
+  // Declared before the handle that points at it, so that it goes after it.
   std::unique_ptr<curl_slist, HeaderListDeleter> header_list_;
+  std::unique_ptr<CURL, EasyDeleter> handle_;
   HttpTransactionResult result_;
   bool body_too_large_ = false;
   int cert_error_ = OK;
@@ -179,6 +189,8 @@ bool Transfer::Configure() {
     SetCredentials(*request_.server_auth, /*proxy=*/false);
   if (request_.proxy_auth)
     SetCredentials(*request_.proxy_auth, /*proxy=*/true);
+  Wipe(&request_.server_auth);
+  Wipe(&request_.proxy_auth);
   return ok;
 }
 
