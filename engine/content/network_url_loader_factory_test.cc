@@ -1,5 +1,7 @@
 #include "engine/content/network_url_loader_factory.h"
 
+#include <stdlib.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -291,6 +293,35 @@ TEST_F(NetworkURLLoaderFactoryTest, ChallengesAskTheBrowserClient) {
     EXPECT_EQ(server.requests().size(),
               test.answers.size() + 1 - (!test.answers.empty() && !test.answers.back()));
   }
+}
+
+// The platform's proxy setting (the http_proxy variable) sends plain-http requests to a proxy
+// that asks for its own credentials: the question names the proxy, and the retry carries them to
+// the proxy alone.
+TEST_F(NetworkURLLoaderFactoryTest, AProxyChallengeAsksForTheProxysCredentials) {
+  TestHttpServer proxy([](const ReceivedRequest& request) {
+    // "proxy:pass"
+    if (request.Header("Proxy-Authorization") != "Basic cHJveHk6cGFzcw==") {
+      return HttpResponse(407, "Proxy Authentication Required",
+                          {{"Proxy-Authenticate", "Basic realm=\"Gate\""}}, "");
+    }
+    return HttpResponse(200, "OK", {}, "through " + request.target);
+  });
+  ASSERT_EQ(setenv("http_proxy", proxy.Url("").c_str(), 1), 0);
+  browser_client_.login_answers = {net::AuthCredentials{u"proxy", u"pass"}};
+  const URLLoaderResult result = Get(factory_, "http://site.invalid/x");
+  unsetenv("http_proxy");
+  EXPECT_EQ(result.net_error, net::OK);
+  EXPECT_EQ(result.body, "through http://site.invalid/x");
+  ASSERT_EQ(browser_client_.logins.size(), 1u);
+  const net::AuthChallengeInfo& challenge = browser_client_.logins[0].challenge;
+  EXPECT_TRUE(challenge.is_proxy);
+  EXPECT_EQ(challenge.realm, "Gate");
+  EXPECT_EQ(challenge.challenger_host, "127.0.0.1");
+  EXPECT_EQ(challenge.challenger_port, proxy.port());
+  EXPECT_EQ(browser_client_.logins[0].status, 407);
+  ASSERT_EQ(proxy.requests().size(), 2u);
+  EXPECT_EQ(proxy.requests()[1].Header("Authorization"), "");
 }
 
 // A TLS server for "localhost" whose chain ends in a root of the test's own.
