@@ -607,6 +607,32 @@ void RenderProcessHost::IsWindowClosed(int32_t routing_id, int32_t node_id, Bool
                           (node->IsMainFrame() && node->page_contents()->IsCloseRequested()));
 }
 
+void RenderProcessHost::GetRelatedWindow(int32_t routing_id,
+                                         int32_t node_id,
+                                         int32_t relation,
+                                         WindowIdCallback callback) {
+  FrameTreeNode* node = FindReachableWindow(FindPageFrame(routing_id), node_id);
+  FrameTreeNode* related = nullptr;
+  if (!node) {
+    std::move(callback).Run(-1);
+    return;
+  }
+  if (relation == mojom::RendererHost::kRelatedWindowFrameCount) {
+    std::move(callback).Run(static_cast<int32_t>(node->children().size()));
+    return;
+  }
+  if (relation == mojom::RendererHost::kRelatedWindowParent) {
+    related = node->parent() ? node->parent() : node;
+  } else if (relation == mojom::RendererHost::kRelatedWindowTop) {
+    related = node->page_contents()->GetRootNode();
+  } else if (relation == mojom::RendererHost::kRelatedWindowOpener) {
+    related = node->IsMainFrame() ? node->page_contents()->GetOpenerNode() : nullptr;
+  } else if (relation >= 0 && static_cast<size_t>(relation) < node->children().size()) {
+    related = node->children()[static_cast<size_t>(relation)].get();
+  }
+  std::move(callback).Run(related ? related->frame_tree_node_id() : -1);
+}
+
 void RenderProcessHost::CloseWindow(int32_t routing_id, int32_t node_id) {
   FrameTreeNode* node = FindReachableWindow(FindPageFrame(routing_id), node_id);
   // Scripts close only the windows that scripts opened.

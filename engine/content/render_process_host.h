@@ -163,6 +163,10 @@ class RenderProcessHost : public mojom::RendererHost {
   void PostWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;
   void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
   void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
+  void GetRelatedWindow(int32_t routing_id,
+                        int32_t node_id,
+                        int32_t relation,
+                        WindowIdCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;
   void NavigateWindow(int32_t routing_id,
                       int32_t node_id,

@@ -76,6 +76,7 @@ enum RendererHostId : uint32_t {
   kCloseWindowId,
   kOpenURLId,
   kNavigateWindowId,
+  kGetRelatedWindowId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -84,6 +85,7 @@ constexpr RecordLayout kEmpty{.size = 8};
 constexpr RecordLayout kRoutingId{.size = 16};
 constexpr RecordLayout kTwoInts{.size = 16};
 constexpr RecordLayout kBool{.size = 16};
+constexpr RecordLayout kThreeInts{.size = 24};
 constexpr FieldLayout kCreateFrameFields[] = {{.offset = 24, .kind = FieldKind::kText}};
 constexpr RecordLayout kCreateFrame{.size = 32, .fields = kCreateFrameFields};
 constexpr FieldLayout kCommitFields[] = {
@@ -274,6 +276,11 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
     {.name = "CloseWindow", .id = kCloseWindowId, .params = &kTwoInts},
     {.name = "OpenURL", .id = kOpenURLId, .params = &kOpenURL},
     {.name = "NavigateWindow", .id = kNavigateWindowId, .params = &kNavigateWindow},
+    {.name = "GetRelatedWindow",
+     .id = kGetRelatedWindowId,
+     .params = &kThreeInts,
+     .response = &kRoutingId,
+     .sync = true},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -1101,6 +1108,18 @@ void RendererHostProxy::GetOpener(int32_t routing_id, WindowIdCallback callback)
       -1));
 }
 
+void RendererHostProxy::GetRelatedWindow(int32_t routing_id,
+                                         int32_t node_id,
+                                         int32_t relation,
+                                         WindowIdCallback callback) {
+  MessageBuilder builder(kGetRelatedWindowId,
+                         ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync, kThreeInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, node_id);
+  builder.payload().SetInt32(16, relation);
+  std::move(callback).Run(CallSyncForInt(client_, std::move(builder), -1));
+}
+
 void RendererHostProxy::IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) {
   MessageBuilder builder(kIsWindowClosedId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
                          kTwoInts.size);
@@ -1399,6 +1418,10 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
       return true;
     case kIsWindowClosedId:
       impl->IsWindowClosed(routing_id, params.GetInt32(12), AnswerBool(std::move(responder)));
+      return true;
+    case kGetRelatedWindowId:
+      impl->GetRelatedWindow(routing_id, params.GetInt32(12), params.GetInt32(16),
+                             AnswerInt(std::move(responder)));
       return true;
     case kRequestMediaAccessId: {
       MediaAccessParams media;

@@ -250,9 +250,10 @@ class Renderer {
 };
 
 // Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow,
-// GetHistoryLength, GetOpener and IsWindowClosed are synchronous across processes: the proxy
-// blocks the render thread until the answer (or a broken channel, which answers -1, "cancelled",
-// net::ERR_FAILED, -1, 1, -1 and true) and runs the callback before it returns.
+// GetHistoryLength, GetOpener, IsWindowClosed and GetRelatedWindow are synchronous across
+// processes: the proxy blocks the render thread until the answer (or a broken channel, which
+// answers -1, "cancelled", net::ERR_FAILED, -1, 1, -1 and true) and runs the callback before it
+// returns.
 class RendererHost {
  public:
   static constexpr char Name_[] = "brindlex.engine.RendererHost";
@@ -367,6 +368,17 @@ class RendererHost {
   virtual void GetOpener(int32_t routing_id, WindowIdCallback callback) = 0;
   virtual void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) = 0;
   virtual void CloseWindow(int32_t routing_id, int32_t node_id) = 0;
+  // What a script of another origin may still ask of the window of `node_id`: the node id of its
+  // `relation` (a child frame's index, or one of kRelatedWindow*), or the count of its child
+  // frames for kRelatedWindowFrameCount; -1 for none, or for a window out of the frame's reach.
+  static constexpr int32_t kRelatedWindowParent = -1;
+  static constexpr int32_t kRelatedWindowTop = -2;
+  static constexpr int32_t kRelatedWindowOpener = -3;
+  static constexpr int32_t kRelatedWindowFrameCount = -4;
+  virtual void GetRelatedWindow(int32_t routing_id,
+                                int32_t node_id,
+                                int32_t relation,
+                                WindowIdCallback callback) = 0;
   // The location of the window of `node_id` set (`replace`: replaced): the main process
   // navigates that window when the frame may reach it, as the frame's own navigation.
   virtual void NavigateWindow(int32_t routing_id,
@@ -494,6 +506,10 @@ class RendererHostProxy : public RendererHost {
   void PostWindowMessage(int32_t routing_id, WindowMessage message) override;
   void GetOpener(int32_t routing_id, WindowIdCallback callback) override;
   void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) override;
+  void GetRelatedWindow(int32_t routing_id,
+                        int32_t node_id,
+                        int32_t relation,
+                        WindowIdCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;
   void NavigateWindow(int32_t routing_id,
                       int32_t node_id,

@@ -814,11 +814,61 @@ function crossOriginLocation(navigate) {
   });
 }
 
+// What script of any origin may use of a window whose document it cannot touch: the window's
+// own `members` (closed, close(), focus(), blur(), postMessage()), its `location`, the windows
+// `relative(key)` answers for 'parent', 'top' and 'opener' and for a child frame's index, and
+// `frameCount()`; its window, self and frames are the object itself, or `outer()` where the
+// object serves another one. Reading or setting anything else throws, as does defining or deleting; `then`
+// and the symbols that the language's own operations read (awaiting, instanceof, concat) are
+// undefined, so that those still work on the object.
+const CROSS_ORIGIN_UNDEFINED = new Set(['then', Symbol.toStringTag, Symbol.hasInstance, Symbol.isConcatSpreadable]);
+const WINDOW_INDEX = /^(0|[1-9][0-9]*)$/;
+function crossOriginWindowObject(members, location, relative, frameCount, outer = null) {
+  const own = (key) => Object.prototype.hasOwnProperty.call(members, key);
+  let proxy = null;
+  const read = (key) => {
+    if (own(key)) return members[key];
+    if (key === 'location') return location;
+    if (key === 'window' || key === 'self' || key === 'frames') return outer ? outer() : proxy;
+    if (key === 'length') return frameCount();
+    if (key === 'parent' || key === 'top' || key === 'opener') return relative(key);
+    if (typeof key === 'string' && WINDOW_INDEX.test(key)) {
+      const index = Number(key);
+      if (index < frameCount()) return relative(index);
+    }
+    if (CROSS_ORIGIN_UNDEFINED.has(key)) return undefined;
+    throw crossOriginAccessError();
+  };
+  proxy = new Proxy(Object.create(null), {
+    get: (target, key) => read(key),
+    set(target, key, value) {
+      if (key !== 'location') throw crossOriginAccessError();
+      location.href = value;
+      return true;
+    },
+    has(target, key) {
+      if (own(key) || ['location', 'window', 'self', 'frames', 'length', 'parent', 'top', 'opener'].includes(key)) return true;
+      return typeof key === 'string' && WINDOW_INDEX.test(key) && Number(key) < frameCount();
+    },
+    defineProperty() { throw crossOriginAccessError(); },
+    deleteProperty() { throw crossOriginAccessError(); },
+    getPrototypeOf: () => null,
+    setPrototypeOf() { throw crossOriginAccessError(); },
+  });
+  return proxy;
+}
+
 // Windows of other pages, as the main process names them (frame tree node ids): one object per
 // window, so that the event.source of its messages is the object that window.open() gave. While
 // the window's document is of this origin and in this process, the object reaches its global
-// (but for what the members below do through the main process); otherwise only those members.
+// (but for what the members below do through the main process); otherwise only what any origin
+// may use (crossOriginWindowObject).
 const remoteWindows = new Map();
+// The window of `nodeId` itself when this document may touch it, so that `opener === window`
+// holds where it is this very window.
+function windowOfNode(nodeId) {
+  return (typeof nodeId === 'number' && nodeId >= 0 && native.windowByNode(nodeId)) || remoteWindow(nodeId);
+}
 function remoteWindow(nodeId) {
   if (typeof nodeId !== 'number' || nodeId < 0) return null;
   let proxy = remoteWindows.get(nodeId);
@@ -834,24 +884,24 @@ function remoteWindow(nodeId) {
     },
   };
   const location = crossOriginLocation((url, replace) => native.navigateWindow(nodeId, url, replace, userActivation));
+  const across = crossOriginWindowObject(members, location, (key) => windowOfNode(native.relatedWindow(nodeId, key)),
+      () => Math.max(0, native.relatedWindow(nodeId, 'length')), () => proxy);
   const own = (key) => Object.prototype.hasOwnProperty.call(members, key);
   proxy = new Proxy({}, {
     get(target, key) {
       if (own(key)) return members[key];
       const window = native.windowByNode(nodeId);
       if (window) return window[key];
-      return key === 'location' ? location : Reflect.get(members, key);
+      return Reflect.get(across, key);
     },
     set(target, key, value) {
       const window = native.windowByNode(nodeId);
       if (window && !own(key)) { window[key] = value; return true; }
-      if (key !== 'location') throw crossOriginAccessError();
-      location.href = value;
-      return true;
+      return Reflect.set(across, key, value);
     },
     has(target, key) {
       const window = native.windowByNode(nodeId);
-      return own(key) || key === 'location' || (!!window && key in window);
+      return own(key) || (window ? key in window : key in across);
     },
   });
   remoteWindows.set(nodeId, proxy);
@@ -865,17 +915,24 @@ const crossOriginWindows = new Map();
 function crossOriginWindow(routingId) {
   let proxy = crossOriginWindows.get(routingId);
   if (!proxy) {
-    proxy = Object.freeze({
+    const members = {
       get closed() { return native.frameGone(routingId); },
       close() {},
       focus() {},
       blur() {},
-      location: crossOriginLocation((url, replace) => native.navigateFrameTo(routingId, url, userActivation, replace)),
       postMessage(message, options, transfer) {
         const refused = native.postToFrame(routingId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
         if (refused) throw portRefusal(refused[0], refused[1], 'Window');
       },
-    });
+    };
+    const location = crossOriginLocation((url, replace) => native.navigateFrameTo(routingId, url, userActivation, replace));
+    const children = () => native.frameRelative(routingId, 'frames') || [];
+    const relative = (key) => {
+      if (typeof key === 'number') return windowValue(children()[key]);
+      if (key === 'opener') return windowOfNode(native.frameRelative(routingId, 'opener'));
+      return windowValue(native.frameRelative(routingId, key));
+    };
+    proxy = crossOriginWindowObject(members, location, relative, () => children().length);
     crossOriginWindows.set(routingId, proxy);
   }
   return proxy;

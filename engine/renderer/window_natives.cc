@@ -1,6 +1,7 @@
 #include "engine/renderer/window_natives.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -274,6 +275,72 @@ void WindowOf(const Info& info) {
                                            FrameOfPage(frame, IntArg(info, 0)), link->world_id));
 }
 
+// (routing id, key) → for a frame of this page whose document the caller may not touch, what
+// script of any origin may still ask of its window: its 'parent', 'top' or 'frames' as the
+// caller reaches them (WindowValueFor), or the node id of its 'opener' (-1: none).
+void FrameRelative(const Info& info) {
+  auto* link = static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value());
+  v8::Isolate* isolate = info.GetIsolate();
+  RenderFrame* target = FrameOfPage(link->frame, IntArg(info, 0));
+  const std::string key = TextArg(info, 1);
+  info.GetReturnValue().SetNull();
+  if (!target)
+    return;
+  auto reach = [&](RenderFrame* frame) {
+    return WindowValueFor(isolate, link->frame, frame, link->world_id);
+  };
+  if (key == "parent") {
+    info.GetReturnValue().Set(reach(target->parent() ? target->parent() : target));
+  } else if (key == "top") {
+    info.GetReturnValue().Set(reach(TopOf(target)));
+  } else if (key == "frames") {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::Local<v8::Array> frames = v8::Array::New(isolate);
+    uint32_t index = 0;
+    for (RenderFrame* child : target->children())
+      frames->Set(context, index++, reach(child)).Check();
+    info.GetReturnValue().Set(frames);
+  } else if (key == "opener") {
+    int32_t node_id = -1;
+    if (!target->parent()) {
+      Host()->GetOpener(target->routing_id(),
+                        base::BindOnce([](int32_t* out, int32_t id) { *out = id; }, &node_id));
+    }
+    info.GetReturnValue().Set(node_id);
+  }
+}
+
+// The relation of mojom::RendererHost::GetRelatedWindow that a window member names: 'parent',
+// 'top', 'opener', 'length', or a child frame's index; nullopt for none of them.
+std::optional<int32_t> RelationOf(const Info& info, int index) {
+  using Host = mojom::RendererHost;
+  if (info[index]->IsNumber())
+    return IntArg(info, index) >= 0 ? std::optional<int32_t>(IntArg(info, index)) : std::nullopt;
+  const std::string key = TextArg(info, index);
+  if (key == "parent")
+    return Host::kRelatedWindowParent;
+  if (key == "top")
+    return Host::kRelatedWindowTop;
+  if (key == "opener")
+    return Host::kRelatedWindowOpener;
+  if (key == "length")
+    return Host::kRelatedWindowFrameCount;
+  return std::nullopt;
+}
+
+// (node id, key) → for that window of another page, the node id of its 'parent', 'top', 'opener'
+// or child frame of an index, or its 'length'; -1 for none.
+void RelatedWindow(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  const std::optional<int32_t> relation = RelationOf(info, 1);
+  int32_t answer = -1;
+  if (frame && relation) {
+    Host()->GetRelatedWindow(frame->routing_id(), IntArg(info, 0), *relation,
+                             base::BindOnce([](int32_t* out, int32_t id) { *out = id; }, &answer));
+  }
+  info.GetReturnValue().Set(answer);
+}
+
 // () → the node id of the main frame's opener, or -1.
 void OpenerId(const Info& info) {
   RenderFrame* frame = FrameOf(info);
@@ -333,14 +400,15 @@ void AddWindowNatives(v8::Local<v8::Context> context,
     const char* name;
     v8::FunctionCallback callback;
   } kNatives[] = {
-      {"openWindow", &OpenWindow},     {"openUrl", &OpenUrl},
-      {"postToWindow", &PostToWindow}, {"openerId", &OpenerId},
-      {"windowClosed", &WindowClosed}, {"closeWindow", &CloseWindow},
-      {"incumbent", &Incumbent},       {"origin", &Origin},
-      {"postToFrame", &PostToFrame},   {"frameGone", &FrameGone},
-      {"findFrame", &FindFrame},       {"navigateFrameTo", &NavigateFrameTo},
-      {"windowOf", &WindowOf},         {"navigateWindow", &NavigateWindow},
-      {"windowByNode", &WindowByNode},
+      {"openWindow", &OpenWindow},       {"openUrl", &OpenUrl},
+      {"postToWindow", &PostToWindow},   {"openerId", &OpenerId},
+      {"windowClosed", &WindowClosed},   {"closeWindow", &CloseWindow},
+      {"incumbent", &Incumbent},         {"origin", &Origin},
+      {"postToFrame", &PostToFrame},     {"frameGone", &FrameGone},
+      {"findFrame", &FindFrame},         {"navigateFrameTo", &NavigateFrameTo},
+      {"windowOf", &WindowOf},           {"navigateWindow", &NavigateWindow},
+      {"windowByNode", &WindowByNode},   {"frameRelative", &FrameRelative},
+      {"relatedWindow", &RelatedWindow},
   };
   for (const auto& entry : kNatives) {
     v8::Local<v8::Function> function =

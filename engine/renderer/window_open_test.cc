@@ -184,7 +184,10 @@ TEST_F(WindowOpenTest, FramesOfOnePagePostToEachOther) {
       std::count_if(delegate_.console.begin(), delegate_.console.end(),
                     [](const std::string& line) { return line.find("dropped") != line.npos; }),
       0);
-  EXPECT_EQ(Evaluate("[frames[1].closed, typeof frames[1].document]"), "[false,\"undefined\"]");
+  EXPECT_EQ(
+      Evaluate("[frames[1].closed, (() => { try { return typeof frames[1].document } catch (e) {"
+               " return e.name } })()]"),
+      "[false,\"SecurityError\"]");
   EXPECT_EQ(Evaluate("try { postMessage('x', 'not an origin'); 'posted' } catch (e) { e.name }"),
             "\"SyntaxError\"");
   EXPECT_EQ(Evaluate("try { frames[1].postMessage(() => 1, '*'); 'posted' } catch (e) {"
@@ -291,19 +294,24 @@ TEST_F(WindowOpenTest, TransferredPortsGoWithAWindowMessage) {
 
 // Windows of other pages (and cross-origin frames of this one) are reached as far as their
 // origin and process allow: a same-origin window in this renderer directly, any other only
-// through closed, close(), postMessage() and a location that can be set or replaced but not read.
+// through what every origin may use of a window (its relatives and child frames, closed, close(),
+// focus(), blur(), postMessage() and a location that can be set or replaced but not read); the
+// rest throws.
 TEST_F(WindowOpenTest, OtherWindowsAreScriptedAsFarAsTheirOriginAllows) {
   Write("child.html",
         "<title>child</title><script>window.childValue = 'set by the child';</script>");
   Write("next.html", "<title>next</title>");
   ASSERT_TRUE(LoadAndWait(Write(
       "opener.html",
-      "<title>opener</title><iframe src=\"data:text/html,<title>opaque</title>\"></iframe>")));
+      "<title>opener</title><iframe src=\"data:text/html,<title>opaque</title><iframe></iframe>\">"
+      "</iframe>")));
   EXPECT_EQ(Evaluate("window.child = open('child.html'); 0"), "0");
   ASSERT_EQ(delegate_.opened.size(), 1u);
   PageContents* same = delegate_.opened[0].get();
   ASSERT_TRUE(RunUntil([&] { return same->GetTitle() == u"child" && !same->IsLoading(); }));
-  EXPECT_EQ(Evaluate("window.other = open('data:text/html,<title>other</title>'); 0"), "0");
+  EXPECT_EQ(Evaluate("window.other = open('data:text/html,<title>other</title><iframe></iframe>');"
+                     " 0"),
+            "0");
   ASSERT_EQ(delegate_.opened.size(), 2u);
   PageContents* other = delegate_.opened[1].get();
   ASSERT_TRUE(RunUntil([&] { return other->GetTitle() == u"other" && !other->IsLoading(); }));
@@ -329,11 +337,28 @@ TEST_F(WindowOpenTest, OtherWindowsAreScriptedAsFarAsTheirOriginAllows) {
       {"and the child reaches its opener the same way",
        "[window.fromOpener, opener.document.title]", "[7,\"opener\"]", same},
       {"a window of another origin keeps its document to itself",
-       "[typeof other.document, typeof other.location, other.closed, 'document' in other]",
-       "[\"undefined\",\"object\",false,false]"},
+       "[typeof other.location, other.closed, 'document' in other, typeof other.then]",
+       "[\"object\",false,false,\"undefined\"]"},
+      {"reading its document throws", attempt("other.document"), blocked},
       {"its location cannot be read", attempt("other.location.href"), blocked},
       {"nor its properties set", attempt("other.name = 'x'"), blocked},
+      {"what every origin may use of it",
+       "[other.window === other, other.self === other, other.frames === other, other.length,"
+       " other.top === other, other.parent === other, other.opener === window,"
+       " other[0].parent === other, other[0].top === other, other[0].closed,"
+       " typeof other.focus, typeof other.blur]",
+       "[true,true,true,1,true,true,true,true,true,false,\"function\",\"function\"]"},
+      {"a child frame it does not have is any other property", attempt("other[1]"), blocked},
       {"a cross-origin frame of the page likewise", attempt("frames[0].location.href"), blocked},
+      {"its document is out of reach", attempt("frames[0].document"), blocked},
+      {"nothing can be defined on it", attempt("Object.defineProperty(frames[0], 'x', {value: 1})"),
+       blocked},
+      {"and it offers the same set",
+       "[frames[0].window === frames[0], frames[0].self === frames[0], frames[0].length,"
+       " frames[0].frames === frames[0], frames[0].parent === window, frames[0].top === window,"
+       " frames[0].opener, frames[0][0].parent === frames[0], frames[0][0].top === window,"
+       " frames[0][0].length]",
+       "[true,true,1,true,true,true,null,true,true,0]"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
