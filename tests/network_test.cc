@@ -40,6 +40,18 @@ TEST_F(NetworkTest, PagesLoadThroughRedirectsChallengesAndFailures) {
             "failed: -102 ERR_CONNECTION_REFUSED\n");
 }
 
+// navigator.userAgent is the agent the page's own requests send, the runtime's or the one the
+// application set.
+TEST_F(NetworkTest, PagesSayTheAgentTheirRequestsSend) {
+  const ProcessResult result = Run("agent");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "the runtime's agent: the page's navigator says the document request's agent true, "
+            "the script request's true, the fallback true\n"
+            "the application's fallback: the page's navigator says the document request's agent "
+            "true, the script request's true, the fallback true\n");
+}
+
 // A certificate no root vouches for is asked about before anything is sent: unanswered it
 // denies; let through, the page loads and the certificate is not asked about again.
 TEST_F(NetworkTest, UntrustedCertificatesAskTheApplication) {

@@ -53,8 +53,10 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   params.url = handle->GetURL().href();
   params.origin = handle->GetURL().GetOrigin().Serialize();
   params.net_error = handle->GetNetErrorCode();
-  if (PageContents* page = handle->GetPageContents())
+  if (PageContents* page = handle->GetPageContents()) {
     params.context_isolation = page->GetWebPreferences().context_isolation;
+    params.user_agent = page->GetUserAgent();
+  }
   if (const ResponseHead* head = handle->GetResponseHeaders()) {
     params.http_status = head->http_status;
     params.mime_type = head->mime_type;
@@ -146,6 +148,11 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
   if (!extra_headers.AddHeadersFromString(navigation->extra_headers())) {
     FinishWithoutCommit(node, net::ERR_INVALID_ARGUMENT);
     return;
+  }
+  // The page's own agent goes with the request unless the caller named one for this load.
+  if (std::string user_agent = page_contents_->GetUserAgent();
+      !user_agent.empty() && !extra_headers.GetHeader(net::kUserAgentHeader)) {
+    extra_headers.SetHeader(net::kUserAgentHeader, user_agent);
   }
   for (const auto& [name, value] : extra_headers.headers())
     request.headers[name] = value;

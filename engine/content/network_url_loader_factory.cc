@@ -28,8 +28,6 @@ struct NetworkURLLoaderFactory::SharedState {
 
 namespace {
 
-constexpr std::string_view kUserAgentHeader = "User-Agent";
-
 ContentBrowserClient* BrowserClient() {
   ContentClient* client = GetContentClient();
   return client ? client->browser() : nullptr;
@@ -142,10 +140,10 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     transaction.method = request_.method;
     for (const auto& [name, value] : request_.headers)
       transaction.headers.emplace_back(name, value);
-    if (!FindHeader(transaction.headers, kUserAgentHeader)) {
+    if (!FindHeader(transaction.headers, net::kUserAgentHeader)) {
       if (ContentBrowserClient* client = BrowserClient()) {
         if (std::string user_agent = client->GetUserAgent(); !user_agent.empty())
-          transaction.headers.emplace_back(kUserAgentHeader, std::move(user_agent));
+          transaction.headers.emplace_back(net::kUserAgentHeader, std::move(user_agent));
       }
     }
     transaction.body = request_.body;

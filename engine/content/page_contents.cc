@@ -831,6 +831,13 @@ void PageContents::OnFindReply(FrameHost* frame,
   }
 }
 
+std::string PageContents::GetUserAgent() const {
+  if (!user_agent_override_.empty())
+    return user_agent_override_;
+  ContentClient* client = GetContentClient();
+  return client && client->browser() ? client->browser()->GetUserAgent() : std::string();
+}
+
 bool PageContents::SavePage(const base::FilePath& main_file,
                             const base::FilePath& resources_dir,
                             SavePageType type) {

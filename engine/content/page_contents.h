@@ -217,6 +217,10 @@ class PageContents : public base::SupportsUserData {
   void SetUserAgentOverride(std::string user_agent) {
     user_agent_override_ = std::move(user_agent);
   }
+  // What the page's requests send and its documents' navigator.userAgent says, so that a
+  // server and the page never see two agents: the override where one is set, else the browser
+  // client's; empty when neither has one (the request then goes without the header).
+  std::string GetUserAgent() const;
 
   // The user's settings the page's renderers are told (renderer_preferences.h); the embedder
   // fills them and then asks for them to be sent on.

@@ -20,6 +20,7 @@
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/url_loader_factory.h"
 #include "engine/content/url_loading.h"
+#include "engine/net/http_headers.h"
 
 namespace content {
 
@@ -404,6 +405,11 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
   params.render_process_id = GetID();
   params.render_frame_id = routing_id;
   params.initiator_origin = frame->GetLastCommittedOrigin();
+  // A sub-resource goes as the document that asks for it says it is.
+  if (PageContents* page = frame->GetPageContents()) {
+    if (std::string user_agent = page->GetUserAgent(); !user_agent.empty())
+      params.request.headers[std::string(net::kUserAgentHeader)] = std::move(user_agent);
+  }
   StartURLLoad(std::move(params), base::BindOnce(
                                       [](FetchCallback callback, URLLoaderResult result) {
                                         mojom::FetchedResource resource;

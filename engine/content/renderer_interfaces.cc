@@ -91,9 +91,9 @@ constexpr RecordLayout kCreateFrame{.size = 32, .fields = kCreateFrameFields};
 constexpr FieldLayout kCommitFields[] = {
     {.offset = 32, .kind = FieldKind::kText},  {.offset = 40, .kind = FieldKind::kText},
     {.offset = 48, .kind = FieldKind::kText},  {.offset = 56, .kind = FieldKind::kText},
-    {.offset = 64, .kind = FieldKind::kBytes},
+    {.offset = 64, .kind = FieldKind::kBytes}, {.offset = 72, .kind = FieldKind::kText},
 };
-constexpr RecordLayout kCommit{.size = 72, .fields = kCommitFields};
+constexpr RecordLayout kCommit{.size = 80, .fields = kCommitFields};
 constexpr FieldLayout kIdsAndTextFields[] = {{.offset = 16, .kind = FieldKind::kText}};
 constexpr RecordLayout kIdsAndText{.size = 24, .fields = kIdsAndTextFields};
 // BeginNavigation's second integer: how the page asked.
@@ -486,6 +486,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetText(56, params.charset);
   record.SetBytes(64, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(params.body.data()),
                                                params.body.size()));
+  record.SetText(72, params.user_agent);
   Send(client_, std::move(builder));
 }
 
@@ -659,7 +660,7 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       std::span<const uint8_t> body;
       if (!params.ReadText(32, &commit.url) || !params.ReadText(40, &commit.origin) ||
           !params.ReadText(48, &commit.mime_type) || !params.ReadText(56, &commit.charset) ||
-          !params.ReadBytesView(64, &body)) {
+          !params.ReadBytesView(64, &body) || !params.ReadText(72, &commit.user_agent)) {
         return false;
       }
       commit.body.assign(reinterpret_cast<const char*>(body.data()), body.size());

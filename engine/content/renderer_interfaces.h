@@ -56,6 +56,8 @@ struct CommitNavigationParams {
   // The page's preferences that the renderer reads (web_preferences.h). TODO: the others, as
   // the renderer comes to read them.
   bool context_isolation = false;
+  // What the document's navigator.userAgent says: the agent its page's requests send.
+  std::string user_agent;
 };
 
 // A console message of a page (levels as the engine's console: 0 verbose, 1 info, 2 warning,

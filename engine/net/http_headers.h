@@ -16,6 +16,9 @@
 
 namespace net {
 
+// The header the engine fills with the page's or the client's agent when a request has none.
+inline constexpr std::string_view kUserAgentHeader = "User-Agent";
+
 // An HTTP token (RFC 9110): visible ASCII without separators, not empty.
 bool IsValidHeaderName(std::string_view name);
 // No CR, LF or NUL.

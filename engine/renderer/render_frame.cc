@@ -496,8 +496,8 @@ class DomNatives {
     free(buffer.first);
   }
   static void UserAgent(const Info& info) {
-    // TODO: the user agent the main process gives the renderer.
-    info.GetReturnValue().Set(V8String(info.GetIsolate(), "Mozilla/5.0 Brindlex"));
+    RenderFrame* frame = FrameOf(info);
+    info.GetReturnValue().Set(V8String(info.GetIsolate(), frame ? frame->user_agent() : ""));
   }
   static void FrameName(const Info& info) {
     RenderFrame* frame = FrameOf(info);
@@ -814,10 +814,17 @@ void RenderFrame::ReleaseContext(int world_id) {
   worlds_.erase(world);
 }
 
+const std::string& RenderFrame::user_agent() const {
+  if (user_agent_.empty() && parent_)
+    return parent_->user_agent();
+  return user_agent_;
+}
+
 void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) {
   if (has_document_)
     DispatchUnload();
   url_ = params.url;
+  user_agent_ = params.user_agent;
   web_prefs_.context_isolation = params.context_isolation;
   awaiting_commit_ = false;
   written_document_.clear();

@@ -88,6 +88,9 @@ class RenderFrame {
   RenderFrame* parent() const { return parent_; }
   const std::string& name() const { return name_; }
   const std::string& url() const { return url_; }
+  // What navigator.userAgent says: the agent the last commit brought, which is what the page's
+  // requests send. A frame with no commit yet (its first empty document) says its parent's.
+  const std::string& user_agent() const;
   bool hidden() const { return hidden_; }
   // The serialised origin of the document ("null" for an opaque one); an about:blank document has
   // its parent's.
@@ -226,6 +229,7 @@ class RenderFrame {
   const std::string name_;
   bool hidden_;
   std::string url_;
+  std::string user_agent_;
   WebPreferences web_prefs_;
   std::vector<RenderFrame*> children_;
   std::map<int, World> worlds_;
