@@ -8,11 +8,16 @@
 #include "engine/base/location.h"
 #include "engine/base/string_util.h"
 #include "engine/base/task_runner.h"
+#include "engine/base/time.h"
+#include "engine/content/browser_context.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/login_delegate.h"
+#include "engine/content/storage_partition.h"
 #include "engine/net/auth_challenge_info.h"
+#include "engine/net/cookie_lines.h"
+#include "engine/net/cookie_manager.h"
 #include "engine/net/http_headers.h"
 #include "engine/net/http_transaction.h"
 #include "engine/net/net_errors.h"
@@ -146,6 +151,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
           transaction.headers.emplace_back(net::kUserAgentHeader, std::move(user_agent));
       }
     }
+    AddCookieLine(transaction);
     transaction.body = request_.body;
     transaction.cert_verifier = state_->cert_verifier;
     transaction.allowed_certificates = state_->allowed_certificates;
@@ -198,7 +204,44 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     return request_.is_navigation && node && node->IsMainFrame();
   }
 
+  // The context's cookie store; none without a context (nothing is sent or kept then).
+  // TODO: the partition of the request's frame, once a page can live in one of its own.
+  net::CookieManager* Cookies() const {
+    BrowserContext* context = state_->browser_context;
+    StoragePartition* partition = context ? context->GetDefaultStoragePartition() : nullptr;
+    return partition ? partition->GetCookieManagerForBrowserProcess() : nullptr;
+  }
+
+  // A Cookie line the request names itself is sent as it is.
+  void AddCookieLine(net::HttpRequestInfo& transaction) const {
+    net::CookieManager* cookies = Cookies();
+    if (!cookies || FindHeader(transaction.headers, net::kCookieHeader))
+      return;
+    std::string line =
+        net::CookieLineFor(cookies->GetAllCookies(), request_.url, base::Time::Now());
+    if (!line.empty())
+      transaction.headers.emplace_back(net::kCookieHeader, std::move(line));
+  }
+
+  // Every response keeps its cookies, a redirect's and a challenge's too: the next hop or the
+  // retry may need them. A line the parser refuses is dropped alone.
+  void StoreCookies(const net::HttpTransactionResult& response) const {
+    net::CookieManager* cookies = Cookies();
+    if (!cookies || response.status_code == 0)
+      return;
+    const base::Time now = base::Time::Now();
+    for (const auto& [name, value] : response.headers) {
+      if (!base::EqualsCaseInsensitiveASCII(name, net::kSetCookieHeader))
+        continue;
+      if (std::optional<net::CanonicalCookie> cookie =
+              net::ParseSetCookieLine(request_.url, value, now)) {
+        cookies->SetCanonicalCookie(std::move(*cookie));
+      }
+    }
+  }
+
   void OnTransactionDone(net::HttpTransactionResult response) {
+    StoreCookies(response);
     if (response.server_certificate && net::IsCertificateError(response.net_error))
       return AskAboutCertificate(std::move(response));
     if (std::optional<net::AuthChallengeInfo> challenge = ChallengeOf(request_.url, response))

@@ -20,6 +20,10 @@
 //     again with first_auth_attempt false; no credentials (or no delegate) answer with the
 //     challenge's own response; an answer let go unrun fails the load with net::ERR_ABORTED.
 //     Credentials live only in the retried transaction; they are never logged.
+//   - The browser context's cookies (its storage partition's cookie manager) that match the URL
+//     go in a Cookie line, unless the request names one itself; every response's Set-Cookie
+//     lines are kept there, a redirect's too, and a line the parser refuses (cookie_lines.h) is
+//     dropped. A secure cookie never goes over http:.
 //   - The body is read whole (net::kMaxResponseBodyBytes); a response header given on several
 //     lines keeps its values joined with ", ". Transport failures map to network errors.
 //

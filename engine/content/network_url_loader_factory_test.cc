@@ -10,8 +10,11 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/browser_context.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
+#include "engine/content/storage_partition.h"
+#include "engine/net/cookie_manager.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/net/testing/test_http_server.h"
@@ -110,6 +113,13 @@ class TestBrowserClient : public ContentBrowserClient {
   bool make_login_delegate = true;
   std::vector<std::optional<net::AuthCredentials>> login_answers;
   std::vector<LoginQuestion> logins;
+};
+
+// A context whose cookies live in memory only.
+class InMemoryBrowserContext : public BrowserContext {
+ public:
+  base::FilePath GetPath() override { return base::FilePath(); }
+  bool IsInMemory() override { return true; }
 };
 
 class NetworkURLLoaderFactoryTest : public ::testing::Test {
@@ -322,6 +332,52 @@ TEST_F(NetworkURLLoaderFactoryTest, AProxyChallengeAsksForTheProxysCredentials) 
   EXPECT_EQ(browser_client_.logins[0].status, 407);
   ASSERT_EQ(proxy.requests().size(), 2u);
   EXPECT_EQ(proxy.requests()[1].Header("Authorization"), "");
+}
+
+// Cookies a response sets, a redirect's among them, go with the next request to their URL; a
+// malformed line and a secure cookie from http: are not kept, and a secure cookie already kept
+// never goes over http:.
+TEST_F(NetworkURLLoaderFactoryTest, CookiesGoBackToWhereTheyCameFrom) {
+  TestHttpServer server([](const ReceivedRequest& request) {
+    if (request.target == "/set") {
+      return HttpResponse(302, "Found",
+                          {{"Location", "/next"},
+                           {"Set-Cookie", "hop=1"},
+                           {"Set-Cookie", "malformed"},
+                           {"Set-Cookie", "over_http=1; Secure"}},
+                          "");
+    }
+    return HttpResponse(200, "OK", {{"Set-Cookie", "page=2; HttpOnly"}}, "");
+  });
+  InMemoryBrowserContext context;
+  NetworkURLLoaderFactory factory(&context, std::make_shared<net::CertVerifier>());
+  net::CookieManager* cookies =
+      context.GetDefaultStoragePartition()->GetCookieManagerForBrowserProcess();
+  net::CanonicalCookie secure;
+  secure.name = "secure";
+  secure.value = "1";
+  secure.domain = "127.0.0.1";
+  secure.secure = true;
+  ASSERT_TRUE(cookies->SetCanonicalCookie(secure));
+
+  EXPECT_EQ(Get(factory, server.Url("/set")).head.redirect_url.href(), server.Url("/next"));
+  EXPECT_EQ(Get(factory, server.Url("/next")).net_error, net::OK);
+  EXPECT_EQ(Get(factory, server.Url("/again")).net_error, net::OK);
+  ResourceRequest own_line;
+  own_line.url = url::Url(server.Url("/own"));
+  own_line.headers["cookie"] = "mine=1";
+  EXPECT_EQ(Load(factory, own_line).net_error, net::OK);
+
+  const std::vector<ReceivedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].Header("Cookie"), "");
+  EXPECT_EQ(requests[1].Header("Cookie"), "hop=1");
+  EXPECT_EQ(requests[2].Header("Cookie"), "hop=1; page=2");
+  EXPECT_EQ(requests[3].Header("Cookie"), "mine=1");
+  std::vector<std::string> kept;
+  for (const net::CanonicalCookie& cookie : cookies->GetAllCookies())
+    kept.push_back(cookie.name);
+  EXPECT_EQ(kept, (std::vector<std::string>{"secure", "hop", "page"}));
 }
 
 // A TLS server for "localhost" whose chain ends in a root of the test's own.

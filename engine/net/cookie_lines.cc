@@ -1,0 +1,262 @@
+#include "engine/net/cookie_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+
+namespace net {
+namespace {
+
+// What a single cookie may weigh, name and value together, before it is refused.
+constexpr size_t kMaxCookieBytes = 4096;
+
+std::string_view Trim(std::string_view text) {
+  const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && is_space(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// A control character could end the Cookie line the cookie is later sent in.
+bool HasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+  });
+}
+
+bool IsIPAddress(std::string_view host) {
+  if (!host.empty() && host.front() == '[')
+    return true;
+  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// Whether `host` is `domain` or inside it.
+bool DomainMatches(std::string_view host, std::string_view domain) {
+  if (host == domain)
+    return true;
+  return !IsIPAddress(host) && host.size() > domain.size() && host.ends_with(domain) &&
+         host[host.size() - domain.size() - 1] == '.';
+}
+
+// The folder of the URL's path, where a cookie without a Path lives.
+std::string DefaultPath(const url::Url& url) {
+  const std::string& path = url.path();
+  const size_t last_slash = path.rfind('/');
+  if (path.empty() || path.front() != '/' || last_slash == 0 || last_slash == std::string::npos)
+    return "/";
+  return path.substr(0, last_slash);
+}
+
+bool PathMatches(std::string_view request_path, std::string_view cookie_path) {
+  if (request_path.empty())
+    request_path = "/";
+  // A cookie stored through the manager without a path lives at the root.
+  if (cookie_path.empty())
+    cookie_path = "/";
+  if (request_path == cookie_path)
+    return true;
+  return request_path.starts_with(cookie_path) &&
+         (cookie_path.back() == '/' || request_path[cookie_path.size()] == '/');
+}
+
+std::optional<int> ReadNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
+  return value;
+}
+
+// An Expires date in the forms servers send ("Wed, 21 Oct 2026 07:28:00 GMT", with dashes or
+// without the weekday too): the day, month, year and time are found among its words.
+std::optional<base::Time> ParseCookieDate(std::string_view text) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::optional<int> day, month, year, hour, minute, second;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(" ,-\t", start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty())
+      continue;
+    if (!hour && word.find(':') != std::string_view::npos) {
+      const size_t first = word.find(':');
+      const size_t second_colon = word.find(':', first + 1);
+      hour = ReadNumber(word.substr(0, first));
+      minute = ReadNumber(word.substr(first + 1, second_colon - first - 1));
+      second =
+          second_colon == std::string_view::npos ? 0 : ReadNumber(word.substr(second_colon + 1));
+      continue;
+    }
+    if (!month && word.size() >= 3) {
+      const std::string name = Lower(word.substr(0, 3));
+      const auto found = std::find(kMonths.begin(), kMonths.end(), name);
+      if (found != kMonths.end()) {
+        month = static_cast<int>(found - kMonths.begin());
+        continue;
+      }
+    }
+    if (std::optional<int> number = ReadNumber(word)) {
+      if (!day && word.size() <= 2)
+        day = number;
+      else if (!year)
+        year = *number < 70 ? *number + 2000 : *number < 100 ? *number + 1900 : *number;
+    }
+  }
+  if (!day || !month || !year || !hour || !minute || !second || *day < 1 || *day > 31 ||
+      *year < 1601 || *hour > 23 || *minute > 59 || *second > 59) {
+    return std::nullopt;
+  }
+  std::tm parts{};
+  parts.tm_year = *year - 1900;
+  parts.tm_mon = *month;
+  parts.tm_mday = *day;
+  parts.tm_hour = *hour;
+  parts.tm_min = *minute;
+  parts.tm_sec = *second;
+  return base::Time::FromSecondsSinceUnixEpoch(static_cast<double>(timegm(&parts)));
+}
+
+}  // namespace
+
+std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
+                                                  std::string_view line,
+                                                  base::Time now) {
+  if (!url.SchemeIsHTTPOrHTTPS() || url.host().empty() || HasControlCharacter(line))
+    return std::nullopt;
+  const size_t pair_end = line.find(';');
+  const std::string_view pair = line.substr(0, pair_end);
+  const size_t equals = pair.find('=');
+  if (equals == std::string_view::npos)
+    return std::nullopt;
+  CanonicalCookie cookie;
+  cookie.name = std::string(Trim(pair.substr(0, equals)));
+  cookie.value = std::string(Trim(pair.substr(equals + 1)));
+  if (cookie.name.empty() || cookie.name.size() + cookie.value.size() > kMaxCookieBytes)
+    return std::nullopt;
+
+  const std::string host = Lower(url.host());
+  std::optional<std::string> domain;
+  std::optional<std::string> path;
+  std::optional<base::Time> expires;
+  std::optional<int64_t> max_age;
+  std::string_view rest = pair_end == std::string_view::npos ? "" : line.substr(pair_end + 1);
+  while (!rest.empty()) {
+    const size_t end = rest.find(';');
+    const std::string_view attribute = rest.substr(0, end);
+    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+    const size_t attribute_equals = attribute.find('=');
+    const std::string name = Lower(Trim(attribute.substr(0, attribute_equals)));
+    const std::string_view value = attribute_equals == std::string_view::npos
+                                       ? ""
+                                       : Trim(attribute.substr(attribute_equals + 1));
+    if (name == "domain") {
+      std::string_view bare = value;
+      if (!bare.empty() && bare.front() == '.')
+        bare.remove_prefix(1);
+      domain = Lower(bare);
+    } else if (name == "path") {
+      path = std::string(value);
+    } else if (name == "expires") {
+      expires = ParseCookieDate(value);
+    } else if (name == "max-age") {
+      int64_t seconds = 0;
+      const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error == std::errc() && at == value.data() + value.size())
+        max_age = seconds;
+    } else if (name == "secure") {
+      cookie.secure = true;
+    } else if (name == "httponly") {
+      cookie.http_only = true;
+    } else if (name == "samesite") {
+      const std::string mode = Lower(value);
+      cookie.same_site = mode == "strict" ? CookieSameSite::kStrictMode
+                         : mode == "lax"  ? CookieSameSite::kLaxMode
+                         : mode == "none" ? CookieSameSite::kNoRestriction
+                                          : CookieSameSite::kUnspecified;
+    }
+  }
+
+  // A page over http: must not set what only https: pages may read.
+  if (cookie.secure && !url.SchemeIs(url::kHttpsScheme))
+    return std::nullopt;
+  if (domain && !domain->empty()) {
+    if (!DomainMatches(host, *domain))
+      return std::nullopt;
+    if (*domain == host) {
+      cookie.domain = IsIPAddress(host) ? host : "." + host;
+    } else {
+      // A single label is a whole top-level name: every site under it would share the cookie.
+      if (domain->find('.') == std::string::npos)
+        return std::nullopt;
+      cookie.domain = "." + *domain;
+    }
+  } else {
+    cookie.domain = host;
+  }
+  cookie.path = path && !path->empty() && path->front() == '/' ? *path : DefaultPath(url);
+  cookie.creation_time = now;
+  if (max_age) {
+    // The earliest time there is: the cookie is gone on arrival.
+    cookie.expiry_time = *max_age <= 0 ? base::Time::UnixEpoch() : now + base::Seconds(*max_age);
+  } else if (expires) {
+    cookie.expiry_time = *expires;
+  }
+  return cookie;
+}
+
+bool IsCookieSentTo(const CanonicalCookie& cookie, const url::Url& url, base::Time now) {
+  if (!url.SchemeIsHTTPOrHTTPS() || cookie.IsExpired(now))
+    return false;
+  if (cookie.secure && !url.SchemeIs(url::kHttpsScheme))
+    return false;
+  const std::string host = Lower(url.host());
+  const bool domain_cookie = !cookie.domain.empty() && cookie.domain.front() == '.';
+  if (domain_cookie ? !DomainMatches(host, std::string_view(cookie.domain).substr(1))
+                    : host != cookie.domain) {
+    return false;
+  }
+  return PathMatches(url.path(), cookie.path);
+}
+
+std::string CookieLineFor(const std::vector<CanonicalCookie>& cookies,
+                          const url::Url& url,
+                          base::Time now) {
+  std::vector<const CanonicalCookie*> sent;
+  for (const CanonicalCookie& cookie : cookies) {
+    if (IsCookieSentTo(cookie, url, now))
+      sent.push_back(&cookie);
+  }
+  std::stable_sort(sent.begin(), sent.end(),
+                   [](const CanonicalCookie* a, const CanonicalCookie* b) {
+                     if (a->path.size() != b->path.size())
+                       return a->path.size() > b->path.size();
+                     return a->creation_time < b->creation_time;
+                   });
+  std::string line;
+  for (const CanonicalCookie* cookie : sent) {
+    if (!line.empty())
+      line += "; ";
+    line += cookie->name + "=" + cookie->value;
+  }
+  return line;
+}
+
+}  // namespace net

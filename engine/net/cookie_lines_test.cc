@@ -1,0 +1,137 @@
+#include "engine/net/cookie_lines.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace net {
+namespace {
+
+const base::Time kNow = base::Time::FromSecondsSinceUnixEpoch(1'800'000'000);
+
+TEST(CookieLinesTest, SetCookieLinesBecomeCookiesOfTheirURL) {
+  struct Case {
+    const char* url;
+    const char* line;
+    const char* domain;
+    const char* path;
+    bool secure;
+    bool http_only;
+  } cases[] = {
+      {"http://a.example/dir/page", "id=1", "a.example", "/dir", false, false},
+      {"http://a.example/page", " id = 1 ; Path=/x; HttpOnly", "a.example", "/x", false, true},
+      {"http://a.example/dir/page", "id=1; Path=relative", "a.example", "/dir", false, false},
+      {"http://www.a.example/", "id=1; Domain=.A.example", ".a.example", "/", false, false},
+      {"http://a.example/", "id=1; Domain=a.example", ".a.example", "/", false, false},
+      {"https://a.example/", "id=1; Secure", "a.example", "/", true, false},
+      {"http://127.0.0.1/", "id=1; Domain=127.0.0.1", "127.0.0.1", "/", false, false},
+      {"http://a.example/", "id=", "a.example", "/", false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.url) + " " + test.line);
+    const std::optional<CanonicalCookie> cookie =
+        ParseSetCookieLine(url::Url(test.url), test.line, kNow);
+    ASSERT_TRUE(cookie);
+    EXPECT_EQ(cookie->name, "id");
+    EXPECT_EQ(cookie->domain, test.domain);
+    EXPECT_EQ(cookie->path, test.path);
+    EXPECT_EQ(cookie->secure, test.secure);
+    EXPECT_EQ(cookie->http_only, test.http_only);
+    EXPECT_EQ(cookie->creation_time, kNow);
+    EXPECT_FALSE(cookie->IsPersistent());
+  }
+}
+
+TEST(CookieLinesTest, MalformedOrOverreachingLinesAreRefused) {
+  struct Case {
+    const char* url;
+    std::string line;
+  } cases[] = {
+      {"http://a.example/", "no-equals-sign"},
+      {"http://a.example/", "=value"},
+      {"http://a.example/", "id=1\r\nX-Injected: 1"},
+      {"http://a.example/", "id=" + std::string(4096, 'v')},
+      {"http://a.example/", "id=1; Domain=other.example"},
+      {"http://a.example/", "id=1; Domain=b.a.example"},
+      {"http://a.example/", "id=1; Domain=example"},
+      {"http://127.0.0.1/", "id=1; Domain=0.0.1"},
+      {"http://a.example/", "id=1; Secure"},
+      {"file:///tmp/x", "id=1"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.line);
+    EXPECT_FALSE(ParseSetCookieLine(url::Url(test.url), test.line, kNow));
+  }
+}
+
+TEST(CookieLinesTest, ExpiryComesFromMaxAgeBeforeExpires) {
+  struct Case {
+    const char* attributes;
+    std::optional<double> expiry_seconds;  // Since the epoch; none: a session cookie.
+  } cases[] = {
+      {"; Expires=Wed, 21 Oct 2026 07:28:00 GMT", 1792567680},
+      {"; expires=Wednesday, 21-Oct-26 07:28:00 GMT", 1792567680},
+      {"; Max-Age=60; Expires=Wed, 21 Oct 2026 07:28:00 GMT", 1'800'000'060},
+      {"; Max-Age=0", 0},
+      {"; Max-Age=-5", 0},
+      {"; Expires=not a date", std::nullopt},
+      {"; Max-Age=soon", std::nullopt},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.attributes);
+    const std::optional<CanonicalCookie> cookie = ParseSetCookieLine(
+        url::Url("http://a.example/"), std::string("id=1") + test.attributes, kNow);
+    ASSERT_TRUE(cookie);
+    if (!test.expiry_seconds) {
+      EXPECT_FALSE(cookie->IsPersistent());
+    } else {
+      EXPECT_EQ(cookie->expiry_time, base::Time::FromSecondsSinceUnixEpoch(*test.expiry_seconds));
+    }
+  }
+}
+
+TEST(CookieLinesTest, RequestsCarryTheCookiesOfTheirURL) {
+  auto make = [](const char* name, const char* domain, const char* path, bool secure) {
+    CanonicalCookie cookie;
+    cookie.name = name;
+    cookie.value = "v";
+    cookie.domain = domain;
+    cookie.path = path;
+    cookie.secure = secure;
+    cookie.creation_time = kNow;
+    return cookie;
+  };
+  CanonicalCookie expired = make("expired", "a.example", "/", false);
+  expired.expiry_time = kNow;
+  CanonicalCookie http_only = make("http_only", "a.example", "/", false);
+  http_only.http_only = true;
+  const std::vector<CanonicalCookie> cookies = {
+      make("host", "a.example", "/", false),
+      make("domain", ".a.example", "/", false),
+      make("deep", "a.example", "/dir", false),
+      make("secure", "a.example", "/", true),
+      expired,
+      http_only,
+  };
+  struct Case {
+    const char* url;
+    const char* line;
+  } cases[] = {
+      {"http://a.example/", "host=v; domain=v; http_only=v"},
+      {"https://a.example/dir/x", "deep=v; host=v; domain=v; secure=v; http_only=v"},
+      {"http://a.example/dir", "deep=v; host=v; domain=v; http_only=v"},
+      {"http://a.example/directory", "host=v; domain=v; http_only=v"},
+      {"http://www.a.example/dir", "domain=v"},
+      {"http://xa.example/", ""},
+      {"http://example/", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.url);
+    EXPECT_EQ(CookieLineFor(cookies, url::Url(test.url), kNow), test.line);
+  }
+}
+
+}  // namespace
+}  // namespace net
