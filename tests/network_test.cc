@@ -52,6 +52,17 @@ TEST_F(NetworkTest, PagesSayTheAgentTheirRequestsSend) {
             "true, the script request's true, the fallback true\n");
 }
 
+// A cookie a response sets, a redirect's too, goes with the page's next requests; a secure one
+// from http: is never kept.
+TEST_F(NetworkTest, CookiesGoWithThePagesNextRequests) {
+  const ProcessResult result = Run("cookies");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "/start carried: (none)\n"
+            "/page carried: hop=1\n"
+            "/script.js carried: hop=1; page=2\n");
+}
+
 // A certificate no root vouches for is asked about before anything is sent: unanswered it
 // denies; let through, the page loads and the certificate is not asked about again.
 TEST_F(NetworkTest, UntrustedCertificatesAskTheApplication) {
