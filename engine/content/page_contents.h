@@ -17,7 +17,9 @@
 #ifndef ENGINE_CONTENT_PAGE_CONTENTS_H_
 #define ENGINE_CONTENT_PAGE_CONTENTS_H_
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,18 @@ class PageContents : public base::SupportsUserData {
   // client's; empty when neither has one (the request then goes without the header).
   std::string GetUserAgent() const;
 
+  // The colour the page's documents are drawn on where they leave the background unset (ARGB);
+  // none: the engine's default, opaque white.
+  void SetPageBaseBackgroundColor(std::optional<uint32_t> color) { base_background_color_ = color; }
+  const std::optional<uint32_t>& GetPageBaseBackgroundColor() const {
+    return base_background_color_;
+  }
+
+  // Preferred-size mode: the renderer reports the size the document would like as it changes.
+  // TODO: the renderer's reports, once documents are laid out.
+  void EnablePreferredSizeMode() { preferred_size_mode_ = true; }
+  bool IsPreferredSizeModeEnabled() const { return preferred_size_mode_; }
+
   // The user's settings the page's renderers are told (renderer_preferences.h); the embedder
   // fills them and then asks for them to be sent on.
   RendererPreferences* GetMutableRendererPrefs() { return &renderer_prefs_; }
@@ -309,6 +323,8 @@ class PageContents : public base::SupportsUserData {
   std::unique_ptr<WidgetHost> widget_host_;
   std::string contents_mime_type_;
   std::string user_agent_override_;
+  std::optional<uint32_t> base_background_color_;
+  bool preferred_size_mode_ = false;
   RendererPreferences renderer_prefs_;
   std::unique_ptr<WebPreferences> web_prefs_;
   bool is_loading_ = false;

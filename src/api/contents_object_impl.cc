@@ -10,6 +10,7 @@
 #include "engine/base/task_runner.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/frame_tree_node.h"
+#include "engine/content/media_mime_types.h"
 #include "engine/content/navigation_entry.h"
 #include "engine/content/navigation_handle.h"
 #include "engine/content/page_contents.h"
@@ -304,9 +305,11 @@ ContentsObjectImpl::Created ContentsObjectImpl::OptionsGetContentsObject(
       existing = WrappedNativeObjectFromWrapper<ContentsObjectImpl>(isolate, value);
     if (existing && existing->page()) {
       content::PageContents* page = existing->page();
-      if (PageWebSettings* settings = GetPageWebSettings(page))
+      if (PageWebSettings* settings = GetPageWebSettings(page)) {
         settings->Merge(options);
-      // TODO: the page's base background colour and its view's, from the merged settings.
+        page->SetPageBaseBackgroundColor(settings->background_color());
+        // TODO: the view's background colour too, when the settings hold one.
+      }
       return {value.As<v8::Object>(), existing};
     }
   }
@@ -628,8 +631,13 @@ void ContentsObjectImpl::PrepareFrameView(content::FrameHost* frame) {
   content::PageContents* contents = page();
   if (!frame || !contents)
     return;
-  // TODO: the frame's view: its background colour (the settings' colour, else transparent for
-  // kinds 2 and 4 and opaque white for the others), scheduler throttling and keep-rendering.
+  if (const PageWebSettings* settings = GetPageWebSettings(contents)) {
+    // Views and guests show what lies under them unless the application gives a colour.
+    const bool see_through = kind_ == ContentsKind::kBrowserView || kind_ == ContentsKind::kWebView;
+    contents->SetPageBaseBackgroundColor(
+        settings->background_color().value_or(see_through ? kTransparent : kOpaqueWhite));
+  }
+  // TODO: the frame's view: the same background colour, scheduler throttling and keep-rendering.
   if (FrameObject* frame_object = FrameObject::FromFrameHost(frame))
     frame_object->ConnectRenderer();
 }
@@ -1282,7 +1290,10 @@ void ContentsObjectImpl::DidStartLoading() {
 }
 
 void ContentsObjectImpl::DidStopLoading() {
-  // TODO: the preferred-size mode of the page's render view host, when the settings ask for it.
+  content::PageContents* contents = page();
+  PageWebSettings* settings = GetPageWebSettings(contents);
+  if (settings && settings->report_preferred_size())
+    contents->EnablePreferredSizeMode();
   Emit(kDidStopLoadingEvent);
 }
 
@@ -1307,7 +1318,12 @@ void ContentsObjectImpl::DidFinishLoad(content::FrameHost* frame_host,
 void ContentsObjectImpl::DidFailLoad(content::FrameHost* frame_host,
                                      const url::Url& validated_url,
                                      int error_code) {
-  // TODO: a media document aborted (-3) whose type the media layer plays emits nothing.
+  // The media layer took the document over: the frame's own load was aborted on purpose.
+  content::PageContents* contents = page();
+  if (error_code == net::ERR_ABORTED && contents &&
+      content::IsSupportedMediaMimeType(contents->GetContentsMimeType())) {
+    return;
+  }
   const bool is_main_frame = !frame_host->GetParent();
   const content::GlobalFrameId frame_id = frame_host->GetGlobalId();
   Emit(kDidFailLoadEvent, error_code, std::string(), validated_url.href(), is_main_frame,

@@ -510,6 +510,59 @@ TEST_F(ContentsObjectTest, AnAttachedGuestFollowsItsEmbeddersZoomUntilItsPageGoe
   delete guest;
 }
 
+TEST_F(ContentsObjectTest, ANewFramesBackgroundComesFromTheSettingsElseFromTheKind) {
+  RunScript("globalThis.other = new WebContents()");
+  struct Case {
+    const char* options;
+    uint32_t color;
+  } cases[] = {
+      {"{}", 0xFFFFFFFF},
+      {"{type: 'browserView'}", 0},
+      {"{type: 'webview', embedder: other}", 0},
+      {"{type: 'browserView', backgroundColor: '#80FF0000'}", 0x80FF0000},
+      {"{backgroundColor: '#00FF00'}", 0xFF00FF00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ContentsObjectImpl* object = Make(c.options);
+    LoadAndWait(object, "a.html");
+    EXPECT_EQ(object->page()->GetPageBaseBackgroundColor(), std::optional<uint32_t>(c.color));
+  }
+}
+
+TEST_F(ContentsObjectTest, AbortedLoadsOfMediaDocumentsAreNotFailures) {
+  struct Case {
+    int error_code;
+    const char* mime_type;
+    bool emitted;
+  } cases[] = {
+      {-3, "video/mp4", false}, {-3, "Audio/MPEG; codecs=mp3", false},
+      {-3, "text/html", true},  {-3, "video/x-unknown", true},
+      {-2, "video/mp4", true},
+  };
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::FrameHost* frame = object->MainFrame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mime_type) + " " + std::to_string(c.error_code));
+    object->page()->SetContentsMimeType(c.mime_type);
+    TakeLog();
+    static_cast<content::PageContentsObserver*>(object)->DidFailLoad(
+        frame, url::Url(FileUrl("a.mp4")), c.error_code);
+    EXPECT_EQ(TakeLogOf({"did-fail-load"}).size(), c.emitted ? 1u : 0u);
+  }
+}
+
+TEST_F(ContentsObjectTest, PreferredSizeModeIsSwitchedOnWhenTheSettingsAskAndALoadStops) {
+  ContentsObjectImpl* plain = Make();
+  ContentsObjectImpl* reporting = Make("{reportPreferredSize: true}");
+  EXPECT_FALSE(reporting->page()->IsPreferredSizeModeEnabled());
+  LoadAndWait(plain, "a.html");
+  LoadAndWait(reporting, "a.html");
+  EXPECT_FALSE(plain->page()->IsPreferredSizeModeEnabled());
+  EXPECT_TRUE(reporting->page()->IsPreferredSizeModeEnabled());
+}
+
 TEST_F(ContentsObjectTest, TheScriptInitialiserRunsBeforeTheConstructorReturns) {
   RunScript(R"(
     globalThis.seen = [];
