@@ -30,6 +30,7 @@
 #include "src/api/contents_id_map.h"
 #include "src/api/contents_module.h"
 #include "src/api/frame_object.h"
+#include "src/api/guest_manager_module.h"
 #include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emitter.h"
 #include "src/browser/autofill_driver.h"
@@ -561,6 +562,49 @@ TEST_F(ContentsObjectTest, PreferredSizeModeIsSwitchedOnWhenTheSettingsAskAndALo
   LoadAndWait(reporting, "a.html");
   EXPECT_FALSE(plain->page()->IsPreferredSizeModeEnabled());
   EXPECT_TRUE(reporting->page()->IsPreferredSizeModeEnabled());
+}
+
+TEST_F(ContentsObjectTest, TheGuestManagerRecordsGuestsWithTheirEmbedder) {
+  v8::Local<v8::Object> exports = v8::Object::New(isolate());
+  InitializeGuestManagerModule(exports, v8::Undefined(isolate()), context(), nullptr);
+  SetGlobal("guests", exports);
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  RunScript("globalThis.guest = contents; globalThis.gone = new WebContents(); gone.destroy()");
+  RunTasks();
+
+  const std::string type_error = "TypeError: ";
+  struct Case {
+    const char* call;
+    std::string error;
+  } refused[] = {
+      {"guests.addGuest('x', other, guest, {})", "TypeError"},
+      {"guests.addGuest(1, {}, guest, {})", type_error + std::string(kGuestManagerEmbedderError)},
+      {"guests.addGuest(1, other, gone, {})", type_error + std::string(kGuestManagerGuestError)},
+      {"guests.addGuest(1, other, guest)", type_error + std::string(kGuestManagerOptionsError)},
+      {"guests.removeGuest(gone, 1)", type_error + std::string(kGuestManagerEmbedderError)},
+  };
+  auto guests_of_embedder = [&] {
+    std::vector<content::PageContents*> pages;
+    GetGuestContentsRegistry(embedder->page())
+        ->ForEachGuestOfEmbedder(embedder->page(), [&pages](content::PageContents* page) {
+          pages.push_back(page);
+          return false;
+        });
+    return pages;
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(RunScriptExpectingException(c.call).rfind(c.error, 0), 0u);
+  }
+  EXPECT_TRUE(guests_of_embedder().empty());
+
+  RunScript("guests.addGuest(7, other, guest, {zoomFactor: 1.5}); guests.removeGuest(other, 8)");
+  EXPECT_EQ(guests_of_embedder(), std::vector<content::PageContents*>{guest->page()});
+  EXPECT_DOUBLE_EQ(PageZoomController::FromPage(guest->page())->default_zoom_factor(), 1.5);
+  RunScript("guests.removeGuest(other, 7)");
+  EXPECT_TRUE(guests_of_embedder().empty());
 }
 
 TEST_F(ContentsObjectTest, TheScriptInitialiserRunsBeforeTheConstructorReturns) {

@@ -12,6 +12,7 @@
 #include "src/api/application_platform.h"
 #include "src/api/contents_ipc_dispatch.h"
 #include "src/api/contents_module.h"
+#include "src/api/guest_manager_module.h"
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/api/session_permissions_module.h"
@@ -49,6 +50,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterPlatformDialogRunners();
     brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
     brindlex::RegisterContentsModules();
+    brindlex::RegisterGuestManagerModule();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
     return client;

@@ -58,7 +58,7 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
     {kContentsModuleName, nullptr},
     {"brindlex_web_contents_view", nullptr},
     {kFrameModuleName, nullptr},
-    {"brindlex_guest_manager", nullptr},
+    {kGuestManagerModuleName, nullptr},
     {"brindlex_browser_window", nullptr},
     {"brindlex_net_utilities", nullptr},
     {"brindlex_views_classes", nullptr},
