@@ -206,6 +206,11 @@ void FrameHost::ExecuteScriptInWorld(const std::string& script,
       base::BindOnce(&FrameHost::OnScriptAnswered, weak_factory_.GetWeakPtr(), run_id));
 }
 
+void FrameHost::NotifyUserActivation() {
+  if (process_ && render_frame_live_ && process_->renderer())
+    process_->renderer()->NotifyUserActivation(id_.routing_id);
+}
+
 void FrameHost::OnScriptAnswered(int run_id, bool ok, const std::string& json) {
   auto it = scripts_in_flight_.find(run_id);
   if (it == scripts_in_flight_.end())

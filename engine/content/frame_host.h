@@ -112,6 +112,9 @@ class FrameHost {
   void ExecuteScriptInWorld(const std::string& script, int world_id, ScriptCallback callback);
   // Reloads the frame's document; false when the frame has no live document to reload.
   bool Reload();
+  // The embedder acts for the user in the frame (activation type 1): its document counts as
+  // activated by the user from now on. Nothing without a live document.
+  void NotifyUserActivation();
 
   // Associated interfaces: ends that share the process's channel, so their messages keep their
   // order with the frame's own.

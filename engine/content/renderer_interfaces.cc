@@ -36,6 +36,7 @@ enum RendererId : uint32_t {
   kStopFindingId,
   kDeliverWindowMessageId,
   kDispatchMouseEventId,
+  kNotifyUserActivationId,
 };
 
 enum RendererHostId : uint32_t {
@@ -180,6 +181,7 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "UpdateVisualProperties", .id = kUpdateVisualPropertiesId, .params = &kTwoInts},
     {.name = "PointerLockResponse", .id = kPointerLockResponseId, .params = &kTwoInts},
     {.name = "PointerLockLost", .id = kPointerLockLostId, .params = &kRoutingId},
+    {.name = "NotifyUserActivation", .id = kNotifyUserActivationId, .params = &kRoutingId},
     {.name = "KeyboardLockResponse", .id = kKeyboardLockResponseId, .params = &kTwoInts},
     {.name = "DispatchKeyboardEvent",
      .id = kDispatchKeyboardEventId,
@@ -566,6 +568,10 @@ void RendererProxy::PointerLockLost(int32_t routing_id) {
   Send(client_, RoutingIdMessage(kPointerLockLostId, 0, routing_id));
 }
 
+void RendererProxy::NotifyUserActivation(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kNotifyUserActivationId, 0, routing_id));
+}
+
 void RendererProxy::KeyboardLockResponse(int32_t routing_id, bool allowed) {
   Send(client_, TwoIntsMessage(kKeyboardLockResponseId, routing_id, allowed ? 1 : 0));
 }
@@ -686,6 +692,9 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       return true;
     case kPointerLockLostId:
       impl->PointerLockLost(params.GetInt32(8));
+      return true;
+    case kNotifyUserActivationId:
+      impl->NotifyUserActivation(params.GetInt32(8));
       return true;
     case kKeyboardLockResponseId:
       impl->KeyboardLockResponse(params.GetInt32(8), params.GetInt32(12) != 0);

@@ -229,6 +229,9 @@ class Renderer {
   // The answer to the frame's pointer-lock request (PointerLockResult), and the lock's end.
   virtual void PointerLockResponse(int32_t routing_id, int32_t result) = 0;
   virtual void PointerLockLost(int32_t routing_id) = 0;
+  // The user interacted with the frame on the embedder's behalf: the document counts as activated
+  // by the user from now on (navigator.userActivation.hasBeenActive).
+  virtual void NotifyUserActivation(int32_t routing_id) = 0;
   virtual void KeyboardLockResponse(int32_t routing_id, bool allowed) = 0;
   // Dispatches a key, wheel or mouse event to the document; answers whether a listener prevented
   // its default.
@@ -418,6 +421,7 @@ class RendererProxy : public Renderer {
   void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
+  void NotifyUserActivation(int32_t routing_id) override;
   void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
   void DispatchKeyboardEvent(int32_t routing_id,
                              const KeyboardEventParams& event,

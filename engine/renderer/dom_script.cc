@@ -700,6 +700,9 @@ native.portHooks({
 
 // True while an input event of the user is dispatched: requests made then carry a user gesture.
 let userActivation = false;
+// Whether the user ever activated the document (an input event, or the embedder on the user's
+// behalf).
+let stickyActivation = false;
 
 const fullscreen = {element: null, requests: [], exits: []};
 function requestFullscreenFor(element, options) {
@@ -1303,7 +1306,7 @@ function inputTarget() { return currentDocument.activeElement || currentDocument
 const properties = {
   window: global, self: global, document: currentDocument, console, history,
   navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices,
-              userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return userActivation; }}},
+              userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return stickyActivation || userActivation; }}},
   name: native.frameName(),
   CSSStyleDeclaration, CSSStyleSheet, Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, MouseEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
   setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
@@ -1454,6 +1457,7 @@ return {
   fullscreenChanged,
   pointerLockResult,
   pointerLockLost,
+  userActivated() { stickyActivation = true; },
   keyboardLockResult,
   mediaAccessResult,
   fileChooserResult,
@@ -1464,6 +1468,7 @@ return {
     const event = new KeyboardEvent(eventType, {bubbles: true, cancelable: true, key, keyCode,
         shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8), repeat: !!(modifiers & 32)});
     userActivation = eventType !== 'keyup' && key !== 'Escape';
+    stickyActivation = stickyActivation || userActivation;
     try { dispatchInEveryWorld(inputTarget(), event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat}); } finally { userActivation = false; }
     return event.defaultPrevented;
   },

@@ -285,6 +285,18 @@ TEST_F(RenderProcessTest, BeforeUnloadCanCancelOrProceed) {
   ASSERT_TRUE(RunUntil([&] { return delegate_.closes == 1; }));
 }
 
+TEST_F(RenderProcessTest, AUserActivationFromTheEmbedderStaysWithTheDocument) {
+  ASSERT_TRUE(LoadAndWait(Write("active.html", "<p>x")));
+  EXPECT_EQ(Evaluate("navigator.userActivation.hasBeenActive"), "false");
+  page_->GetPrimaryMainFrame()->NotifyUserActivation();
+  EXPECT_EQ(Evaluate("navigator.userActivation.hasBeenActive + ' ' + "
+                     "navigator.userActivation.isActive"),
+            "\"true false\"");
+  // A new document starts without one.
+  ASSERT_TRUE(LoadAndWait(Write("next.html", "<p>y")));
+  EXPECT_EQ(Evaluate("navigator.userActivation.hasBeenActive"), "false");
+}
+
 TEST_F(RenderProcessTest, DialogsAreAnsweredByTheMainProcess) {
   delegate_.confirm_answer = false;
   ASSERT_TRUE(LoadAndWait(

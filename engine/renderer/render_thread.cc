@@ -336,6 +336,11 @@ void RenderThread::PointerLockLost(int32_t routing_id) {
   CallFrameHook(routing_id, "pointerLockLost", {});
 }
 
+void RenderThread::NotifyUserActivation(int32_t routing_id) {
+  v8::HandleScope handle_scope(isolate_);
+  CallFrameHook(routing_id, "userActivated", {});
+}
+
 void RenderThread::KeyboardLockResponse(int32_t routing_id, bool allowed) {
   v8::HandleScope handle_scope(isolate_);
   CallFrameHook(routing_id, "keyboardLockResult", {v8::Boolean::New(isolate_, allowed)});

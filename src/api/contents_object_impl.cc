@@ -565,7 +565,9 @@ void ContentsObjectImpl::Close(const std::optional<ScriptDictionary>& options) {
   if (options)
     options->Get(kWaitForBeforeUnloadKey, &wait_for_before_unload);
   if (wait_for_before_unload && contents->NeedToFireBeforeUnloadOrUnload()) {
-    // TODO: the main frame's user activation before the handlers run.
+    // The application closes for the user: the page's handlers may ask the user to stay.
+    if (content::FrameHost* main_frame = contents->GetPrimaryMainFrame())
+      main_frame->NotifyUserActivation();
     contents->ClosePage();
     return;
   }

@@ -607,6 +607,31 @@ TEST_F(ContentsObjectTest, TheGuestManagerRecordsGuestsWithTheirEmbedder) {
   EXPECT_TRUE(guests_of_embedder().empty());
 }
 
+TEST_F(ContentsObjectTest, ClosingForTheUserActivatesThePageBeforeItsHandlersRun) {
+  struct Case {
+    const char* close;
+    bool handlers;
+    bool activated;
+  } cases[] = {
+      {"contents.close({waitForBeforeUnload: true})", true, true},
+      {"contents.close({waitForBeforeUnload: true})", false, false},
+      {"contents.close()", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.close) + (c.handlers ? " with handlers" : ""));
+    ContentsObjectImpl* object = Make();
+    LoadAndWait(object, "a.html");
+    const int32_t routing_id = object->MainFrame()->GetRoutingID();
+    object->page()->SetMainFrameUnloadHandlers(c.handlers, false);
+    content::TestRenderer* renderer = renderers_.last();
+    RunScript(c.close);
+    // Read before the posted destroy takes the page and its renderer.
+    EXPECT_EQ(renderer->received().user_activations,
+              c.activated ? std::vector<int32_t>{routing_id} : std::vector<int32_t>{});
+    RunTasks();
+  }
+}
+
 TEST_F(ContentsObjectTest, TheScriptInitialiserRunsBeforeTheConstructorReturns) {
   RunScript(R"(
     globalThis.seen = [];

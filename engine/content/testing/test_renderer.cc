@@ -146,6 +146,10 @@ void TestRenderer::PointerLockLost(int32_t routing_id) {
   ++received_.pointer_lock_lost;
 }
 
+void TestRenderer::NotifyUserActivation(int32_t routing_id) {
+  received_.user_activations.push_back(routing_id);
+}
+
 void TestRenderer::KeyboardLockResponse(int32_t routing_id, bool allowed) {
   received_.keyboard_lock_responses.emplace_back(routing_id, allowed);
 }

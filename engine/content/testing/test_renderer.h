@@ -59,6 +59,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
     std::vector<std::pair<int32_t, bool>> visual_properties;
     std::vector<std::pair<int32_t, int32_t>> pointer_lock_responses;
     int pointer_lock_lost = 0;
+    std::vector<int32_t> user_activations;
     std::vector<std::pair<int32_t, bool>> keyboard_lock_responses;
     std::vector<mojom::KeyboardEventParams> keyboard_events;
     std::vector<float> wheel_deltas_y;
@@ -88,6 +89,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
   void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
+  void NotifyUserActivation(int32_t routing_id) override;
   void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
   void DispatchKeyboardEvent(int32_t routing_id,
                              const mojom::KeyboardEventParams& event,
