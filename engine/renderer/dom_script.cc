@@ -1484,6 +1484,7 @@ return {
     const target = inputTarget();
     const event = new MouseEvent(eventType, init);
     userActivation = pressed;
+    stickyActivation = stickyActivation || pressed;
     try {
       dispatchInEveryWorld(target, event, init);
       // A left button released over what it pressed clicks it.
