@@ -196,6 +196,11 @@ std::unique_ptr<PageContents> PageContents::DetachInnerPageContents(PageContents
   return detached;
 }
 
+void PageContents::SetInitialFocus() {
+  if (WidgetHost* widget = GetMainWidgetHost())
+    widget->Focus();
+}
+
 std::vector<PageContents*> PageContents::GetInnerPageContents() const {
   std::vector<PageContents*> pages;
   for (const std::unique_ptr<PageContents>& inner : inner_pages_)

@@ -231,6 +231,10 @@ class PageContents : public base::SupportsUserData {
     return base_background_color_;
   }
 
+  // A new document of the main frame takes the keyboard focus: the page's main widget gets it.
+  // TODO: the document's first focusable element, once documents have a focus order.
+  void SetInitialFocus();
+
   // Preferred-size mode: the renderer reports the size the document would like as it changes.
   // TODO: the renderer's reports, once documents are laid out.
   void EnablePreferredSizeMode() { preferred_size_mode_ = true; }

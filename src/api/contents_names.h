@@ -175,6 +175,9 @@ static_assert(kDevToolsOpenedEvent.size() == 15 && kDevToolsClosedEvent.size() =
 inline constexpr std::string_view kEnterHtmlFullScreenEvent = "enter-html-full-screen";
 inline constexpr std::string_view kLeaveHtmlFullScreenEvent = "leave-html-full-screen";
 inline constexpr std::string_view kBeforeInputEvent = "before-input-event";
+// Every input event that the page's widget routes to the page, as the page gets it.
+inline constexpr std::string_view kInputEventEvent = "input-event";
+static_assert(kInputEventEvent.size() == 11);
 static_assert(kEnterHtmlFullScreenEvent.size() == 22 && kLeaveHtmlFullScreenEvent.size() == 22 &&
               kBeforeInputEvent.size() == 18);
 

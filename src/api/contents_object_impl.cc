@@ -17,9 +17,12 @@
 #include "engine/content/page_transition.h"
 #include "engine/content/pointer_lock_result.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/widget_host.h"
+#include "engine/content/widget_host_view.h"
 #include "engine/extensions/extension_page_observer.h"
 #include "engine/extensions/view_type.h"
 #include "engine/net/net_errors.h"
+#include "engine/ui/widget.h"
 #include "engine/v8/internal_field.h"
 #include "src/api/contents_id_map.h"
 #include "src/api/contents_module.h"
@@ -308,7 +311,9 @@ ContentsObjectImpl::Created ContentsObjectImpl::OptionsGetContentsObject(
       if (PageWebSettings* settings = GetPageWebSettings(page)) {
         settings->Merge(options);
         page->SetPageBaseBackgroundColor(settings->background_color());
-        // TODO: the view's background colour too, when the settings hold one.
+        content::WidgetHostView* view = page->GetMainWidgetHostView();
+        if (view && settings->background_color())
+          view->SetBackgroundColor(*settings->background_color());
       }
       return {value.As<v8::Object>(), existing};
     }
@@ -386,7 +391,8 @@ void ContentsObjectImpl::AttachZoom(content::PageContents* page, const ScriptDic
   double factor = 0;
   if (options.Get(kZoomFactorOptionKey, &factor))
     zoom_controller_->SetDefaultZoomFactor(factor);
-  // TODO: the widget input observer on the page's render view host.
+  if (content::WidgetHost* widget = page->GetMainWidgetHost())
+    widget->AddInputEventObserver(this);
 }
 
 void ContentsObjectImpl::LinkToPage(content::PageContents* page) {
@@ -465,6 +471,10 @@ ContentsObjectImpl::~ContentsObjectImpl() {
   being_destroyed_ = true;
   if (HostWindow* window = owner_window())
     window->RemoveContentsFlagSource(this);
+  if (content::PageContents* contents = page()) {
+    if (content::WidgetHost* widget = contents->GetMainWidgetHost())
+      widget->RemoveInputEventObserver(this);
+  }
   if (devtools_) {
     devtools_->SetViewDelegate(nullptr);
     devtools_->SetHostDelegate(nullptr);
@@ -554,7 +564,17 @@ void ContentsObjectImpl::SetThrottling(bool allowed) {
   throttling_ = allowed;
   if (HostWindow* window = owner_window())
     window->RecomputeContentsFlag();
-  // TODO: the scheduler throttling and keep-rendering switches of the page's widget host.
+  content::PageContents* contents = page();
+  if (!contents || !contents->GetPrimaryMainFrame() || !contents->GetMainWidgetHostView())
+    return;
+  content::WidgetHost* widget = contents->GetMainWidgetHost();
+  if (!widget)
+    return;
+  widget->SetKeepRenderingWhileHidden(!allowed);
+  widget->SetSchedulerThrottling(allowed);
+  // A page that may no longer be throttled must render again now, not when it is next shown.
+  if (widget->is_hidden())
+    widget->WasShown();
 }
 
 void ContentsObjectImpl::Close(const std::optional<ScriptDictionary>& options) {
@@ -633,13 +653,26 @@ void ContentsObjectImpl::PrepareFrameView(content::FrameHost* frame) {
   content::PageContents* contents = page();
   if (!frame || !contents)
     return;
-  if (const PageWebSettings* settings = GetPageWebSettings(contents)) {
-    // Views and guests show what lies under them unless the application gives a colour.
-    const bool see_through = kind_ == ContentsKind::kBrowserView || kind_ == ContentsKind::kWebView;
-    contents->SetPageBaseBackgroundColor(
-        settings->background_color().value_or(see_through ? kTransparent : kOpaqueWhite));
+  content::WidgetHostView* view = contents->GetMainWidgetHostView();
+  content::WidgetHost* widget = contents->GetMainWidgetHost();
+  if (view && widget) {
+    if (const PageWebSettings* settings = GetPageWebSettings(contents)) {
+      // Views and guests show what lies under them unless the application gives a colour.
+      const bool see_through =
+          kind_ == ContentsKind::kBrowserView || kind_ == ContentsKind::kWebView;
+      const uint32_t color =
+          settings->background_color().value_or(see_through ? kTransparent : kOpaqueWhite);
+      contents->SetPageBaseBackgroundColor(color);
+      // An offscreen view made its transparency its own at construction; only a colour of the
+      // settings replaces it.
+      if (!contents->create_params().view || settings->background_color())
+        view->SetBackgroundColor(color);
+    }
+    if (!throttling_)
+      widget->SetSchedulerThrottling(false);
+    widget->SetKeepRenderingWhileHidden(!throttling_);
   }
-  // TODO: the frame's view: the same background colour, scheduler throttling and keep-rendering.
+  // Every frame's object reaches its renderer, with a view or without one.
   if (FrameObject* frame_object = FrameObject::FromFrameHost(frame))
     frame_object->ConnectRenderer();
 }
@@ -1157,7 +1190,8 @@ void ContentsObjectImpl::RenderFrameDeleted(content::FrameHost* frame_host) {
 
 void ContentsObjectImpl::RenderFrameHostChanged(content::FrameHost* old_host,
                                                 content::FrameHost* new_host) {
-  // TODO: move the widget input observer to the new primary main frame's widget.
+  // The page's main widget stays the same across its main frame's hosts: the widget input
+  // observer has nothing to move.
   if (FrameObject* frame_object = FrameObject::FromFrameHost(new_host))
     frame_object->SwapFrameHost(new_host);
 }
@@ -1200,10 +1234,10 @@ void ContentsObjectImpl::DidRedirectNavigation(content::NavigationHandle* naviga
 
 void ContentsObjectImpl::ReadyToCommitNavigation(content::NavigationHandle* navigation) {
   HostWindow* window = owner_window();
-  // TODO: ask the window's widget whether it is active.
-  if (window && window->IsWindowFocused() && navigation->IsInMainFrame() &&
+  // Only a window's own page takes the focus, and only from a window the user is working in.
+  if (window && window->widget() && window->widget()->IsActive() && navigation->IsInMainFrame() &&
       kind_ == ContentsKind::kWindow) {
-    // TODO: the page's initial focus.
+    page()->SetInitialFocus();
   }
 }
 
@@ -1404,6 +1438,14 @@ void ContentsObjectImpl::CloseContents(content::PageContents* source) {
     observer.OnContentsClosed();
   if (weak && kind_ != ContentsKind::kWebView)
     Destroy(this);
+}
+
+void ContentsObjectImpl::OnInputEvent(const content::WebInputEvent& event) {
+  if (!CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  EmitValues(kInputEventEvent, {InputEventToScript(isolate(), event)});
 }
 
 void ContentsObjectImpl::ActivateContents(content::PageContents* source) {

@@ -45,6 +45,7 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
+#include "engine/content/widget_host.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/wrapper_info.h"
 #include "src/api/contents_names.h"
@@ -76,6 +77,7 @@ class ContentsObjectImpl : public ContentsObject,
                            public ExitCleanupObject,
                            public content::PageContentsObserver,
                            public content::PageContentsDelegate,
+                           public content::WidgetInputObserver,
                            public PageDevToolsViewDelegate,
                            public PageDevToolsHostDelegate,
                            public ContentsFlagSource {
@@ -404,6 +406,9 @@ class ContentsObjectImpl : public ContentsObject,
                       bool* was_blocked) override;
   content::PageContents* OpenURLFromTab(content::PageContents* source,
                                         const content::OpenURLParams& params) override;
+
+  // content::WidgetInputObserver: every input event that the page's widget routes to the page.
+  void OnInputEvent(const content::WebInputEvent& event) override;
 
   // PageDevToolsViewDelegate:
   void DevToolsOpened() override;

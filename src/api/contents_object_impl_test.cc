@@ -20,10 +20,12 @@
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
 #include "engine/content/widget_host.h"
+#include "engine/content/widget_host_view.h"
 #include "engine/extensions/extension_page_observer.h"
 #include "engine/extensions/view_type.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ui/events.h"
+#include "engine/ui/widget.h"
 #include "engine/ui/testing/screen_test_api.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
@@ -528,6 +530,83 @@ TEST_F(ContentsObjectTest, ANewFramesBackgroundComesFromTheSettingsElseFromTheKi
     ContentsObjectImpl* object = Make(c.options);
     LoadAndWait(object, "a.html");
     EXPECT_EQ(object->page()->GetPageBaseBackgroundColor(), std::optional<uint32_t>(c.color));
+    EXPECT_EQ(object->page()->GetMainWidgetHostView()->GetBackgroundColor(),
+              std::optional<uint32_t>(c.color));
+  }
+}
+
+TEST_F(ContentsObjectTest, ThrottlingReachesThePagesWidget) {
+  struct Case {
+    const char* options;
+    bool throttled;
+  } cases[] = {{"{}", true}, {"{backgroundThrottling: false}", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ContentsObjectImpl* object = Make(c.options);
+    LoadAndWait(object, "a.html");
+    content::WidgetHost* widget = object->page()->GetMainWidgetHost();
+    EXPECT_EQ(widget->scheduler_throttling(), c.throttled);
+    EXPECT_EQ(widget->keep_rendering_while_hidden(), !c.throttled);
+  }
+
+  ContentsObjectImpl* hidden = Make("{show: false}");
+  LoadAndWait(hidden, "a.html");
+  content::WidgetHost* widget = hidden->page()->GetMainWidgetHost();
+  ASSERT_TRUE(widget->is_hidden());
+  hidden->SetThrottling(false);
+  EXPECT_FALSE(hidden->ContentsFlagGet());
+  EXPECT_FALSE(widget->scheduler_throttling());
+  EXPECT_TRUE(widget->keep_rendering_while_hidden());
+  EXPECT_FALSE(widget->is_hidden()) << "a hidden widget that may not be throttled renders again";
+  hidden->SetThrottling(true);
+  EXPECT_TRUE(widget->scheduler_throttling());
+  EXPECT_FALSE(widget->keep_rendering_while_hidden());
+}
+
+TEST_F(ContentsObjectTest, TheWidgetsInputIsReportedUntilTheObjectGoes) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  TakeLog();
+  content::WebMouseEvent press;
+  press.type = content::WebInputEvent::Type::kMouseDown;
+  object->page()->GetMainWidgetHost()->ForwardMouseEvent(press);
+  RunTasks();
+  const std::vector<std::string> seen = TakeLogOf({"input-event"});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("\"type\":\"mouseDown\""), std::string::npos) << seen[0];
+
+  // An adopted page outlives its object: its widget must not reach the object afterwards.
+  auto page = content::PageContents::Create(
+      content::PageContents::CreateParams(SessionContext::ForPartition("", false, {})));
+  ContentsObjectImpl* adopted = ContentsObjectImpl::FromOrCreate(isolate(), page.get()).object;
+  ASSERT_TRUE(adopted);
+  delete adopted;
+  page->GetMainWidgetHost()->ForwardMouseEvent(press);
+  RunTasks();
+  EXPECT_TRUE(TakeLogOf({"input-event"}).empty());
+}
+
+TEST_F(ContentsObjectTest, OnlyAWindowsPageTakesTheFocusFromAnActiveWindow) {
+  struct Case {
+    const char* options;
+    bool active;
+    bool focused;
+  } cases[] = {
+      {"{}", true, true},
+      {"{}", false, false},
+      {"{type: 'browserView'}", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + (c.active ? " active" : " inactive"));
+    std::unique_ptr<HostWindow> window = MakeWindow();
+    ContentsObjectImpl* object = Make(c.options);
+    object->SetOwnerWindow(window.get());
+    if (c.active)
+      window->widget()->Activate();
+    ASSERT_EQ(window->widget()->IsActive(), c.active);
+    LoadAndWait(object, "a.html");
+    EXPECT_EQ(object->page()->GetMainWidgetHost()->is_focused(), c.focused);
+    object->SetOwnerWindow(nullptr);
   }
 }
 
