@@ -180,7 +180,9 @@ void PageContents::AttachInnerPageContents(std::unique_ptr<PageContents> inner,
   CHECK(inner && outer_frame && outer_frame->GetPageContents() == this);
   inner->outer_page_ = GetWeakPtr();
   inner->outer_node_id_ = outer_frame->GetFrameTreeNodeId();
+  PageContents* attached = inner.get();
   inner_pages_.push_back(std::move(inner));
+  view_->InnerPageAttached(attached);
 }
 
 std::unique_ptr<PageContents> PageContents::DetachInnerPageContents(PageContents* inner) {
@@ -193,6 +195,7 @@ std::unique_ptr<PageContents> PageContents::DetachInnerPageContents(PageContents
   inner_pages_.erase(it);
   detached->outer_page_.reset();
   detached->outer_node_id_ = -1;
+  view_->InnerPageDetached(detached.get());
   return detached;
 }
 

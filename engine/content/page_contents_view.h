@@ -16,6 +16,7 @@ class ToolkitWindow;
 
 namespace content {
 
+class PageContents;
 class WidgetHost;
 class WidgetHostView;
 
@@ -34,6 +35,9 @@ class PageContentsView {
   virtual gfx::Rect GetContainerBounds() const = 0;
   // The page's renderer is ready to draw.
   virtual void RenderViewReady() {}
+  // A page was attached into a frame of this one (an embedded guest), or detached from it.
+  virtual void InnerPageAttached(PageContents* inner) {}
+  virtual void InnerPageDetached(PageContents* inner) {}
 };
 
 // The engine's own: the views it makes only keep their state (widget_host_view.h).

@@ -220,8 +220,10 @@ std::unique_ptr<ContentsObjectImpl> ContentsObjectImpl::MakeFromOptions(
           std::make_unique<GuestContentsDelegate>(embedder->page(), object.get());
       params.guest_delegate = object->guest_delegate_->GetGuestDelegateWeakPtr();
       // A guest of an offscreen page is painted offscreen too, opaque, with the same paint event.
-      if (embedder->IsOffscreen())
+      if (embedder->IsOffscreen()) {
         offscreen_view = object->MakeOffscreenView(/*transparent=*/false);
+        params.offscreen = true;
+      }
       break;
     default:
       params.initially_hidden = !shown;

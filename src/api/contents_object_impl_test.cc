@@ -1981,5 +1981,32 @@ TEST_F(OffscreenContentsTest, AnOffscreenPageAnswersWithItsOwnerWindowsHandle) {
   EXPECT_EQ(offscreen->OffscreenViewGet()->host_window(), nullptr);
 }
 
+TEST_F(OffscreenContentsTest, AnOffscreenGuestFollowsItsEmbeddersPaintingAndFrameRate) {
+  ContentsObjectImpl* embedder = MakeOffscreen(nullptr);
+  LoadAndWait(embedder, "a.html");
+  RunScript("globalThis.other = new WebContents({type: 'webview', embedder: contents})");
+  ContentsObjectImpl* guest =
+      WrappedNativeObjectFromWrapper<ContentsObjectImpl>(isolate(), RunScript("globalThis.other"));
+  ASSERT_TRUE(guest);
+  // Painted offscreen, opaque, though not offscreen itself.
+  EXPECT_FALSE(guest->IsOffscreen());
+  ASSERT_TRUE(guest->page()->create_params().offscreen);
+  auto* guest_view = static_cast<OffscreenContentsView*>(guest->page()->GetView());
+  EXPECT_FALSE(guest_view->transparent());
+  OffscreenHostView* guest_host_view = guest_view->GetPageView();
+
+  // Attached into the embedder's frame, it follows the embedder.
+  EXPECT_EQ(guest_host_view->parent(), nullptr);
+  guest->AttachToFrame(embedder->page(), embedder->page()->GetPrimaryMainFrame()->GetRoutingID());
+  ASSERT_TRUE(guest->attached());
+  EXPECT_EQ(guest_host_view->parent(), embedder->OffscreenPageViewGet());
+  embedder->SetFrameRate(24);
+  embedder->StopPainting();
+  EXPECT_EQ(guest_host_view->frame_rate(), 24);
+  EXPECT_FALSE(guest_host_view->painting());
+  embedder->StartPainting();
+  EXPECT_TRUE(guest_host_view->painting());
+}
+
 }  // namespace
 }  // namespace brindlex

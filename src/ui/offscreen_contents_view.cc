@@ -96,6 +96,30 @@ void OffscreenContentsView::RenderViewReady() {
     view->ApplyOffscreenTransparency();
 }
 
+namespace {
+
+// The offscreen view of an inner page, when it is painted offscreen.
+OffscreenHostView* OffscreenViewOf(content::PageContents* page) {
+  if (!page || !page->create_params().offscreen)
+    return nullptr;
+  return static_cast<OffscreenHostView*>(page->GetMainWidgetHostView());
+}
+
+}  // namespace
+
+void OffscreenContentsView::InnerPageAttached(content::PageContents* inner) {
+  OffscreenHostView* view = GetPageView();
+  OffscreenHostView* guest = OffscreenViewOf(inner);
+  if (view && guest)
+    view->AddGuestView(guest);
+}
+
+void OffscreenContentsView::InnerPageDetached(content::PageContents* inner) {
+  OffscreenHostView* guest = OffscreenViewOf(inner);
+  if (guest && guest->parent() == GetPageView())
+    guest->LeaveParent();
+}
+
 void OffscreenContentsView::OnResized() {
   if (OffscreenHostView* view = GetPageView())
     view->SetOffscreenViewSize(HostWindowContentSize());

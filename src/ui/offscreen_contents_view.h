@@ -55,6 +55,10 @@ class OffscreenContentsView : public content::PageContentsView, public HostWindo
   views::ToolkitWindow* GetTopLevelNativeWindow() const override;
   gfx::Rect GetContainerBounds() const override;
   void RenderViewReady() override;
+  // A guest painted offscreen follows this page's frame rate and painting switch, and takes the
+  // wheels over it.
+  void InnerPageAttached(content::PageContents* inner) override;
+  void InnerPageDetached(content::PageContents* inner) override;
 
   // HostWindowObserver:
   void OnResized() override;

@@ -79,6 +79,8 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
 
   // A guest page's view, which this view's frame rate and painting switch reach.
   void AddGuestView(OffscreenHostView* guest);
+  // Ends this view's place among its parent's guests.
+  void LeaveParent();
   OffscreenHostView* parent() const { return parent_; }
   const gfx::Bitmap& backing() const { return backing_; }
   bool transparent() const { return transparent_; }
@@ -107,8 +109,6 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
   void ApplyOffscreenSize();
   void ComposeOffscreenFrame(const gfx::Rect& damage);
   void ReleaseResizeHold();
-  // Ends the view's place in its parent.
-  void LeaveParent();
 
   OffscreenHostView* parent_;
   std::set<OffscreenHostView*> guests_;
