@@ -279,6 +279,11 @@ class ContentBrowserClient {
   virtual void RegisterAssociatedInterfaceBindersForFrameHost(
       FrameHost& frame,
       ipc::AssociatedInterfaceRegistry& registry) {}
+  // The binders for the interfaces on pipes of their own that `frame`'s renderer asks for, added
+  // to the frame's binder `map` once per frame host, when its first request arrives. A name
+  // without a binder closes the pipe with a reason naming the interface.
+  virtual void RegisterBrowserInterfaceBindersForFrame(FrameHost* frame, ipc::BinderRegistry& map) {
+  }
   // May `opener` open a new page (window.open(), page_contents_delegate.h has what `request`
   // holds)? Set *no_javascript_access (false when asked) to make the page without giving the
   // opener's script its window. The engine's answer: yes.

@@ -131,6 +131,19 @@ void FrameHost::BindAssociatedInterface(const std::string& name, ipc::EndpointHa
   GetAssociatedInterfaceRegistry()->TryBind(name, std::move(handle));
 }
 
+ipc::BinderRegistry* FrameHost::GetBrowserInterfaceBinders() {
+  if (!browser_interface_binders_) {
+    browser_interface_binders_ = std::make_unique<ipc::BinderRegistry>();
+    if (ContentClient* client = GetContentClient(); client && client->browser())
+      client->browser()->RegisterBrowserInterfaceBindersForFrame(this, *browser_interface_binders_);
+  }
+  return browser_interface_binders_.get();
+}
+
+void FrameHost::BindBrowserInterface(const std::string& name, ipc::MessagePipeHandle pipe) {
+  GetBrowserInterfaceBinders()->TryBind(name, std::move(pipe));
+}
+
 // static
 FrameHost* FrameHost::FromID(GlobalFrameId id) {
   return FrameFromGlobalId(id);

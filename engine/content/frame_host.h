@@ -130,6 +130,14 @@ class FrameHost {
   // A renderer frame's request; binds it, or closes it without a binder.
   void BindAssociatedInterface(const std::string& name, ipc::EndpointHandle handle);
 
+  // Interfaces on pipes of their own, which the renderer frame asks for by name.
+
+  // The frame's binder map: the browser client fills it (RegisterBrowserInterfaceBindersForFrame)
+  // when the first request arrives.
+  ipc::BinderRegistry* GetBrowserInterfaceBinders();
+  // A renderer frame's request; binds it, or closes it with a reason without a binder.
+  void BindBrowserInterface(const std::string& name, ipc::MessagePipeHandle pipe);
+
  private:
   class RemoteInterfaces;
 
@@ -151,6 +159,7 @@ class FrameHost {
   // Requests waiting for the frame to go live.
   std::vector<std::pair<std::string, ipc::EndpointHandle>> pending_interface_requests_;
   std::unique_ptr<ipc::AssociatedInterfaceRegistry> associated_registry_;
+  std::unique_ptr<ipc::BinderRegistry> browser_interface_binders_;
   // Script runs waiting for the renderer's answer, by run id.
   std::map<int, ScriptCallback> scripts_in_flight_;
   int last_script_run_ = 0;

@@ -435,6 +435,14 @@ void RenderProcessHost::GetAssociatedInterface(int32_t routing_id,
     frame->BindAssociatedInterface(name, std::move(handle));
 }
 
+void RenderProcessHost::GetBrowserInterface(int32_t routing_id,
+                                            const std::string& name,
+                                            ipc::MessagePipeHandle pipe) {
+  // Without the frame the pipe goes out of scope here, which closes the renderer's end.
+  if (FrameHost* frame = FindFrame(routing_id))
+    frame->BindBrowserInterface(name, std::move(pipe));
+}
+
 void RenderProcessHost::EnterFullscreen(int32_t routing_id,
                                         bool prefers_navigation_bar,
                                         int64_t display_id,

@@ -177,6 +177,9 @@ class RenderProcessHost : public mojom::RendererHost {
                const std::string& url,
                int32_t disposition,
                bool user_gesture) override;
+  void GetBrowserInterface(int32_t routing_id,
+                           const std::string& name,
+                           ::ipc::MessagePipeHandle pipe) override;
 
  private:
   // The frame of `routing_id` when it belongs to a page.

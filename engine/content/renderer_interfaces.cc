@@ -78,6 +78,7 @@ enum RendererHostId : uint32_t {
   kOpenURLId,
   kNavigateWindowId,
   kGetRelatedWindowId,
+  kGetBrowserInterfaceId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -124,6 +125,9 @@ constexpr FieldLayout kAssociatedInterfaceFields[] = {
     {.offset = 16, .kind = FieldKind::kText},
     {.offset = 24, .kind = FieldKind::kAssociatedEndpoint}};
 constexpr RecordLayout kAssociatedInterface{.size = 32, .fields = kAssociatedInterfaceFields};
+constexpr FieldLayout kBrowserInterfaceFields[] = {{.offset = 16, .kind = FieldKind::kText},
+                                                   {.offset = 24, .kind = FieldKind::kHandle}};
+constexpr RecordLayout kBrowserInterface{.size = 32, .fields = kBrowserInterfaceFields};
 constexpr FieldLayout kKeyboardEventFields[] = {{.offset = 24, .kind = FieldKind::kText16}};
 constexpr RecordLayout kKeyboardEvent{.size = 32, .fields = kKeyboardEventFields};
 constexpr RecordLayout kWheelEvent{.size = 24};
@@ -283,6 +287,7 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .params = &kThreeInts,
      .response = &kRoutingId,
      .sync = true},
+    {.name = "GetBrowserInterface", .id = kGetBrowserInterfaceId, .params = &kBrowserInterface},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -1178,6 +1183,17 @@ void RendererHostProxy::OpenURL(int32_t routing_id,
   Send(client_, std::move(builder));
 }
 
+void RendererHostProxy::GetBrowserInterface(int32_t routing_id,
+                                            const std::string& name,
+                                            ::ipc::MessagePipeHandle pipe) {
+  MessageBuilder builder(kGetBrowserInterfaceId, 0, kBrowserInterface.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetText(16, name);
+  record.SetHandle(24, pipe.TakePlatformHandle());
+  Send(client_, std::move(builder));
+}
+
 // RendererHostStub
 
 bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
@@ -1314,6 +1330,16 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
       impl->NavigateWindow(routing_id, params.GetInt32(12), url,
                            (flags & kBeginNavigationReplace) != 0,
                            (flags & kBeginNavigationUserGesture) != 0);
+      return true;
+    }
+    case kGetBrowserInterfaceId: {
+      std::string name;
+      if (!params.ReadText(16, &name))
+        return false;
+      ::ipc::MessagePipeHandle pipe(params.TakeHandle(24));
+      if (!pipe.is_valid())
+        return false;
+      impl->GetBrowserInterface(routing_id, name, std::move(pipe));
       return true;
     }
     case kFindReplyId: {

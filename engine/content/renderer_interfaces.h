@@ -397,6 +397,11 @@ class RendererHost {
                        const std::string& url,
                        int32_t disposition,
                        bool user_gesture) = 0;
+  // Binds `pipe` with the binder for `name` in the frame host's binder map (the browser client
+  // fills it); closes it when the frame or the binder is missing.
+  virtual void GetBrowserInterface(int32_t routing_id,
+                                   const std::string& name,
+                                   ::ipc::MessagePipeHandle pipe) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -526,6 +531,9 @@ class RendererHostProxy : public RendererHost {
                const std::string& url,
                int32_t disposition,
                bool user_gesture) override;
+  void GetBrowserInterface(int32_t routing_id,
+                           const std::string& name,
+                           ::ipc::MessagePipeHandle pipe) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

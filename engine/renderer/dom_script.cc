@@ -1040,6 +1040,19 @@ const MEDIA_ERRORS = {
 };
 const pendingMedia = new Map();
 let nextMedia = 1;
+// navigator.setAppBadge() and clearAppBadge(): a count of 0 clears the badge, as no count shows a
+// mark alone.
+function setAppBadge(contents) {
+  if (contents === undefined) { native.setBadge(undefined); return Promise.resolve(); }
+  const count = Math.trunc(Number(contents));
+  if (!Number.isFinite(count) || count < 0 || count > Number.MAX_SAFE_INTEGER) {
+    return Promise.reject(new TypeError("Failed to execute 'setAppBadge' on 'Navigator': Value is outside the 'unsigned long long' value range."));
+  }
+  if (count === 0) native.clearBadge(); else native.setBadge(count);
+  return Promise.resolve();
+}
+function clearAppBadge() { native.clearBadge(); return Promise.resolve(); }
+
 const mediaDevices = {
   getUserMedia(constraints) {
     const audio = !!(constraints && constraints.audio);
@@ -1305,7 +1318,7 @@ function inputTarget() { return currentDocument.activeElement || currentDocument
 
 const properties = {
   window: global, self: global, document: currentDocument, console, history,
-  navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices,
+  navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices, setAppBadge, clearAppBadge,
               userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return stickyActivation || userActivation; }}},
   name: native.frameName(),
   CSSStyleDeclaration, CSSStyleSheet, Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, MouseEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,

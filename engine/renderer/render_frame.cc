@@ -173,6 +173,8 @@ class DomNatives {
         {"keyboardLock", &KeyboardLock},
         {"activate", &Activate},
         {"mediaAccess", &MediaAccess},
+        {"setBadge", &SetBadge},
+        {"clearBadge", &ClearBadge},
         {"fileChooser", &FileChooser},
         {"draggableRegions", &DraggableRegions},
         {"meaningfulLayout", &MeaningfulLayoutReached},
@@ -572,6 +574,22 @@ class DomNatives {
     if (RenderFrame* frame = FrameOf(info); frame && !frame->parent())
       Host()->RequestActivate(frame->routing_id());
   }
+  // (number or undefined): the document's application badge; the script has checked the number.
+  static void SetBadge(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    BadgeValue value;
+    if (info[0]->IsNumber()) {
+      value.kind = BadgeValue::Kind::kNumber;
+      value.number = static_cast<uint64_t>(info[0].As<v8::Number>()->Value());
+    }
+    frame->GetBadgeService()->SetBadge(value);
+  }
+  static void ClearBadge(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info))
+      frame->GetBadgeService()->ClearBadge();
+  }
   static void MediaAccess(const Info& info) {
     RenderFrame* frame = FrameOf(info);
     if (!frame)
@@ -709,6 +727,16 @@ ipc::AssociatedInterfaceProvider* RenderFrame::GetRemoteAssociatedInterfaces() {
   if (!remote_interfaces_)
     remote_interfaces_ = std::make_unique<RemoteInterfaces>(this);
   return remote_interfaces_.get();
+}
+
+void RenderFrame::GetBrowserInterface(const std::string& name, ipc::MessagePipeHandle pipe) {
+  thread_->host()->GetBrowserInterface(routing_id_, name, std::move(pipe));
+}
+
+BadgeService* RenderFrame::GetBadgeService() {
+  if (!badge_service_)
+    GetBrowserInterface(badge_service_.BindNewPipeAndPassReceiver());
+  return badge_service_.get();
 }
 
 void RenderFrame::AfterScript() {

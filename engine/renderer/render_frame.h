@@ -37,10 +37,12 @@
 
 #include "engine/base/observer_list.h"
 #include "engine/base/weak_ptr.h"
+#include "engine/content/badge_service.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/content/web_preferences.h"
 #include "engine/ipc/associated_interface_provider.h"
 #include "engine/ipc/binder_registry.h"
+#include "engine/ipc/remote.h"
 #include "engine/renderer/html_document.h"
 #include "engine/renderer/node_tree.h"
 #include "engine/renderer/render_frame_observer.h"
@@ -158,6 +160,15 @@ class RenderFrame {
   // closes its end.
   ipc::AssociatedInterfaceRegistry* GetAssociatedInterfaceRegistry() { return &interfaces_; }
   ipc::AssociatedInterfaceProvider* GetRemoteAssociatedInterfaces();
+  // Asks the frame host's binder map for an interface on a pipe of its own; a frame host without
+  // the binder closes the pipe.
+  void GetBrowserInterface(const std::string& name, ipc::MessagePipeHandle pipe);
+  template <typename Interface>
+  void GetBrowserInterface(ipc::PendingReceiver<Interface> receiver) {
+    GetBrowserInterface(Interface::Name_, receiver.PassPipe());
+  }
+  // The application badge of the document's navigator.setAppBadge(), asked for on first use.
+  BadgeService* GetBadgeService();
 
   void AddObserver(RenderFrameObserver* observer) { observers_.AddObserver(observer); }
   void RemoveObserver(RenderFrameObserver* observer) { observers_.RemoveObserver(observer); }
@@ -256,6 +267,7 @@ class RenderFrame {
   bool awaiting_commit_ = false;
   ipc::AssociatedInterfaceRegistry interfaces_;
   std::unique_ptr<RemoteInterfaces> remote_interfaces_;
+  ipc::Remote<BadgeService> badge_service_;
   base::ObserverList<RenderFrameObserver> observers_;
   base::WeakPtrFactory<RenderFrame> weak_factory_{this};
 

@@ -12,6 +12,7 @@
 
 #include "engine/base/files.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/badge_service.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
@@ -22,6 +23,7 @@
 #include "engine/content/testing/page_event_recorder.h"
 #include "engine/content/widget_host.h"
 #include "engine/ipc/receiver.h"
+#include "engine/ipc/receiver_set.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/echo_service.h"
 #include "engine/renderer/testing/echo_frame_client.h"
@@ -634,6 +636,53 @@ class EchoBrowserClient : public ContentBrowserClient {
   MainEcho echo;
   std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers;
 };
+
+// Serves the application badge from the frames' binder maps and writes down what it is told.
+class BadgeBrowserClient : public ContentBrowserClient, public BadgeService {
+ public:
+  void RegisterBrowserInterfaceBindersForFrame(FrameHost* frame,
+                                               ipc::BinderRegistry& map) override {
+    map.Add<BadgeService>(base::BindRepeating(
+        [](BadgeBrowserClient* self, ipc::PendingReceiver<BadgeService> receiver) {
+          self->receivers.Add(self, std::move(receiver));
+        },
+        this));
+  }
+  void SetBadge(const BadgeValue& value) override {
+    calls.push_back(
+        value.kind == BadgeValue::Kind::kFlag ? "flag" : "number " + std::to_string(value.number));
+  }
+  void ClearBadge() override { calls.push_back("clear"); }
+  ipc::ReceiverSet<BadgeService> receivers;
+  std::vector<std::string> calls;
+};
+
+// The badge a document sets reaches the main process on a pipe its frame asked the frame host's
+// binder map for; counts that are no counts are refused in the page.
+TEST_F(RenderProcessTest, ADocumentsBadgeReachesTheFrameHostsBinders) {
+  BadgeBrowserClient browser;
+  ContentClient* previous = GetContentClient();
+  ContentClient client;
+  client.set_browser(&browser);
+  SetContentClient(&client);
+  ASSERT_TRUE(LoadAndWait(Write("badge.html", "<title>badge</title>")));
+  EXPECT_EQ(Evaluate("navigator.setAppBadge(3).then(() => navigator.setAppBadge())"
+                     ".then(() => navigator.setAppBadge(0)).then(() => navigator.clearAppBadge())"
+                     ".then(() => navigator.setAppBadge(4.7)).then(() => 'set')"),
+            "\"set\"");
+  ASSERT_TRUE(RunUntil([&] { return browser.calls.size() == 5; }));
+  EXPECT_EQ(browser.calls,
+            (std::vector<std::string>{"number 3", "flag", "clear", "clear", "number 4"}));
+  for (const char* count : {"-1", "2 ** 53", "NaN", "'many'"}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(Evaluate(std::string("navigator.setAppBadge(") + count +
+                       ").then(() => 'set', (error) => error.name)"),
+              "\"TypeError\"");
+  }
+  EXPECT_EQ(browser.receivers.size(), 1u);
+  EXPECT_EQ(browser.calls.size(), 5u);
+  SetContentClient(previous);
+}
 
 TEST_F(RenderProcessTest, FramesHaveAssociatedInterfacesBothWays) {
   EchoBrowserClient browser;

@@ -107,8 +107,7 @@ bool SetTaskbarBadge(LifecycleController* controller, v8_helpers::Arguments* arg
   int32_t count = 0;
   if (!arguments->GetNext(&count))
     count = 0;
-  // TODO: the taskbar button's overlay icon (the number under 100, an overflow text above).
-  controller->set_badge_count(count);
+  controller->SetTaskbarBadge(count);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/content/site_instance.h"
 #include "engine/content/web_ui_controller_factory.h"
 #include "src/browser/autofill_driver.h"
+#include "src/browser/badge_manager.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
@@ -358,6 +359,19 @@ void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForFrameHost(
       &frame));
   // TODO: the page's print manager, the engine's own frame interface and the extension layer's
   // frame-host interface, as those join.
+}
+
+void EmbedderBrowserClient::RegisterBrowserInterfaceBindersForFrame(content::FrameHost* frame,
+                                                                    ipc::BinderRegistry& map) {
+  // TODO: the network hints (preconnects and name lookups) with the network service's hints
+  // receiver.
+  map.Add<content::BadgeService>(base::BindRepeating(
+      [](content::FrameHost* frame, ipc::PendingReceiver<content::BadgeService> receiver) {
+        BadgeFrameBinder(frame, std::move(receiver));
+      },
+      frame));
+  // TODO: the document viewer's two guest-view interfaces and the extension layer's frame
+  // binders, with those parts.
 }
 
 void EmbedderBrowserClient::RegisterNonNetworkNavigationURLLoaderFactories(

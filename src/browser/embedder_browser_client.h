@@ -170,6 +170,9 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   void RegisterAssociatedInterfaceBindersForFrameHost(
       content::FrameHost& frame,
       ipc::AssociatedInterfaceRegistry& registry) override;
+  // FrameBindersRegister: the application badge for every frame.
+  void RegisterBrowserInterfaceBindersForFrame(content::FrameHost* frame,
+                                               ipc::BinderRegistry& map) override;
 
   // Loading (loader_factories.h, network_identity.h). No load has a URL-loader throttle or a
   // request interceptor of the runtime's yet.

@@ -15,6 +15,7 @@
 #include "engine/base/thread.h"
 #include "engine/base/thread_pool.h"
 #include "engine/base/waitable_event.h"
+#include "engine/content/badge_service.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/child_process_command_line.h"
 #include "engine/content/content_client.h"
@@ -446,7 +447,7 @@ TEST_F(EmbedderBrowserClientTest,
   client_.ClearApplicationObject(&application);
 }
 
-TEST_F(EmbedderBrowserClientTest, EveryFrameOfAPageGetsTheContentsUtilityChannel) {
+TEST_F(EmbedderBrowserClientTest, EveryFrameOfAPageGetsTheContentsUtilityChannelAndTheBadge) {
   content::PageContents page(nullptr);
   content::FrameHost main_frame(&page, nullptr, content::GlobalFrameId{31, 1});
   content::FrameHost subframe(&page, &main_frame, content::GlobalFrameId{31, 2});
@@ -454,6 +455,9 @@ TEST_F(EmbedderBrowserClientTest, EveryFrameOfAPageGetsTheContentsUtilityChannel
     ipc::AssociatedInterfaceRegistry registry;
     client_.RegisterAssociatedInterfaceBindersForFrameHost(*frame, registry);
     EXPECT_TRUE(registry.CanBind(ContentsUtilityIpc::Name_));
+    ipc::BinderRegistry map;
+    client_.RegisterBrowserInterfaceBindersForFrame(frame, map);
+    EXPECT_TRUE(map.CanBind(content::BadgeService::Name_));
     // Neither is the primary main frame of a frame tree, and no contents object lets sub-frames
     // send messages.
     EXPECT_FALSE(registry.CanBind(RendererToMainIpc::Name_));

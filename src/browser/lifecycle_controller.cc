@@ -13,6 +13,7 @@
 #include "engine/content/embedder_paths.h"
 #include "engine/v8/arguments.h"
 #include "src/bindings/script_promise.h"
+#include "src/browser/badge_manager.h"
 #include "src/startup/application_info.h"
 
 namespace brindlex {
@@ -221,6 +222,12 @@ void LifecycleController::OnAllWindowsClosed() {
 
 LifecycleController* LifecycleControllerGet() {
   return g_lifecycle_controller;
+}
+
+void LifecycleController::SetTaskbarBadge(std::optional<int32_t> count) {
+  // TODO: the taskbar button's overlay icon drawing badge_label_, with the platform layer.
+  badge_count_ = count.value_or(0);
+  badge_label_ = count == 0 ? std::string() : BadgeLabelFormat(count);
 }
 
 }  // namespace brindlex

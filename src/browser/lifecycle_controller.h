@@ -33,7 +33,9 @@
 
 #include <v8.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/callback.h"
@@ -129,9 +131,14 @@ class LifecycleController : public OpenWindowObserver {
   bool is_ready() const { return ready_; }
   bool is_shut_down() const { return shut_down_; }
   bool has_quit_closure() const { return static_cast<bool>(quit_closure_); }
-  // Written by the taskbar badge code.
+  // SetTaskbarBadge: the badge of the application's taskbar button: a count of 0 removes it, no
+  // count shows a mark alone, any other count the count (badge_label() is the text drawn,
+  // BadgeLabelFormat in badge_manager.h).
+  void SetTaskbarBadge(std::optional<int32_t> count);
+  // 0 for a mark without a count.
   int badge_count() const { return badge_count_; }
-  void set_badge_count(int count) { badge_count_ = count; }
+  // Empty without a badge.
+  const std::string& badge_label() const { return badge_label_; }
   // Kept here for the application object.
   base::Value::Dict& application_values() { return application_values_; }
 
@@ -148,6 +155,7 @@ class LifecycleController : public OpenWindowObserver {
   bool shut_down_ = false;
   base::OnceClosure quit_closure_;
   int badge_count_ = 0;
+  std::string badge_label_;
   std::unique_ptr<ScriptPromise> ready_promise_;
   base::Value::Dict application_values_;
 };
