@@ -15,6 +15,7 @@
 #include "engine/base/callback.h"
 #include "engine/base/command_line.h"
 #include "engine/base/file_path.h"
+#include "engine/content/bluetooth_delegate.h"
 #include "engine/content/browser_main_parts.h"
 #include "engine/content/client_certificate_delegate.h"
 #include "engine/content/login_delegate.h"
@@ -254,6 +255,11 @@ class ContentBrowserClient {
                                     MediaDeviceSaltCallback callback) {
     std::move(callback).Run(false, std::string());
   }
+
+  // Devices.
+
+  // The delegate of the Web Bluetooth service, owned by the client; null: pages get no devices.
+  virtual BluetoothDelegate* GetBluetoothDelegate() { return nullptr; }
 
   // Plug-ins.
 

@@ -198,6 +198,12 @@ void EmbedderBrowserClient::GetMediaDeviceIDSalt(content::FrameHost* frame,
   std::move(callback).Run(true, session->MediaDeviceSalt());
 }
 
+content::BluetoothDelegate* EmbedderBrowserClient::GetBluetoothDelegate() {
+  if (!bluetooth_delegate_)
+    bluetooth_delegate_ = std::make_unique<BluetoothDelegate>();
+  return bluetooth_delegate_.get();
+}
+
 std::set<std::string> EmbedderBrowserClient::GetPluginMimeTypesWithExternalHandlers(
     content::BrowserContext* browser_context) {
   std::set<std::string> mime_types;

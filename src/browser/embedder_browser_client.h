@@ -32,6 +32,7 @@
 #include "engine/content/content_browser_client.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
+#include "src/browser/bluetooth_delegate.h"
 #include "src/browser/page_policy.h"
 
 namespace content {
@@ -253,6 +254,8 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
                             const url::Url& site_for_cookies,
                             const url::Origin& storage_key,
                             MediaDeviceSaltCallback callback) override;
+  // BluetoothDelegateGet: made on first request, deleted with the client.
+  content::BluetoothDelegate* GetBluetoothDelegate() override;
   // PluginMimeTypesWithHandlers: the document viewer's type.
   std::set<std::string> GetPluginMimeTypesWithExternalHandlers(
       content::BrowserContext* browser_context) override;
@@ -273,7 +276,8 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   // The page notification service and the platform's notification presenter join here.
   ApplicationObjectLink* application_ = nullptr;
   std::string user_agent_override_;
-  // The serial, Bluetooth, USB and HID delegates join here with the device choosers.
+  // The serial, USB and HID delegates join here with the device choosers.
+  std::unique_ptr<BluetoothDelegate> bluetooth_delegate_;
   PageWebSettingsSource* web_settings_ = nullptr;
   PageServicesLink* page_services_ = nullptr;
   // The hosts observed, so that none is left holding a pointer to a destroyed client.
