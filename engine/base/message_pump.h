@@ -33,6 +33,12 @@ class MessagePump {
     virtual NextWorkInfo DoWork() = 0;
     // Called when no task is ready, before the pump waits.
     virtual void DoIdleWork() = 0;
+    // Around work that the pump runs itself instead of as a task (a watched descriptor's
+    // callback, which reads and dispatches messages): the thread's task observers see it as a
+    // task, as they would the task a message was posted in, so that what they do after each task
+    // (running script's pending reactions) follows it too.
+    virtual void WillRunNativeWork() {}
+    virtual void DidRunNativeWork() {}
   };
 
   virtual ~MessagePump() = default;

@@ -140,6 +140,14 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
     if (ShouldQuitWhenIdle())
       Quit();
   }
+  void WillRunNativeWork() override {
+    for (TaskObserver& observer : task_observers_)
+      observer.WillProcessTask();
+  }
+  void DidRunNativeWork() override {
+    for (TaskObserver& observer : task_observers_)
+      observer.DidProcessTask();
+  }
 
  private:
   const std::shared_ptr<ExecutorTaskRunner> task_runner_;

@@ -9,6 +9,9 @@
 // For work that must follow every task of a thread without each poster remembering it (running
 // script work queued by the task, waking a helper thread whose wait the task may have changed).
 //
+// A watched descriptor's callback that the message pump runs itself (reading and dispatching a
+// channel's messages) counts as a task here.
+//
 // Threading: the calls come on the thread whose loop runs the task, from inside RunLoop::Run().
 #ifndef ENGINE_BASE_TASK_OBSERVER_H_
 #define ENGINE_BASE_TASK_OBSERVER_H_

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/current_thread.h"
+#include "engine/base/task_observer.h"
 #include "engine/base/testing/run_and_wait.h"
 #include "engine/base/thread.h"
 #include "engine/ipc/connector.h"
@@ -118,6 +120,39 @@ TEST_F(DirectDispatchTest, KeepsOrderAcrossSmallAndLargeFramesBothWays) {
   EXPECT_EQ(impl.blob_bytes(), 4 * kLargeBlob);
   EXPECT_TRUE(plain_remote->NoopSync());
   EXPECT_EQ(plain.logged(), Count(40));
+}
+
+// What a thread's task observers do after each task (a script engine's pending reactions) must
+// follow a message read and dispatched straight from its pipe as well: both a handler and an
+// answer callback run between the observers' two calls.
+TEST_F(DirectDispatchTest, AMessageDispatchedFromThePipeIsATaskToTheTaskObservers) {
+  class Bracket : public base::TaskObserver {
+   public:
+    void WillProcessTask() override { ++depth; }
+    void DidProcessTask() override { --depth; }
+    int depth = 0;
+  } bracket;
+  base::CurrentThread::AddTaskObserver(&bracket);
+  EchoServiceImpl impl;
+  Receiver<EchoService> receiver(&impl);
+  Remote<EchoService> remote;
+  receiver.Bind(remote.BindNewPipeAndPassReceiver());
+  std::vector<std::string> seen;
+  impl.set_on_message(base::BindRepeating(
+      [](const Bracket* bracket, std::vector<std::string>* seen) {
+        seen->push_back(bracket->depth > 0 ? "handler in a task" : "handler outside");
+      },
+      &bracket, &seen));
+  remote->Log(1);
+  remote->Echo("x",
+               base::BindOnce(
+                   [](const Bracket* bracket, std::vector<std::string>* seen, const std::string&) {
+                     seen->push_back(bracket->depth > 0 ? "answer in a task" : "answer outside");
+                   },
+                   &bracket, &seen));
+  EXPECT_TRUE(RunUntil([&] { return seen.size() == 2; }));
+  base::CurrentThread::RemoveTaskObserver(&bracket);
+  EXPECT_EQ(seen, (std::vector<std::string>{"handler in a task", "answer in a task"}));
 }
 
 TEST_F(DirectDispatchTest, NestedLoopInAHandlerGetsTheNextMessagesInOrder) {

@@ -82,7 +82,7 @@ void MessagePumpEpoll::Run(Delegate* delegate) {
       break;
     if (next.is_immediate) {
       // A busy task queue must not starve the descriptors: look at them without waiting.
-      WaitAndDispatch(0);
+      WaitAndDispatch(delegate, 0);
       if (!keep_running_)
         break;
       continue;
@@ -90,7 +90,7 @@ void MessagePumpEpoll::Run(Delegate* delegate) {
     delegate->DoIdleWork();
     if (!keep_running_)
       break;
-    WaitAndDispatch(TimeoutUntil(next.delayed_run_time));
+    WaitAndDispatch(delegate, TimeoutUntil(next.delayed_run_time));
     if (!keep_running_)
       break;
   }
@@ -107,7 +107,7 @@ void MessagePumpEpoll::ScheduleWork() {
   [[maybe_unused]] ssize_t written = HANDLE_EINTR(write(wake_up_.get(), &one, sizeof(one)));
 }
 
-void MessagePumpEpoll::WaitAndDispatch(int timeout_ms) {
+void MessagePumpEpoll::WaitAndDispatch(Delegate* delegate, int timeout_ms) {
   epoll_event events[kMaxEventsPerWait];
   int count = HANDLE_EINTR(epoll_wait(epoll_.get(), events, kMaxEventsPerWait, timeout_ms));
   if (count < 0) {
@@ -130,7 +130,9 @@ void MessagePumpEpoll::WaitAndDispatch(int timeout_ms) {
     // when only writing is watched.
     bool error = ready & (EPOLLERR | EPOLLHUP | EPOLLRDHUP);
     if ((ready & EPOLLIN || error) && (controller->interest_ & FdWatchController::kRead)) {
+      delegate->WillRunNativeWork();
       controller->watcher_->OnFdReadable(controller->fd_);
+      delegate->DidRunNativeWork();
       // The callback may have stopped or destroyed the controller; Detach() cleared the entry.
       controller = static_cast<FdWatchController*>(events[i].data.ptr);
       if (!controller)
@@ -138,7 +140,9 @@ void MessagePumpEpoll::WaitAndDispatch(int timeout_ms) {
     }
     if ((ready & EPOLLOUT || (error && !(controller->interest_ & FdWatchController::kRead))) &&
         (controller->interest_ & FdWatchController::kWrite)) {
+      delegate->WillRunNativeWork();
       controller->watcher_->OnFdWritable(controller->fd_);
+      delegate->DidRunNativeWork();
     }
   }
   batches_.pop_back();

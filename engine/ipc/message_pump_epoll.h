@@ -66,7 +66,8 @@ class MessagePumpEpoll : public base::MessagePump {
   bool UpdateInterest(FdWatchController* controller, uint32_t old_events, uint32_t new_events);
   void Detach(FdWatchController* controller);
   // Waits up to `timeout_ms` (-1: no limit) and calls the watchers of what became ready.
-  void WaitAndDispatch(int timeout_ms);
+  // Each watcher callback runs between the delegate's native-work calls.
+  void WaitAndDispatch(Delegate* delegate, int timeout_ms);
 
   PlatformHandle epoll_;
   PlatformHandle wake_up_;
