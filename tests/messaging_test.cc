@@ -16,10 +16,17 @@ using blackbox::ProcessResult;
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_MESSAGING_APPS_DIR;
 
+// The switch of src/api/testing/world_scripts.h.
+constexpr char kWorldScripts[] = "--world-scripts-for-testing";
+
 class MessagingTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
     return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
+  }
+  ProcessResult RunWithWorldScripts(std::string_view app) {
+    return RunInHome(kExecutable,
+                     {"brindlex", kWorldScripts, base::FilePath(kAppsDir).Append(app).value()});
   }
 };
 
@@ -107,6 +114,27 @@ TEST_F(MessagingTest, AnIsolatedPageKeepsTheMessagingOutOfThePagesWorld) {
   EXPECT_EQ(result.out,
             "plain page sees object, isolated page sees undefined\n"
             "plain page heard: to plain\n");
+}
+
+// A listener in the runtime's world (999) of an isolated page hears the main process's channel and
+// port messages and answers through the messaging there; a look-alike hook in the page's own world
+// hears nothing. A plain page hears them in its own world and nothing in world 999.
+TEST_F(MessagingTest, TheMainProcessReachesTheRuntimesWorldOfAnIsolatedPageOnly) {
+  const ProcessResult result = RunWithWorldScripts("runtime_world");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "isolated: world 999 has the hook, the page's world has no hook\n"
+            "isolated: main process heard heard [\"channel message\",{\"n\":1},0] | "
+            "heard [\"port message\",[\"body\"],1] | port heard \"back\"; "
+            "its port heard \"from world 999\"\n"
+            "isolated: world 999 heard [\"channel message\",\"port message\"], "
+            "the page's world heard []\n"
+            "plain: world 999 has no hook, the page's world has the hook\n"
+            "plain: main process heard heard [\"channel message\",{\"n\":1},0] | "
+            "heard [\"port message\",[\"body\"],1] | port heard \"back\"; "
+            "its port heard \"from world 0\"\n"
+            "plain: world 999 heard [], the page's world heard "
+            "[\"channel message\",\"port message\"]\n");
 }
 
 // The renderer is killed while its page waits in a synchronous send: the main process goes on.

@@ -255,14 +255,22 @@ v8::Local<v8::Promise> FrameObject::ExecuteJavaScript(v8::Isolate* isolate,
     }
     user_gesture = gesture.As<v8::Boolean>()->Value();
   }
+  // TODO: the user gesture, once the engine's script runs carry one.
+  (void)user_gesture;
+  return RunScriptInWorld(isolate, base::UTF16ToUTF8(script), /*world_id=*/0);
+}
+
+v8::Local<v8::Promise> FrameObject::RunScriptInWorld(v8::Isolate* isolate,
+                                                     const std::string& script,
+                                                     int world_id) {
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
   if (disposed_) {
     promise.RejectWithMessage(kFrameDisposedError);
     return handle;
   }
-  // TODO: the user gesture, once the engine's script runs carry one.
-  (void)user_gesture;
   frame_host_->ExecuteScriptInWorld(
-      base::UTF16ToUTF8(script), /*world_id=*/0,
+      script, world_id,
       base::BindOnce(
           [](ScriptPromise promise, bool ok, const std::string& json) {
             v8::Isolate* isolate = promise.isolate();

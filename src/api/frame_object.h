@@ -88,6 +88,11 @@ class FrameObject : public WrappedNativeObject {
   void Detach();
   void ConnectRenderer();
   void EmitDocumentReady();
+  // The promise executeJavaScript answers, for a run of `script` in world `world_id`: the
+  // completion value as JSON carries it, or an Error.
+  v8::Local<v8::Promise> RunScriptInWorld(v8::Isolate* isolate,
+                                          const std::string& script,
+                                          int world_id);
 
   // The script members.
   v8::Local<v8::Promise> ExecuteJavaScript(v8::Isolate* isolate, v8_helpers::Arguments* args);

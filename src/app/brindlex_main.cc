@@ -16,6 +16,7 @@
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/api/session_permissions_module.h"
+#include "src/api/testing/world_scripts.h"
 #include "src/app/page_services_link.h"
 #include "src/app/process_entry.h"
 #include "src/app/process_start.h"
@@ -49,6 +50,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();
     brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
+    brindlex::testing::InstallWorldScriptsIfAsked();
     brindlex::RegisterContentsModules();
     brindlex::RegisterGuestManagerModule();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
