@@ -86,8 +86,9 @@ function callListener(listener, target, event) {
   }
 }
 
+function makeEventTarget(object) { Object.defineProperty(object, '_listeners', {value: new Map()}); return object; }
 class EventTarget {
-  constructor() { Object.defineProperty(this, '_listeners', {value: new Map()}); }
+  constructor() { makeEventTarget(this); }
   addEventListener(type, listener, options) {
     if (!listener) return;
     const once = typeof options === 'object' && options !== null && !!options.once;
@@ -654,24 +655,28 @@ function structuredClone(value) { return native.clone(value); }
 // another frame or the main process, and its peer may be in any of them.
 const portKey = Symbol('MessagePort');
 const portMessageHandlers = new WeakMap();
-function portRefusal(refusal, index, on = 'MessagePort') {
+function portRefusal(refusal, index, on = 'MessagePort', text = '') {
   switch (refusal) {
     case 1: return new TypeError(`Failed to execute 'postMessage' on '${on}': The transfer list is not a sequence.`);
     case 2: return new DOMException(`Value at index ${index} of the transfer list cannot be transferred.`, 'DataCloneError');
     case 3: return new DOMException(`Port at index ${index} is the port that posts the message.`, 'DataCloneError');
     case 4: return new DOMException(`Port at index ${index} is closed or already transferred.`, 'DataCloneError');
-    default: return new DOMException(`Port at index ${index} is listed twice.`, 'DataCloneError');
+    case 5: return new DOMException(`Port at index ${index} is listed twice.`, 'DataCloneError');
+    default: return new DOMException(text, 'DataCloneError');
   }
 }
 class MessagePort extends EventTarget {
-  constructor(key) {
-    if (key !== portKey) throw new TypeError('Illegal constructor');
-    super();
+  // `object` is the engine's (portHooks' create): a value holding a port is then never copied
+  // as a plain object, only sent with the port in its transfer list.
+  constructor(key, object) {
+    if (key !== portKey || typeof object !== 'object') throw new TypeError('Illegal constructor');
+    Object.setPrototypeOf(object, new.target.prototype);
+    return makeEventTarget(object);
   }
   postMessage(message, transfer) {
     if (arguments.length === 0) throw new TypeError("Failed to execute 'postMessage' on 'MessagePort': 1 argument required, but only 0 present.");
     const refused = native.portPost(this, message, transfer);
-    if (refused) throw portRefusal(refused[0], refused[1]);
+    if (refused) throw portRefusal(refused[0], refused[1], 'MessagePort', refused[2]);
   }
   start() { native.portStart(this); }
   close() { native.portClose(this); }
@@ -691,7 +696,7 @@ class MessageChannel {
   }
 }
 native.portHooks({
-  create: () => new MessagePort(portKey),
+  create: (object) => new MessagePort(portKey, object),
   message: (port, data, ports) => dispatch(port, new MessageEvent('message', {data, ports})),
   close: (port) => dispatch(port, new Event('close')),
 });

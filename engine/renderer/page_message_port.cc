@@ -2,6 +2,7 @@
 
 #include <set>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "engine/ipc/transferable_message_record.h"
@@ -23,6 +24,30 @@ v8::Local<v8::Private> PortKey(v8::Isolate* isolate) {
 }
 v8::Local<v8::Private> HooksKey(v8::Isolate* isolate) {
   return v8::Private::ForApi(isolate, Text(isolate, "content::PageMessagePortHooks"));
+}
+v8::Local<v8::Private> PortClassKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, Text(isolate, "content::PageMessagePortClass"));
+}
+
+// A context's maker of port objects: objects of the engine, with an internal field, which every
+// serialiser hands to its delegate instead of copying their properties.
+v8::Local<v8::Function> MakePortClass(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::FunctionTemplate> port_class = v8::FunctionTemplate::New(isolate);
+  port_class->SetClassName(Text(isolate, "MessagePort"));
+  port_class->InstanceTemplate()->SetInternalFieldCount(1);
+  return port_class->GetFunction(context).ToLocalChecked();
+}
+
+// A new, bare port object of `context`; empty without the DOM's hooks.
+v8::MaybeLocal<v8::Object> NewPortObject(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> port_class;
+  if (!context->Global()->GetPrivate(context, PortClassKey(isolate)).ToLocal(&port_class) ||
+      !port_class->IsFunction()) {
+    return {};
+  }
+  return port_class.As<v8::Function>()->NewInstance(context);
 }
 
 class PageMessagePort;
@@ -57,9 +82,13 @@ class PageMessagePort final : public ipc::MessagePortEndpoint::Client {
                                  v8::Local<v8::Object>* object_out) {
     v8::Isolate* isolate = context->GetIsolate();
     v8::Local<v8::Function> create = PortHook(context, "create");
+    v8::Local<v8::Object> bare;
     v8::Local<v8::Value> object;
-    if (create.IsEmpty() ||
-        !create->Call(context, v8::Undefined(isolate), 0, nullptr).ToLocal(&object) ||
+    if (create.IsEmpty() || !NewPortObject(context).ToLocal(&bare)) {
+      return nullptr;
+    }
+    v8::Local<v8::Value> argument = bare;
+    if (!create->Call(context, v8::Undefined(isolate), 1, &argument).ToLocal(&object) ||
         !object->IsObject()) {
       return nullptr;
     }
@@ -132,15 +161,15 @@ class PageMessagePort final : public ipc::MessagePortEndpoint::Client {
     if (context.IsEmpty() || object_.IsEmpty())
       return true;  // The document went: nobody is left to hear it.
     v8::Context::Scope context_scope(context);
-    v8::Local<v8::Value> data = renderer::DeserializeValueFromMessage(isolate_, bytes);
-    v8::Local<v8::Array> ports = v8::Array::New(isolate_);
-    uint32_t index = 0;
+    std::vector<v8::Local<v8::Value>> arrived;
     for (ipc::MessagePortDescriptor& channel : channels) {
       v8::Local<v8::Object> port;
       if (EntangleMessagePortChannel(context, std::move(channel)).ToLocal(&port))
-        ports->Set(context, index++, port).Check();
+        arrived.push_back(port);
     }
-    CallHook("message", {object_.Get(isolate_), data, ports});
+    v8::Local<v8::Value> data = renderer::DeserializeValueFromMessage(isolate_, bytes, arrived);
+    CallHook("message", {object_.Get(isolate_), data,
+                         v8::Array::New(isolate_, arrived.data(), arrived.size())});
     return true;
   }
 
@@ -238,6 +267,18 @@ void Refuse(const Info& info, PortTransferRefusal refusal, uint32_t index) {
   info.GetReturnValue().Set(PortRefusalValue(info.GetIsolate(), {refusal, index}));
 }
 
+// A message that cannot be copied: [kNotCloneable, 0, the serialiser's text].
+void RefuseMessage(const Info& info, const std::string& text) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> answer[] = {
+      v8::Integer::New(isolate, static_cast<int>(PortTransferRefusal::kNotCloneable)),
+      v8::Integer::New(isolate, 0),
+      v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
+                              static_cast<int>(text.size()))
+          .ToLocalChecked()};
+  info.GetReturnValue().Set(v8::Array::New(isolate, answer, 3));
+}
+
 void NewChannel(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -270,8 +311,22 @@ void PortPost(const Info& info) {
     return;
   }
   ipc::MessageSegment value;
-  if (!renderer::SerializeValueForMessage(isolate, info[1], &value))
-    return;  // The serialiser threw.
+  std::string refusal_text;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!renderer::SerializeValueForMessage(isolate, info[1], &value, entries, &refusal_text)) {
+      // A termination goes on by itself; a getter's own exception reaches the page as it is.
+      if (try_catch.HasTerminated())
+        return;
+      if (refusal_text.empty()) {
+        try_catch.ReThrow();
+        return;
+      }
+      try_catch.Reset();
+      RefuseMessage(info, refusal_text);
+      return;
+    }
+  }
   // The value's getters ran page script, which may have moved or closed a port meanwhile.
   if (PortTransferRefusal refusal = CheckTransferList(isolate, entries, source, &ports, &index);
       refusal != PortTransferRefusal{}) {
@@ -332,8 +387,10 @@ void PortClose(const Info& info) {
 void PortHooks(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  if (info[0]->IsObject())
-    context->Global()->SetPrivate(context, HooksKey(isolate), info[0]).Check();
+  if (!info[0]->IsObject())
+    return;
+  context->Global()->SetPrivate(context, HooksKey(isolate), info[0]).Check();
+  context->Global()->SetPrivate(context, PortClassKey(isolate), MakePortClass(context)).Check();
 }
 
 }  // namespace
@@ -345,6 +402,10 @@ const std::vector<PageMessagePortNative>& PageMessagePortNatives() {
       {"portMove", &PortMove},
   };
   return natives;
+}
+
+bool IsPageMessagePort(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  return PageMessagePort::From(isolate, value) != nullptr;
 }
 
 v8::MaybeLocal<v8::Object> EntangleMessagePortChannel(v8::Local<v8::Context> context,

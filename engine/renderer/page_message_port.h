@@ -6,7 +6,12 @@
 //
 // The DOM script's MessagePort is the script object; it reaches its native side through the DOM
 // natives below and is told of messages and of its closing through the hooks it registers for
-// its context (kPortHooksNative: an object with `create`, `message` and `close` functions).
+// its context (kPortHooksNative: an object with `create`, `message` and `close` functions;
+// `create` makes the port from the bare object of the engine it is given).
+//
+// A port is an object of the engine (it has an internal field), so a value holding one is never
+// copied as a plain object: a port inside a posted message must be in its transfer list, and
+// arrives as the port that arrives there; anywhere else it makes the copy fail.
 // Listeners see `message` events (data, ports) once the port is started, in arrival order, and
 // one `close` event when the port closes (by close(), or because the peer's end went).
 //
@@ -32,7 +37,8 @@
 namespace content {
 
 // The DOM natives of ports, by name: newChannel() -> [port1, port2]; portPost(port, message,
-// transfer) -> undefined, or [refusal, index] (PortTransferRefusal) with nothing sent;
+// transfer) -> undefined, or [refusal, index] (PortTransferRefusal; kNotCloneable adds the
+// serialiser's text as a third element) with nothing sent;
 // portStart(port); portClose(port); portHooks(hooks). For a window's postMessage() in this
 // process: portCheck(transfer) -> undefined or [refusal, index]; portMove(transfer, out) checks
 // again, detaches the ports and pushes ports of the caller's context for their channels onto
@@ -52,6 +58,9 @@ enum class PortTransferRefusal {
   kSourcePort = 3,  // the entry is the posting port
   kDetached = 4,    // the entry no longer holds its channel (transferred or closed)
   kDuplicate = 5,   // the entry is listed before
+  // The message cannot be copied (a port inside it that is not in the transfer list, say); the
+  // answer carries the serialiser's text as its third element.
+  kNotCloneable = 6,
 };
 
 // The ports that the transfer argument of a postMessage() names (undefined, a list, or an
@@ -75,6 +84,9 @@ PortTransferCheck DisentanglePortTransfer(v8::Isolate* isolate,
                                           std::vector<ipc::MessagePortDescriptor>* channels);
 // The refusal as the DOM natives answer it: [refusal, index].
 v8::Local<v8::Value> PortRefusalValue(v8::Isolate* isolate, const PortTransferCheck& check);
+
+// True when `value` is a page's port object.
+bool IsPageMessagePort(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 // The message-port converter of the embedder: a page's port object for the channel
 // `descriptor`, made in `context`, entangled and not started. Empty when the context carries no

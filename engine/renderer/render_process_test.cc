@@ -879,6 +879,36 @@ TEST_F(RenderProcessTest, AnIsolatedWorldMadeBeforePageScriptsGetsTheDocumentsEv
   EXPECT_EQ(Evaluate("contextLog()"), "\"created 0,created 999\"");
 }
 
+// A page's port inside a message travels only in the message's transfer list, and arrives there
+// as the port that arrives with it; anywhere else the copy fails and nothing is sent or detached.
+// What the serialiser refuses is the page's DataCloneError; a getter's own exception stays its.
+TEST_F(RenderProcessTest, APortInsideAMessageTravelsOnlyInItsTransferList) {
+  ASSERT_TRUE(LoadAndWait(Write("ports.html", "<title>ports</title>")));
+  EXPECT_EQ(
+      Evaluate(R"(new Promise((resolve) => {
+    const log = [];
+    const attempt = (label, send) => {
+      try { send(); log.push(label + ': sent'); }
+      catch (e) { log.push(`${label}: ${e.name}: ${e.message}`); }
+    };
+    const a = new MessageChannel(), b = new MessageChannel();
+    a.port2.onmessage = ({ data, ports }) => {
+      log.push(`heard ${data.port === ports[0]} ${data.port instanceof MessagePort} ${data.n}`);
+      data.port.postMessage('through the port inside');
+    };
+    b.port2.onmessage = ({ data }) => { log.push('b heard ' + data); resolve(log); };
+    attempt('not listed', () => a.port1.postMessage({ port: b.port1, n: 1 }));
+    attempt('a copy', () => structuredClone([b.port1]));
+    attempt('a function', () => a.port1.postMessage(() => 1));
+    attempt('a getter', () => a.port1.postMessage({ get x() { throw new RangeError('own'); } }));
+    attempt('listed', () => a.port1.postMessage({ port: b.port1, n: 2 }, [b.port1]));
+  }))"),
+      R"(["not listed: DataCloneError: A MessagePort inside a message must be in its )"
+      R"(transfer list.","a copy: Error: #<MessagePort> could not be cloned.",)"
+      R"("a function: DataCloneError: () => 1 could not be cloned.","a getter: RangeError: own",)"
+      R"("listed: sent","heard true true 2","b heard through the port inside"])");
+}
+
 TEST_F(RenderProcessTest, ScriptsRunAsTheParserReachesThem) {
   Write("d1.js", "console.log('defer 1', document.readyState, !!document.getElementById('end'))");
   Write("d2.js", "console.log('defer 2')");

@@ -10,6 +10,10 @@
 // Readers also accept envelopes of version 21 and later, which carry a 13-byte trailer
 // reference after the version (0xFE and 12 bytes that are skipped).
 //
+// A port of the message's transfer list inside the value is written as a host object:
+// kTransferredPortTag and the port's index in that list (the serialiser's uint32 varint); a
+// reader given the ports that arrived with the message reads it as the port at that index.
+//
 // Threading: on the isolate's thread, with the context entered in which the value lives
 // (serialising) or the copy is to be made (reading).
 #ifndef ENGINE_RENDERER_SERIALIZED_SCRIPT_VALUE_H_
@@ -19,6 +23,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "engine/ipc/message_segment.h"
 
@@ -30,20 +35,38 @@ inline constexpr uint32_t kCloneEnvelopeVersion = 19;
 inline constexpr uint32_t kFirstCloneEnvelopeVersionWithTrailer = 21;
 inline constexpr uint8_t kCloneTrailerReferenceTag = 0xFE;
 inline constexpr size_t kCloneTrailerReferenceSize = 12;
+inline constexpr uint8_t kTransferredPortTag = 'P';
 
 // The envelope, written before the serialiser's header, and read (and checked) back.
 void WriteCloneEnvelope(v8::ValueSerializer* serializer);
 bool ReadCloneEnvelope(v8::ValueDeserializer* deserializer);
 
-// `value` in the envelope, as a buffer the message can adopt; false with the serialiser's
-// error pending when the value cannot be cloned.
+// `value` in the envelope, as a buffer the message can adopt, with the ports `transferred` (the
+// message's transfer list, in order) written as their places there; false with an error pending
+// when the value cannot be cloned. `refusal`, when given, gets the serialiser's text when it
+// refused a part of the value (a function, a port not in `transferred`), and stays empty when a
+// getter of the value threw instead.
 bool SerializeValueForMessage(v8::Isolate* isolate,
                               v8::Local<v8::Value> value,
-                              ipc::MessageSegment* out);
-// The value `bytes` hold, in the current context; null when they cannot be read (nothing is
-// left pending).
+                              ipc::MessageSegment* out,
+                              std::span<const v8::Local<v8::Value>> transferred = {},
+                              std::string* refusal = nullptr);
+// The value `bytes` hold, in the current context, with `ports` (those that arrived with the
+// message, in order) in the places of its transferred ports; null when they cannot be read
+// (nothing is left pending).
 v8::Local<v8::Value> DeserializeValueFromMessage(v8::Isolate* isolate,
-                                                 std::span<const uint8_t> bytes);
+                                                 std::span<const uint8_t> bytes,
+                                                 std::span<const v8::Local<v8::Value>> ports = {});
+
+// For the delegates of other serialisers of such values: writes `object` as its place in
+// `transferred` and answers true, or answers false (nothing written) when it is not there.
+bool WriteTransferredPort(v8::ValueSerializer* serializer,
+                          v8::Local<v8::Object> object,
+                          std::span<const v8::Local<v8::Value>> transferred);
+// Reads a transferred port's place (its tag already read) and answers the port there; empty
+// when the place is not one of `ports`.
+v8::MaybeLocal<v8::Object> ReadTransferredPort(v8::ValueDeserializer* deserializer,
+                                               std::span<const v8::Local<v8::Value>> ports);
 
 }  // namespace renderer
 

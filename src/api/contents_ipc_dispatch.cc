@@ -162,7 +162,7 @@ void ScriptContentsMessageDispatcher::ReceivePortMessage(ContentsObject* content
   std::vector<v8::Local<v8::Value>> ports;
   for (auto& [wrapper, port] : EntanglePorts(isolate, message.TakePorts()))
     ports.push_back(wrapper);
-  v8::Local<v8::Value> value = DeserializeScriptValue(isolate, message.message);
+  v8::Local<v8::Value> value = DeserializeScriptValue(isolate, message.message, ports);
   IpcEvent event = MakeIpcEvent(isolate, contents, sender, {});
   if (event.event.IsEmpty())
     return;

@@ -161,7 +161,7 @@ bool MessagePortObject::OnPortMessage(ipc::Message* message) {
   std::vector<v8::Local<v8::Value>> port_wrappers;
   for (auto& [wrapper, port] : EntanglePorts(isolate, transferable.TakePorts()))
     port_wrappers.push_back(wrapper);
-  v8::Local<v8::Value> data = DeserializeScriptValue(isolate, transferable.message);
+  v8::Local<v8::Value> data = DeserializeScriptValue(isolate, transferable.message, port_wrappers);
   v8::Local<v8::Object> event = v8::Object::New(isolate);
   event->Set(context, v8_helpers::StringToV8(isolate, kMessagePortDataKey), data).Check();
   event

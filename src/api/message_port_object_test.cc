@@ -100,6 +100,9 @@ TEST_F(MessagePortObjectTest, RefusedPostsThrowAndDetachNothing) {
       {"p1.postMessage(1, null)", "TypeError: The second argument must be an array of ports."},
       {"p1.postMessage(1, [pa, {}])", "TypeError: Port at index 1 is no native object"},
       {"p1.postMessage(() => 1, [pa])", "Error: The value could not be cloned"},
+      // A port travels in the transfer list only, never inside the value.
+      {"p1.postMessage({port: pa})", "Error: The value could not be cloned"},
+      {"p1.postMessage({port: pa}, [pa])", "Error: The value could not be cloned"},
       {"p1.postMessage(1, [pa, pb, pa])", "Error: Port at index 2 is a duplicate."},
       {"p1.postMessage(1, [pa, pMoved])", "Error: Port at index 1 is already detached."},
       // The posting port is refused before the list is checked.

@@ -56,7 +56,7 @@ class WriterDelegate final : public v8::ValueSerializer::Delegate {
 
 class ReaderDelegate final : public v8::ValueDeserializer::Delegate {
  public:
-  ReaderDelegate() = default;
+  explicit ReaderDelegate(std::span<const v8::Local<v8::Value>> ports) : ports_(ports) {}
   ReaderDelegate(const ReaderDelegate&) = delete;
   ReaderDelegate& operator=(const ReaderDelegate&) = delete;
 
@@ -66,6 +66,12 @@ class ReaderDelegate final : public v8::ValueDeserializer::Delegate {
   v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* isolate) override {
     const void* kind = nullptr;
     if (deserializer_->ReadRawBytes(1, &kind)) {
+      if (*static_cast<const uint8_t*>(kind) == renderer::kTransferredPortTag) {
+        v8::Local<v8::Object> port;
+        if (renderer::ReadTransferredPort(deserializer_, ports_).ToLocal(&port))
+          return port;
+        return v8::ValueDeserializer::Delegate::ReadHostObject(isolate);
+      }
       if (const StructuredCloneHostObjectCodec* codec =
               FindStructuredCloneHostObjectCodec(*static_cast<const uint8_t*>(kind))) {
         v8::Local<v8::Object> object;
@@ -77,6 +83,7 @@ class ReaderDelegate final : public v8::ValueDeserializer::Delegate {
   }
 
  private:
+  const std::span<const v8::Local<v8::Value>> ports_;
   v8::ValueDeserializer* deserializer_ = nullptr;
 };
 
@@ -126,11 +133,12 @@ bool SerializeScriptValue(v8::Isolate* isolate,
 }
 
 v8::Local<v8::Value> DeserializeScriptValue(v8::Isolate* isolate,
-                                            const StructuredCloneMessage& message) {
+                                            const StructuredCloneMessage& message,
+                                            std::span<const v8::Local<v8::Value>> ports) {
   v8::EscapableHandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
 
-  ReaderDelegate delegate;
+  ReaderDelegate delegate(ports);
   v8::ValueDeserializer deserializer(isolate, message.encoded_message.data(),
                                      message.encoded_message.size(), &delegate);
   delegate.set_deserializer(&deserializer);

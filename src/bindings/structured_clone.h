@@ -21,6 +21,7 @@
 #include <v8.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/renderer/serialized_script_value.h"
@@ -47,8 +48,11 @@ bool SerializeScriptValue(v8::Isolate* isolate,
 // A copy of the serialised value in the current context, or null when the bytes cannot be read.
 // The bytes may come from another process: corrupt or truncated input answers null, leaves no
 // exception pending and never reads outside the message.
+// `ports` are the ports that arrived with the message, in order: a page's message may hold its
+// transferred ports inside its value too (serialized_script_value.h), which then read as those.
 v8::Local<v8::Value> DeserializeScriptValue(v8::Isolate* isolate,
-                                            const StructuredCloneMessage& message);
+                                            const StructuredCloneMessage& message,
+                                            std::span<const v8::Local<v8::Value>> ports = {});
 
 // A message holding the object {key: text}, written without the engine: for answers that must go
 // out where no script context can make them (a page's object gone, a reply channel collected).

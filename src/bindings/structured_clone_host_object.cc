@@ -6,6 +6,7 @@
 
 #include "engine/base/lock.h"
 #include "engine/base/logging.h"
+#include "engine/renderer/serialized_script_value.h"
 #include "src/bindings/wrapped_native_object.h"
 
 namespace brindlex {
@@ -46,6 +47,7 @@ WrappedNativeObject* WrappedNativeObjectCloneCodec::NativeObjectOf(
 void RegisterStructuredCloneHostObjectCodec(uint8_t kind,
                                             const StructuredCloneHostObjectCodec* codec) {
   CHECK(codec);
+  CHECK_NE(kind, renderer::kTransferredPortTag) << "the transferred ports' kind is the engine's ";
   CodecRegistry& registry = GetCodecRegistry();
   base::AutoLock hold(registry.lock);
   const bool taken = std::any_of(registry.codecs.begin(), registry.codecs.end(),

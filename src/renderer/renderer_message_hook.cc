@@ -66,13 +66,13 @@ bool DeliverPortMessageToContext(v8::Local<v8::Context> context,
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> body = DeserializeScriptValue(isolate, message.message);
   std::vector<v8::Local<v8::Value>> ports;
   for (ipc::MessagePortDescriptor& channel : message.TakePorts()) {
     v8::Local<v8::Object> port;
     if (content::EntangleMessagePortChannel(context, std::move(channel)).ToLocal(&port))
       ports.push_back(port);
   }
+  v8::Local<v8::Value> body = DeserializeScriptValue(isolate, message.message, ports);
   v8::Local<v8::Value> wrapped[] = {body};
   return CallOnMessageHook(context, false, channel,
                            v8::Array::New(isolate, ports.data(), ports.size()),
