@@ -66,14 +66,16 @@ TEST_F(MessagingTest, PageAndMainScriptTalkBothWays) {
 }
 
 // A sub-frame reaches the main script only when its page's settings allow it; the other one's
-// invocation rejects instead of waiting forever.
+// invocation rejects and its synchronous send throws, instead of waiting forever or answering
+// null.
 TEST_F(MessagingTest, SubFramesMessageOnlyWhenThePageAllowsIt) {
   const ProcessResult result = Run("subframes");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
             "allowed: from main frame, from sub-frame (sub), sub-frame answer (sub)\n"
             "refused: from main frame\n"
-            "sub-frame rejected: The main process did not answer the invocation\n");
+            "sub-frame rejected: The main process did not answer the invocation\n"
+            "sub-frame sync: Error: The main process did not answer the synchronous message\n");
 }
 
 // Ports across three processes: the main process makes a channel between two pages in two
@@ -152,7 +154,8 @@ TEST_F(MessagingTest, HeapSnapshotOfAPageIntoAFileOfTheMainProcess) {
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
             "snapshot has nodes true, the marker true\n"
-            "refused: Failed to take heap snapshot\n");
+            "refused: Failed to take heap snapshot\n"
+            "unanswered: The renderer did not answer the heap snapshot request\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A heap snapshot of the page's renderer, into a file that the main process makes; then one into
-// a folder that does not exist, which fails.
+// a folder that does not exist, which fails; then one that the renderer, busy and then killed,
+// never answers.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -21,6 +22,17 @@ app.whenReady().then(() => {
       await contents.takeHeapSnapshot(path.join(file, 'no', 'such', 'folder'));
     } catch (e) {
       print(`refused: ${e.message}`);
+    }
+    // Asked for after a long script, which the renderer runs first; it is killed meanwhile.
+    contents.mainFrame.executeJavaScript('const end = Date.now() + 5000; while (Date.now() < end);')
+        .catch(() => {});
+    const unanswered = contents.takeHeapSnapshot(file);
+    process.kill(contents.mainFrame.osProcessId, 'SIGKILL');
+    try {
+      await unanswered;
+      print('the killed renderer answered');
+    } catch (e) {
+      print(`unanswered: ${e.message}`);
     }
     clearInterval(keepAlive);
     app.quit();

@@ -12,8 +12,9 @@ const heard = { allowed: [], refused: [] };
 let allowedAnswered = false;
 let refusedLoaded = false;
 let refusedRejection = '';
+let refusedSync = '';
 const maybeReport = () => {
-  if (allowedAnswered && refusedLoaded && refusedRejection)
+  if (allowedAnswered && refusedLoaded && refusedRejection && refusedSync)
     report();
 };
 
@@ -27,11 +28,15 @@ function open(name, nodeInSubframes) {
     }
   });
   contents.on('page-invoke', (event) => event._replyChannel.sendReply('answered'));
+  contents.on('page-message-sync', (event) => event._replyChannel.sendReply('answered'));
   contents.on('console-message', (event, level, message) => {
-    if (name === 'refused' && message.startsWith('sub-frame rejected')) {
+    if (name !== 'refused')
+      return;
+    if (message.startsWith('sub-frame rejected'))
       refusedRejection = message;
-      maybeReport();
-    }
+    else if (message.startsWith('sub-frame sync'))
+      refusedSync = message;
+    maybeReport();
   });
   contents.on('did-finish-load', () => {
     if (name === 'refused') {
@@ -46,6 +51,7 @@ function report() {
   for (const name of ['allowed', 'refused'])
     console.log(`${name}: ${heard[name].sort().join(', ')}`);
   console.log(refusedRejection);
+  console.log(refusedSync);
   clearInterval(keepAlive);
   app.quit();
 }
