@@ -208,7 +208,9 @@ v8::MaybeLocal<v8::Value> LoadEnvironmentFor(node::Environment* env,
         if (page_environment) {
           KeepAsyncHooksForErrorListener(context, info.native_require);
           // This Node registers its own module callbacks while it prepares the environment,
-          // whatever the environment's flags say; a page's are the runtime's.
+          // whatever the environment's flags say; a page's are the runtime's. The main and
+          // utility processes keep Node's: this Node has no loader of its own for a callback of
+          // the runtime's to hand Node's contexts on to (docs/api/main-process.md).
           v8::Isolate* isolate = context->GetIsolate();
           isolate->SetHostImportModuleDynamicallyCallback(&ImportModuleDynamically);
           isolate->SetHostInitializeImportMetaObjectCallback(&InitializeImportMeta);

@@ -145,6 +145,41 @@ TEST_F(NodeEnvironmentCreateTest, APageEnvironmentRefusesDynamicImport) {
   EXPECT_EQ(RunScriptToString("typeof setTimeout"), "undefined") << "no browser globals";
 }
 
+// The main and utility processes keep Node's own module callbacks (Node 18 gives an embedder no
+// way to hand Node's contexts on to Node's loader), and those load no module for a context that
+// is not Node's.
+TEST_F(NodeEnvironmentCreateTest, AContextThatIsNotNodesGetsNoModuleInTheMainAndUtilityProcesses) {
+  for (const NodeIntegrationKind kind :
+       {NodeIntegrationKind::kMain, NodeIntegrationKind::kUtility}) {
+    SCOPED_TRACE(ProcessTypeText(kind));
+    StartKind(kind);
+    {
+      v8::HandleScope handle_scope(isolate_);
+      v8::Local<v8::Context> other = v8::Context::New(isolate_);
+      v8::Context::Scope other_scope(other);
+      v8::Local<v8::Script> script = v8::Script::Compile(other, v8_helpers::StringToV8(isolate_, R"(
+            globalThis.outcome = 'pending';
+            try {
+              import('node:fs').then(() => { outcome = 'loaded'; },
+                                     (error) => { outcome = 'refused: ' + error.code; });
+            } catch (error) {
+              outcome = 'thrown: ' + error.code;
+            }
+            outcome)"))
+                                         .ToLocalChecked();
+      v8::Local<v8::Value> started;
+      ASSERT_TRUE(script->Run(other).ToLocal(&started));
+      isolate_->PerformMicrotaskCheckpoint();
+      v8::Local<v8::Value> outcome =
+          other->Global()->Get(other, v8_helpers::StringToV8(isolate_, "outcome")).ToLocalChecked();
+      EXPECT_EQ(*v8::String::Utf8Value(isolate_, outcome),
+                std::string("thrown: ERR_EXECUTION_ENVIRONMENT_NOT_AVAILABLE"));
+    }
+    DestroyEnvironment();
+    integration_.reset();
+  }
+}
+
 TEST(NodeEnvironmentFlagsTest, FlagsPerKindAndFuse) {
   struct Case {
     NodeIntegrationKind kind;
