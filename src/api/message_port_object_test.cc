@@ -208,6 +208,37 @@ TEST_F(NativePeerTest, ArrivingPortsAreNewAndNotStarted) {
   EXPECT_EQ(Log(), R"(port:"two ports"+2 got:"queued")");
 }
 
+// A page may put a port of its transfer list inside the value as well: it reads as the port
+// that arrived, and a reference past the arrived ports reads as no value.
+TEST_F(NativePeerTest, APortInsideThePeersValueIsTheArrivingPort) {
+  v8::Local<v8::ObjectTemplate> engine_object = v8::ObjectTemplate::New(isolate());
+  engine_object->SetInternalFieldCount(1);
+  v8::Local<v8::Value> page_port = engine_object->NewInstance(context()).ToLocalChecked();
+  SetGlobal("pagePort", page_port);
+  auto send = [&](std::vector<ipc::MessagePortDescriptor> ports) {
+    ipc::MessageSegment bytes;
+    ASSERT_TRUE(renderer::SerializeValueForMessage(isolate(), RunScript("({inside: pagePort})"),
+                                                   &bytes, {&page_port, 1}));
+    TransferableMessage message;
+    message.message.CopyEncodedMessage(bytes.bytes());
+    message.SetPorts(std::move(ports));
+    ipc::Message ipc_message = EncodeMessagePortMessage(std::move(message));
+    ASSERT_TRUE(peer_->Accept(&ipc_message));
+  };
+  RunScript(R"(pNative.on('message', ({data, ports}) => {
+    globalThis.got = (data && data.inside === ports[0]) + ' ' + ports.length;
+  });)");
+  ipc::MessagePortDescriptorPair pair;
+  std::vector<ipc::MessagePortDescriptor> one;
+  one.push_back(pair.TakePort0());
+  send(std::move(one));
+  ASSERT_TRUE(RunUntilLogSize(1));
+  EXPECT_EQ(RunScriptToString("got"), "true 1");
+  send({});
+  ASSERT_TRUE(RunUntilLogSize(2));
+  EXPECT_EQ(Log(), R"(port:{"inside":{}}+1 port:null)");
+}
+
 TEST_F(NativePeerTest, AnUnreadableMessageClosesThePort) {
   ipc::MessageBuilder builder(ipc::kPortMessageId, 0, 16);
   ipc::Message garbage = std::move(builder).Finish();  // its transferable record is missing
