@@ -24,8 +24,8 @@ app.whenReady().then(() => {
       print(`refused: ${e.message}`);
     }
     // Asked for after a long script, which the renderer runs first; it is killed meanwhile.
-    contents.mainFrame.executeJavaScript('const end = Date.now() + 5000; while (Date.now() < end);')
-        .catch(() => {});
+    const busy = contents.mainFrame.executeJavaScript(
+        'const end = Date.now() + 5000; while (Date.now() < end);');
     const unanswered = contents.takeHeapSnapshot(file);
     process.kill(contents.mainFrame.osProcessId, 'SIGKILL');
     try {
@@ -34,6 +34,9 @@ app.whenReady().then(() => {
     } catch (e) {
       print(`unanswered: ${e.message}`);
     }
+    // TODO: quitting before the script run's promise is settled ends the process with a crash:
+    // the promise goes with its task after the script engine.
+    await busy.catch(() => {});
     clearInterval(keepAlive);
     app.quit();
   });
