@@ -41,6 +41,7 @@ Message::Message(const std::vector<uint8_t>& bytes, std::vector<PlatformHandle> 
 // By hand: a moved-from message must not keep counting the segments it gave away.
 Message::Message(Message&& other) noexcept
     : bytes_(std::move(other.bytes_)),
+      shared_bytes_(std::move(other.shared_bytes_)),
       segments_(std::move(other.segments_)),
       segment_bytes_(std::exchange(other.segment_bytes_, 0)),
       handles_(std::move(other.handles_)),
@@ -52,6 +53,7 @@ Message::Message(Message&& other) noexcept
 Message& Message::operator=(Message&& other) noexcept {
   if (this != &other) {
     bytes_ = std::move(other.bytes_);
+    shared_bytes_ = std::move(other.shared_bytes_);
     segments_ = std::move(other.segments_);
     segment_bytes_ = std::exchange(other.segment_bytes_, 0);
     handles_ = std::move(other.handles_);
@@ -66,19 +68,29 @@ Message::~Message() = default;
 
 std::vector<uint8_t> Message::TakeBytes() {
   JoinSegments();
-  std::vector<uint8_t> bytes(bytes_.begin(), bytes_.end());
+  std::vector<uint8_t> bytes(storage().begin(), storage().end());
+  // Shared bytes stay with their other owners.
+  shared_bytes_.reset();
   bytes_.clear();
   bytes_.shrink_to_fit();
   return bytes;
 }
 
+std::shared_ptr<const MessageBytes> Message::ShareBytes() {
+  JoinSegments();
+  // Moving the vector moves its buffer, not the bytes: views into them stay valid.
+  if (!shared_bytes_)
+    shared_bytes_ = std::make_shared<MessageBytes>(std::move(bytes_));
+  return shared_bytes_;
+}
+
 uint64_t Message::request_id() const {
   if (!has_request_id())
     return 0;
-  if (bytes_.size() < kMessageHeaderSizeV1)
+  if (storage().size() < kMessageHeaderSizeV1)
     JoinSegments();
   uint64_t value;
-  std::memcpy(&value, bytes_.data() + 24, sizeof(value));
+  std::memcpy(&value, storage().data() + 24, sizeof(value));
   return value;
 }
 
@@ -92,8 +104,8 @@ void Message::set_trace_nonce(uint32_t nonce) {
 
 void Message::set_request_id(uint64_t request_id) {
   CHECK(has_request_id()) << "a request id needs a version 1 header ";
-  CHECK_GE(bytes_.size(), kMessageHeaderSizeV1);
-  std::memcpy(bytes_.data() + 24, &request_id, sizeof(request_id));
+  CHECK_GE(storage().size(), kMessageHeaderSizeV1);
+  std::memcpy(storage().data() + 24, &request_id, sizeof(request_id));
 }
 
 void Message::set_receiving_router(std::weak_ptr<InterfaceRouter> router) {
@@ -103,11 +115,11 @@ void Message::set_receiving_router(std::weak_ptr<InterfaceRouter> router) {
 void Message::JoinSegments() const {
   if (segments_.empty())
     return;
-  size_t at = bytes_.size();
+  size_t at = storage().size();
   // Not zero-filled: the segments overwrite all of it.
-  bytes_.resize(at + segment_bytes_);
+  storage().resize(at + segment_bytes_);
   for (const MessageSegment& segment : segments_) {
-    std::memcpy(bytes_.data() + at, segment.data(), segment.size());
+    std::memcpy(storage().data() + at, segment.data(), segment.size());
     at += segment.size();
   }
   segments_.clear();
@@ -117,18 +129,18 @@ void Message::JoinSegments() const {
 uint32_t Message::ReadU32(size_t offset) const {
   if (num_bytes() < offset + sizeof(uint32_t))
     return 0;
-  if (bytes_.size() < offset + sizeof(uint32_t))
+  if (storage().size() < offset + sizeof(uint32_t))
     JoinSegments();
   uint32_t value;
-  std::memcpy(&value, bytes_.data() + offset, sizeof(value));
+  std::memcpy(&value, storage().data() + offset, sizeof(value));
   return value;
 }
 
 void Message::WriteU32(size_t offset, uint32_t value) {
   CHECK_GE(num_bytes(), offset + sizeof(uint32_t));
-  if (bytes_.size() < offset + sizeof(uint32_t))
+  if (storage().size() < offset + sizeof(uint32_t))
     JoinSegments();
-  std::memcpy(bytes_.data() + offset, &value, sizeof(value));
+  std::memcpy(storage().data() + offset, &value, sizeof(value));
 }
 
 }  // namespace ipc

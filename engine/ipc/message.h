@@ -98,18 +98,22 @@ class Message {
   // The whole encoding, contiguous (segments are joined into the message's own bytes first).
   const uint8_t* bytes() const {
     JoinSegments();
-    return bytes_.data();
+    return storage().data();
   }
   uint8_t* mutable_bytes() {
     JoinSegments();
-    return bytes_.data();
+    return storage().data();
   }
-  size_t num_bytes() const { return bytes_.size() + segment_bytes_; }
+  size_t num_bytes() const { return storage().size() + segment_bytes_; }
   // A copy of the bytes, which are cleared.
   std::vector<uint8_t> TakeBytes();
+  // Shared ownership of the whole encoding, for a value read out of a received message that may
+  // outlive it: views into bytes() stay valid as long as the owner does, with no copy. The
+  // message keeps reading (and writing) the same bytes.
+  std::shared_ptr<const MessageBytes> ShareBytes();
 
   // For the transport: the message's own bytes and the segments that follow them, as they are.
-  std::span<const uint8_t> head_bytes() const { return {bytes_.data(), bytes_.size()}; }
+  std::span<const uint8_t> head_bytes() const { return {storage().data(), storage().size()}; }
   const std::vector<MessageSegment>& segments() const { return segments_; }
 
   // Header fields; 0 where the bytes are too short to hold them.
@@ -154,7 +158,11 @@ class Message {
   // Appends the segments to bytes_. Logically const: the encoding stays the same.
   void JoinSegments() const;
 
+  // The bytes: the message's own, or the shared ones once ShareBytes() moved them there.
+  MessageBytes& storage() const { return shared_bytes_ ? *shared_bytes_ : bytes_; }
+
   mutable MessageBytes bytes_;
+  std::shared_ptr<MessageBytes> shared_bytes_;
   mutable std::vector<MessageSegment> segments_;
   // The sum of the segments' sizes.
   mutable size_t segment_bytes_ = 0;

@@ -61,6 +61,8 @@ class RecordReader {
   bool ReadBytes(uint32_t field, std::vector<uint8_t>* bytes) const;
   // The same bytes without a copy: a view into the message, valid while the message lives.
   bool ReadBytesView(uint32_t field, std::span<const uint8_t>* bytes) const;
+  // Keeps the message's bytes, and so every view read from it, alive beyond the message.
+  std::shared_ptr<const MessageBytes> ShareMessageBytes() const { return message_->ShareBytes(); }
   bool ReadRecord(uint32_t field, RecordReader* record) const;
   bool ReadList(uint32_t field, ListReader* list) const;
 

@@ -33,12 +33,14 @@ StructuredCloneMessage::StructuredCloneMessage() = default;
 StructuredCloneMessage::StructuredCloneMessage(StructuredCloneMessage&& other) noexcept
     : encoded_message(std::exchange(other.encoded_message, {})),
       owned_encoded_message(std::move(other.owned_encoded_message)),
+      encoded_message_owner(std::move(other.encoded_message_owner)),
       sender_agent_cluster_id(other.sender_agent_cluster_id) {}
 
 StructuredCloneMessage& StructuredCloneMessage::operator=(StructuredCloneMessage&& other) noexcept {
   if (this != &other) {
     encoded_message = std::exchange(other.encoded_message, {});
     owned_encoded_message = std::move(other.owned_encoded_message);
+    encoded_message_owner = std::move(other.encoded_message_owner);
     sender_agent_cluster_id = other.sender_agent_cluster_id;
   }
   return *this;
@@ -48,6 +50,7 @@ StructuredCloneMessage::~StructuredCloneMessage() = default;
 
 void StructuredCloneMessage::CopyEncodedMessage(std::span<const uint8_t> bytes) {
   owned_encoded_message = MessageByteBuffer::CopyOf(bytes);
+  encoded_message_owner.reset();
   encoded_message = owned_encoded_message.bytes();
 }
 

@@ -14,7 +14,8 @@
 //
 // Ownership: `encoded_message` is a view. For a message the serialiser filled, it points into
 // `owned_encoded_message`, so moving the message keeps the view valid. A receiver may instead point
-// the view at bytes owned elsewhere (an IPC buffer) that outlive the message.
+// the view at bytes owned elsewhere: an IPC message's, kept alive by `encoded_message_owner`, or
+// bytes that outlive the message.
 //
 // Threading: a plain value. Filled and read on one isolate's thread, it may be moved to any thread
 // in between.
@@ -82,6 +83,9 @@ struct StructuredCloneMessage {
   std::span<const uint8_t> encoded_message;
   // Holds the bytes of `encoded_message` when the message owns them; may be empty otherwise.
   MessageByteBuffer owned_encoded_message;
+  // Keeps bytes that `encoded_message` points into alive when another object owns them (the IPC
+  // message the value arrived in, read without a copy); empty otherwise.
+  std::shared_ptr<const void> encoded_message_owner;
   // The agent cluster of the process that serialised the value.
   AgentClusterId sender_agent_cluster_id{};
 };

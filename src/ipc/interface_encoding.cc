@@ -82,6 +82,16 @@ void WriteCloneRecordOf(RecordWriter& record, uint32_t field, StructuredCloneMes
       message.sender_agent_cluster_id);
 }
 
+// Points `message` at the value's bytes where they arrived: the IPC message's buffer is shared,
+// not copied (a megabyte value would otherwise be copied once more before it is even read).
+void ViewReceivedValue(const RecordReader& record,
+                       std::span<const uint8_t> bytes,
+                       StructuredCloneMessage* message) {
+  message->owned_encoded_message = {};
+  message->encoded_message_owner = record.ShareMessageBytes();
+  message->encoded_message = bytes;
+}
+
 }  // namespace
 
 constinit const RecordLayout kEmptyRecordLayout{.size = kEmptyRecordSize};
@@ -118,7 +128,7 @@ bool ReadCloneMessage(const RecordReader& record, uint32_t field, StructuredClon
   std::span<const uint8_t> bytes;
   if (!ipc::ReadCloneRecord(record, field, &bytes, &message->sender_agent_cluster_id))
     return false;
-  message->CopyEncodedMessage(bytes);
+  ViewReceivedValue(record, bytes, message);
   return true;
 }
 
@@ -139,7 +149,7 @@ bool ReadTransferableMessage(const RecordReader& record,
                                    &message->ports)) {
     return false;
   }
-  message->message.CopyEncodedMessage(bytes);
+  ViewReceivedValue(record, bytes, &message->message);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // (negative fails, a float rounding error's worth reads as 0, integer edges saturate), booleans
 // that are one bit of their byte, readers that stay inside records cut short, and values whose
 // bytes are moved into the message encoding as copied ones.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -183,6 +184,33 @@ TEST(InterfaceEncodingTest, MovedValuesEncodeAsCopiedOnes) {
     EXPECT_EQ(read.channel, "channel");
     EXPECT_EQ(read.arguments.encoded_message.size(), size);
     EXPECT_EQ(read.arguments.sender_agent_cluster_id, OwnedValue(0).sender_agent_cluster_id);
+  }
+}
+
+// A value read out of a received message points at the message's own bytes, and keeps them: it
+// outlives the message, moves, and is sent on with the same bytes.
+TEST(InterfaceEncodingTest, ReadValuesShareTheMessagesBytesAndOutliveIt) {
+  for (size_t size : {size_t{0}, size_t{5}, size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> sent = ChannelMessageBytes(false, OwnedValue(size));
+    ChannelMessageParams read;
+    {
+      // As the transport hands it over: the whole encoding in one buffer.
+      ipc::Message received(sent, {});
+      ASSERT_TRUE(ReadChannelMessage(ipc::RecordReader::ForPayload(&received), &read));
+      const uint8_t* first = received.bytes();
+      if (size > 0) {
+        EXPECT_GE(read.arguments.encoded_message.data(), first);
+        EXPECT_LE(read.arguments.encoded_message.data() + size, first + received.num_bytes());
+      }
+      // The message itself still reads the same bytes.
+      EXPECT_EQ(std::vector<uint8_t>(first, first + received.num_bytes()), sent);
+    }
+    StructuredCloneMessage kept = std::move(read.arguments);
+    const StructuredCloneMessage expected = OwnedValue(size);
+    EXPECT_TRUE(std::equal(kept.encoded_message.begin(), kept.encoded_message.end(),
+                           expected.encoded_message.begin(), expected.encoded_message.end()));
+    EXPECT_EQ(ChannelMessageBytes(true, std::move(kept)), sent);
   }
 }
 
