@@ -63,7 +63,8 @@ OffscreenHostView::OffscreenHostView(bool transparent,
       paint_callback_(std::move(paint_callback)),
       frame_rate_(ClampFrameRate(frame_rate)),
       size_(size),
-      painting_(painting) {
+      painting_(painting),
+      background_color_(transparent ? 0x00000000u : 0xFFFFFFFFu) {
   set_device_scale_factor(1);
   root_layer_.SetFillsBoundsOpaquely(IsOpaque(background_color_));
   root_layer_.SetColor(background_color_);

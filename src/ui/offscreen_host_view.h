@@ -122,7 +122,8 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
   bool destroyed_ = false;
   bool resize_held_ = false;
   bool resize_pending_ = false;
-  uint32_t background_color_ = 0;
+  // An opaque view starts white, as an opaque page does; a transparent one starts clear.
+  uint32_t background_color_;
   ui::Layer root_layer_;
   std::unique_ptr<ui::Compositor> compositor_;
   // Owned by the compositor.

@@ -122,6 +122,7 @@ TEST_F(OffscreenHostViewTest, FramesAreThePageBackgroundInPremultipliedBlueGreen
     gfx::AlphaType alpha_type;
   } cases[] = {
       {"opaque white", false, 0xFFFFFFFF, 0xFFFFFFFF, gfx::AlphaType::kOpaque},
+      {"opaque page, no colour given", false, std::nullopt, 0xFFFFFFFF, gfx::AlphaType::kOpaque},
       {"opaque colour", false, 0xFF336699, 0x996633FF, gfx::AlphaType::kOpaque},
       {"transparent page", true, std::nullopt, 0x00000000, gfx::AlphaType::kPremultiplied},
       {"transparent page, translucent red", true, 0x80FF0000, 0x00008080,
