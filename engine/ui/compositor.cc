@@ -12,26 +12,6 @@ namespace ui {
 
 namespace {
 
-gfx::Rect Union(const gfx::Rect& a, const gfx::Rect& b) {
-  if (a.IsEmpty())
-    return b;
-  if (b.IsEmpty())
-    return a;
-  const int32_t x = std::min(a.x(), b.x());
-  const int32_t y = std::min(a.y(), b.y());
-  return gfx::Rect(x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y);
-}
-
-gfx::Rect Intersect(const gfx::Rect& a, const gfx::Rect& b) {
-  const int32_t x = std::max(a.x(), b.x());
-  const int32_t y = std::max(a.y(), b.y());
-  const int32_t right = std::min(a.right(), b.right());
-  const int32_t bottom = std::min(a.bottom(), b.bottom());
-  if (right <= x || bottom <= y)
-    return gfx::Rect();
-  return gfx::Rect(x, y, right - x, bottom - y);
-}
-
 // One premultiplied pixel of `argb` in memory order: blue, green, red, alpha.
 uint32_t PremultipliedPixel(uint32_t argb) {
   const uint32_t alpha = argb >> 24;
@@ -94,7 +74,7 @@ void Compositor::SetVisible(bool visible) {
 void Compositor::ScheduleRedrawRect(const gfx::Rect& damage) {
   if (!task_runner_)
     return;
-  damage_ = damage_ ? Union(*damage_, damage) : damage;
+  damage_ = damage_ ? gfx::UnionRects(*damage_, damage) : damage;
   ScheduleDraw();
 }
 
@@ -121,7 +101,7 @@ void Compositor::Draw() {
   draw_scheduled_ = false;
   if (!visible_ || !damage_ || pixel_size_.IsEmpty())
     return;
-  const gfx::Rect damage = Intersect(*damage_, gfx::Rect(pixel_size_));
+  const gfx::Rect damage = gfx::IntersectRects(*damage_, gfx::Rect(pixel_size_));
   damage_.reset();
   if (damage.IsEmpty() || !EnsureOutput())
     return;

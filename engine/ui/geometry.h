@@ -166,6 +166,28 @@ class Rect {
   int32_t height_ = 0;
 };
 
+// The smallest rectangle that holds both; an empty one adds nothing.
+constexpr Rect UnionRects(const Rect& a, const Rect& b) {
+  if (a.IsEmpty())
+    return b;
+  if (b.IsEmpty())
+    return a;
+  const int32_t x = std::min(a.x(), b.x());
+  const int32_t y = std::min(a.y(), b.y());
+  return Rect(x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y);
+}
+
+// What both cover; empty (at the origin) when they do not overlap.
+constexpr Rect IntersectRects(const Rect& a, const Rect& b) {
+  const int32_t x = std::max(a.x(), b.x());
+  const int32_t y = std::max(a.y(), b.y());
+  const int32_t right = std::min(a.right(), b.right());
+  const int32_t bottom = std::min(a.bottom(), b.bottom());
+  if (right <= x || bottom <= y)
+    return Rect();
+  return Rect(x, y, right - x, bottom - y);
+}
+
 class PointF {
  public:
   constexpr PointF() = default;

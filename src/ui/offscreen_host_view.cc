@@ -23,16 +23,6 @@ int32_t ClampFrameRate(int32_t rate) {
   return std::clamp(rate, 1, kMaxOffscreenFrameRate);
 }
 
-gfx::Rect IntersectRects(const gfx::Rect& a, const gfx::Rect& b) {
-  const int32_t x = std::max(a.x(), b.x());
-  const int32_t y = std::max(a.y(), b.y());
-  const int32_t right = std::min(a.right(), b.right());
-  const int32_t bottom = std::min(a.bottom(), b.bottom());
-  if (right <= x || bottom <= y)
-    return gfx::Rect();
-  return gfx::Rect(x, y, right - x, bottom - y);
-}
-
 // The whole pixels that `rect` covers at `scale`.
 gfx::Rect ScaleToEnclosingRect(const gfx::Rect& rect, float scale) {
   const auto x = static_cast<int32_t>(std::floor(rect.x() * scale));
@@ -202,7 +192,7 @@ void OffscreenHostView::ComposeOffscreenFrame(const gfx::Rect& damage) {
   resize_held_ = true;
   // TODO: popups and toolkit overlays composed over the backing; with neither, the frame is the
   // backing itself.
-  const gfx::Rect clipped = IntersectRects(gfx::Rect(GetOffscreenPixelSize()), damage);
+  const gfx::Rect clipped = gfx::IntersectRects(gfx::Rect(GetOffscreenPixelSize()), damage);
   // The listeners may end the page, and this view with it: the callback and the frame must
   // outlive the call.
   base::WeakPtr<OffscreenHostView> self = GetWeakPtr();
