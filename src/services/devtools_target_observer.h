@@ -1,4 +1,4 @@
-// InspectedPageObserver: the base of an observer that follows the page a DevTools host
+// DevToolsTargetObserver: the base of an observer that follows the page a DevTools host
 // inspects (page_devtools.h): it observes that page's contents from WidgetObserverInit() until
 // WidgetObserverDestroy() (or its destruction), and keeps the host for its derived class.
 //
@@ -6,8 +6,8 @@
 //
 // Ownership: the host and the page are not owned; the caller ends the observation before the
 // host goes. Threading: UI thread.
-#ifndef SRC_SERVICES_INSPECTED_PAGE_OBSERVER_H_
-#define SRC_SERVICES_INSPECTED_PAGE_OBSERVER_H_
+#ifndef SRC_SERVICES_DEVTOOLS_TARGET_OBSERVER_H_
+#define SRC_SERVICES_DEVTOOLS_TARGET_OBSERVER_H_
 
 #include "engine/content/page_contents_observer.h"
 
@@ -15,10 +15,10 @@ namespace brindlex {
 
 class PageDevTools;
 
-class InspectedPageObserver : public content::PageContentsObserver {
+class DevToolsTargetObserver : public content::PageContentsObserver {
  public:
-  InspectedPageObserver(const InspectedPageObserver&) = delete;
-  InspectedPageObserver& operator=(const InspectedPageObserver&) = delete;
+  DevToolsTargetObserver(const DevToolsTargetObserver&) = delete;
+  DevToolsTargetObserver& operator=(const DevToolsTargetObserver&) = delete;
 
   // Keeps `devtools` and observes the page it inspects (none once it released its page).
   void WidgetObserverInit(PageDevTools* devtools);
@@ -28,8 +28,8 @@ class InspectedPageObserver : public content::PageContentsObserver {
   PageDevTools* devtools() const { return devtools_; }
 
  protected:
-  InspectedPageObserver() = default;
-  ~InspectedPageObserver() override;
+  DevToolsTargetObserver() = default;
+  ~DevToolsTargetObserver() override;
 
  private:
   PageDevTools* devtools_ = nullptr;
@@ -37,4 +37,4 @@ class InspectedPageObserver : public content::PageContentsObserver {
 
 }  // namespace brindlex
 
-#endif  // SRC_SERVICES_INSPECTED_PAGE_OBSERVER_H_
+#endif  // SRC_SERVICES_DEVTOOLS_TARGET_OBSERVER_H_

@@ -1,19 +1,19 @@
-#include "src/services/inspected_page_observer.h"
+#include "src/services/devtools_target_observer.h"
 
 #include "src/services/page_devtools.h"
 
 namespace brindlex {
 
-InspectedPageObserver::~InspectedPageObserver() {
+DevToolsTargetObserver::~DevToolsTargetObserver() {
   WidgetObserverDestroy();
 }
 
-void InspectedPageObserver::WidgetObserverInit(PageDevTools* devtools) {
+void DevToolsTargetObserver::WidgetObserverInit(PageDevTools* devtools) {
   devtools_ = devtools;
   Observe(devtools ? devtools->GetInspectedContents() : nullptr);
 }
 
-void InspectedPageObserver::WidgetObserverDestroy() {
+void DevToolsTargetObserver::WidgetObserverDestroy() {
   devtools_ = nullptr;
   Observe(nullptr);
 }

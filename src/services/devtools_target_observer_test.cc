@@ -1,4 +1,4 @@
-#include "src/services/inspected_page_observer.h"
+#include "src/services/devtools_target_observer.h"
 
 #include <memory>
 #include <utility>
@@ -10,9 +10,9 @@
 namespace brindlex {
 namespace {
 
-class Observer : public InspectedPageObserver {};
+class Observer : public DevToolsTargetObserver {};
 
-TEST(InspectedPageObserverTest, FollowsTheInspectedPageUntilDestroyed) {
+TEST(DevToolsTargetObserverTest, FollowsTheInspectedPageUntilDestroyed) {
   auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
   content::PageContents* inspected = page.get();
   PageDevTools devtools(std::move(page), nullptr, /*guest=*/false);
