@@ -21,8 +21,6 @@ inline constexpr std::string_view kFatalErrorLeadIn = "Fatal error in V8: ";
 inline constexpr std::string_view kFatalErrorLocationKey = "script_engine_fatal_where";
 inline constexpr std::string_view kFatalErrorMessageKey = "script_engine_fatal_reason";
 static_assert(kFatalErrorLocationKey.size() == 25 && kFatalErrorMessageKey.size() == 26);
-// The script world of the renderer's isolated bridge, whose Node contexts use Node's loader.
-inline constexpr int kIsolatedBridgeWorldId = 999;
 // Why a dynamic import() was refused.
 inline constexpr std::string_view kDynamicImportUnavailableError =
     "Dynamic import() is not available in this context";
