@@ -136,9 +136,10 @@ class URLLoadJob {
         }
       }
     }
-    std::move(job->callback_).Run(std::move(result));
-    // A factory of the map may have answered from inside its own Load(): it goes once that
-    // call has returned.
+    // From a task, as every answer: a factory of the map may have answered from inside its own
+    // Load(), itself inside StartURLLoad(). The job, which owns that factory, goes once the call
+    // has returned.
+    PostAnswer(std::move(job->callback_), std::move(result));
     base::SequencedTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE, std::move(job));
   }
 

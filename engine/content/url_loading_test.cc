@@ -40,6 +40,17 @@ class FixedFactory : public URLLoaderFactory {
   const std::string body_;
 };
 
+// Answers inside Load(), as a factory of the embedder may.
+class AtOnceFactory : public URLLoaderFactory {
+ public:
+  bool CanServe(const ResourceRequest& request) override { return true; }
+  void Load(const ResourceRequest& request, Callback callback) override {
+    URLLoaderResult result;
+    result.body = "at once";
+    std::move(callback).Run(std::move(result));
+  }
+};
+
 // hop://N/ redirects to hop://N-1/; hop://0/ answers "arrived".
 class HoppingFactory : public URLLoaderFactory {
  public:
@@ -118,6 +129,7 @@ class TestBrowserClient : public ContentBrowserClient {
                                                       URLLoaderFactoryMap* factories) override {
     had_file_factory = factories->contains(url::kFileScheme);
     (*factories)["app"] = std::make_unique<FixedFactory>("app page");
+    (*factories)["now"] = std::make_unique<AtOnceFactory>();
     (*factories)["hop"] = std::make_unique<HoppingFactory>();
   }
   void RegisterNonNetworkSubresourceURLLoaderFactories(int render_process_id,
@@ -233,6 +245,8 @@ TEST_F(URLLoadingTest, FilesAreServedOnlyWhereAFileFactoryIsMapped) {
 
 TEST_F(URLLoadingTest, MappedSchemesGoToTheirFactoryAndOthersToTheChain) {
   EXPECT_EQ(Load("app://host/index.html", true).body, "app page+throttled");
+  // Still answered from a task of its own.
+  EXPECT_EQ(Load("now://host/", true).body, "at once");
   // Sub-resources have maps of their own: the navigation's scheme is not there.
   EXPECT_EQ(Load("app://host/x.js", false).net_error, net::ERR_UNKNOWN_URL_SCHEME);
   EXPECT_EQ(Load("data:,plain", false, url::Origin("https", "example.com", 443)).body, "plain");
