@@ -139,6 +139,7 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
   NavigationHandle* navigation = node->navigation_handle();
   ResourceRequest request;
   request.url = navigation->GetURL();
+  request.referrer = navigation->GetReferrer().url;
   request.is_navigation = true;
   if (navigation->IsPost()) {
     request.method = "POST";

@@ -400,6 +400,7 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
   URLLoadParams params;
   params.browser_context = browser_context_;
   params.request.url = url::Url(url);
+  params.request.referrer = frame->GetLastCommittedURL();
   params.request.is_navigation = false;
   params.frame_tree_node_id = frame->GetFrameTreeNodeId();
   params.render_process_id = GetID();

@@ -25,6 +25,8 @@ class BrowserContext;
 struct ResourceRequest {
   url::Url url;
   std::string method = "GET";
+  // The document that asks (for a navigation, the referrer it was given); empty for none.
+  url::Url referrer;
   std::map<std::string, std::string> headers;
   std::string body;
   // True for a document (a frame's navigation), false for a sub-resource.

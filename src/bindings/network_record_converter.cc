@@ -107,6 +107,21 @@ bool AppendElement(const base::Value::Dict& dict, net::UploadData& upload) {
   return true;
 }
 
+// A missing key (undefined) or a name not in `table` keeps the field as it was; false only when
+// reading the key threw.
+template <typename Value, size_t N>
+bool ReadNamedOption(v8::Isolate* isolate,
+                     v8::Local<v8::Object> object,
+                     std::string_view key,
+                     const NamedValueTable<Value, N>& table,
+                     Value* field) {
+  v8::Local<v8::Value> value;
+  if (!object->Get(isolate->GetCurrentContext(), StringToV8(isolate, key)).ToLocal(&value))
+    return false;
+  LookupEnumByName(isolate, value, table, field);
+  return true;
+}
+
 }  // namespace
 
 v8::Local<v8::Value> NetworkValueToScript(v8::Isolate* isolate,
@@ -260,6 +275,86 @@ bool UploadBodyFromValue(v8::Isolate* isolate,
       return false;
   }
   *upload = std::move(result);
+  return true;
+}
+
+v8::Local<v8::Value> HeldObjectToScript(v8::Isolate* isolate,
+                                        std::shared_ptr<const net::UploadData> upload) {
+  if (!upload)
+    return v8::Null(isolate);
+  return UploadDataToScript(isolate, std::move(upload));
+}
+
+v8::Local<v8::Object> ResourceRequestToScript(v8::Isolate* isolate,
+                                              const content::ResourceRequest& request) {
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  Set(isolate, object, kRequestMethodKey, StringToV8(isolate, request.method));
+  Set(isolate, object, kRequestUrlKey, StringToV8(isolate, request.url.href()));
+  Set(isolate, object, "referrer", StringToV8(isolate, request.referrer.href()));
+  v8::Local<v8::Object> headers = v8::Object::New(isolate);
+  for (const auto& [name, value] : request.headers)
+    Set(isolate, headers, name, StringToV8(isolate, value));
+  Set(isolate, object, kRequestHeadersKey, headers);
+  if (!request.body.empty()) {
+    auto upload = std::make_shared<net::UploadData>();
+    upload->AppendBytes(std::vector<uint8_t>(request.body.begin(), request.body.end()));
+    Set(isolate, object, kRequestUploadDataKey, UploadDataToScript(isolate, std::move(upload)));
+  }
+  return object;
+}
+
+v8::Local<v8::Object> RedirectInfoToScript(v8::Isolate* isolate,
+                                           const net::RedirectInfo& redirect) {
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  Set(isolate, object, kRedirectStatusCodeKey, v8::Integer::New(isolate, redirect.status_code));
+  Set(isolate, object, "newMethod", StringToV8(isolate, redirect.new_method));
+  Set(isolate, object, "newUrl", StringToV8(isolate, redirect.new_url.href()));
+  Set(isolate, object, kRedirectSiteForCookiesKey,
+      StringToV8(isolate, redirect.new_site_for_cookies.href()));
+  Set(isolate, object, "newReferrer", StringToV8(isolate, redirect.new_referrer));
+  Set(isolate, object, kRedirectSchemeUpgradedKey,
+      v8::Boolean::New(isolate, redirect.insecure_scheme_was_upgraded));
+  Set(isolate, object, kRedirectSignedExchangeFallbackKey,
+      v8::Boolean::New(isolate, redirect.is_signed_exchange_fallback_redirect));
+  return object;
+}
+
+v8::Local<v8::Object> HttpVersionToScript(v8::Isolate* isolate, net::HttpVersion version) {
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  Set(isolate, object, "major", v8::Integer::NewFromUnsigned(isolate, version.major_value()));
+  Set(isolate, object, "minor", v8::Integer::NewFromUnsigned(isolate, version.minor_value()));
+  return object;
+}
+
+v8::Local<v8::Object> IpEndpointToScript(v8::Isolate* isolate, const net::IPEndPoint& endpoint) {
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  Set(isolate, object, "address", StringToV8(isolate, endpoint.ToStringWithoutPort()));
+  const net::IPAddress& address = endpoint.address();
+  const std::string_view family = address.IsIPv4()   ? kIpv4FamilyName
+                                  : address.IsIPv6() ? kIpv6FamilyName
+                                                     : kUnspecifiedFamilyName;
+  Set(isolate, object, "family", StringToV8(isolate, family));
+  return object;
+}
+
+bool ResolveHostOptionsFromValue(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 std::unique_ptr<net::ResolveHostParameters>* parameters) {
+  if (value.IsEmpty() || !value->IsObject())
+    return false;
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  auto result = std::make_unique<net::ResolveHostParameters>();
+  // A getter that throws ends the reading: its exception stays pending for the calling script.
+  if (!ReadNamedOption(isolate, object, "queryType", kDnsQueryTypeNames, &result->dns_query_type) ||
+      !ReadNamedOption(isolate, object, kResolveSourceKey, kHostResolverSourceNames,
+                       &result->source) ||
+      !ReadNamedOption(isolate, object, "cacheUsage", kResolveHostCacheUsageNames,
+                       &result->cache_usage) ||
+      !ReadNamedOption(isolate, object, "secureDnsPolicy", kSecureDnsPolicyNames,
+                       &result->secure_dns_policy)) {
+    return false;
+  }
+  *parameters = std::move(result);
   return true;
 }
 

@@ -17,6 +17,18 @@
 // "filePath" (required) with the optional offset (default 0), length (default: to the end) and
 // modification time; other types are skipped.
 //
+// Resource request: kRequestMethodKey, kRequestUrlKey, "referrer" (texts), kRequestHeadersKey
+// (request headers) and, only when the request carries a body, kRequestUploadDataKey (upload
+// data).
+// Redirect: kRedirectStatusCodeKey, "newMethod", "newUrl", kRedirectSiteForCookiesKey,
+// "newReferrer", kRedirectSchemeUpgradedKey, kRedirectSignedExchangeFallbackKey.
+// HTTP version: "major" and "minor". IP endpoint: "address" (without the port or brackets) and
+// "family" (kIpv4FamilyName, kIpv6FamilyName, or kUnspecifiedFamilyName for neither).
+// Host-resolution options from script: "queryType", kResolveSourceKey, "cacheUsage" and
+// "secureDnsPolicy", each a name of its table below; a missing key or a name not in the table
+// keeps the field's default. Only a value that is not an object fails, or a key whose getter
+// throws (its exception stays pending).
+//
 // A header name that is not an HTTP token, or a name or value that holds CR, LF or NUL, fails
 // the conversion from script: no text from a script can add header lines of its own. So do an
 // offset or length that is not a whole number from 0 to 2^53.
@@ -31,8 +43,14 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/content/url_loader_factory.h"
+#include "engine/net/host_resolver_parameters.h"
 #include "engine/net/http_headers.h"
+#include "engine/net/http_version.h"
+#include "engine/net/ip_endpoint.h"
+#include "engine/net/redirect_info.h"
 #include "engine/net/upload_data.h"
+#include "src/bindings/named_value_table.h"
 
 namespace brindlex {
 
@@ -47,6 +65,52 @@ inline constexpr std::string_view kUploadBytesType = "rawData";
 inline constexpr std::string_view kUploadFileType = "file";
 inline constexpr std::string_view kUploadDataPipeType = "blob";
 inline constexpr std::string_view kUploadChunkedDataPipeType = "stream";
+
+// Resource request keys: method (6 characters), URL (3), headers (7), upload data (10).
+inline constexpr std::string_view kRequestMethodKey = "method";
+inline constexpr std::string_view kRequestUrlKey = "url";
+inline constexpr std::string_view kRequestHeadersKey = "headers";
+inline constexpr std::string_view kRequestUploadDataKey = "uploadData";
+
+// Redirect keys: status code (10 characters), site for cookies (17), scheme upgrade (25),
+// signed-exchange fallback (32).
+inline constexpr std::string_view kRedirectStatusCodeKey = "statusCode";
+inline constexpr std::string_view kRedirectSiteForCookiesKey = "newSiteForCookies";
+inline constexpr std::string_view kRedirectSchemeUpgradedKey = "insecureSchemeWasUpgraded";
+inline constexpr std::string_view kRedirectSignedExchangeFallbackKey =
+    "isSignedExchangeFallbackRedirect";
+
+// Address families: IPv4 (4 characters), IPv6 (4), neither (6).
+inline constexpr std::string_view kIpv4FamilyName = "ipv4";
+inline constexpr std::string_view kIpv6FamilyName = "ipv6";
+inline constexpr std::string_view kUnspecifiedFamilyName = "unspec";
+
+// Host-resolution options: the source key (6 characters) and the four tables.
+inline constexpr std::string_view kResolveSourceKey = "source";
+inline constexpr auto kDnsQueryTypeNames = std::to_array<NamedValue<net::DnsQueryType>>({
+    {"A", net::DnsQueryType::kA},
+    {"AAAA", net::DnsQueryType::kAAAA},
+});
+inline constexpr auto kHostResolverSourceNames =
+    std::to_array<NamedValue<net::HostResolverSource>>({
+        {"any", net::HostResolverSource::kAny},
+        {"dns", net::HostResolverSource::kDns},
+        {"localOnly", net::HostResolverSource::kLocalOnly},
+        {"mdns", net::HostResolverSource::kMulticastDns},
+        {"system", net::HostResolverSource::kSystem},
+    });
+inline constexpr auto kResolveHostCacheUsageNames =
+    std::to_array<NamedValue<net::ResolveHostCacheUsage>>({
+        {"allowed", net::ResolveHostCacheUsage::kAllowed},
+        {"disallowed", net::ResolveHostCacheUsage::kDisallowed},
+        {"staleAllowed", net::ResolveHostCacheUsage::kStaleAllowed},
+    });
+inline constexpr auto kSecureDnsPolicyNames = std::to_array<NamedValue<net::SecureDnsPolicy>>({
+    {"allow", net::SecureDnsPolicy::kAllow},
+    {"disable", net::SecureDnsPolicy::kDisable},
+});
+static_assert(IsSortedByName(kDnsQueryTypeNames) && IsSortedByName(kHostResolverSourceNames) &&
+              IsSortedByName(kResolveHostCacheUsageNames) && IsSortedByName(kSecureDnsPolicyNames));
 
 // `headers` may be null: an empty object.
 v8::Local<v8::Value> NetworkValueToScript(v8::Isolate* isolate,
@@ -65,6 +129,19 @@ v8::Local<v8::Array> UploadDataToScript(v8::Isolate* isolate,
 bool UploadBodyFromValue(v8::Isolate* isolate,
                          v8::Local<v8::Value> value,
                          std::unique_ptr<net::UploadData>* upload);
+// Null for no body.
+v8::Local<v8::Value> HeldObjectToScript(v8::Isolate* isolate,
+                                        std::shared_ptr<const net::UploadData> upload);
+
+v8::Local<v8::Object> ResourceRequestToScript(v8::Isolate* isolate,
+                                              const content::ResourceRequest& request);
+v8::Local<v8::Object> RedirectInfoToScript(v8::Isolate* isolate, const net::RedirectInfo& redirect);
+v8::Local<v8::Object> HttpVersionToScript(v8::Isolate* isolate, net::HttpVersion version);
+v8::Local<v8::Object> IpEndpointToScript(v8::Isolate* isolate, const net::IPEndPoint& endpoint);
+// `parameters` is replaced by a new record only when the value is an object.
+bool ResolveHostOptionsFromValue(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 std::unique_ptr<net::ResolveHostParameters>* parameters);
 
 }  // namespace brindlex
 

@@ -121,5 +121,121 @@ TEST_F(NetworkRecordConverterTest, UploadRangesKeepTheirWholeValue) {
   }
 }
 
+TEST_F(NetworkRecordConverterTest, ResourceRequestCarriesItsBodyOnlyWhenItHasOne) {
+  v8::HandleScope scope(isolate());
+  content::ResourceRequest request;
+  request.url = url::Url("https://example.com/a?b");
+  request.referrer = url::Url("https://example.com/");
+  request.headers = {{"Accept", "*/*"}, {"X-Id", "7"}};
+  EXPECT_EQ(Json(ResourceRequestToScript(isolate(), request)),
+            R"({"method":"GET","url":"https://example.com/a?b","referrer":"https://example.com/",)"
+            R"("headers":{"Accept":"*/*","X-Id":"7"}})");
+
+  request.method = "POST";
+  request.body = "k=v";
+  request.referrer = url::Url();
+  SetGlobal("request", ResourceRequestToScript(isolate(), request));
+  EXPECT_EQ(RunScriptToString("Object.keys(request).join()"),
+            "method,url,referrer,headers,uploadData");
+  EXPECT_EQ(RunScriptToString("request.referrer"), "");
+  EXPECT_EQ(RunScriptToString("request.uploadData.length + ' ' + request.uploadData[0].type + ' ' +"
+                              " String.fromCharCode(...request.uploadData[0].bytes)"),
+            "1 rawData k=v");
+
+  EXPECT_TRUE(HeldObjectToScript(isolate(), nullptr)->IsNull());
+  auto upload = std::make_shared<net::UploadData>();
+  upload->AppendBytes({'x'});
+  SetGlobal("held", HeldObjectToScript(isolate(), upload));
+  EXPECT_EQ(RunScriptToString("held[0].type"), "rawData");
+}
+
+TEST_F(NetworkRecordConverterTest, RedirectAndVersionKeepTheirOrder) {
+  v8::HandleScope scope(isolate());
+  net::RedirectInfo redirect;
+  redirect.status_code = 307;
+  redirect.new_method = "POST";
+  redirect.new_url = url::Url("https://b.test/next");
+  redirect.new_site_for_cookies = url::Url("https://b.test/");
+  redirect.new_referrer = "https://a.test/";
+  redirect.insecure_scheme_was_upgraded = true;
+  EXPECT_EQ(Json(RedirectInfoToScript(isolate(), redirect)),
+            R"({"statusCode":307,"newMethod":"POST","newUrl":"https://b.test/next",)"
+            R"("newSiteForCookies":"https://b.test/","newReferrer":"https://a.test/",)"
+            R"("insecureSchemeWasUpgraded":true,"isSignedExchangeFallbackRedirect":false})");
+
+  // The two halves of the one 32-bit value, the high half as a whole number too.
+  EXPECT_EQ(Json(HttpVersionToScript(isolate(), net::HttpVersion(1, 1))),
+            R"({"major":1,"minor":1})");
+  EXPECT_EQ(Json(HttpVersionToScript(isolate(), net::HttpVersion(0xffff, 0))),
+            R"({"major":65535,"minor":0})");
+}
+
+TEST_F(NetworkRecordConverterTest, IpEndpointNamesItsFamily) {
+  v8::HandleScope scope(isolate());
+  struct Case {
+    const char* address;
+    const char* json;
+  } cases[] = {
+      {"192.0.2.7", R"({"address":"192.0.2.7","family":"ipv4"})"},
+      {"2001:db8:0:0:0:0:0:1", R"({"address":"2001:db8::1","family":"ipv6"})"},
+      {"::ffff:192.0.2.7", R"({"address":"::ffff:192.0.2.7","family":"ipv6"})"},
+      {"", R"({"address":"","family":"unspec"})"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.address);
+    net::IPAddress address;
+    if (*test.address) {
+      ASSERT_TRUE(net::IPAddress::FromText(test.address, &address));
+    }
+    // The port never shows.
+    EXPECT_EQ(Json(IpEndpointToScript(isolate(), net::IPEndPoint(address, 443))), test.json);
+  }
+  net::IPAddress untouched;
+  EXPECT_FALSE(net::IPAddress::FromText("[::1]", &untouched));
+  EXPECT_FALSE(net::IPAddress::FromText(std::string_view("1.2.3.4\0", 8), &untouched));
+  EXPECT_TRUE(untouched.bytes().empty());
+}
+
+TEST_F(NetworkRecordConverterTest, ResolveHostOptionsKeepDefaultsForUnknownNames) {
+  v8::HandleScope scope(isolate());
+  using net::DnsQueryType;
+  using net::HostResolverSource;
+  using net::ResolveHostCacheUsage;
+  using net::SecureDnsPolicy;
+  struct Case {
+    const char* script;
+    net::ResolveHostParameters expected;
+  } cases[] = {
+      {"({})", {}},
+      {"({queryType: 'AAAA', source: 'localOnly', cacheUsage: 'staleAllowed',"
+       " secureDnsPolicy: 'disable'})",
+       {DnsQueryType::kAAAA, HostResolverSource::kLocalOnly, ResolveHostCacheUsage::kStaleAllowed,
+        SecureDnsPolicy::kDisable}},
+      // Names are exact: another case, another type or an unknown name keeps the default.
+      {"({queryType: 'aaaa', source: 'mdns', cacheUsage: 'sometimes', secureDnsPolicy: 1})",
+       {DnsQueryType::kUnspecified, HostResolverSource::kMulticastDns,
+        ResolveHostCacheUsage::kAllowed, SecureDnsPolicy::kAllow}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.script);
+    std::unique_ptr<net::ResolveHostParameters> parameters;
+    ASSERT_TRUE(ResolveHostOptionsFromValue(isolate(), RunScript(test.script), &parameters));
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ(*parameters, test.expected);
+  }
+
+  // Not an object, or a getter that throws: false, and the record given stays.
+  for (const char* bad :
+       {"undefined", "null", "'A'", "42", "({get queryType() { throw new Error('no'); }})"}) {
+    SCOPED_TRACE(bad);
+    auto kept = std::make_unique<net::ResolveHostParameters>();
+    kept->source = HostResolverSource::kDns;
+    v8::TryCatch try_catch(isolate());
+    EXPECT_FALSE(ResolveHostOptionsFromValue(isolate(), RunScript(bad), &kept));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->source, HostResolverSource::kDns);
+  }
+}
+
 }  // namespace
 }  // namespace brindlex
