@@ -27,6 +27,7 @@
 #include "src/api/application_module.h"
 #include "src/api/application_paths.h"
 #include "src/api/application_platform.h"
+#include "src/api/contents_converter.h"
 #include "src/api/contents_object_impl.h"
 #include "src/api/image_converter.h"
 #include "src/api/utility_process_registry.h"
@@ -200,16 +201,6 @@ void AnswerClientCertificate(const std::shared_ptr<ClientCertificateRequest>& re
     return;
   if (std::optional<size_t> index = request->FindIdentity(*certificates.front()))
     ClientCertificateRequest::ContinueWithIdentity(request, *index);
-}
-
-// The page's contents object (adopting the page when it has none yet); null without a page.
-v8::Local<v8::Value> ContentsOrNull(v8::Isolate* isolate, content::PageContents* page) {
-  if (!page)
-    return v8::Null(isolate);
-  v8::Local<v8::Object> wrapper = ContentsObjectImpl::FromOrCreate(isolate, page).wrapper;
-  if (wrapper.IsEmpty())
-    return v8::Null(isolate);
-  return wrapper;
 }
 
 }  // namespace
@@ -548,7 +539,7 @@ void ApplicationObject::AllowCertificateError(
       v8::Local<v8::Value> certificate_value = CertificateToScript(isolate, certificate);
       prevented = EmitApplicationEvent(
           kCertificateErrorEvent,
-          {ContentsOrNull(isolate, page), v8_helpers::StringToV8(isolate, request_url),
+          {PageContentsToScript(isolate, page), v8_helpers::StringToV8(isolate, request_url),
            v8_helpers::StringToV8(isolate, net::ErrorToString(cert_error)),
            certificate_value.IsEmpty() ? v8::Local<v8::Value>(v8::Null(isolate))
                                        : certificate_value,
@@ -591,7 +582,7 @@ void ApplicationObject::SelectClientCertificate(
           isolate, base::BindRepeating(&AnswerClientCertificate, request), /*one_time=*/false);
       prevented = EmitApplicationEvent(
           kSelectClientCertificateEvent,
-          {ContentsOrNull(isolate, page),
+          {PageContentsToScript(isolate, page),
            v8_helpers::StringToV8(isolate, "https://" + request_info.host_and_port),
            list.IsEmpty() ? v8::Local<v8::Value>(v8::Undefined(isolate)) : list, callback});
     }

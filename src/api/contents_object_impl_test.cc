@@ -25,12 +25,14 @@
 #include "engine/extensions/view_type.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ui/events.h"
-#include "engine/ui/widget.h"
 #include "engine/ui/testing/screen_test_api.h"
+#include "engine/ui/widget.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
+#include "src/api/contents_converter.h"
 #include "src/api/contents_id_map.h"
 #include "src/api/contents_module.h"
+#include "src/api/frame_converter.h"
 #include "src/api/frame_object.h"
 #include "src/api/guest_manager_module.h"
 #include "src/bindings/context_menu_converter.h"
@@ -860,6 +862,75 @@ TEST_F(ContentsObjectTest, ContextMenuDetailsReadTheirFrame) {
   SetGlobal("details", ContextMenuParamsToScript(isolate(), params));
   EXPECT_TRUE(RunScript("details.frame === null")->BooleanValue(isolate()));
   SetContextMenuFrameGetter(nullptr);
+}
+
+TEST_F(ContentsObjectTest, PagesAndFramesConvertThroughTheirObjectsWhileTheyLive) {
+  // A page the engine made has no contents object until a script is to see it.
+  auto page = content::PageContents::Create(
+      content::PageContents::CreateParams(SessionContext::ForPartition("", false, {})));
+  ASSERT_EQ(ContentsObjectImpl::FromPage(page.get()), nullptr);
+  v8::Local<v8::Value> adopted_script = PageContentsToScript(isolate(), page.get());
+  ASSERT_TRUE(adopted_script->IsObject());
+  ContentsObjectImpl* adopted = ContentsObjectImpl::FromPage(page.get());
+  ASSERT_TRUE(adopted);
+  EXPECT_TRUE(PageContentsToScript(isolate(), page.get())->StrictEquals(adopted_script));
+  EXPECT_TRUE(PageContentsToScript(isolate(), nullptr)->IsNull());
+  content::PageContents* found_page = nullptr;
+  ASSERT_TRUE(ScriptToPageContents(isolate(), adopted_script, &found_page));
+  EXPECT_EQ(found_page, page.get());
+
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::FrameHost* main_frame = object->MainFrame();
+  SetGlobal("frame", FrameToScript(isolate(), main_frame));
+  EXPECT_TRUE(RunScript("frame === contents.mainFrame")->BooleanValue(isolate()));
+  EXPECT_TRUE(FrameToScript(isolate(), nullptr)->IsNull());
+  content::FrameHost* found_frame = nullptr;
+  ASSERT_TRUE(ScriptToFrame(isolate(), RunScript("frame"), &found_frame));
+  EXPECT_EQ(found_frame, main_frame);
+
+  // Neither takes the other's object, nor anything else.
+  for (const char* other : {"frame", "({})", "null", "undefined", "'contents'"}) {
+    SCOPED_TRACE(other);
+    content::PageContents* no_page = nullptr;
+    EXPECT_FALSE(ScriptToPageContents(isolate(), RunScript(other), &no_page));
+    EXPECT_EQ(no_page, nullptr);
+  }
+  for (const char* other : {"contents", "({})", "null", "undefined"}) {
+    SCOPED_TRACE(other);
+    content::FrameHost* no_frame = nullptr;
+    EXPECT_FALSE(ScriptToFrame(isolate(), RunScript(other), &no_frame));
+    EXPECT_EQ(no_frame, nullptr);
+  }
+
+  // Once its page is gone a contents object converts to nothing.
+  page.reset();
+  found_page = nullptr;
+  EXPECT_FALSE(ScriptToPageContents(isolate(), adopted_script, &found_page));
+  EXPECT_EQ(found_page, nullptr);
+  delete adopted;
+}
+
+TEST_F(ContentsObjectTest, StopFindActionsAreReadByTheirExactNames) {
+  struct Case {
+    const char* script;
+    bool converts;
+    content::StopFindAction action;
+  } cases[] = {
+      {"'clearSelection'", true, content::StopFindAction::kClearSelection},
+      {"'keepSelection'", true, content::StopFindAction::kKeepSelection},
+      {"'activateSelection'", true, content::StopFindAction::kActivateSelection},
+      {"'KeepSelection'", false, content::StopFindAction::kClearSelection},
+      {"'keep'", false, content::StopFindAction::kClearSelection},
+      {"1", false, content::StopFindAction::kClearSelection},
+      {"undefined", false, content::StopFindAction::kClearSelection},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.script);
+    content::StopFindAction action = content::StopFindAction::kClearSelection;
+    EXPECT_EQ(ScriptToContentsOption(isolate(), RunScript(test.script), &action), test.converts);
+    EXPECT_EQ(action, test.action);
+  }
 }
 
 TEST_F(ContentsObjectTest, ConsoleMessagesAreHandledOnlyWhenPrevented) {

@@ -10,10 +10,9 @@
 #include "engine/content/page_contents.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
-#include "src/api/frame_object.h"
+#include "src/api/frame_converter.h"
 #include "src/bindings/script_function.h"
 #include "src/bindings/shared_script_function.h"
-#include "src/bindings/wrapped_native_object.h"
 
 namespace brindlex {
 
@@ -66,8 +65,9 @@ bool SourceFromObject(v8::Local<v8::Value> value, std::string* id, std::string* 
 
 // The live frame host of a frame object, or null.
 content::FrameHost* FrameFromScript(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  FrameObject* frame = WrappedNativeObjectFromWrapper<FrameObject>(isolate, value);
-  return frame ? frame->frame_host() : nullptr;
+  content::FrameHost* frame = nullptr;
+  ScriptToFrame(isolate, value, &frame);
+  return frame;
 }
 
 std::string PageCaptureId(content::FrameHost* frame, bool disable_local_echo) {
@@ -222,8 +222,8 @@ v8::Local<v8::Object> MediaRequestToScript(v8::Isolate* isolate,
       static_cast<void>(object->Set(context, Key(isolate, key), value).IsNothing());
   };
   set(kMediaRequestFrameKey,
-      FrameObject::ToScript(isolate, content::FrameFromGlobalId(
-                                         {request.render_process_id, request.render_frame_id})));
+      FrameToScript(isolate, content::FrameFromGlobalId(
+                                 {request.render_process_id, request.render_frame_id})));
   set(kMediaRequestSecurityOriginKey,
       v8_helpers::StringToV8(isolate, request.security_origin.href()));
   set(kMediaRequestUserGestureKey, v8::Boolean::New(isolate, request.user_gesture));

@@ -15,6 +15,7 @@
 #include "src/api/frame_message_sender.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/event_emitter.h"
+#include "src/bindings/frame_reference.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
@@ -117,22 +118,16 @@ FrameObject* FrameObject::FromFrameHost(content::FrameHost* frame_host) {
 // static
 namespace {
 
-v8::Local<v8::Value> FrameGetterData(v8::Isolate* isolate, content::GlobalFrameId frame_id) {
-  v8::Local<v8::Array> data = v8::Array::New(isolate, 2);
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  data->Set(context, 0, v8::Integer::New(isolate, frame_id.process_id)).Check();
-  data->Set(context, 1, v8::Integer::New(isolate, frame_id.routing_id)).Check();
-  return data;
-}
-
+// The getter's data is a reference to the frame: the property keeps nothing of the frame alive
+// and answers null once it is gone.
 void LazyFrameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> data = info.Data().As<v8::Array>();
-  content::GlobalFrameId frame_id;
-  frame_id.process_id = data->Get(context, 0).ToLocalChecked().As<v8::Int32>()->Value();
-  frame_id.routing_id = data->Get(context, 1).ToLocalChecked().As<v8::Int32>()->Value();
-  info.GetReturnValue().Set(FrameObject::ToScript(isolate, content::FrameFromGlobalId(frame_id)));
+  content::FrameHost* frame = nullptr;
+  if (!ScriptToFrameReference(isolate, info.Data(), &frame)) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(FrameObject::ToScript(isolate, frame));
 }
 
 }  // namespace
@@ -143,9 +138,10 @@ void DefineLazyFrameProperty(v8::Isolate* isolate,
                              content::GlobalFrameId frame_id,
                              bool enumerable) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> reference = FrameReferenceToScript(isolate, frame_id);
   v8::Local<v8::Function> getter;
-  if (!v8::Function::New(context, &LazyFrameGetter, FrameGetterData(isolate, frame_id))
-           .ToLocal(&getter)) {
+  if (reference.IsEmpty() ||
+      !v8::Function::New(context, &LazyFrameGetter, reference).ToLocal(&getter)) {
     return;
   }
   target->SetAccessorProperty(v8_helpers::StringToV8(isolate, key), getter,

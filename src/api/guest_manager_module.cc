@@ -3,11 +3,10 @@
 #include "engine/content/page_contents.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/dictionary.h"
+#include "src/api/contents_converter.h"
 #include "src/api/contents_names.h"
-#include "src/api/contents_object_impl.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_method.h"
-#include "src/bindings/wrapped_native_object.h"
 #include "src/services/guest_contents_registry.h"
 #include "src/services/page_zoom_controller.h"
 #include "src/startup/builtin_modules.h"
@@ -20,16 +19,13 @@ namespace {
 content::PageContents* NextPageArgument(v8::Isolate* isolate,
                                         v8_helpers::Arguments* args,
                                         std::string_view error) {
-  v8::Local<v8::Value> value = args->PeekNext();
-  ContentsObjectImpl* contents =
-      value.IsEmpty() ? nullptr
-                      : WrappedNativeObjectFromWrapper<ContentsObjectImpl>(isolate, value);
-  if (!contents || !contents->page()) {
+  content::PageContents* page = nullptr;
+  if (!ScriptToPageContents(isolate, args->PeekNext(), &page)) {
     args->ThrowTypeError(error);
     return nullptr;
   }
   args->Skip();
-  return contents->page();
+  return page;
 }
 
 void AddGuest(v8::Isolate* isolate, v8_helpers::Arguments* args) {

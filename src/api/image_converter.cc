@@ -24,6 +24,14 @@ bool ScriptToImage(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::MultiS
   return false;
 }
 
+bool ScriptToBitmap(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::Bitmap* out) {
+  gfx::MultiScaleImage image;
+  if (!ScriptToImage(isolate, value, &image))
+    return false;
+  *out = image.AsBitmap();
+  return true;
+}
+
 v8::Local<v8::Value> ImageToScript(v8::Isolate* isolate, const gfx::MultiScaleImage& image) {
   return ImageObjectCreate(isolate, image).first;
 }

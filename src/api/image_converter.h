@@ -9,7 +9,8 @@
 // ScriptToImage accepts null (true, the image left empty), a file path (true only when the file
 // loads, see ImageObjectFromPath) and an image object (a copy of its image); anything else,
 // undefined included, is false. ImageToScript makes a new image object; an empty handle when no
-// wrapper can be made.
+// wrapper can be made. ScriptToBitmap takes what ScriptToImage takes and gives the image's bitmap
+// at scale 1 (the empty bitmap for null); on failure `out` is left as it was.
 //
 // Threading: on the isolate's thread, in a handle scope with a context entered.
 #ifndef SRC_API_IMAGE_CONVERTER_H_
@@ -26,6 +27,7 @@ namespace brindlex {
 
 bool ScriptToImage(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::MultiScaleImage* out);
 v8::Local<v8::Value> ImageToScript(v8::Isolate* isolate, const gfx::MultiScaleImage& image);
+bool ScriptToBitmap(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::Bitmap* out);
 
 }  // namespace brindlex
 

@@ -220,5 +220,22 @@ TEST_F(ImageObjectTest, ScriptToImageTakesNullPathsAndImagesOnly) {
   EXPECT_EQ(image.AsBitmap().width(), 3);
 }
 
+TEST_F(ImageObjectTest, ScriptToBitmapGivesTheImagesBitmapOrLeavesItsOwn) {
+  v8::HandleScope scope(isolate());
+  const std::string path = Write("b.png", PngOf(4, 2)).value();
+  gfx::Bitmap bitmap;
+  ASSERT_TRUE(ScriptToBitmap(isolate(), v8_helpers::StringToV8(isolate(), path), &bitmap));
+  EXPECT_EQ(bitmap.width(), 4);
+  EXPECT_EQ(bitmap.height(), 2);
+  // Refused values leave the bitmap given; null gives the empty one.
+  for (const char* refused : {"42", "({})", "'/no/such.png'"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(ScriptToBitmap(isolate(), RunScript(refused), &bitmap));
+    EXPECT_EQ(bitmap.width(), 4);
+  }
+  ASSERT_TRUE(ScriptToBitmap(isolate(), v8::Null(isolate()), &bitmap));
+  EXPECT_EQ(bitmap.width(), 0);
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -1,6 +1,5 @@
 #include "src/api/session_permission_handlers.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,64 +8,18 @@
 #include "engine/base/logging.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
+#include "src/api/contents_converter.h"
+#include "src/api/frame_object.h"
+#include "src/bindings/permission_converter.h"
 #include "src/bindings/script_function.h"
 #include "src/bindings/shared_script_function.h"
 #include "src/bindings/value_converter.h"
-#include "src/browser/contents_object.h"
 
 namespace brindlex {
 namespace {
 
 using content::PermissionStatus;
 using content::PermissionType;
-
-struct PermissionName {
-  PermissionType kind;
-  std::string_view name;
-};
-
-constexpr std::array<PermissionName, 31> kPermissionNames = {{
-    {PermissionType::kMidiSysEx, "midiSysex"},
-    {PermissionType::kNotifications, "notifications"},
-    {PermissionType::kGeolocation, "geolocation"},
-    {PermissionType::kProtectedMediaIdentifier, "mediaKeySystem"},
-    {PermissionType::kMidi, "midi"},
-    {PermissionType::kDurableStorage, "persistent-storage"},
-    {PermissionType::kAudioCapture, "media"},
-    {PermissionType::kVideoCapture, "media"},
-    {PermissionType::kBackgroundSync, "background-sync"},
-    {PermissionType::kSensors, "sensors"},
-    {PermissionType::kClipboardReadWrite, "clipboard-read"},
-    {PermissionType::kClipboardSanitizedWrite, "clipboard-sanitized-write"},
-    {PermissionType::kPaymentHandler, "payment-handler"},
-    {PermissionType::kBackgroundFetch, "background-fetch"},
-    {PermissionType::kIdleDetection, "idle-detection"},
-    {PermissionType::kPeriodicBackgroundSync, "periodic-background-sync"},
-    {PermissionType::kWakeLockScreen, "screen-wake-lock"},
-    {PermissionType::kWakeLockSystem, "system-wake-lock"},
-    {PermissionType::kNfc, "nfc"},
-    {PermissionType::kStorageAccessGrant, "storage-access"},
-    {PermissionType::kWindowManagement, "window-management"},
-    {PermissionType::kLocalFonts, "local-fonts"},
-    {PermissionType::kDisplayCapture, "display-capture"},
-    {PermissionType::kTopLevelStorageAccess, "top-level-storage-access"},
-    {PermissionType::kPointerLock, "pointerLock"},
-    {PermissionType::kFullscreen, "fullscreen"},
-    {PermissionType::kOpenExternal, "openExternal"},
-    {PermissionType::kSerial, "serial"},
-    {PermissionType::kHid, "hid"},
-    {PermissionType::kUsb, "usb"},
-    {PermissionType::kKeyboardLock, "keyboardLock"},
-}};
-
-v8::Local<v8::Value> ContentsToScript(v8::Isolate* isolate, content::PageContents* contents) {
-  if (ContentsObject* object = ContentsObjectFromPage(contents)) {
-    v8::Local<v8::Object> script_object = object->GetScriptObject(isolate);
-    if (!script_object.IsEmpty())
-      return script_object;
-  }
-  return v8::Null(isolate);
-}
 
 // Runs `handler` with `argv`; false when it threw (the exception is logged, not rethrown: no
 // script waits for it).
@@ -92,13 +45,14 @@ bool CallHandler(v8::Isolate* isolate,
 
 void OnVerdict(PermissionArbiter::ResponseCallback response, v8_helpers::Arguments* args) {
   v8::Local<v8::Value> verdict = args->PeekNext();
-  if (verdict.IsEmpty() || !verdict->IsBoolean()) {
+  PermissionStatus status = PermissionStatus::kDenied;
+  if (!ScriptToPermissionStatus(args->isolate(), verdict, &status)) {
     // The page is answered all the same: a request is never left waiting on a bad call.
     response.Run(PermissionStatus::kDenied);
     args->ThrowTypeError(kPermissionVerdictError);
     return;
   }
-  response.Run(verdict->IsTrue() ? PermissionStatus::kGranted : PermissionStatus::kDenied);
+  response.Run(status);
 }
 
 void RunRequestHandler(v8::Isolate* isolate,
@@ -118,9 +72,8 @@ void RunRequestHandler(v8::Isolate* isolate,
       isolate, base::BindRepeating(&OnVerdict, response), /*one_time=*/false);
   v8::Local<v8::Value> result;
   if (!CallHandler(isolate, handler,
-                   {ContentsToScript(isolate, contents),
-                    v8_helpers::StringToV8(isolate, PermissionKindToScript(kind)), callback,
-                    NativeValueToScript(isolate, details)},
+                   {PageContentsToScript(isolate, contents), PermissionKindToScript(isolate, kind),
+                    callback, NativeValueToScript(isolate, details)},
                    &result)) {
     response.Run(PermissionStatus::kDenied);
   }
@@ -139,8 +92,7 @@ bool RunCheckHandler(v8::Isolate* isolate,
   v8::Context::Scope context_scope(handler->GetCreationContextChecked());
   v8::Local<v8::Value> result;
   if (!CallHandler(isolate, handler,
-                   {ContentsToScript(isolate, contents),
-                    v8_helpers::StringToV8(isolate, PermissionKindToScript(kind)),
+                   {PageContentsToScript(isolate, contents), PermissionKindToScript(isolate, kind),
                     v8_helpers::StringToV8(isolate, requesting_url.GetOrigin().Serialize()),
                     NativeValueToScript(isolate, details)},
                    &result)) {
@@ -165,7 +117,7 @@ bool RunDeviceCheckHandler(v8::Isolate* isolate,
     static_cast<void>(
         details->Set(context, v8_helpers::StringToSymbol(isolate, key), value).IsNothing());
   };
-  set(kDevicePermissionKindKey, v8_helpers::StringToV8(isolate, PermissionKindToScript(kind)));
+  set(kDevicePermissionKindKey, PermissionKindToScript(isolate, kind));
   set(kDevicePermissionOriginKey, v8_helpers::StringToV8(isolate, origin.Serialize()));
   set(kDevicePermissionDeviceKey, NativeValueToScript(isolate, base::Value(device.Clone())));
   v8::Local<v8::Value> result;
@@ -241,6 +193,7 @@ void OnPairingResponse(const std::shared_ptr<PairingAnswer>& answer, v8_helpers:
 void RunPairingHandler(v8::Isolate* isolate,
                        const SharedScriptFunction& held,
                        base::Value::Dict details,
+                       content::GlobalFrameId frame,
                        PermissionArbiter::PairingResponse response) {
   auto answer = std::make_shared<PairingAnswer>(std::move(response));
   v8::HandleScope handle_scope(isolate);
@@ -250,23 +203,19 @@ void RunPairingHandler(v8::Isolate* isolate,
   v8::Context::Scope context_scope(handler->GetCreationContextChecked());
   v8::Local<v8::Function> callback = CreateScriptFunctionFromCallback(
       isolate, base::BindRepeating(&OnPairingResponse, answer), /*one_time=*/false);
+  v8::Local<v8::Value> script_details =
+      NativeValueToScript(isolate, base::Value(std::move(details)));
+  if (script_details->IsObject()) {
+    DefineLazyFrameProperty(isolate, script_details.As<v8::Object>(), kFrameKey, frame,
+                            /*enumerable=*/true);
+  }
   v8::Local<v8::Value> result;
-  if (!CallHandler(isolate, handler,
-                   {NativeValueToScript(isolate, base::Value(std::move(details))), callback},
-                   &result)) {
+  if (!CallHandler(isolate, handler, {script_details, callback}, &result)) {
     answer->Refuse();
   }
 }
 
 }  // namespace
-
-std::string_view PermissionKindToScript(PermissionType kind) {
-  for (const PermissionName& entry : kPermissionNames) {
-    if (entry.kind == kind)
-      return entry.name;
-  }
-  return kUnknownPermissionName;
-}
 
 PermissionArbiter::RequestHandler RequestHandlerFromScript(v8::Isolate* isolate,
                                                            v8::Local<v8::Function> handler) {

@@ -42,10 +42,6 @@ inline constexpr std::string_view kPermissionVerdictError =
 inline constexpr std::string_view kPairingResponseError =
     "The pairing callback takes an object such as {confirmed: true}";
 
-// The script name of a permission kind; kUnknownPermissionName for a number that names none.
-inline constexpr std::string_view kUnknownPermissionName = "unknown";
-std::string_view PermissionKindToScript(content::PermissionType kind);
-
 PermissionArbiter::RequestHandler RequestHandlerFromScript(v8::Isolate* isolate,
                                                            v8::Local<v8::Function> handler);
 PermissionArbiter::CheckHandler CheckHandlerFromScript(v8::Isolate* isolate,

@@ -10,6 +10,7 @@
 #include "engine/base/json_writer.h"
 #include "engine/content/frame_host.h"
 #include "engine/v8/testing/v8_test_environment.h"
+#include "src/bindings/event_emitter.h"
 #include "src/browser/granted_device_store.h"
 
 namespace brindlex {
@@ -192,7 +193,7 @@ TEST_F(SessionPermissionHandlersTest, PairingHandlerAnswersOnce) {
     base::Value::Dict details;
     details.Set("pairingKind", "confirm");
     arbiter_->AskBluetoothPairing(
-        details,
+        details, frame_->GetGlobalId(),
         base::BindOnce(
             [](std::vector<std::string>* answers, base::Value::Dict answer) {
               answers->push_back(*base::JSONWriter::WriteJson(base::Value(std::move(answer))));
@@ -204,6 +205,26 @@ TEST_F(SessionPermissionHandlersTest, PairingHandlerAnswersOnce) {
   }
   v8::HandleScope scope(isolate());
   EXPECT_EQ(RunScriptToString("thrown"), kPairingResponseError);
+}
+
+// The details' frame is read when the handler reads it: null once the frame has gone, as it may
+// have by the time a handler that answers later looks.
+TEST_F(SessionPermissionHandlersTest, PairingDetailsReadTheirFrameWhileItLives) {
+  v8::HandleScope scope(isolate());
+  // Frame objects are event emitters.
+  SetEventEmitterPrototype(isolate(), RunScript("(class {}).prototype").As<v8::Object>());
+  arbiter_->SetPairingHandler(PairingHandlerFromScript(
+      isolate(), RunScript("(d, cb) => { globalThis.details = d; globalThis.answer = cb; }")
+                     .As<v8::Function>()));
+  base::Value::Dict details;
+  details.Set("deviceId", "d1");
+  arbiter_->AskBluetoothPairing(details, frame_->GetGlobalId(),
+                                base::BindOnce([](base::Value::Dict) {}));
+  EXPECT_EQ(RunScriptToString("Object.keys(details).join()"), "deviceId,frame");
+  EXPECT_EQ(RunScriptToString("details.frame === null ? 'null' : typeof details.frame"), "object");
+  frame_.reset();
+  EXPECT_EQ(RunScriptToString("String(details.frame)"), "null");
+  RunScript("answer({confirmed: false})");
 }
 
 }  // namespace

@@ -38,13 +38,19 @@ bool ReadIdField(v8::Local<v8::Object> object, int index, int* out) {
 v8::Local<v8::Value> FrameReferenceToScript(v8::Isolate* isolate, content::FrameHost* frame) {
   if (!frame)
     return v8::Null(isolate);
-  const content::GlobalFrameId id = frame->GetGlobalId();
+  v8::Local<v8::Object> reference = FrameReferenceToScript(isolate, frame->GetGlobalId());
+  if (reference.IsEmpty())
+    return v8::Null(isolate);
+  return reference;
+}
+
+v8::Local<v8::Object> FrameReferenceToScript(v8::Isolate* isolate, content::GlobalFrameId id) {
   v8::Local<v8::Object> reference;
   if (!GetTemplate(isolate)
            ->InstanceTemplate()
            ->NewInstance(isolate->GetCurrentContext())
            .ToLocal(&reference)) {
-    return v8::Null(isolate);
+    return reference;
   }
   reference->SetInternalField(kProcessIdField, v8::Integer::New(isolate, id.process_id));
   reference->SetInternalField(kRoutingIdField, v8::Integer::New(isolate, id.routing_id));

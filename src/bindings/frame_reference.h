@@ -16,14 +16,14 @@
 
 #include <v8.h>
 
-namespace content {
-class FrameHost;
-}
+#include "engine/content/frame_host.h"
 
 namespace brindlex {
 
 // A new reference object; script null for a null frame.
 v8::Local<v8::Value> FrameReferenceToScript(v8::Isolate* isolate, content::FrameHost* frame);
+// A reference to the frame that `id` names, whether or not it lives now.
+v8::Local<v8::Object> FrameReferenceToScript(v8::Isolate* isolate, content::GlobalFrameId id);
 // True, with the live frame in `out`, when `value` is a reference whose frame still lives;
 // false, `out` untouched, otherwise.
 bool ScriptToFrameReference(v8::Isolate* isolate,

@@ -51,12 +51,11 @@ void BluetoothDelegate::ShowDevicePairPrompt(content::FrameHost* frame,
   base::Value::Dict details;
   details.Set(kPairingDeviceIdKey, base::UTF16ToUTF8(device_identifier));
   details.Set(kPairingKindKey, std::string(PairingKindText(pairing_kind)));
-  // TODO: the frame, read when the handler asks for it, with the frame objects' converter.
   if (pin)
     details.Set(kPairingPinKey, base::UTF16ToUTF8(*pin));
-  arbiter->AskBluetoothPairing(
-      details, base::BindOnce(&BluetoothDelegate::OnPairResponse, weak_factory_.GetWeakPtr(),
-                              std::move(callback)));
+  arbiter->AskBluetoothPairing(details, frame->GetGlobalId(),
+                               base::BindOnce(&BluetoothDelegate::OnPairResponse,
+                                              weak_factory_.GetWeakPtr(), std::move(callback)));
 }
 
 void BluetoothDelegate::OnPairResponse(PairPromptCallback callback, base::Value::Dict response) {

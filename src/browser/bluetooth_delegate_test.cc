@@ -64,8 +64,9 @@ class BluetoothDelegateTest : public testing::Test {
   void AnswerWith(base::Value::Dict answer) {
     session_->GetPermissionArbiter()->SetPairingHandler(base::BindRepeating(
         [](BluetoothDelegateTest* test, const base::Value::Dict& answer, base::Value::Dict details,
-           PermissionArbiter::PairingResponse response) {
+           content::GlobalFrameId frame, PermissionArbiter::PairingResponse response) {
           test->details_.push_back(std::move(details));
+          test->frames_.push_back(frame);
           std::move(response).Run(answer.Clone());
         },
         this, std::move(answer)));
@@ -76,6 +77,7 @@ class BluetoothDelegateTest : public testing::Test {
   std::unique_ptr<content::PageContents> page_;
   std::unique_ptr<content::FrameHost> frame_;
   std::vector<base::Value::Dict> details_;
+  std::vector<content::GlobalFrameId> frames_;
 };
 
 TEST_F(BluetoothDelegateTest, OnlyAConfirmedAnswerPairsAndItsPinIsTrimmed) {
@@ -140,6 +142,9 @@ TEST_F(BluetoothDelegateTest, TheHandlerLearnsTheDeviceHowItAsksAndItsPin) {
     EXPECT_EQ(pin != nullptr, kCases[i].pin.has_value());
   }
   EXPECT_EQ(*details_[1].FindString(kPairingPinKey), "482913");
+  // The frame that asks goes with the details, for its object to be read when wanted.
+  for (const content::GlobalFrameId& frame : frames_)
+    EXPECT_EQ(frame, (content::GlobalFrameId{5, 1}));
 }
 
 TEST_F(BluetoothDelegateTest, UnansweredAndOrphanedPromptsEndSafely) {
@@ -157,6 +162,7 @@ TEST_F(BluetoothDelegateTest, UnansweredAndOrphanedPromptsEndSafely) {
   PermissionArbiter::PairingResponse held;
   session_->GetPermissionArbiter()->SetPairingHandler(base::BindRepeating(
       [](PermissionArbiter::PairingResponse* held, base::Value::Dict details,
+         content::GlobalFrameId frame,
          PermissionArbiter::PairingResponse response) { *held = std::move(response); },
       &held));
   bool answered = false;

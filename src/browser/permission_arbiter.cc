@@ -293,6 +293,7 @@ std::vector<uint8_t> PermissionArbiter::CheckProtectedUsbClasses(
 }
 
 void PermissionArbiter::AskBluetoothPairing(const base::Value::Dict& details,
+                                            content::GlobalFrameId frame,
                                             PairingResponse response) {
   if (!pairing_handler_) {
     base::Value::Dict refused;
@@ -301,7 +302,7 @@ void PermissionArbiter::AskBluetoothPairing(const base::Value::Dict& details,
     return;
   }
   PairingHandler handler = pairing_handler_;
-  handler.Run(details.Clone(), std::move(response));
+  handler.Run(details.Clone(), frame, std::move(response));
 }
 
 // content::PermissionControllerDelegate:

@@ -99,8 +99,10 @@ class PermissionArbiter : public content::PermissionControllerDelegate {
   using UsbClassHandler =
       base::RepeatingCallback<std::vector<uint8_t>(const std::vector<std::string>& class_names)>;
   using PairingResponse = base::OnceCallback<void(base::Value::Dict answer)>;
-  using PairingHandler =
-      base::RepeatingCallback<void(base::Value::Dict details, PairingResponse response)>;
+  // `frame` names the frame that asks; the script binding reads its frame object only when the
+  // handler asks for it, so a handler that answers later sees null once the frame is gone.
+  using PairingHandler = base::RepeatingCallback<
+      void(base::Value::Dict details, content::GlobalFrameId frame, PairingResponse response)>;
 
   // One status per kind.
   using StatusesCallback = content::PermissionControllerDelegate::StatusesCallback;
@@ -158,7 +160,9 @@ class PermissionArbiter : public content::PermissionControllerDelegate {
   // ArbiterCheckProtectedUsbClasses: the codes of `protected_classes` that stay protected.
   std::vector<uint8_t> CheckProtectedUsbClasses(const std::vector<uint8_t>& protected_classes);
   // ArbiterAskBluetoothPairing: without a handler, refused at once.
-  void AskBluetoothPairing(const base::Value::Dict& details, PairingResponse response);
+  void AskBluetoothPairing(const base::Value::Dict& details,
+                           content::GlobalFrameId frame,
+                           PairingResponse response);
 
   // content::PermissionControllerDelegate:
   void RequestPermissions(content::FrameHost* frame,

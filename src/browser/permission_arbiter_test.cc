@@ -398,7 +398,7 @@ TEST_F(PermissionArbiterTest, ProtectedUsbClassesAndPairing) {
 
   std::optional<base::Value::Dict> answer;
   arbiter_.AskBluetoothPairing(
-      base::Value::Dict(),
+      base::Value::Dict(), content::GlobalFrameId{1, 1},
       base::BindOnce([](std::optional<base::Value::Dict>* out,
                         base::Value::Dict answer) { *out = std::move(answer); },
                      &answer));
