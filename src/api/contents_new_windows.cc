@@ -11,6 +11,7 @@
 #include "engine/v8/converter.h"
 #include "src/api/contents_object_impl.h"
 #include "src/bindings/context_menu_converter.h"
+#include "src/bindings/network_record_converter.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/services/page_web_settings.h"
 
@@ -42,12 +43,6 @@ v8::Local<v8::Value> DispositionToScript(v8::Isolate* isolate,
 }
 
 // The request's body as its text, or null without one.
-v8::Local<v8::Value> PostBodyToScript(v8::Isolate* isolate, const std::string& body) {
-  if (body.empty())
-    return v8::Null(isolate);
-  return v8_helpers::StringToV8(isolate, body);
-}
-
 }  // namespace
 
 std::string_view OpenDispositionToName(int32_t disposition) {
@@ -88,7 +83,7 @@ void ContentsObjectImpl::EmitNewWindowRequest(const url::Url& url,
   EmitValues(kOpenWindowEvent,
              {UrlToScript(isolate, url), v8_helpers::StringToV8(isolate, frame_name),
               DispositionToScript(isolate, disposition), v8_helpers::StringToV8(isolate, features),
-              ReferrerToScript(isolate, referrer), PostBodyToScript(isolate, post_body)});
+              ReferrerToScript(isolate, referrer), PostDataToScript(isolate, post_body)});
 }
 
 bool ContentsObjectImpl::IsPageContentsCreationOverridden(
@@ -106,7 +101,7 @@ bool ContentsObjectImpl::IsPageContentsCreationOverridden(
        v8_helpers::StringToV8(isolate, request.frame_name),
        v8_helpers::StringToV8(isolate, request.features),
        DispositionToScript(isolate, request.disposition),
-       ReferrerToScript(isolate, request.referrer), PostBodyToScript(isolate, request.post_data)});
+       ReferrerToScript(isolate, request.referrer), PostDataToScript(isolate, request.post_data)});
 }
 
 void ContentsObjectImpl::PageContentsCreated(content::PageContents* source,
@@ -178,7 +173,7 @@ void ContentsObjectImpl::AddNewContents(content::PageContents* source,
        v8::Integer::New(isolate, initial_rect.height()), UrlToScript(isolate, record.url),
        v8_helpers::StringToV8(isolate, record.frame_name),
        ReferrerToScript(isolate, record.referrer), v8_helpers::StringToV8(isolate, record.features),
-       PostBodyToScript(isolate, record.post_body)});
+       PostDataToScript(isolate, record.post_body)});
   if (prevented && child)
     Destroy(child.get());
 }

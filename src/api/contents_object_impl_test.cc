@@ -1867,6 +1867,15 @@ TEST_F(ContentsObjectTest, NewWindowRequestsAndHandovers) {
   EXPECT_EQ(
       asked[0].find("open-window [\"" + FileUrl("b.html") + "\",\"\",\"background-tab\",\"\","), 0u)
       << asked[0];
+  // No body is null; a body is upload data holding its bytes, also those that are no UTF-8.
+  EXPECT_TRUE(asked[0].ends_with(",null]")) << asked[0];
+  open.post_data = "k=\xff";
+  EXPECT_EQ(delegate->OpenURLFromTab(page, open), nullptr);
+  const std::vector<std::string> posted = TakeLogOf({"open-window"});
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_NE(posted[0].find(R"(,[{"type":"rawData","bytes":)"), std::string::npos) << posted[0];
+  EXPECT_NE(posted[0].find(R"({"0":107,"1":61,"2":255})"), std::string::npos) << posted[0];
+  open.post_data.clear();
   open.disposition = ui::WindowOpenDisposition::kCurrentTab;
   EXPECT_EQ(delegate->OpenURLFromTab(page, open), page);
   RunTasks();

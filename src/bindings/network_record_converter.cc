@@ -285,6 +285,14 @@ v8::Local<v8::Value> HeldObjectToScript(v8::Isolate* isolate,
   return UploadDataToScript(isolate, std::move(upload));
 }
 
+v8::Local<v8::Value> PostDataToScript(v8::Isolate* isolate, std::string_view post_data) {
+  if (post_data.empty())
+    return HeldObjectToScript(isolate, nullptr);
+  auto upload = std::make_shared<net::UploadData>();
+  upload->AppendBytes(std::vector<uint8_t>(post_data.begin(), post_data.end()));
+  return HeldObjectToScript(isolate, std::move(upload));
+}
+
 v8::Local<v8::Object> ResourceRequestToScript(v8::Isolate* isolate,
                                               const content::ResourceRequest& request) {
   v8::Local<v8::Object> object = v8::Object::New(isolate);
@@ -295,11 +303,8 @@ v8::Local<v8::Object> ResourceRequestToScript(v8::Isolate* isolate,
   for (const auto& [name, value] : request.headers)
     Set(isolate, headers, name, StringToV8(isolate, value));
   Set(isolate, object, kRequestHeadersKey, headers);
-  if (!request.body.empty()) {
-    auto upload = std::make_shared<net::UploadData>();
-    upload->AppendBytes(std::vector<uint8_t>(request.body.begin(), request.body.end()));
-    Set(isolate, object, kRequestUploadDataKey, UploadDataToScript(isolate, std::move(upload)));
-  }
+  if (!request.body.empty())
+    Set(isolate, object, kRequestUploadDataKey, PostDataToScript(isolate, request.body));
   return object;
 }
 

@@ -129,6 +129,9 @@ v8::Local<v8::Array> UploadDataToScript(v8::Isolate* isolate,
 bool UploadBodyFromValue(v8::Isolate* isolate,
                          v8::Local<v8::Value> value,
                          std::unique_ptr<net::UploadData>* upload);
+// A body the engine keeps as its bytes (a page's post data): upload data of one kUploadBytesType
+// element; null for an empty body.
+v8::Local<v8::Value> PostDataToScript(v8::Isolate* isolate, std::string_view post_data);
 // Null for no body.
 v8::Local<v8::Value> HeldObjectToScript(v8::Isolate* isolate,
                                         std::shared_ptr<const net::UploadData> upload);
