@@ -1,5 +1,6 @@
 #include "engine/content/network_url_loader_factory.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +11,14 @@
 #include "engine/base/task_runner.h"
 #include "engine/base/time.h"
 #include "engine/content/browser_context.h"
+#include "engine/content/client_certificate_delegate.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/login_delegate.h"
 #include "engine/content/storage_partition.h"
 #include "engine/net/auth_challenge_info.h"
+#include "engine/net/client_cert_store.h"
 #include "engine/net/cookie_lines.h"
 #include "engine/net/cookie_manager.h"
 #include "engine/net/http_headers.h"
@@ -29,6 +32,8 @@ struct NetworkURLLoaderFactory::SharedState {
   std::shared_ptr<const net::CertVerifier> cert_verifier;
   // The certificate errors the browser client let pass, for the rest of the factory's life.
   std::vector<net::AllowedCertificate> allowed_certificates;
+  // The client certificate chosen for each "host:port", for the rest of the factory's life.
+  std::map<std::string, net::ClientCertificateChoice> client_certificates;
 };
 
 namespace {
@@ -157,6 +162,10 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     transaction.allowed_certificates = state_->allowed_certificates;
     transaction.server_auth = std::exchange(server_auth_, std::nullopt);
     transaction.proxy_auth = std::exchange(proxy_auth_, std::nullopt);
+    if (const auto chosen = state_->client_certificates.find(HostAndPort());
+        chosen != state_->client_certificates.end()) {
+      transaction.client_certificate = chosen->second;
+    }
     net::StartHttpTransaction(std::move(transaction),
                               base::BindOnce(&NetworkLoad::OnTransactionDone, shared_from_this()));
   }
@@ -186,6 +195,30 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     Answer if_dropped;
   };
 
+  // What a client-certificate answer brings: a choice, or nothing at all (the delegate let go
+  // unanswered).
+  struct ClientCertificateAnswer {
+    bool answered = false;
+    net::ClientCertificateChoice choice;
+  };
+
+  // The browser client's means of answering a client-certificate question.
+  class ClientCertificateQuestion : public ClientCertificateDelegate {
+   public:
+    explicit ClientCertificateQuestion(std::unique_ptr<PendingAnswer<ClientCertificateAnswer>> load)
+        : load_(std::move(load)) {}
+    void ContinueWithCertificate(net::X509CertificateRef certificate,
+                                 net::SSLPrivateKeyRef key) override {
+      if (!load_)
+        return;
+      load_->Give(ClientCertificateAnswer{true, {std::move(certificate), std::move(key)}});
+      load_.reset();
+    }
+
+   private:
+    std::unique_ptr<PendingAnswer<ClientCertificateAnswer>> load_;
+  };
+
   // What a login answer brings: credentials, none, or nothing at all (let go unrun).
   struct LoginAnswer {
     bool answered = false;
@@ -198,6 +231,9 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   PageContents* Page() const {
     FrameTreeNode* node = Node();
     return node ? node->page_contents() : nullptr;
+  }
+  std::string HostAndPort() const {
+    return request_.url.host() + ":" + std::to_string(request_.url.EffectivePort());
   }
   bool IsMainFrameRequest() const {
     FrameTreeNode* node = Node();
@@ -244,6 +280,8 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     StoreCookies(response);
     if (response.server_certificate && net::IsCertificateError(response.net_error))
       return AskAboutCertificate(std::move(response));
+    if (response.net_error == net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED && response.client_cert_request)
+      return AskForClientCertificate(*response.client_cert_request);
     if (std::optional<net::AuthChallengeInfo> challenge = ChallengeOf(request_.url, response))
       return AskForCredentials(*challenge, std::move(response));
     Finish(ResultFromTransaction(request_.url, std::move(response)));
@@ -277,6 +315,36 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
       case CertificateRequestResult::kDeny:
         return Finish(Failure(cert_error_));
     }
+  }
+
+  // The platform's identities that the server accepts go to the browser client; its choice holds
+  // for the server's "host:port" from then on. A question let go unanswered cancels the load: it
+  // never waits, and it never shows a certificate nobody chose.
+  void AskForClientCertificate(const net::SSLCertRequestInfo& asked) {
+    net::ClientCertIdentityList identities =
+        net::ClientCertStore::GetInstance()->GetClientCerts(asked);
+    auto question = std::make_unique<ClientCertificateQuestion>(
+        std::make_unique<PendingAnswer<ClientCertificateAnswer>>(
+            shared_from_this(), &NetworkLoad::OnClientCertificateAnswer,
+            ClientCertificateAnswer()));
+    ContentBrowserClient* client = BrowserClient();
+    if (!client) {
+      question->ContinueWithCertificate(nullptr, nullptr);
+      return;
+    }
+    cancel_client_certificate_selection_ = client->SelectClientCertificate(
+        state_->browser_context, Page(), asked, std::move(identities), std::move(question));
+  }
+
+  void OnClientCertificateAnswer(ClientCertificateAnswer answer) {
+    cancel_client_certificate_selection_ = base::OnceClosure();
+    if (!answer.answered)
+      return Finish(Failure(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED));
+    if (answer.choice.certificate && (!answer.choice.key || !answer.choice.key->GetOpenSslKey())) {
+      return Finish(Failure(net::ERR_SSL_CLIENT_AUTH_CERT_NO_PRIVATE_KEY));
+    }
+    state_->client_certificates[HostAndPort()] = std::move(answer.choice);
+    Start();
   }
 
   void AskForCredentials(const net::AuthChallengeInfo& challenge,
@@ -334,6 +402,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
 
   int cert_error_ = net::OK;
   net::X509CertificateRef server_certificate_;
+  base::OnceClosure cancel_client_certificate_selection_;
 
   bool first_auth_attempt_ = true;
   std::optional<net::AuthChallengeInfo> challenge_;

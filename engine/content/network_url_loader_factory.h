@@ -15,6 +15,14 @@
 //     leaf for that host and error for the rest of the factory's life and loads again; kDeny
 //     fails the load with the certificate error, kCancel with net::ERR_ABORTED, and a question
 //     whose callback is let go unanswered is denied.
+//   - A server that asks for a client certificate is shown the one chosen for its host and port
+//     earlier in the factory's life. Until one is chosen the browser client is asked
+//     (SelectClientCertificate) with the platform's identities that the server accepts
+//     (net::ClientCertStore); its choice (a certificate, or none) holds for that host and port and
+//     the load starts again with it. A question let go unanswered fails the load with
+//     net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED; a certificate without a usable key with
+//     net::ERR_SSL_CLIENT_AUTH_CERT_NO_PRIVATE_KEY; a server that refuses what it was shown with
+//     net::ERR_BAD_SSL_CLIENT_AUTH_CERT.
 //   - A 401 or 407 with a challenge asks the browser client for a login delegate
 //     (CreateLoginDelegate). Credentials load again with them, and a further challenge asks
 //     again with first_auth_attempt false; no credentials (or no delegate) answer with the

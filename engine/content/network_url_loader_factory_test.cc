@@ -14,6 +14,7 @@
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/storage_partition.h"
+#include "engine/net/client_cert_store.h"
 #include "engine/net/cookie_manager.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/testing/test_certificates.h"
@@ -106,7 +107,43 @@ class TestBrowserClient : public ContentBrowserClient {
     return std::make_unique<ScriptedLoginDelegate>();
   }
 
+  base::OnceClosure SelectClientCertificate(
+      BrowserContext* browser_context,
+      PageContents* page,
+      const net::SSLCertRequestInfo& request,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<ClientCertificateDelegate> delegate) override {
+    std::vector<std::string> names;
+    for (const auto& identity : identities)
+      names.push_back(identity->certificate()->subject().common_name);
+    client_certificate_questions.push_back({request.host_and_port, std::move(names)});
+    if (!client_certificate_pick)
+      return base::OnceClosure();  // `delegate` is let go unanswered.
+    if (*client_certificate_pick < 0 ||
+        static_cast<size_t>(*client_certificate_pick) >= identities.size()) {
+      delegate->ContinueWithCertificate(nullptr, nullptr);
+      return base::OnceClosure();
+    }
+    net::ClientCertIdentity& identity = *identities[*client_certificate_pick];
+    identity.AcquirePrivateKey(base::BindOnce(
+        [](std::unique_ptr<ClientCertificateDelegate> delegate, net::X509CertificateRef certificate,
+           net::SSLPrivateKeyRef key) {
+          delegate->ContinueWithCertificate(std::move(certificate), std::move(key));
+        },
+        std::move(delegate), identity.certificate()));
+    return base::OnceClosure();
+  }
+
+  struct ClientCertificateQuestion {
+    std::string host_and_port;
+    // The common names of the identities offered.
+    std::vector<std::string> offered;
+  };
+
   std::string user_agent = "Test/1";
+  // The index of the identity to pick (out of range: none); unset: the question is let go.
+  std::optional<int> client_certificate_pick;
+  std::vector<ClientCertificateQuestion> client_certificate_questions;
   std::optional<CertificateRequestResult> certificate_answer;
   std::vector<int> certificate_errors;
   net::X509CertificateRef asked_certificate;
@@ -441,6 +478,94 @@ TEST_F(NetworkURLLoaderFactoryTlsTest, UntrustedChainsAskTheBrowserClient) {
   EXPECT_EQ(Get(factory_, server_->Url("/echo", "localhost")).body, "GET||");
   EXPECT_EQ(browser_client_.certificate_errors.size(), 1u) << "a chain let pass is not asked again";
   EXPECT_EQ(server_->requests().size(), 2u);
+}
+
+// A TLS server that asks for a client certificate issued by `client_root_`, and the platform's
+// identities: one it accepts ("alice", through an intermediate), one it does not ("mallory").
+class NetworkURLLoaderFactoryClientCertificateTest : public NetworkURLLoaderFactoryTlsTest {
+ protected:
+  NetworkURLLoaderFactoryClientCertificateTest() {
+    std::string key;
+    std::unique_ptr<net::testing::TestCertificateAuthority> intermediate =
+        client_root_.IssueAuthority({.common_name = "Client Intermediate"});
+    alice_der_ = intermediate->Issue({.common_name = "alice"}, &key);
+    EXPECT_TRUE(
+        net::ClientCertStore::GetInstance()->AddIdentity({alice_der_, intermediate->der()}, key));
+    const std::string mallory = other_root_.Issue({.common_name = "mallory"}, &key);
+    EXPECT_TRUE(net::ClientCertStore::GetInstance()->AddIdentity({mallory}, key));
+  }
+  ~NetworkURLLoaderFactoryClientCertificateTest() override {
+    net::ClientCertStore::GetInstance()->RemoveAllIdentities();
+  }
+
+  void StartServer(bool require_certificate) {
+    net::testing::TlsIdentity identity;
+    identity.chain_der = {root_.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                      &identity.private_key_der)};
+    identity.client_authorities_der = {client_root_.der()};
+    identity.require_client_certificate = require_certificate;
+    server_.reset();
+    server_.emplace(&Respond, std::move(identity));
+  }
+
+  net::testing::TestCertificateAuthority client_root_{{.common_name = "Client Root"}};
+  net::testing::TestCertificateAuthority other_root_{{.common_name = "Other Root"}};
+  std::string alice_der_;
+};
+
+TEST_F(NetworkURLLoaderFactoryClientCertificateTest, TheBrowserClientChoosesOncePerServer) {
+  struct Case {
+    const char* name;
+    bool require_certificate;
+    std::optional<int> pick;
+    int net_error;
+    // What the server saw: alice's certificate, or none.
+    bool server_saw_alice;
+  } cases[] = {
+      {"alice chosen", true, 0, net::OK, true},
+      {"none chosen, none required", false, -1, net::OK, false},
+      {"none chosen, one required", true, -1, net::ERR_BAD_SSL_CLIENT_AUTH_CERT, false},
+      {"let go unanswered", true, std::nullopt, net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StartServer(test.require_certificate);
+    browser_client_.client_certificate_pick = test.pick;
+    browser_client_.client_certificate_questions.clear();
+    NetworkURLLoaderFactory factory(nullptr, TrustingRoot());
+    const std::string url = server_->Url("/page", "localhost");
+    EXPECT_EQ(Get(factory, url).net_error, test.net_error);
+    ASSERT_EQ(browser_client_.client_certificate_questions.size(), 1u);
+    EXPECT_EQ(browser_client_.client_certificate_questions[0].host_and_port,
+              "localhost:" + std::to_string(server_->port()));
+    EXPECT_EQ(browser_client_.client_certificate_questions[0].offered,
+              std::vector<std::string>{"alice"})
+        << "only identities the server accepts are offered";
+    const std::vector<ReceivedRequest> requests = server_->requests();
+    if (test.net_error != net::OK) {
+      EXPECT_TRUE(requests.empty());
+      continue;
+    }
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].client_certificate_der, test.server_saw_alice ? alice_der_ : "");
+
+    // The choice holds for the server: the next load shows the same without asking.
+    EXPECT_EQ(Get(factory, server_->Url("/echo", "localhost")).net_error, net::OK);
+    EXPECT_EQ(browser_client_.client_certificate_questions.size(), 1u);
+    ASSERT_EQ(server_->requests().size(), 2u);
+    EXPECT_EQ(server_->requests()[1].client_certificate_der, requests[0].client_certificate_der);
+  }
+}
+
+TEST_F(NetworkURLLoaderFactoryClientCertificateTest, WithoutABrowserClientNoCertificateIsShown) {
+  StartServer(/*require_certificate=*/false);
+  SetContentClient(nullptr);
+  NetworkURLLoaderFactory factory(nullptr, TrustingRoot());
+  const URLLoaderResult result = Get(factory, server_->Url("/page", "localhost"));
+  SetContentClient(&content_client_);
+  EXPECT_EQ(result.net_error, net::OK);
+  ASSERT_EQ(server_->requests().size(), 1u);
+  EXPECT_EQ(server_->requests()[0].client_certificate_der, "");
 }
 
 }  // namespace

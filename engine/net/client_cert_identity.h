@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <openssl/types.h>
+
 #include "engine/base/callback.h"
 #include "engine/net/x509_certificate.h"
 
@@ -20,6 +22,9 @@ namespace net {
 class SSLPrivateKey {
  public:
   virtual ~SSLPrivateKey() = default;
+  // The key for the TLS handshake to sign with, owned by this object; null for a key the
+  // handshake cannot use (the connection then fails rather than sending the certificate alone).
+  virtual EVP_PKEY* GetOpenSslKey() const { return nullptr; }
 };
 using SSLPrivateKeyRef = std::shared_ptr<SSLPrivateKey>;
 
@@ -44,6 +49,8 @@ using ClientCertIdentityList = std::vector<std::unique_ptr<ClientCertIdentity>>;
 struct SSLCertRequestInfo {
   // "host:port" of the server that asks.
   std::string host_and_port;
+  // The DER names of the authorities whose certificates the server accepts; empty: any.
+  std::vector<std::string> cert_authorities;
 };
 
 }  // namespace net

@@ -80,6 +80,13 @@ int NetErrorFromCurl(CURLcode code) {
   }
 }
 
+// How a server's refusal of the client certificate it was shown reaches the transport: an alert
+// during the handshake, or (TLS 1.3, where the client finishes first) on the first read.
+bool IsHandshakeRefusal(CURLcode code) {
+  return code == CURLE_SSL_CONNECT_ERROR || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
+         code == CURLE_SSL_CERTPROBLEM || code == CURLE_GOT_NOTHING;
+}
+
 // Wipes a copy of a secret before its memory goes back to the allocator.
 void Wipe(std::string* secret) {
   if (!secret->empty())
@@ -119,9 +126,12 @@ class Transfer {
   static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self);
   static CURLcode OnSslContext(CURL* handle, void* ssl_context, void* self);
   static int VerifyServerChain(X509_STORE_CTX* store, void* self);
+  static int OnClientCertificateRequested(SSL* ssl, void* self);
 
   void SetCredentials(const HttpAuthAnswer& answer, bool proxy);
   int CheckChain(X509_STORE_CTX* store);
+  int ShowClientCertificate(SSL* ssl);
+  std::string HostAndPort() const;
   void Reply(HttpTransactionResult result);
 
   HttpRequestInfo request_;
@@ -134,6 +144,10 @@ class Transfer {
   bool body_too_large_ = false;
   int cert_error_ = OK;
   X509CertificateRef server_certificate_;
+  // The server asked for a client certificate and the request had no choice for it.
+  std::optional<SSLCertRequestInfo> client_cert_request_;
+  // The server asked and was shown the request's choice.
+  bool showed_client_certificate_ = false;
 };
 
 bool Transfer::Configure() {
@@ -162,6 +176,13 @@ bool Transfer::Configure() {
     ok &= curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L) == CURLE_OK;
     ok &= curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext) == CURLE_OK;
     ok &= curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
+    if (request_.client_certificate) {
+      // A connection or a resumed session made with one choice must not carry a transaction
+      // made with another (or with none): the server would see the wrong identity.
+      ok &= curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK;
+      ok &= curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
+      ok &= curl_easy_setopt(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L) == CURLE_OK;
+    }
   }
 
   if (request_.method == "HEAD") {
@@ -254,9 +275,65 @@ size_t Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* self)
 
 // static
 CURLcode Transfer::OnSslContext(CURL*, void* ssl_context, void* self) {
-  SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(ssl_context), &Transfer::VerifyServerChain,
-                                   self);
+  SSL_CTX* context = static_cast<SSL_CTX*>(ssl_context);
+  SSL_CTX_set_cert_verify_callback(context, &Transfer::VerifyServerChain, self);
+  // Asked only when the server sends a certificate request.
+  SSL_CTX_set_cert_cb(context, &Transfer::OnClientCertificateRequested, self);
   return CURLE_OK;
+}
+
+// static
+int Transfer::OnClientCertificateRequested(SSL* ssl, void* self) {
+  return static_cast<Transfer*>(self)->ShowClientCertificate(ssl);
+}
+
+std::string Transfer::HostAndPort() const {
+  return request_.url.host() + ":" + std::to_string(request_.url.EffectivePort());
+}
+
+int Transfer::ShowClientCertificate(SSL* ssl) {
+  if (!request_.client_certificate) {
+    SSLCertRequestInfo asked;
+    asked.host_and_port = HostAndPort();
+    if (const STACK_OF(X509_NAME)* names = SSL_get0_peer_CA_list(ssl)) {
+      for (int i = 0; i < sk_X509_NAME_num(names); ++i) {
+        unsigned char* bytes = nullptr;
+        const int length = i2d_X509_NAME(sk_X509_NAME_value(names, i), &bytes);
+        if (length <= 0)
+          continue;
+        asked.cert_authorities.emplace_back(reinterpret_cast<const char*>(bytes),
+                                            static_cast<size_t>(length));
+        OPENSSL_free(bytes);
+      }
+    }
+    client_cert_request_ = std::move(asked);
+    // Ends the handshake: the caller asks and starts again with a choice.
+    return 0;
+  }
+  showed_client_certificate_ = true;
+  const ClientCertificateChoice& choice = *request_.client_certificate;
+  if (!choice.certificate)
+    return 1;
+  EVP_PKEY* key = choice.key ? choice.key->GetOpenSslKey() : nullptr;
+  if (!key)
+    return 0;
+  const std::string_view leaf_der = choice.certificate->der();
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(leaf_der.data());
+  if (SSL_use_certificate_ASN1(ssl, bytes, static_cast<int>(leaf_der.size())) != 1 ||
+      SSL_use_PrivateKey(ssl, key) != 1) {
+    return 0;
+  }
+  for (const CertificateBufferRef& intermediate : choice.certificate->intermediate_buffers()) {
+    const std::string_view der = intermediate->der();
+    const unsigned char* der_bytes = reinterpret_cast<const unsigned char*>(der.data());
+    X509* parsed = d2i_X509(nullptr, &der_bytes, static_cast<long>(der.size()));
+    // The chain takes the reference.
+    if (!parsed || SSL_add0_chain_cert(ssl, parsed) != 1) {
+      X509_free(parsed);
+      return 0;
+    }
+  }
+  return 1;
 }
 
 // static
@@ -317,6 +394,13 @@ void Transfer::Finish(CURLcode code) {
     result = HttpTransactionResult();
     result.net_error = cert_error_;
     result.server_certificate = std::move(server_certificate_);
+  } else if (client_cert_request_) {
+    result = HttpTransactionResult();
+    result.net_error = ERR_SSL_CLIENT_AUTH_CERT_NEEDED;
+    result.client_cert_request = std::move(client_cert_request_);
+  } else if (showed_client_certificate_ && IsHandshakeRefusal(code)) {
+    result = HttpTransactionResult();
+    result.net_error = ERR_BAD_SSL_CLIENT_AUTH_CERT;
   } else if (body_too_large_) {
     result = HttpTransactionResult();
     result.net_error = ERR_INSUFFICIENT_RESOURCES;

@@ -21,6 +21,13 @@
 // for its error) ends the handshake before the request is sent, and the result carries the
 // ERR_CERT_* code with the chain the server showed.
 //
+// A server that asks for a client certificate gets the request's `client_certificate` (its chain
+// and a signature of its key; a choice of no certificate sends none). A request without a choice
+// ends the handshake there: the result is ERR_SSL_CLIENT_AUTH_CERT_NEEDED with what the server
+// asked for, so that the caller can ask whoever chooses and start again with the choice. A server
+// that then refuses what it was shown fails the transaction with ERR_BAD_SSL_CLIENT_AUTH_CERT.
+// Connections and TLS sessions that carried a choice are never reused by another transaction.
+//
 // Threading: StartHttpTransaction() on any thread with a current default task runner; `done`
 // runs once, on that runner, never inside the call. A runner that is gone drops the answer.
 #ifndef ENGINE_NET_HTTP_TRANSACTION_H_
@@ -37,6 +44,7 @@
 #include "engine/base/callback.h"
 #include "engine/net/auth_challenge_info.h"
 #include "engine/net/cert_verifier.h"
+#include "engine/net/client_cert_identity.h"
 #include "engine/net/x509_certificate.h"
 #include "engine/url/url.h"
 
@@ -63,6 +71,13 @@ struct HttpAuthAnswer {
   AuthCredentials credentials;
 };
 
+// What to show a server that asks for a client certificate: a certificate (with its
+// intermediates) and its key, or none (a null certificate).
+struct ClientCertificateChoice {
+  X509CertificateRef certificate;
+  SSLPrivateKeyRef key;
+};
+
 struct HttpRequestInfo {
   HttpRequestInfo();
   HttpRequestInfo(HttpRequestInfo&&) noexcept;
@@ -81,6 +96,8 @@ struct HttpRequestInfo {
   std::vector<AllowedCertificate> allowed_certificates;
   std::optional<HttpAuthAnswer> server_auth;
   std::optional<HttpAuthAnswer> proxy_auth;
+  // None: a server's request for a client certificate ends the transaction (see above).
+  std::optional<ClientCertificateChoice> client_certificate;
 };
 
 struct HttpTransactionResult {
@@ -101,6 +118,8 @@ struct HttpTransactionResult {
   uint16_t remote_port = 0;
   // For an ERR_CERT_* failure: the chain the server showed.
   X509CertificateRef server_certificate;
+  // For ERR_SSL_CLIENT_AUTH_CERT_NEEDED: what the server asked for.
+  std::optional<SSLCertRequestInfo> client_cert_request;
 };
 
 using HttpTransactionCallback = base::OnceCallback<void(HttpTransactionResult result)>;

@@ -26,6 +26,12 @@ enum Error : int {
   ERR_CONNECTION_REFUSED = -102,
   ERR_NAME_NOT_RESOLVED = -105,
   ERR_SSL_PROTOCOL_ERROR = -107,
+  // The server asked for a client certificate and none has been chosen for it yet.
+  ERR_SSL_CLIENT_AUTH_CERT_NEEDED = -110,
+  // The server refused the client certificate it was given (or the lack of one).
+  ERR_BAD_SSL_CLIENT_AUTH_CERT = -117,
+  // A client certificate was chosen whose private key the platform cannot give.
+  ERR_SSL_CLIENT_AUTH_CERT_NO_PRIVATE_KEY = -135,
   ERR_CERT_COMMON_NAME_INVALID = -200,
   ERR_CERT_DATE_INVALID = -201,
   ERR_CERT_AUTHORITY_INVALID = -202,

@@ -13,12 +13,18 @@
 #include "engine/base/base_paths.h"
 #include "engine/base/command_line.h"
 #include "engine/base/path_service.h"
+#include "engine/base/run_loop.h"
 #include "engine/content/browser_child_process_observer.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/embedder_paths.h"
+#include "engine/content/network_url_loader_factory.h"
 #include "engine/content/page_contents.h"
+#include "engine/net/client_cert_store.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/stub_resolver_config.h"
 #include "engine/net/testing/test_certificates.h"
+#include "engine/net/testing/test_http_server.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
 #include "src/api/application_gpu.h"
@@ -335,6 +341,85 @@ TEST_F(ApplicationObjectTest, AClientCertificateIsChosenOnceByDefaultOrByTheList
       EXPECT_EQ(answers.names, std::vector<std::string>{""});
     }
   }
+}
+
+// The engine's side of the question: a TLS server that wants a certificate of `client_root`,
+// the platform's identities, and a browser client that hands the question to the application
+// object as the embedder's does.
+class ForwardingBrowserClient : public content::ContentBrowserClient {
+ public:
+  explicit ForwardingBrowserClient(ApplicationObject* application) : application_(application) {}
+  base::OnceClosure SelectClientCertificate(
+      content::BrowserContext* browser_context,
+      content::PageContents* page,
+      const net::SSLCertRequestInfo& request,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override {
+    application_->SelectClientCertificate(page, request, std::move(identities),
+                                          std::move(delegate));
+    return base::OnceClosure();
+  }
+
+ private:
+  ApplicationObject* const application_;
+};
+
+TEST_F(ApplicationObjectTest, AServersRequestForACertificateIsAnsweredByTheListenersChoice) {
+  net::testing::TestCertificateAuthority server_root({.common_name = "Server Root"});
+  net::testing::TestCertificateAuthority client_root({.common_name = "Client Root"});
+  net::testing::TlsIdentity tls;
+  tls.chain_der = {server_root.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                     &tls.private_key_der)};
+  tls.client_authorities_der = {client_root.der()};
+  tls.require_client_certificate = true;
+  net::testing::TestHttpServer server(
+      [](const net::testing::ReceivedRequest&) {
+        return net::testing::HttpResponse(200, "OK", {}, "in");
+      },
+      std::move(tls));
+  std::string key;
+  const std::string first = client_root.Issue({.common_name = "first"}, &key);
+  ASSERT_TRUE(net::ClientCertStore::GetInstance()->AddIdentity({first}, key));
+  const std::string second = client_root.Issue({.common_name = "second"}, &key);
+  ASSERT_TRUE(net::ClientCertStore::GetInstance()->AddIdentity({second}, key));
+
+  ForwardingBrowserClient browser_client(application_.get());
+  content::ContentClient content_client;
+  content_client.set_browser(&browser_client);
+  content::SetContentClient(&content_client);
+  auto verifier = std::make_shared<net::CertVerifier>();
+  verifier->AddTrustAnchor(net::X509Certificate::CreateFromBytes(server_root.der()));
+  content::NetworkURLLoaderFactory factory(nullptr, verifier);
+
+  RunScript(R"(app.listeners['select-client-certificate'] = [];
+    app.on('select-client-certificate', (event, contents, url, list, callback) => {
+      event.preventDefault();
+      heard.push([url, list.map((c) => c.subjectName)]);
+      callback(list[1]);
+    });)");
+  std::optional<content::URLLoaderResult> result;
+  content::ResourceRequest request;
+  request.url = url::Url(server.Url("/", "localhost"));
+  base::RunLoop run_loop;
+  factory.Load(request, base::BindOnce(
+                            [](std::optional<content::URLLoaderResult>* result,
+                               base::OnceClosure quit, content::URLLoaderResult answer) {
+                              *result = std::move(answer);
+                              std::move(quit).Run();
+                            },
+                            &result, run_loop.QuitClosure()));
+  run_loop.Run();
+  content::SetContentClient(nullptr);
+  net::ClientCertStore::GetInstance()->RemoveAllIdentities();
+
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->net_error, net::OK);
+  EXPECT_EQ(result->body, "in");
+  EXPECT_EQ(
+      RunScriptToString("JSON.stringify(heard)"),
+      "[[\"https://localhost:" + std::to_string(server.port()) + "\",[\"first\",\"second\"]]]");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].client_certificate_der, second);
 }
 
 std::vector<std::vector<std::string>>* g_relaunched = nullptr;

@@ -157,6 +157,20 @@ TestHttpServer::TestHttpServer(ResponseFunction respond, std::optional<TlsIdenti
         d2i_AutoPrivateKey(nullptr, &key_bytes, static_cast<long>(tls->private_key_der.size()));
     CHECK(key && SSL_CTX_use_PrivateKey(tls_->context, key) == 1);
     EVP_PKEY_free(key);
+    if (!tls->client_authorities_der.empty()) {
+      X509_STORE* trusted = SSL_CTX_get_cert_store(tls_->context);
+      for (const std::string& der : tls->client_authorities_der) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(der.data());
+        X509* authority = d2i_X509(nullptr, &bytes, static_cast<long>(der.size()));
+        CHECK(authority && X509_STORE_add_cert(trusted, authority) == 1);
+        CHECK(SSL_CTX_add_client_CA(tls_->context, authority) == 1);
+        X509_free(authority);
+      }
+      SSL_CTX_set_verify(
+          tls_->context,
+          SSL_VERIFY_PEER | (tls->require_client_certificate ? SSL_VERIFY_FAIL_IF_NO_PEER_CERT : 0),
+          nullptr);
+    }
   }
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   CHECK(listener_ >= 0);
@@ -208,6 +222,13 @@ void TestHttpServer::Answer(int fd) {
   std::optional<ReceivedRequest> request = ReadRequest(connection);
   if (!request)
     return;
+  if (X509* shown = ssl ? SSL_get0_peer_certificate(ssl) : nullptr) {
+    unsigned char* bytes = nullptr;
+    const int length = i2d_X509(shown, &bytes);
+    if (length > 0)
+      request->client_certificate_der.assign(reinterpret_cast<const char*>(bytes), length);
+    OPENSSL_free(bytes);
+  }
   {
     std::lock_guard<std::mutex> hold(lock_);
     requests_.push_back(*request);

@@ -32,6 +32,8 @@ struct ReceivedRequest {
   std::string body;
   // The request as it came, head and body.
   std::string raw;
+  // The DER leaf of the client certificate shown over TLS; empty for none.
+  std::string client_certificate_der;
 
   // The first value of `name` (any case); empty when absent.
   std::string Header(std::string_view name) const;
@@ -46,9 +48,14 @@ std::string HttpResponse(int status,
                          std::string_view body);
 
 // What the server shows over TLS: its chain (DER, the leaf first) and the leaf's key (DER).
+// With `client_authorities_der` (DER authority certificates) it asks every client for a
+// certificate issued by one of them and names them in its request; a client that shows none is
+// refused only when `require_client_certificate` is set, one that shows another always.
 struct TlsIdentity {
   std::vector<std::string> chain_der;
   std::string private_key_der;
+  std::vector<std::string> client_authorities_der;
+  bool require_client_certificate = false;
 };
 
 class TestHttpServer {
