@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "engine/net/auth_challenge_info.h"
 #include "engine/net/client_cert_identity.h"
 #include "engine/net/http_headers.h"
+#include "engine/net/network_service.h"
 #include "engine/net/x509_certificate.h"
 #include "engine/ui/window_open_disposition.h"
 #include "engine/url/url.h"
@@ -128,7 +130,45 @@ class ContentBrowserClient {
     return {};
   }
 
+  // Network service and contexts.
+
+  // The network service has started (network_service_instance.h): the embedder configures it
+  // before any load uses it.
+  virtual void OnNetworkServiceCreated(net::NetworkService* network_service) {}
+  // The network context of `browser_context` (its partition at `relative_partition_path`) is
+  // being made; `params` and `cert_verifier_params` hold the service's defaults.
+  virtual void ConfigureNetworkContextParams(
+      BrowserContext* browser_context,
+      bool in_memory,
+      const base::FilePath& relative_partition_path,
+      net::NetworkContextParams* params,
+      net::CertVerifierCreationParams* cert_verifier_params) {}
+
   // Loading (url_loading.h).
+
+  // The engine is about to load through `*factory`, the browser context's network factory, for
+  // one requester: a navigation (`navigation_id` set), a frame's sub-resources (`frame` set) or
+  // a load of no frame. The embedder may put a factory of its own in its place (owning the one it
+  // replaces) and answers true when it did. `bypass_redirect_checks` and `disable_secure_dns`
+  // may be null. The engine's answer: the factory as it is.
+  virtual bool WillCreateURLLoaderFactory(BrowserContext* browser_context,
+                                          FrameHost* frame,
+                                          int render_process_id,
+                                          URLLoaderFactoryType type,
+                                          const url::Origin& request_initiator,
+                                          std::optional<int64_t> navigation_id,
+                                          int64_t source_id,
+                                          std::unique_ptr<URLLoaderFactory>* factory,
+                                          bool* bypass_redirect_checks,
+                                          bool* disable_secure_dns) {
+    return false;
+  }
+  // The parameters of the network factory of a frame's sub-resources, whose document has
+  // `origin`, before it is made.
+  virtual void OverrideURLLoaderFactoryParams(BrowserContext* browser_context,
+                                              const url::Origin& origin,
+                                              bool is_for_isolated_world,
+                                              URLLoaderFactoryParams* params) {}
 
   // The non-network loader factories of a navigation of the frame `frame_tree_node_id`, added to
   // `factories` (which holds the engine's file factory).

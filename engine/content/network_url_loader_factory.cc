@@ -24,12 +24,14 @@
 #include "engine/net/http_headers.h"
 #include "engine/net/http_transaction.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/network_service.h"
 
 namespace content {
 
 struct NetworkURLLoaderFactory::SharedState {
   BrowserContext* browser_context = nullptr;
   std::shared_ptr<const net::CertVerifier> cert_verifier;
+  net::NetworkContextParams params;
   // The certificate errors the browser client let pass, for the rest of the factory's life.
   std::vector<net::AllowedCertificate> allowed_certificates;
   // The client certificate chosen for each "host:port", for the rest of the factory's life.
@@ -42,6 +44,8 @@ ContentBrowserClient* BrowserClient() {
   ContentClient* client = GetContentClient();
   return client ? client->browser() : nullptr;
 }
+
+constexpr char kAcceptLanguageHeader[] = "Accept-Language";
 
 URLLoaderResult Failure(int net_error) {
   URLLoaderResult result;
@@ -151,10 +155,15 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     for (const auto& [name, value] : request_.headers)
       transaction.headers.emplace_back(name, value);
     if (!FindHeader(transaction.headers, net::kUserAgentHeader)) {
-      if (ContentBrowserClient* client = BrowserClient()) {
-        if (std::string user_agent = client->GetUserAgent(); !user_agent.empty())
-          transaction.headers.emplace_back(net::kUserAgentHeader, std::move(user_agent));
-      }
+      std::string user_agent = state_->params.user_agent;
+      if (ContentBrowserClient* client = BrowserClient(); client && user_agent.empty())
+        user_agent = client->GetUserAgent();
+      if (!user_agent.empty())
+        transaction.headers.emplace_back(net::kUserAgentHeader, std::move(user_agent));
+    }
+    if (!state_->params.accept_language.empty() &&
+        !FindHeader(transaction.headers, kAcceptLanguageHeader)) {
+      transaction.headers.emplace_back(kAcceptLanguageHeader, state_->params.accept_language);
     }
     AddCookieLine(transaction);
     transaction.body = request_.body;
@@ -282,8 +291,11 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
       return AskAboutCertificate(std::move(response));
     if (response.net_error == net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED && response.client_cert_request)
       return AskForClientCertificate(*response.client_cert_request);
-    if (std::optional<net::AuthChallengeInfo> challenge = ChallengeOf(request_.url, response))
-      return AskForCredentials(*challenge, std::move(response));
+    if (std::optional<net::AuthChallengeInfo> challenge = ChallengeOf(request_.url, response)) {
+      // A scheme the service does not allow is never answered: its challenge is the response.
+      if (net::NetworkService::Get()->IsAllowedAuthScheme(challenge->scheme))
+        return AskForCredentials(*challenge, std::move(response));
+    }
     Finish(ResultFromTransaction(request_.url, std::move(response)));
   }
 
@@ -424,10 +436,12 @@ std::shared_ptr<const net::CertVerifier> NetworkURLLoaderFactory::CreateSystemCe
 
 NetworkURLLoaderFactory::NetworkURLLoaderFactory(
     BrowserContext* browser_context,
-    std::shared_ptr<const net::CertVerifier> cert_verifier)
+    std::shared_ptr<const net::CertVerifier> cert_verifier,
+    net::NetworkContextParams params)
     : state_(std::make_shared<SharedState>()) {
   state_->browser_context = browser_context;
   state_->cert_verifier = std::move(cert_verifier);
+  state_->params = std::move(params);
 }
 
 NetworkURLLoaderFactory::~NetworkURLLoaderFactory() = default;

@@ -3,8 +3,10 @@
 // the network thread, so the UI thread never waits on a socket.
 //
 //   - The request goes as given: its method, its headers, its body; without a User-Agent header
-//     the browser client's user agent is sent. A header or method that could add lines of its
-//     own fails the load with net::ERR_INVALID_ARGUMENT before anything is sent.
+//     the network context's user agent is sent (the browser client's when the context has
+//     none), and without an Accept-Language header the context's, when it has one. A header or
+//     method that could add lines of its own fails the load with net::ERR_INVALID_ARGUMENT before
+//     anything is sent.
 //   - Redirects are not followed: a 3xx response with a Location answers with head.redirect_url
 //     (resolved against the request's URL), so that whoever loads sees every hop (a
 //     navigation's throttles and observers, for one). A Location that is not http: or https:
@@ -23,7 +25,8 @@
 //     net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED; a certificate without a usable key with
 //     net::ERR_SSL_CLIENT_AUTH_CERT_NO_PRIVATE_KEY; a server that refuses what it was shown with
 //     net::ERR_BAD_SSL_CLIENT_AUTH_CERT.
-//   - A 401 or 407 with a challenge asks the browser client for a login delegate
+//   - A 401 or 407 with a challenge of a scheme the network service allows asks the browser client
+//   for a login delegate
 //     (CreateLoginDelegate). Credentials load again with them, and a further challenge asks
 //     again with first_auth_attempt false; no credentials (or no delegate) answer with the
 //     challenge's own response; an answer let go unrun fails the load with net::ERR_ABORTED.
@@ -43,6 +46,7 @@
 
 #include "engine/content/url_loader_factory.h"
 #include "engine/net/cert_verifier.h"
+#include "engine/net/network_service.h"
 
 namespace content {
 
@@ -54,8 +58,11 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
   static std::shared_ptr<const net::CertVerifier> CreateSystemCertVerifier();
 
   // `browser_context` (may be null) is what login questions name; it outlives the factory.
+  // `params`: the settings of the context's network context (its user agent and
+  // Accept-Language go with requests that name none of their own).
   NetworkURLLoaderFactory(BrowserContext* browser_context,
-                          std::shared_ptr<const net::CertVerifier> cert_verifier);
+                          std::shared_ptr<const net::CertVerifier> cert_verifier,
+                          net::NetworkContextParams params = net::NetworkContextParams());
   ~NetworkURLLoaderFactory() override;
 
   // URLLoaderFactory:

@@ -17,6 +17,7 @@
 #include "engine/net/client_cert_store.h"
 #include "engine/net/cookie_manager.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/network_service.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/net/testing/test_http_server.h"
 #include "gtest/gtest.h"
@@ -345,6 +346,49 @@ TEST_F(NetworkURLLoaderFactoryTest, ChallengesAskTheBrowserClient) {
 // The platform's proxy setting (the http_proxy variable) sends plain-http requests to a proxy
 // that asks for its own credentials: the question names the proxy, and the retry carries them to
 // the proxy alone.
+TEST_F(NetworkURLLoaderFactoryTest, TheContextsSettingsGoWithRequestsThatNameNoneOfTheirOwn) {
+  TestHttpServer server(&Respond);
+  net::NetworkContextParams params;
+  params.user_agent = "Context/2";
+  params.accept_language = "fr,de;q=0.9";
+  NetworkURLLoaderFactory factory(nullptr, std::make_shared<net::CertVerifier>(), params);
+  EXPECT_EQ(Get(factory, server.Url("/page")).net_error, net::OK);
+  ResourceRequest own;
+  own.url = url::Url(server.Url("/page"));
+  own.headers["user-agent"] = "Own/3";
+  own.headers["accept-language"] = "en";
+  EXPECT_EQ(Load(factory, own).net_error, net::OK);
+  // A context without settings of its own sends the browser client's agent and no language.
+  EXPECT_EQ(Get(factory_, server.Url("/page")).net_error, net::OK);
+
+  const std::vector<ReceivedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].Header("User-Agent"), "Context/2");
+  EXPECT_EQ(requests[0].Header("Accept-Language"), "fr,de;q=0.9");
+  EXPECT_EQ(requests[1].Header("User-Agent"), "Own/3");
+  EXPECT_EQ(requests[1].Header("Accept-Language"), "en");
+  EXPECT_EQ(requests[2].Header("User-Agent"), "Test/1");
+  EXPECT_EQ(requests[2].Header("Accept-Language"), "");
+}
+
+TEST_F(NetworkURLLoaderFactoryTest, AChallengeOfASchemeTheServiceRefusesIsNeverAnswered) {
+  TestHttpServer server(&Respond);
+  net::HttpAuthDynamicParams only_digest;
+  only_digest.allowed_schemes = {"digest"};
+  net::NetworkService::Get()->SetHttpAuthDynamicParams(only_digest);
+  browser_client_.login_answers = {net::AuthCredentials{u"user", u"secret"}};
+  const URLLoaderResult refused = Get(factory_, server.Url("/private"));
+  net::HttpAuthDynamicParams every_scheme;
+  every_scheme.allowed_schemes = {"basic", "digest", "ntlm", "negotiate"};
+  net::NetworkService::Get()->SetHttpAuthDynamicParams(every_scheme);
+  EXPECT_EQ(refused.head.http_status, 401);
+  EXPECT_EQ(refused.body, "who are you");
+  EXPECT_TRUE(browser_client_.logins.empty());
+
+  EXPECT_EQ(Get(factory_, server.Url("/private")).body, "welcome");
+  EXPECT_EQ(browser_client_.logins.size(), 1u);
+}
+
 TEST_F(NetworkURLLoaderFactoryTest, AProxyChallengeAsksForTheProxysCredentials) {
   TestHttpServer proxy([](const ReceivedRequest& request) {
     // "proxy:pass"

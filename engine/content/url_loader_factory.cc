@@ -6,7 +6,10 @@
 #include "engine/base/supports_user_data.h"
 #include "engine/base/task_runner.h"
 #include "engine/content/browser_context.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/default_url_loader_factory.h"
+#include "engine/content/network_service_instance.h"
 #include "engine/content/network_url_loader_factory.h"
 #include "engine/net/net_errors.h"
 
@@ -24,8 +27,19 @@ struct ChainHolder : base::SupportsUserData::Data {
 }  // namespace
 
 URLLoaderFactoryChain::URLLoaderFactoryChain(BrowserContext* browser_context) {
+  // The chain's network side is the context's network context: made once, in the started
+  // service, with what the embedder says of the context.
+  GetNetworkService();
+  net::NetworkContextParams params;
+  net::CertVerifierCreationParams cert_verifier_params;
+  ContentClient* client = GetContentClient();
+  if (browser_context && client && client->browser()) {
+    client->browser()->ConfigureNetworkContextParams(browser_context, browser_context->IsInMemory(),
+                                                     base::FilePath(), &params,
+                                                     &cert_verifier_params);
+  }
   factories_.push_back(std::make_unique<NetworkURLLoaderFactory>(
-      browser_context, NetworkURLLoaderFactory::CreateSystemCertVerifier()));
+      browser_context, NetworkURLLoaderFactory::CreateSystemCertVerifier(), std::move(params)));
   factories_.push_back(std::make_unique<DefaultURLLoaderFactory>());
 }
 

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,28 @@ class URLLoaderFactoryChain {
 
  private:
   std::vector<std::unique_ptr<URLLoaderFactory>> factories_;
+};
+
+// Who a network factory is made for (ContentBrowserClient::WillCreateURLLoaderFactory), in the
+// engine's numbering.
+enum class URLLoaderFactoryType : int {
+  kNavigation = 0,
+  kDownload = 1,
+  kDocumentSubResource = 2,
+  kWorkerSubResource = 3,
+  kServiceWorkerSubResource = 4,
+  kServiceWorkerScript = 5,
+};
+
+// What the network factory of a frame's sub-resources is made with.
+struct URLLoaderFactoryParams {
+  int process_id = -1;
+  // The frame the factory serves; none for a factory of no frame.
+  std::optional<int> frame_tree_node_id;
+  // Cross-origin responses a document may not read (HTML, XML, JSON) are blocked.
+  // TODO: the blocking itself; the loads keep the answer only.
+  bool is_corb_enabled = true;
+  bool disable_web_security = false;
 };
 
 // Loader factories for schemes that do not go to the chain's network side, by scheme: a load whose

@@ -9,6 +9,7 @@
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/default_url_loader_factory.h"
+#include "engine/content/frame_tree_node.h"
 #include "engine/content/url_loader_request_interceptor.h"
 #include "engine/content/url_loader_throttle.h"
 #include "engine/net/net_errors.h"
@@ -21,6 +22,20 @@ ContentBrowserClient* BrowserClient() {
   ContentClient* client = GetContentClient();
   return client ? client->browser() : nullptr;
 }
+
+// The browser context's chain, as one factory the embedder can wrap.
+class ContextNetworkFactory : public URLLoaderFactory {
+ public:
+  explicit ContextNetworkFactory(BrowserContext* browser_context)
+      : browser_context_(browser_context) {}
+  bool CanServe(const ResourceRequest& request) override { return true; }
+  void Load(const ResourceRequest& request, Callback callback) override {
+    GetURLLoaderFactoryChain(browser_context_)->Load(request, std::move(callback));
+  }
+
+ private:
+  BrowserContext* const browser_context_;
+};
 
 // One load from start to answer. It travels inside the callbacks it hands out, so a factory or
 // interceptor that drops its callback also drops the load.
@@ -94,13 +109,41 @@ class URLLoadJob {
       if (it->second->CanServe(request))
         return it->second->Load(request, std::move(done));
     } else if (scheme != url::kFileScheme) {
-      return GetURLLoaderFactoryChain(self->params_.browser_context)
-          ->Load(request, std::move(done));
+      if (!self->network_factory_)
+        self->network_factory_ = self->MakeNetworkFactory();
+      return self->network_factory_->Load(request, std::move(done));
     }
     URLLoaderResult denied;
     denied.net_error = net::ERR_ACCESS_DENIED;
     denied.head.http_status = 0;
     PostAnswer(std::move(done), std::move(denied));
+  }
+
+  // The context's network side, as the embedder takes it over for this requester.
+  std::unique_ptr<URLLoaderFactory> MakeNetworkFactory() {
+    std::unique_ptr<URLLoaderFactory> factory =
+        std::make_unique<ContextNetworkFactory>(params_.browser_context);
+    ContentBrowserClient* client = BrowserClient();
+    if (!client)
+      return factory;
+    const bool navigation = params_.navigation_id != 0;
+    FrameTreeNode* node = FrameTreeNode::GloballyFindByID(params_.frame_tree_node_id);
+    FrameHost* frame = node ? node->current_frame_host() : nullptr;
+    if (!navigation && frame) {
+      factory_params_.process_id = params_.render_process_id;
+      factory_params_.frame_tree_node_id = params_.frame_tree_node_id;
+      client->OverrideURLLoaderFactoryParams(params_.browser_context, params_.initiator_origin,
+                                             /*is_for_isolated_world=*/false, &factory_params_);
+    }
+    bool bypass_redirect_checks = false;
+    bool disable_secure_dns = false;
+    client->WillCreateURLLoaderFactory(
+        params_.browser_context, frame, params_.render_process_id,
+        navigation ? URLLoaderFactoryType::kNavigation : URLLoaderFactoryType::kDocumentSubResource,
+        params_.initiator_origin,
+        navigation ? std::optional<int64_t>(params_.navigation_id) : std::nullopt,
+        /*source_id=*/0, &factory, &bypass_redirect_checks, &disable_secure_dns);
+    return factory;
   }
 
   static void FollowRedirect(std::unique_ptr<URLLoadJob> job, url::Url to) {
@@ -162,6 +205,9 @@ class URLLoadJob {
   URLLoadParams params_;
   URLLoaderFactory::Callback callback_;
   URLLoaderFactoryMap factories_;
+  // Made on the first load that goes to the network.
+  std::unique_ptr<URLLoaderFactory> network_factory_;
+  URLLoaderFactoryParams factory_params_;
   std::vector<std::unique_ptr<URLLoaderThrottle>> throttles_;
   std::vector<std::unique_ptr<URLLoaderRequestInterceptor>> interceptors_;
   int redirects_ = 0;

@@ -5,7 +5,10 @@
 //      (url_loader_request_interceptor.h);
 //   3. otherwise a loader factory serves it: the factory of its scheme in the load's
 //      URLLoaderFactoryMap when there is one, else the browser context's chain
-//      (url_loader_factory.h) for any scheme but file:, which only a map's factory serves;
+//      (url_loader_factory.h) for any scheme but file:, which only a map's factory serves. The
+//      chain is reached through a factory that the browser client may take over
+//      (WillCreateURLLoaderFactory, asked once per load, after OverrideURLLoaderFactoryParams for
+//      a frame's sub-resource), so that it sees every request that goes there;
 //   4. the throttles see the response head (not after a failure).
 // A sub-resource's redirect is followed here, from step 1 with the new URL, up to kMaxRedirects;
 // a navigation's comes back as the answer, for the navigator's own redirect stages.

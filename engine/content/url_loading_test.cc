@@ -161,6 +161,47 @@ class TestBrowserClient : public ContentBrowserClient {
     return throttles;
   }
 
+  bool WillCreateURLLoaderFactory(BrowserContext* browser_context,
+                                  FrameHost* frame,
+                                  int render_process_id,
+                                  URLLoaderFactoryType type,
+                                  const url::Origin& request_initiator,
+                                  std::optional<int64_t> navigation_id,
+                                  int64_t source_id,
+                                  std::unique_ptr<URLLoaderFactory>* factory,
+                                  bool* bypass_redirect_checks,
+                                  bool* disable_secure_dns) override {
+    factories_made.push_back({type, navigation_id});
+    if (!wrap_network_factory)
+      return false;
+    *factory = std::make_unique<WrappingFactory>(std::move(*factory));
+    return true;
+  }
+
+  // Answers requests for wrapped://, and hands the rest to the factory it took over.
+  class WrappingFactory : public URLLoaderFactory {
+   public:
+    explicit WrappingFactory(std::unique_ptr<URLLoaderFactory> wrapped)
+        : wrapped_(std::move(wrapped)) {}
+    bool CanServe(const ResourceRequest& request) override { return true; }
+    void Load(const ResourceRequest& request, Callback callback) override {
+      if (request.url.scheme() != "wrapped")
+        return wrapped_->Load(request, std::move(callback));
+      URLLoaderResult result;
+      result.body = "wrapper saw " + request.url.href();
+      std::move(callback).Run(std::move(result));
+    }
+
+   private:
+    std::unique_ptr<URLLoaderFactory> wrapped_;
+  };
+
+  struct FactoryMade {
+    URLLoaderFactoryType type;
+    std::optional<int64_t> navigation_id;
+  };
+  bool wrap_network_factory = false;
+  std::vector<FactoryMade> factories_made;
   bool add_file_for_subresources = false;
   std::optional<bool> had_file_factory;
   std::vector<std::optional<std::string>> interceptor_bodies;
@@ -320,6 +361,24 @@ TEST_F(URLLoadingTest, SubResourcesFollowRedirectsAndNavigationsHearOfThem) {
   client_.log.clear();
   client_.first_start = net::ERR_BLOCKED_BY_CLIENT;
   EXPECT_EQ(Load("hop://1/", false).net_error, net::ERR_BLOCKED_BY_CLIENT);
+}
+
+TEST_F(URLLoadingTest, TheEmbedderMayTakeOverTheNetworkSideOfEveryLoad) {
+  client_.wrap_network_factory = true;
+  EXPECT_EQ(Load("wrapped://a/", true).body, "wrapper saw wrapped://a/");
+  EXPECT_EQ(Load("wrapped://b/", false).body, "wrapper saw wrapped://b/");
+  // What the wrapper passes on still reaches the context's factories.
+  EXPECT_EQ(Load("data:,plain", false).body, "plain");
+  // A mapped scheme never meets the network side.
+  EXPECT_EQ(Load("app://host/", true).body, "app page+throttled");
+  ASSERT_EQ(client_.factories_made.size(), 3u);
+  EXPECT_EQ(client_.factories_made[0].type, URLLoaderFactoryType::kNavigation);
+  EXPECT_EQ(client_.factories_made[0].navigation_id, 7);
+  EXPECT_EQ(client_.factories_made[1].type, URLLoaderFactoryType::kDocumentSubResource);
+  EXPECT_EQ(client_.factories_made[1].navigation_id, std::nullopt);
+
+  client_.wrap_network_factory = false;
+  EXPECT_EQ(Load("wrapped://c/", true).net_error, net::ERR_UNKNOWN_URL_SCHEME);
 }
 
 }  // namespace

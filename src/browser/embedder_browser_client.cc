@@ -29,6 +29,7 @@
 #include "src/browser/page_view_helper.h"
 #include "src/browser/renderer_to_main_handler.h"
 #include "src/browser/session_context.h"
+#include "src/browser/session_network_service.h"
 #include "src/browser/web_ui_factory.h"
 #include "src/common/process_switches.h"
 #include "src/ipc/contents_utility_ipc.h"
@@ -378,6 +379,42 @@ void EmbedderBrowserClient::RegisterBrowserInterfaceBindersForFrame(content::Fra
       frame));
   // TODO: the document viewer's two guest-view interfaces and the extension layer's frame
   // binders, with those parts.
+}
+
+void EmbedderBrowserClient::OnNetworkServiceCreated(net::NetworkService* network_service) {
+  NetworkServiceConfigure(network_service);
+}
+
+void EmbedderBrowserClient::ConfigureNetworkContextParams(
+    content::BrowserContext* browser_context,
+    bool in_memory,
+    const base::FilePath& relative_partition_path,
+    net::NetworkContextParams* params,
+    net::CertVerifierCreationParams* cert_verifier_params) {
+  NetworkContextParamsConfigure(browser_context, params, cert_verifier_params);
+}
+
+bool EmbedderBrowserClient::WillCreateURLLoaderFactory(
+    content::BrowserContext* browser_context,
+    content::FrameHost* frame,
+    int render_process_id,
+    content::URLLoaderFactoryType type,
+    const url::Origin& request_initiator,
+    std::optional<int64_t> navigation_id,
+    int64_t source_id,
+    std::unique_ptr<content::URLLoaderFactory>* factory,
+    bool* bypass_redirect_checks,
+    bool* disable_secure_dns) {
+  return LoaderFactoryWillCreate(browser_context, frame, render_process_id, type, navigation_id,
+                                 factory);
+}
+
+void EmbedderBrowserClient::OverrideURLLoaderFactoryParams(
+    content::BrowserContext* browser_context,
+    const url::Origin& origin,
+    bool is_for_isolated_world,
+    content::URLLoaderFactoryParams* params) {
+  LoaderFactoryParamsOverride(params);
 }
 
 void EmbedderBrowserClient::RegisterNonNetworkNavigationURLLoaderFactories(

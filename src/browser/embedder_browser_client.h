@@ -175,6 +175,34 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   void RegisterBrowserInterfaceBindersForFrame(content::FrameHost* frame,
                                                ipc::BinderRegistry& map) override;
 
+  // The network service and the sessions' network contexts (session_network_service.h).
+  void OnNetworkServiceCreated(net::NetworkService* network_service) override;
+  void ConfigureNetworkContextParams(
+      content::BrowserContext* browser_context,
+      bool in_memory,
+      const base::FilePath& relative_partition_path,
+      net::NetworkContextParams* params,
+      net::CertVerifierCreationParams* cert_verifier_params) override;
+
+  // Every network factory of a session goes through an InterceptingResponderFactory
+  // (intercepting_responder_factory.h), which its script's web-request listeners and intercepted
+  // schemes see. A frame whose page turned web security off gets a factory that does not block
+  // cross-origin responses.
+  bool WillCreateURLLoaderFactory(content::BrowserContext* browser_context,
+                                  content::FrameHost* frame,
+                                  int render_process_id,
+                                  content::URLLoaderFactoryType type,
+                                  const url::Origin& request_initiator,
+                                  std::optional<int64_t> navigation_id,
+                                  int64_t source_id,
+                                  std::unique_ptr<content::URLLoaderFactory>* factory,
+                                  bool* bypass_redirect_checks,
+                                  bool* disable_secure_dns) override;
+  void OverrideURLLoaderFactoryParams(content::BrowserContext* browser_context,
+                                      const url::Origin& origin,
+                                      bool is_for_isolated_world,
+                                      content::URLLoaderFactoryParams* params) override;
+
   // Loading (loader_factories.h, network_identity.h). No load has a URL-loader throttle or a
   // request interceptor of the runtime's yet.
   void RegisterNonNetworkNavigationURLLoaderFactories(

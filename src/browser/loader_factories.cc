@@ -13,6 +13,8 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
+#include "src/browser/intercepting_responder_factory.h"
+#include "src/browser/script_request_interceptor.h"
 
 namespace brindlex {
 
@@ -62,6 +64,33 @@ void AddSchemeLoaderFactories(content::BrowserContext* session,
   (void)session;
   if (add_file || map->contains(url::kFileScheme))
     (*map)[url::kFileScheme] = std::make_unique<content::DefaultURLLoaderFactory>();
+}
+
+bool LoaderFactoryWillCreate(content::BrowserContext* session,
+                             content::FrameHost* frame,
+                             int render_process_id,
+                             content::URLLoaderFactoryType type,
+                             std::optional<int64_t> navigation_id,
+                             std::unique_ptr<content::URLLoaderFactory>* factory) {
+  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
+  if (!interceptor)
+    return false;
+  *factory = std::make_unique<InterceptingResponderFactory>(
+      interceptor, render_process_id, frame ? frame->GetRoutingID() : kNoFrameRoutingId,
+      navigation_id, static_cast<int>(type), std::move(*factory));
+  return true;
+}
+
+void LoaderFactoryParamsOverride(content::URLLoaderFactoryParams* params) {
+  if (!params->frame_tree_node_id)
+    return;
+  content::FrameTreeNode* node =
+      content::FrameTreeNode::GloballyFindByID(*params->frame_tree_node_id);
+  content::PageContents* contents = node ? node->page_contents() : nullptr;
+  if (!contents || !PageTurnedWebSecurityOff(contents))
+    return;
+  params->is_corb_enabled = false;
+  params->disable_web_security = true;
 }
 
 void NavigationLoaderFactoriesRegister(int frame_tree_node_id, content::URLLoaderFactoryMap* map) {

@@ -12,11 +12,16 @@
 #ifndef SRC_BROWSER_LOADER_FACTORIES_H_
 #define SRC_BROWSER_LOADER_FACTORIES_H_
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 #include "engine/content/url_loader_factory.h"
 #include "engine/url/url.h"
 
 namespace content {
 class BrowserContext;
+class FrameHost;
 }  // namespace content
 
 namespace brindlex {
@@ -43,6 +48,20 @@ class ProcessFileLoaderFactory : public content::URLLoaderFactory {
 void AddSchemeLoaderFactories(content::BrowserContext* session,
                               content::URLLoaderFactoryMap* map,
                               bool add_file);
+
+// Puts an InterceptingResponderFactory for `session`'s interceptor in place of `*factory` (which
+// it then owns) and answers true; a load of no session keeps its factory (false).
+// TODO: with no web-request listener, the extension layer's web-request proxy may take the
+// factory instead, once there is one.
+bool LoaderFactoryWillCreate(content::BrowserContext* session,
+                             content::FrameHost* frame,
+                             int render_process_id,
+                             content::URLLoaderFactoryType type,
+                             std::optional<int64_t> navigation_id,
+                             std::unique_ptr<content::URLLoaderFactory>* factory);
+// A frame whose page turned web security off: cross-origin responses are not blocked and web
+// security is off for the factory. TODO: the extension layer's own adjustments.
+void LoaderFactoryParamsOverride(content::URLLoaderFactoryParams* params);
 
 void NavigationLoaderFactoriesRegister(int frame_tree_node_id, content::URLLoaderFactoryMap* map);
 void WorkerLoaderFactoriesRegister(content::BrowserContext* session,

@@ -14,7 +14,12 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/thread_pool.h"
+#include "engine/content/content_client.h"
+#include "engine/content/url_loading.h"
+#include "engine/net/net_errors.h"
 #include "src/browser/embedder_browser_client.h"
+#include "src/browser/script_request_interceptor.h"
+#include "src/browser/session_network_service.h"
 #include "src/startup/runtime_path_provider.h"
 
 namespace brindlex {
@@ -307,6 +312,107 @@ TEST_F(SessionContextTest, DestroyAllDestroysTheDefaultSessionLastAndEmptiesTheR
   EXPECT_FALSE(weak);
   ASSERT_EQ(order.size(), 4u);
   EXPECT_EQ(order.back(), "");
+}
+
+// A context the engine might make for itself: no session.
+class InMemoryContext : public content::BrowserContext {
+ public:
+  base::FilePath GetPath() override { return base::FilePath(); }
+  bool IsInMemory() override { return true; }
+};
+
+TEST_F(SessionContextTest, ANetworkContextGetsItsSessionsSettingsAndOnlyADiskSessionItsFolders) {
+  SetUpWithSwitches({"--disable-http-cache"});
+  SessionContext* on_disk =
+      SessionContext::ForPartition("persist:disk", false, base::Value::Dict());
+  SessionContext* in_memory = SessionContext::ForPartition("memory", true, base::Value::Dict());
+  base::Value::Dict with_cache;
+  with_cache.Set(kCacheOptionKey, true);
+  SessionContext* cached = SessionContext::ForPartition("cached", true, std::move(with_cache));
+  in_memory->SetUserAgent("Memory/1");
+  EmbedderBrowserClient::ApplicationLocaleSet("en-US,fr");
+
+  net::NetworkContextParams disk_params;
+  net::CertVerifierCreationParams cert_params;
+  NetworkContextParamsConfigure(on_disk, &disk_params, &cert_params);
+  EXPECT_TRUE(disk_params.enable_brotli);
+  EXPECT_TRUE(disk_params.enable_referrers);
+  EXPECT_EQ(disk_params.accept_language, "en-US,fr;q=0.9");
+  EXPECT_FALSE(disk_params.http_cache_enabled) << "the switch turns the cache off";
+  EXPECT_EQ(disk_params.data_directory, on_disk->storage_path().Append(kNetworkDataFolderName));
+  EXPECT_EQ(disk_params.http_cache_directory, on_disk->storage_path().Append(kHttpCacheFolderName));
+
+  net::NetworkContextParams memory_params;
+  NetworkContextParamsConfigure(in_memory, &memory_params, &cert_params);
+  EXPECT_EQ(memory_params.user_agent, "Memory/1");
+  EXPECT_TRUE(memory_params.data_directory.empty());
+  EXPECT_TRUE(memory_params.http_cache_directory.empty());
+  EXPECT_FALSE(memory_params.enable_encrypted_cookies);
+
+  net::NetworkContextParams cached_params;
+  NetworkContextParamsConfigure(cached, &cached_params, &cert_params);
+  EXPECT_TRUE(cached_params.http_cache_enabled) << "the session's option wins over the switch";
+
+  // A context that is no session keeps the defaults.
+  InMemoryContext stranger;
+  net::NetworkContextParams stranger_params;
+  NetworkContextParamsConfigure(&stranger, &stranger_params, &cert_params);
+  EXPECT_TRUE(stranger_params.user_agent.empty());
+  EXPECT_FALSE(stranger_params.enable_brotli);
+  EmbedderBrowserClient::ApplicationLocaleSet("");
+}
+
+TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
+  EmbedderBrowserClient client;
+  content::ContentClient content_client;
+  content_client.set_browser(&client);
+  content::SetContentClient(&content_client);
+  SessionContext* session = SessionContext::ForPartition("intercepted", true, base::Value::Dict());
+  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
+  std::vector<std::string> heard;
+  interceptor->SetBeforeRequestListener(
+      {"https://blocked.example/*"},
+      base::BindRepeating(
+          [](std::vector<std::string>* heard, const content::ResourceRequest& request,
+             ScriptRequestInterceptor::VerdictCallback verdict) {
+            heard->push_back(request.url.href());
+            std::move(verdict).Run(RequestVerdict{.cancel = true});
+          },
+          &heard));
+  interceptor->InterceptScheme(
+      "https", base::BindRepeating([](const content::ResourceRequest& request,
+                                      content::URLLoaderFactory::Callback callback) {
+        content::URLLoaderResult result;
+        result.body = "served " + request.url.host();
+        std::move(callback).Run(std::move(result));
+      }));
+  auto load = [session](const std::string& url, bool navigation) {
+    content::URLLoadParams params;
+    params.browser_context = session;
+    params.request.url = url::Url(url);
+    params.request.is_navigation = navigation;
+    params.navigation_id = navigation ? 9 : 0;
+    content::URLLoaderResult answer;
+    base::RunLoop run_loop;
+    content::StartURLLoad(std::move(params),
+                          base::BindOnce(
+                              [](content::URLLoaderResult* answer, base::OnceClosure quit,
+                                 content::URLLoaderResult result) {
+                                *answer = std::move(result);
+                                std::move(quit).Run();
+                              },
+                              &answer, run_loop.QuitClosure()));
+    run_loop.Run();
+    return answer;
+  };
+  EXPECT_EQ(load("https://a.example/", true).body, "served a.example");
+  EXPECT_EQ(load("https://b.example/x.js", false).body, "served b.example");
+  interceptor->UninterceptScheme("https");
+  EXPECT_EQ(load("https://blocked.example/", true).net_error, net::ERR_BLOCKED_BY_CLIENT);
+  EXPECT_EQ(load("https://blocked.example/y.js", false).net_error, net::ERR_BLOCKED_BY_CLIENT);
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"https://blocked.example/", "https://blocked.example/y.js"}));
+  content::SetContentClient(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// NetworkService: the process's network service, as far as its embedder configures it: the HTTP
+// authentication settings every transaction follows, and the parameter records each network
+// context (one per browser context) is made with.
+//
+//   net::NetworkService* service = net::NetworkService::Get();   // started on first use
+//   service->SetHttpAuthDynamicParams(params);
+//   service->IsAllowedAuthScheme("basic");
+//
+// Ownership: one process-wide service, never destroyed. Threading: configured on the UI thread;
+// read on any thread (under its lock).
+#ifndef ENGINE_NET_NETWORK_SERVICE_H_
+#define ENGINE_NET_NETWORK_SERVICE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/lock.h"
+
+namespace net {
+
+// The authentication settings that may change while the service runs.
+struct HttpAuthDynamicParams {
+  HttpAuthDynamicParams();
+  HttpAuthDynamicParams(const HttpAuthDynamicParams&);
+  HttpAuthDynamicParams& operator=(const HttpAuthDynamicParams&);
+  ~HttpAuthDynamicParams();
+
+  // Lower-case scheme names ("basic", "digest", ...) whose challenges may be answered.
+  std::vector<std::string> allowed_schemes;
+  // Comma-separated host patterns for integrated authentication, and for delegating it.
+  std::string server_allowlist;
+  std::string delegate_allowlist;
+  // Whether a Negotiate service name carries a non-standard port.
+  bool enable_negotiate_port = false;
+  bool ntlm_v2_enabled = true;
+};
+
+// The settings a browser context's network context is made with.
+struct NetworkContextParams {
+  NetworkContextParams();
+  NetworkContextParams(const NetworkContextParams&);
+  NetworkContextParams& operator=(const NetworkContextParams&);
+  ~NetworkContextParams();
+
+  // Sent by requests that name no agent of their own; empty: the browser client's.
+  std::string user_agent;
+  // Sent as Accept-Language by requests that name none; empty: none sent.
+  std::string accept_language;
+  bool enable_brotli = false;
+  bool enable_referrers = false;
+  bool http_cache_enabled = true;
+  // 0: the service's own limit.
+  int64_t http_cache_max_size = 0;
+  // Empty for a context that keeps nothing on disk.
+  base::FilePath data_directory;
+  base::FilePath http_cache_directory;
+  bool enable_encrypted_cookies = false;
+  bool restore_old_session_cookies = false;
+  bool persist_session_cookies = false;
+};
+
+// How the context's certificate verifier is made; the service's defaults only, for now.
+struct CertVerifierCreationParams {};
+
+class NetworkService {
+ public:
+  // The service, started on first use.
+  static NetworkService* Get();
+
+  NetworkService(const NetworkService&) = delete;
+  NetworkService& operator=(const NetworkService&) = delete;
+
+  void SetHttpAuthDynamicParams(HttpAuthDynamicParams params);
+  HttpAuthDynamicParams GetHttpAuthDynamicParams();
+  // Whether a challenge of `scheme` (any case) may be answered. Until the embedder configures
+  // the service, every scheme the transport speaks may.
+  bool IsAllowedAuthScheme(std::string_view scheme);
+
+ private:
+  NetworkService();
+  ~NetworkService();
+
+  base::Lock lock_;
+  bool configured_ = false;
+  HttpAuthDynamicParams http_auth_params_;
+};
+
+}  // namespace net
+
+#endif  // ENGINE_NET_NETWORK_SERVICE_H_

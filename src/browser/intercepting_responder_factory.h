@@ -1,0 +1,63 @@
+// InterceptingResponderFactory: stands between a requester (a frame, a worker, a navigation) and
+// a session's network factory, and decides per request who answers, in this order:
+//   1. the handler of a scheme the session's script intercepted;
+//   2. when the session has a web-request listener, the listener's verdict: cancelled requests
+//      fail with net::ERR_BLOCKED_BY_CLIENT, redirected ones answer with the redirect, the rest
+//      go on to the network factory;
+//   3. otherwise the network factory, unchanged.
+// Every request of the factory that meets a listener gets a request id of the process's one
+// counter (the first is 1; ids are never reused).
+//
+// Ownership: the engine owns the factory in place of the network factory it wrapped, which the
+// factory owns; the interceptor belongs to the session, which outlives the factories of its
+// loads. Threading: UI thread.
+#ifndef SRC_BROWSER_INTERCEPTING_RESPONDER_FACTORY_H_
+#define SRC_BROWSER_INTERCEPTING_RESPONDER_FACTORY_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/content/url_loader_factory.h"
+
+namespace brindlex {
+
+class ScriptRequestInterceptor;
+
+// The frame's routing id of a factory that serves no frame.
+inline constexpr int kNoFrameRoutingId = -2;
+
+class InterceptingResponderFactory : public content::URLLoaderFactory {
+ public:
+  InterceptingResponderFactory(ScriptRequestInterceptor* interceptor,
+                               int render_process_id,
+                               int frame_routing_id,
+                               std::optional<int64_t> navigation_id,
+                               int factory_type,
+                               std::unique_ptr<content::URLLoaderFactory> network_factory);
+  ~InterceptingResponderFactory() override;
+
+  int render_process_id() const { return render_process_id_; }
+  int frame_routing_id() const { return frame_routing_id_; }
+  std::optional<int64_t> navigation_id() const { return navigation_id_; }
+  int factory_type() const { return factory_type_; }
+
+  // content::URLLoaderFactory:
+  bool CanServe(const content::ResourceRequest& request) override;
+  void Load(const content::ResourceRequest& request, Callback callback) override;
+
+ private:
+  void LoadFromNetwork(const content::ResourceRequest& request, Callback callback);
+
+  ScriptRequestInterceptor* const interceptor_;
+  const int render_process_id_;
+  const int frame_routing_id_;
+  const std::optional<int64_t> navigation_id_;
+  const int factory_type_;
+  // Shared with the verdicts in flight, which may outlive the factory.
+  std::shared_ptr<content::URLLoaderFactory> network_factory_;
+};
+
+}  // namespace brindlex
+
+#endif  // SRC_BROWSER_INTERCEPTING_RESPONDER_FACTORY_H_
