@@ -27,7 +27,10 @@ NavigationHandle::NavigationHandle(FrameTreeNode* frame_tree_node,
   redirect_chain_.push_back(std::move(url));
 }
 
-NavigationHandle::~NavigationHandle() = default;
+NavigationHandle::~NavigationHandle() {
+  if (load_canceler_)
+    load_canceler_->Cancel();
+}
 
 PageContents* NavigationHandle::GetPageContents() const {
   return frame_tree_node_->page_contents();

@@ -105,6 +105,11 @@ class NavigationHandle {
   void set_navigation_entry(NavigationEntry* entry) { navigation_entry_ = entry; }
   // The body the response brought, for the commit.
   std::string& response_body() { return response_body_; }
+  // What stops the navigation's request; a navigation that ends (stopped, replaced, its frame
+  // gone) stops it, so that no transfer runs on for a page that will never show it.
+  void set_load_canceler(std::shared_ptr<net::TransactionCanceler> canceler) {
+    load_canceler_ = std::move(canceler);
+  }
   // The throttles the browser client made for the navigation, run at each stage.
   NavigationThrottleRunner& throttle_runner() { return *throttle_runner_; }
 
@@ -122,6 +127,7 @@ class NavigationHandle {
   bool has_user_gesture_ = false;
   std::optional<ResponseHead> response_head_;
   std::string response_body_;
+  std::shared_ptr<net::TransactionCanceler> load_canceler_;
   bool has_committed_ = false;
   bool is_error_page_ = false;
   int net_error_ = 0;

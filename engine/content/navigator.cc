@@ -157,6 +157,8 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
   }
   for (const auto& [name, value] : extra_headers.headers())
     request.headers[name] = value;
+  request.canceler = std::make_shared<net::TransactionCanceler>();
+  navigation->set_load_canceler(request.canceler);
   URLLoadParams params;
   params.browser_context = page_contents_->GetBrowserContext();
   params.request = std::move(request);

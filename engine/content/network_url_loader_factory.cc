@@ -142,13 +142,18 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
  public:
   NetworkLoad(ResourceRequest request,
               URLLoaderFactory::Callback callback,
+              std::unique_ptr<URLLoaderClient> client,
               std::shared_ptr<NetworkURLLoaderFactory::SharedState> state)
       : request_(std::move(request)),
         callback_(std::move(callback)),
+        client_(std::move(client)),
         state_(std::move(state)),
         runner_(base::SequencedTaskRunner::GetCurrentDefault()) {}
 
   void Start() {
+    // A load stopped while it waited for an answer goes no further.
+    if (request_.canceler && request_.canceler->IsCancelled())
+      return Finish(Failure(net::ERR_ABORTED));
     net::HttpRequestInfo transaction;
     transaction.url = request_.url;
     transaction.method = request_.method;
@@ -174,6 +179,24 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     if (const auto chosen = state_->client_certificates.find(HostAndPort());
         chosen != state_->client_certificates.end()) {
       transaction.client_certificate = chosen->second;
+    }
+    transaction.canceler = request_.canceler;
+    if (client_) {
+      // Weak: the transaction drops its copies on the network thread, where the load must not
+      // end.
+      std::weak_ptr<NetworkLoad> self = weak_from_this();
+      transaction.on_response_started = base::BindRepeating(
+          [](std::weak_ptr<NetworkLoad> self, const net::HttpTransactionResult& response) {
+            if (std::shared_ptr<NetworkLoad> load = self.lock())
+              load->OnResponseStarted(response);
+          },
+          self);
+      transaction.on_body_chunk = base::BindRepeating(
+          [](std::weak_ptr<NetworkLoad> self, std::string chunk) {
+            if (std::shared_ptr<NetworkLoad> load = self.lock(); load && load->client_)
+              load->client_->OnReceiveBodyChunk(chunk);
+          },
+          self);
     }
     net::StartHttpTransaction(std::move(transaction),
                               base::BindOnce(&NetworkLoad::OnTransactionDone, shared_from_this()));
@@ -285,8 +308,22 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     }
   }
 
+  void OnResponseStarted(const net::HttpTransactionResult& response) {
+    net::HttpTransactionResult head;
+    head.status_code = response.status_code;
+    head.status_text = response.status_text;
+    head.headers = response.headers;
+    if (client_)
+      client_->OnReceiveResponse(ResultFromTransaction(request_.url, std::move(head)).head);
+  }
+
   void OnTransactionDone(net::HttpTransactionResult response) {
     StoreCookies(response);
+    if (response.body_streamed) {
+      if (std::unique_ptr<URLLoaderClient> client = std::move(client_))
+        client->OnComplete(response.net_error);
+      return;
+    }
     if (response.server_certificate && net::IsCertificateError(response.net_error))
       return AskAboutCertificate(std::move(response));
     if (response.net_error == net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED && response.client_cert_request)
@@ -404,11 +441,22 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
 
   void Finish(URLLoaderResult result) {
     if (callback_)
-      std::move(callback_).Run(std::move(result));
+      return std::move(callback_).Run(std::move(result));
+    std::unique_ptr<URLLoaderClient> client = std::move(client_);
+    if (!client)
+      return;
+    if (result.net_error == net::OK) {
+      client->OnReceiveResponse(result.head);
+      if (!result.body.empty())
+        client->OnReceiveBodyChunk(result.body);
+    }
+    client->OnComplete(result.net_error);
   }
 
   ResourceRequest request_;
+  // One of the two is set: the answer whole, or streamed.
   URLLoaderFactory::Callback callback_;
+  std::unique_ptr<URLLoaderClient> client_;
   std::shared_ptr<NetworkURLLoaderFactory::SharedState> state_;
   std::shared_ptr<base::SequencedTaskRunner> runner_;
 
@@ -451,7 +499,13 @@ bool NetworkURLLoaderFactory::CanServe(const ResourceRequest& request) {
 }
 
 void NetworkURLLoaderFactory::Load(const ResourceRequest& request, Callback callback) {
-  std::make_shared<NetworkLoad>(request, std::move(callback), state_)->Start();
+  std::make_shared<NetworkLoad>(request, std::move(callback), nullptr, state_)->Start();
+}
+
+void NetworkURLLoaderFactory::LoadStreaming(const ResourceRequest& request,
+                                            std::unique_ptr<URLLoaderClient> client) {
+  std::make_shared<NetworkLoad>(request, URLLoaderFactory::Callback(), std::move(client), state_)
+      ->Start();
 }
 
 }  // namespace content

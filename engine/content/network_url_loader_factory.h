@@ -35,8 +35,11 @@
 //     go in a Cookie line, unless the request names one itself; every response's Set-Cookie
 //     lines are kept there, a redirect's too, and a line the parser refuses (cookie_lines.h) is
 //     dropped. A secure cookie never goes over http:.
-//   - The body is read whole (net::kMaxResponseBodyBytes); a response header given on several
-//     lines keeps its values joined with ", ". Transport failures map to network errors.
+//   - Load() reads the body whole (net::kMaxResponseBodyBytes); LoadStreaming() hands the final
+//     response's body to its client in chunks as they arrive, with no limit. A response header
+//     given on several lines keeps its values joined with ", ". Transport failures map to
+//     network errors. A request whose canceler is cancelled stops its transfer at once and
+//     answers net::ERR_ABORTED.
 //
 // Threading: UI thread; every answer comes later, on the UI thread.
 #ifndef ENGINE_CONTENT_NETWORK_URL_LOADER_FACTORY_H_
@@ -68,6 +71,8 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
   // URLLoaderFactory:
   bool CanServe(const ResourceRequest& request) override;
   void Load(const ResourceRequest& request, Callback callback) override;
+  void LoadStreaming(const ResourceRequest& request,
+                     std::unique_ptr<URLLoaderClient> client) override;
 
   // What loads of this factory share, and may outlive it with (defined with the loads).
   struct SharedState;

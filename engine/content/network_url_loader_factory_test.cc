@@ -2,9 +2,13 @@
 
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/run_loop.h"
@@ -387,6 +391,136 @@ TEST_F(NetworkURLLoaderFactoryTest, AChallengeOfASchemeTheServiceRefusesIsNeverA
 
   EXPECT_EQ(Get(factory_, server.Url("/private")).body, "welcome");
   EXPECT_EQ(browser_client_.logins.size(), 1u);
+}
+
+// What a streamed load told its client, in order.
+struct StreamLog {
+  std::vector<std::string> chunks;
+  std::optional<ResponseHead> head;
+  std::optional<int> completed;
+};
+
+class RecordingClient : public URLLoaderClient {
+ public:
+  RecordingClient(StreamLog* log, base::RepeatingClosure on_chunk, base::OnceClosure on_complete)
+      : log_(log), on_chunk_(std::move(on_chunk)), on_complete_(std::move(on_complete)) {}
+  void OnReceiveResponse(const ResponseHead& head) override { log_->head = head; }
+  void OnReceiveBodyChunk(std::string_view chunk) override {
+    log_->chunks.emplace_back(chunk);
+    on_chunk_.Run();
+  }
+  void OnComplete(int net_error) override {
+    log_->completed = net_error;
+    std::move(on_complete_).Run();
+  }
+
+ private:
+  StreamLog* const log_;
+  base::RepeatingClosure on_chunk_;
+  base::OnceClosure on_complete_;
+};
+
+// Streams `request` and runs the loop until it completes; `on_chunk` runs at each chunk.
+StreamLog Stream(URLLoaderFactory& factory,
+                 ResourceRequest request,
+                 base::RepeatingClosure on_chunk = base::BindRepeating(&base::DoNothing)) {
+  StreamLog log;
+  base::RunLoop run_loop;
+  factory.LoadStreaming(request, std::make_unique<RecordingClient>(&log, std::move(on_chunk),
+                                                                   run_loop.QuitClosure()));
+  run_loop.Run();
+  return log;
+}
+
+TEST_F(NetworkURLLoaderFactoryTest, ABodyReachesItsClientInChunksAsTheServerSendsThem) {
+  // The server sends its second part only once the client has the first: a body read whole
+  // would wait here for as long as the server does.
+  std::promise<void> first_part_seen;
+  std::future<void> first_part_future = first_part_seen.get_future();
+  TestHttpServer server(net::testing::StreamingResponseFunction(
+      [&first_part_future](const ReceivedRequest&, const net::testing::ResponseWriter& write) {
+        if (!write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n"
+                   "Connection: close\r\n\r\nfirst"))
+          return;
+        first_part_future.wait_for(std::chrono::seconds(10));
+        write(" second");
+      }));
+  bool told = false;
+  ResourceRequest request;
+  request.url = url::Url(server.Url("/"));
+  const StreamLog log = Stream(factory_, request,
+                               base::BindRepeating(
+                                   [](std::promise<void>* seen, bool* told) {
+                                     if (!std::exchange(*told, true))
+                                       seen->set_value();
+                                   },
+                                   &first_part_seen, &told));
+  ASSERT_TRUE(log.head);
+  EXPECT_EQ(log.head->http_status, 200);
+  EXPECT_EQ(log.head->mime_type, "text/plain");
+  ASSERT_GE(log.chunks.size(), 2u);
+  EXPECT_EQ(log.chunks.front(), "first");
+  std::string body;
+  for (const std::string& chunk : log.chunks)
+    body += chunk;
+  EXPECT_EQ(body, "first second");
+  EXPECT_EQ(log.completed, net::OK);
+}
+
+TEST_F(NetworkURLLoaderFactoryTest, RedirectsAndFailuresStreamNoBody) {
+  TestHttpServer server(&Respond);
+  ResourceRequest moved;
+  moved.url = url::Url(server.Url("/moved"));
+  const StreamLog redirect = Stream(factory_, moved);
+  ASSERT_TRUE(redirect.head);
+  EXPECT_EQ(redirect.head->redirect_url.href(), server.Url("/page"));
+  EXPECT_TRUE(redirect.chunks.empty());
+  EXPECT_EQ(redirect.completed, net::OK);
+
+  ResourceRequest refused;
+  refused.url = url::Url("http://127.0.0.1:" + std::to_string(net::testing::UnusedLocalPort()));
+  const StreamLog failure = Stream(factory_, refused);
+  EXPECT_FALSE(failure.head);
+  EXPECT_EQ(failure.completed, net::ERR_CONNECTION_REFUSED);
+}
+
+TEST_F(NetworkURLLoaderFactoryTest, ACancelledLoadBreaksItsTransferOff) {
+  // A body that would take the server ten seconds; it notes when the client has gone.
+  std::atomic<bool> client_left{false};
+  TestHttpServer server(net::testing::StreamingResponseFunction(
+      [&client_left](const ReceivedRequest&, const net::testing::ResponseWriter& write) {
+        if (!write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nstart"))
+          return;
+        for (int i = 0; i < 1000; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (!write(".")) {
+            client_left = true;
+            return;
+          }
+        }
+      }));
+  ResourceRequest request;
+  request.url = url::Url(server.Url("/"));
+  request.canceler = std::make_shared<net::TransactionCanceler>();
+  const StreamLog log =
+      Stream(factory_, request,
+             base::BindRepeating([](net::TransactionCanceler* canceler) { canceler->Cancel(); },
+                                 request.canceler.get()));
+  EXPECT_EQ(log.completed, net::ERR_ABORTED);
+  ASSERT_FALSE(log.chunks.empty());
+  EXPECT_EQ(log.chunks.front(), "start");
+  // Wait for the server to notice (its writes fail once the connection is gone).
+  for (int i = 0; i < 500 && !client_left; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(client_left) << "the transfer ran on after its load was cancelled";
+
+  // Cancelled before it starts, a load sends nothing.
+  ResourceRequest early;
+  early.url = url::Url(server.Url("/"));
+  early.canceler = std::make_shared<net::TransactionCanceler>();
+  early.canceler->Cancel();
+  EXPECT_EQ(Load(factory_, early).net_error, net::ERR_ABORTED);
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(NetworkURLLoaderFactoryTest, AProxyChallengeAsksForTheProxysCredentials) {

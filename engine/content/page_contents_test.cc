@@ -1,10 +1,13 @@
 #include "engine/content/page_contents.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/files.h"
@@ -298,6 +301,30 @@ TEST_F(PageContentsTest, ANavigationSendsItsExtraHeaders) {
   ASSERT_TRUE(RunUntil(finished));
   EXPECT_EQ(finish, "DidFinishNavigation not-committed error=-4");
   EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(PageContentsTest, AStoppedNavigationBreaksItsTransferOff) {
+  // A document that would take the server ten seconds to send; it notes when the client goes.
+  std::atomic<bool> started{false};
+  std::atomic<bool> client_left{false};
+  net::testing::TestHttpServer server(net::testing::StreamingResponseFunction(
+      [&](const net::testing::ReceivedRequest&, const net::testing::ResponseWriter& write) {
+        started = write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+            "Content-Length: 100000\r\n\r\n<p>");
+        for (int i = 0; started && i < 1000; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (!write(" ")) {
+            client_left = true;
+            return;
+          }
+        }
+      }));
+  ASSERT_TRUE(page_->GetController().LoadURL(url::Url(server.Url("/slow"))));
+  ASSERT_TRUE(RunUntil([&] { return started.load(); }));
+  page_->Stop();
+  EXPECT_TRUE(RunUntil([&] { return client_left.load(); }))
+      << "the transfer ran on after its navigation was stopped";
 }
 
 TEST_F(PageContentsTest, CrashAndKillReportTheStatusAndThePageLoadsAgain) {

@@ -43,6 +43,20 @@ URLLoaderFactoryChain::URLLoaderFactoryChain(BrowserContext* browser_context) {
   factories_.push_back(std::make_unique<DefaultURLLoaderFactory>());
 }
 
+void URLLoaderFactory::LoadStreaming(const ResourceRequest& request,
+                                     std::unique_ptr<URLLoaderClient> client) {
+  Load(request, base::BindOnce(
+                    [](std::unique_ptr<URLLoaderClient> client, URLLoaderResult result) {
+                      if (result.net_error == net::OK) {
+                        client->OnReceiveResponse(result.head);
+                        if (!result.body.empty())
+                          client->OnReceiveBodyChunk(result.body);
+                      }
+                      client->OnComplete(result.net_error);
+                    },
+                    std::move(client)));
+}
+
 URLLoaderFactoryChain::~URLLoaderFactoryChain() = default;
 
 void URLLoaderFactoryChain::AddFactory(std::unique_ptr<URLLoaderFactory> factory) {
@@ -65,6 +79,19 @@ void URLLoaderFactoryChain::Load(const ResourceRequest& request,
       base::BindOnce([](URLLoaderFactory::Callback callback,
                         URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
                      std::move(callback), std::move(failure)));
+}
+
+void URLLoaderFactoryChain::LoadStreaming(const ResourceRequest& request,
+                                          std::unique_ptr<URLLoaderClient> client) {
+  for (const std::unique_ptr<URLLoaderFactory>& factory : factories_) {
+    if (factory->CanServe(request))
+      return factory->LoadStreaming(request, std::move(client));
+  }
+  const int error = request.url.is_valid() ? net::ERR_UNKNOWN_URL_SCHEME : net::ERR_INVALID_URL;
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce([](std::unique_ptr<URLLoaderClient> client,
+                                   int error) { client->OnComplete(error); },
+                                std::move(client), error));
 }
 
 URLLoaderFactoryChain* GetURLLoaderFactoryChain(BrowserContext* browser_context) {

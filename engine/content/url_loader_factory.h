@@ -13,9 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/net/http_transaction.h"
 #include "engine/net/net_errors.h"
 #include "engine/url/url.h"
 
@@ -35,6 +37,9 @@ struct ResourceRequest {
   // The frame that navigates or asks (whose page answers questions about the request); -1 for
   // none.
   int frame_tree_node_id = -1;
+  // Set: cancelling it stops the load wherever it is (a transfer is broken off); the load then
+  // answers net::ERR_ABORTED.
+  std::shared_ptr<net::TransactionCanceler> canceler;
 };
 
 // The response head: what a renderer learns of a response beside its body.
@@ -59,6 +64,18 @@ struct URLLoaderResult {
   std::string body;
 };
 
+// The consumer of a load whose body comes in chunks as it arrives (LoadStreaming()): the head
+// once, then each chunk in order, then the end with 0 or the network error that ended the load.
+// A load that fails before it has a head gets OnComplete() alone; a redirect is a head without
+// a body. UI thread.
+class URLLoaderClient {
+ public:
+  virtual ~URLLoaderClient() = default;
+  virtual void OnReceiveResponse(const ResponseHead& head) = 0;
+  virtual void OnReceiveBodyChunk(std::string_view chunk) = 0;
+  virtual void OnComplete(int net_error) = 0;
+};
+
 class URLLoaderFactory {
  public:
   using Callback = base::OnceCallback<void(URLLoaderResult result)>;
@@ -69,6 +86,10 @@ class URLLoaderFactory {
   virtual bool CanServe(const ResourceRequest& request) = 0;
   // Serves `request`; `callback` runs exactly once.
   virtual void Load(const ResourceRequest& request, Callback callback) = 0;
+  // Serves `request` to `client` (see URLLoaderClient). A factory that cannot stream loads the
+  // whole body (Load()) and hands it over as one chunk.
+  virtual void LoadStreaming(const ResourceRequest& request,
+                             std::unique_ptr<URLLoaderClient> client);
 };
 
 // The factories of one browser context, first to last. A request no factory serves fails with
@@ -82,6 +103,7 @@ class URLLoaderFactoryChain {
   // In front of the factories added before (and of the default one).
   void AddFactory(std::unique_ptr<URLLoaderFactory> factory);
   void Load(const ResourceRequest& request, URLLoaderFactory::Callback callback);
+  void LoadStreaming(const ResourceRequest& request, std::unique_ptr<URLLoaderClient> client);
 
  private:
   std::vector<std::unique_ptr<URLLoaderFactory>> factories_;

@@ -114,6 +114,7 @@ class Transfer {
         reply_runner_(std::move(reply_runner)) {}
 
   CURL* handle() const { return handle_.get(); }
+  bool IsCancelled() const { return request_.canceler && request_.canceler->IsCancelled(); }
 
   // False when the transport refused an option it needs (the answer is then posted).
   bool Configure();
@@ -123,6 +124,7 @@ class Transfer {
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self);
   static CURLcode OnSslContext(CURL* handle, void* ssl_context, void* self);
   static int VerifyServerChain(X509_STORE_CTX* store, void* self);
@@ -133,6 +135,10 @@ class Transfer {
   int ShowClientCertificate(SSL* ssl);
   std::string HostAndPort() const;
   void Reply(HttpTransactionResult result);
+  // Whether the final response's body streams; decided at its first byte.
+  bool StreamsBody();
+  template <typename Argument>
+  void Post(const base::RepeatingCallback<void(Argument)>& callback, std::decay_t<Argument> value);
 
   HttpRequestInfo request_;
   HttpTransactionCallback done_;
@@ -142,6 +148,7 @@ class Transfer {
   std::unique_ptr<CURL, EasyDeleter> handle_;
   HttpTransactionResult result_;
   bool body_too_large_ = false;
+  std::optional<bool> streams_body_;
   int cert_error_ = OK;
   X509CertificateRef server_certificate_;
   // The server asked for a client certificate and the request had no choice for it.
@@ -169,6 +176,11 @@ bool Transfer::Configure() {
   ok &= curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeaderLine) == CURLE_OK;
   ok &= curl_easy_setopt(handle, CURLOPT_HEADERDATA, this) == CURLE_OK;
   ok &= curl_easy_setopt(handle, CURLOPT_PRIVATE, this) == CURLE_OK;
+  if (request_.canceler) {
+    ok &= curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this) == CURLE_OK;
+  }
   if (request_.url.SchemeIs(url::kHttpsScheme)) {
     // The chain is judged by our verifier inside the handshake (OnSslContext); the transport's
     // own check would only repeat it with other roots. Host names are checked there too.
@@ -231,9 +243,48 @@ void Transfer::SetCredentials(const HttpAuthAnswer& answer, bool proxy) {
 }
 
 // static
+int Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(self)->IsCancelled() ? 1 : 0;
+}
+
+template <typename Argument>
+void Transfer::Post(const base::RepeatingCallback<void(Argument)>& callback,
+                    std::decay_t<Argument> value) {
+  reply_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce([](base::RepeatingCallback<void(Argument)> callback,
+                        std::decay_t<Argument> value) { callback.Run(std::move(value)); },
+                     callback, std::move(value)));
+}
+
+bool Transfer::StreamsBody() {
+  if (streams_body_)
+    return *streams_body_;
+  long status = 0;
+  curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+  // Redirects and challenges are answered by whoever started the transaction, from the result.
+  streams_body_ = !request_.on_body_chunk.is_null() && !(status >= 300 && status < 400) &&
+                  status != 401 && status != 407;
+  if (*streams_body_ && !request_.on_response_started.is_null()) {
+    HttpTransactionResult head;
+    head.status_code = static_cast<int>(status);
+    head.status_text = result_.status_text;
+    head.headers = result_.headers;
+    Post(request_.on_response_started, std::move(head));
+  }
+  return *streams_body_;
+}
+
+// static
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* transfer = static_cast<Transfer*>(self);
   const size_t bytes = size * count;
+  if (transfer->IsCancelled())
+    return 0;
+  if (transfer->StreamsBody()) {
+    transfer->Post(transfer->request_.on_body_chunk, std::string(data, bytes));
+    return bytes;
+  }
   if (transfer->result_.body.size() + bytes > kMaxResponseBodyBytes) {
     transfer->body_too_large_ = true;
     return 0;
@@ -390,7 +441,11 @@ int Transfer::CheckChain(X509_STORE_CTX* store) {
 
 void Transfer::Finish(CURLcode code) {
   HttpTransactionResult result = std::move(result_);
-  if (cert_error_ != OK) {
+  const bool streamed = streams_body_.value_or(false);
+  if (IsCancelled()) {
+    result = HttpTransactionResult();
+    result.net_error = ERR_ABORTED;
+  } else if (cert_error_ != OK) {
     result = HttpTransactionResult();
     result.net_error = cert_error_;
     result.server_certificate = std::move(server_certificate_);
@@ -418,6 +473,7 @@ void Transfer::Finish(CURLcode code) {
     if (curl_easy_getinfo(handle_.get(), CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
       result.remote_port = static_cast<uint16_t>(port);
   }
+  result.body_streamed = streamed;
   Reply(std::move(result));
 }
 
@@ -440,8 +496,19 @@ void Transfer::Reply(HttpTransactionResult result) {
 class NetworkThread {
  public:
   static NetworkThread& Get() {
-    static NetworkThread* const thread = new NetworkThread;
+    static NetworkThread* const thread = [] {
+      auto* made = new NetworkThread;
+      started_.store(made, std::memory_order_release);
+      return made;
+    }();
     return *thread;
+  }
+
+  // Any thread: a transfer's state changed outside the transport (it was cancelled). Nothing to
+  // wake before the first transaction.
+  static void WakeIfStarted() {
+    if (NetworkThread* thread = started_.load(std::memory_order_acquire))
+      curl_multi_wakeup(thread->multi_);
   }
 
   // Any thread.
@@ -488,6 +555,10 @@ class NetworkThread {
       taken.swap(incoming_);
     }
     for (std::unique_ptr<Transfer>& transfer : taken) {
+      if (transfer->IsCancelled()) {
+        transfer->Refuse(ERR_ABORTED);
+        continue;
+      }
       if (curl_multi_add_handle(multi_, transfer->handle()) != CURLM_OK) {
         transfer->Refuse(ERR_INSUFFICIENT_RESOURCES);
         continue;
@@ -496,6 +567,8 @@ class NetworkThread {
       active_[handle] = std::move(transfer);
     }
   }
+
+  static inline std::atomic<NetworkThread*> started_{nullptr};
 
   CURLM* multi_ = nullptr;
   std::mutex lock_;
@@ -517,6 +590,12 @@ HttpTransactionResult::HttpTransactionResult() = default;
 HttpTransactionResult::HttpTransactionResult(HttpTransactionResult&&) noexcept = default;
 HttpTransactionResult& HttpTransactionResult::operator=(HttpTransactionResult&&) noexcept = default;
 HttpTransactionResult::~HttpTransactionResult() = default;
+
+void TransactionCanceler::Cancel() {
+  cancelled_.store(true, std::memory_order_release);
+  // The transport looks at the flag when it next runs the transfer; it runs it now.
+  NetworkThread::WakeIfStarted();
+}
 
 bool IsSendableRequest(const HttpRequestInfo& request) {
   if (!IsValidHeaderName(request.method))

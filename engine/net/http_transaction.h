@@ -28,11 +28,20 @@
 // that then refuses what it was shown fails the transaction with ERR_BAD_SSL_CLIENT_AUTH_CERT.
 // Connections and TLS sessions that carried a choice are never reused by another transaction.
 //
+// A transaction whose `canceler` is cancelled stops at once, wherever it is (its connection is
+// closed), and answers ERR_ABORTED. One whose `on_body_chunk` is set hands the body of its final
+// response over as it arrives, unless that response is a redirect (3xx) or a challenge (401,
+// 407), whose bodies stay in the result: `on_response_started` gets the response without its
+// body just before the first chunk, each chunk comes from a task of its own in arrival order,
+// and `done` follows the last one with an empty body (and ERR_* when the transfer broke off).
+// Streamed bodies have no size limit; buffered ones kMaxResponseBodyBytes.
+//
 // Threading: StartHttpTransaction() on any thread with a current default task runner; `done`
 // runs once, on that runner, never inside the call. A runner that is gone drops the answer.
 #ifndef ENGINE_NET_HTTP_TRANSACTION_H_
 #define ENGINE_NET_HTTP_TRANSACTION_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,6 +74,16 @@ struct AllowedCertificate {
   int cert_error = 0;
 };
 
+// Stops a transaction from any thread; shared by whoever may want to stop it.
+class TransactionCanceler {
+ public:
+  void Cancel();
+  bool IsCancelled() const { return cancelled_.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+};
+
 // Credentials for one challenge, with the scheme they answer ("basic", "digest", ...).
 struct HttpAuthAnswer {
   std::string scheme;
@@ -77,6 +96,8 @@ struct ClientCertificateChoice {
   X509CertificateRef certificate;
   SSLPrivateKeyRef key;
 };
+
+struct HttpTransactionResult;
 
 struct HttpRequestInfo {
   HttpRequestInfo();
@@ -98,6 +119,10 @@ struct HttpRequestInfo {
   std::optional<HttpAuthAnswer> proxy_auth;
   // None: a server's request for a client certificate ends the transaction (see above).
   std::optional<ClientCertificateChoice> client_certificate;
+  std::shared_ptr<TransactionCanceler> canceler;
+  // Set: the final response's body is streamed (see above).
+  base::RepeatingCallback<void(const HttpTransactionResult& response)> on_response_started;
+  base::RepeatingCallback<void(std::string chunk)> on_body_chunk;
 };
 
 struct HttpTransactionResult {
@@ -120,6 +145,8 @@ struct HttpTransactionResult {
   X509CertificateRef server_certificate;
   // For ERR_SSL_CLIENT_AUTH_CERT_NEEDED: what the server asked for.
   std::optional<SSLCertRequestInfo> client_cert_request;
+  // The body went to `on_body_chunk` (then `body` is empty).
+  bool body_streamed = false;
 };
 
 using HttpTransactionCallback = base::OnceCallback<void(HttpTransactionResult result)>;

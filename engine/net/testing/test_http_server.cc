@@ -43,6 +43,17 @@ class Connection {
   long Read(char* buffer, size_t size) {
     return ssl_ ? SSL_read(ssl_, buffer, static_cast<int>(size)) : read(fd_, buffer, size);
   }
+  // False once the peer has gone (never a signal).
+  bool TryWrite(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const long wrote = ssl_ ? SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()))
+                              : send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (wrote <= 0)
+        return false;
+      bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
+  }
   void Write(std::string_view bytes) {
     while (!bytes.empty()) {
       const long wrote = ssl_ ? SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()))
@@ -181,6 +192,11 @@ TestHttpServer::TestHttpServer(ResponseFunction respond, std::optional<TlsIdenti
   thread_ = std::thread([this] { Serve(); });
 }
 
+TestHttpServer::TestHttpServer(StreamingResponseFunction respond)
+    : TestHttpServer(ResponseFunction()) {
+  stream_respond_ = std::move(respond);
+}
+
 TestHttpServer::~TestHttpServer() {
   shutdown(listener_, SHUT_RDWR);
   thread_.join();
@@ -232,6 +248,11 @@ void TestHttpServer::Answer(int fd) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     requests_.push_back(*request);
+  }
+  if (stream_respond_) {
+    stream_respond_(*request,
+                    [&connection](std::string_view bytes) { return connection.TryWrite(bytes); });
+    return;
   }
   connection.Write(WithConnectionClose(respond_(*request)));
 }

@@ -40,6 +40,11 @@ struct ReceivedRequest {
 };
 
 using ResponseFunction = std::function<std::string(const ReceivedRequest& request)>;
+// Writes the next part of a response; false once the client has gone.
+using ResponseWriter = std::function<bool(std::string_view bytes)>;
+// Answers in parts, as a slow producer does: the function writes the whole response itself.
+using StreamingResponseFunction =
+    std::function<void(const ReceivedRequest& request, const ResponseWriter& write)>;
 
 // The bytes of a response with a Content-Length.
 std::string HttpResponse(int status,
@@ -61,6 +66,8 @@ struct TlsIdentity {
 class TestHttpServer {
  public:
   explicit TestHttpServer(ResponseFunction respond, std::optional<TlsIdentity> tls = std::nullopt);
+  // Plain HTTP only.
+  explicit TestHttpServer(StreamingResponseFunction respond);
   TestHttpServer(const TestHttpServer&) = delete;
   TestHttpServer& operator=(const TestHttpServer&) = delete;
   ~TestHttpServer();
@@ -77,6 +84,7 @@ class TestHttpServer {
   void Answer(int connection);
 
   ResponseFunction respond_;
+  StreamingResponseFunction stream_respond_;
   std::unique_ptr<Tls> tls_;
   int listener_ = -1;
   uint16_t port_ = 0;
