@@ -27,6 +27,7 @@
 #include "engine/content/url_loader_request_interceptor.h"
 #include "engine/content/url_loader_throttle.h"
 #include "engine/content/web_preferences.h"
+#include "engine/content/websocket_connector.h"
 #include "engine/ipc/binder_registry.h"
 #include "engine/net/auth_challenge_info.h"
 #include "engine/net/client_cert_identity.h"
@@ -202,6 +203,22 @@ class ContentBrowserClient {
       int frame_tree_node_id,
       int64_t navigation_id) {
     return {};
+  }
+
+  // Web sockets (websocket_connector.h).
+
+  // Whether the embedder wants to see the web-socket handshakes of `frame`.
+  virtual bool WillInterceptWebSocket(FrameHost* frame) { return false; }
+  // A handshake of `frame` that the embedder wanted to see: it runs `factory` (with header lines
+  // of its own) or answers `handshake_client` itself, once. The engine's answer: the factory as
+  // it is.
+  virtual void CreateWebSocket(FrameHost* frame,
+                               WebSocketFactory factory,
+                               const url::Url& url,
+                               const url::Url& site_for_cookies,
+                               const std::optional<std::string>& user_agent,
+                               std::unique_ptr<WebSocketHandshakeClient> handshake_client) {
+    std::move(factory).Run(url, {}, std::move(handshake_client));
   }
 
   // Schemes.

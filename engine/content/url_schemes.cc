@@ -1,5 +1,7 @@
 #include "engine/content/url_schemes.h"
 
+#include <utility>
+
 #include "engine/base/lock.h"
 
 namespace content {
@@ -27,6 +29,21 @@ void RegisterContentSchemes() {
   SchemeRegistry& registry = GetRegistry();
   base::AutoLock hold(registry.lock);
   registry.content_schemes = std::move(schemes);
+}
+
+void AddContentSchemes(const ContentClient::Schemes& schemes) {
+  SchemeRegistry& registry = GetRegistry();
+  base::AutoLock hold(registry.lock);
+  ContentClient::Schemes& kept = registry.content_schemes;
+  for (auto [list, added] :
+       {std::pair{&kept.standard_schemes, &schemes.standard_schemes},
+        std::pair{&kept.savable_schemes, &schemes.savable_schemes},
+        std::pair{&kept.service_worker_schemes, &schemes.service_worker_schemes},
+        std::pair{&kept.cors_enabled_schemes, &schemes.cors_enabled_schemes},
+        std::pair{&kept.csp_bypassing_schemes, &schemes.csp_bypassing_schemes},
+        std::pair{&kept.secure_schemes, &schemes.secure_schemes}}) {
+    list->insert(list->end(), added->begin(), added->end());
+  }
 }
 
 const ContentClient::Schemes& GetContentSchemes() {

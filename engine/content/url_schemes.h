@@ -23,6 +23,9 @@ inline constexpr char kInternalPagesScheme[] = "brindlex-internal";
 void RegisterContentSchemes();
 // What RegisterContentSchemes() kept.
 const ContentClient::Schemes& GetContentSchemes();
+// Adds the embedder's schemes that its application declares while starting (before any page
+// exists) to what RegisterContentSchemes() kept.
+void AddContentSchemes(const ContentClient::Schemes& schemes);
 
 // Keeps a copy of `count` scheme names from `schemes` (null entries are skipped).
 void SetSchemesWithoutWildcardHosts(const char* const* schemes, size_t count);

@@ -23,6 +23,7 @@
 #include "src/browser/contents_object.h"
 #include "src/browser/contents_utility_receiver.h"
 #include "src/browser/credential_request_handler.h"
+#include "src/browser/intercepted_web_socket.h"
 #include "src/browser/loader_factories.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/network_identity.h"
@@ -415,6 +416,21 @@ void EmbedderBrowserClient::OverrideURLLoaderFactoryParams(
     bool is_for_isolated_world,
     content::URLLoaderFactoryParams* params) {
   LoaderFactoryParamsOverride(params);
+}
+
+bool EmbedderBrowserClient::WillInterceptWebSocket(content::FrameHost* frame) {
+  return WebSocketInterceptionWanted(frame);
+}
+
+void EmbedderBrowserClient::CreateWebSocket(
+    content::FrameHost* frame,
+    content::WebSocketFactory factory,
+    const url::Url& url,
+    const url::Url& site_for_cookies,
+    const std::optional<std::string>& user_agent,
+    std::unique_ptr<content::WebSocketHandshakeClient> handshake_client) {
+  WebSocketCreate(frame, std::move(factory), url, site_for_cookies, user_agent,
+                  std::move(handshake_client));
 }
 
 void EmbedderBrowserClient::RegisterNonNetworkNavigationURLLoaderFactories(

@@ -203,6 +203,17 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
                                       bool is_for_isolated_world,
                                       content::URLLoaderFactoryParams* params) override;
 
+  // A session's web-request listener sees the web-socket handshakes of its frames
+  // (intercepted_web_socket.h).
+  bool WillInterceptWebSocket(content::FrameHost* frame) override;
+  void CreateWebSocket(
+      content::FrameHost* frame,
+      content::WebSocketFactory factory,
+      const url::Url& url,
+      const url::Url& site_for_cookies,
+      const std::optional<std::string>& user_agent,
+      std::unique_ptr<content::WebSocketHandshakeClient> handshake_client) override;
+
   // Loading (loader_factories.h, network_identity.h). No load has a URL-loader throttle or a
   // request interceptor of the runtime's yet.
   void RegisterNonNetworkNavigationURLLoaderFactories(

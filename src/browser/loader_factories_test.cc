@@ -16,6 +16,7 @@
 #include "engine/content/content_client.h"
 #include "engine/content/default_url_loader_factory.h"
 #include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
@@ -149,6 +150,36 @@ TEST_F(LoaderFactoriesTest, ASubresourceMayReadFilesOnlyWhenItsPageTurnedWebSecu
   content::URLLoaderFactoryMap gone_map;
   SubresourceLoaderFactoriesRegister(host.GetID(), 3, web_origin, &gone_map);
   EXPECT_FALSE(gone_map.contains(url::kFileScheme));
+  content::SetContentClient(nullptr);
+}
+
+TEST_F(LoaderFactoriesTest, AFrameWhosePageTurnedWebSecurityOffGetsRelaxedFactoryParams) {
+  WebSecurityClient browser_client;
+  content::ContentClient content_client;
+  content_client.set_browser(&browser_client);
+  content::SetContentClient(&content_client);
+  TestContext context;
+  content::PageContents secure_page(&context);
+  content::PageContents insecure_page(&context);
+  browser_client.insecure_page = &insecure_page;
+  const struct {
+    const char* name;
+    std::optional<int> frame_tree_node_id;
+    bool relaxed;
+  } cases[] = {
+      {"no frame", std::nullopt, false},
+      {"a secure page's frame", secure_page.GetRootNode()->frame_tree_node_id(), false},
+      {"an insecure page's frame", insecure_page.GetRootNode()->frame_tree_node_id(), true},
+      {"a frame that is gone", -7, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    content::URLLoaderFactoryParams params;
+    params.frame_tree_node_id = test.frame_tree_node_id;
+    LoaderFactoryParamsOverride(&params);
+    EXPECT_EQ(params.is_corb_enabled, !test.relaxed);
+    EXPECT_EQ(params.disable_web_security, test.relaxed);
+  }
   content::SetContentClient(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/base/command_line.h"
 #include "engine/base/path_service.h"
 #include "engine/content/url_schemes.h"
+#include "src/browser/scheme_list_store.h"
 #include "src/common/scheme_list_switches.h"
 #include "src/startup/application_info.h"
 #include "src/startup/common_client.h"
@@ -25,12 +26,8 @@ std::string FourPartVersion(std::string_view version) {
 }
 
 void CustomAndBuiltinSchemesAppend(std::vector<std::string>* schemes) {
-  // The application's standard schemes travel on the main process's command line once it has
-  // registered them (the scheme-list switches).
-  // TODO: read them from the process-wide scheme lists once privileged schemes are registered
-  // there.
-  AppendSchemeListSwitch(*base::CommandLine::ForCurrentProcess(), switches::kStandardSchemes,
-                         schemes);
+  const std::vector<std::string>& standard = SchemeListStoreGet().standard;
+  schemes->insert(schemes->end(), standard.begin(), standard.end());
   schemes->push_back(content::kDevToolsScheme);
   schemes->push_back(content::kInternalPagesScheme);
 }

@@ -9,6 +9,7 @@
 #include "engine/base/command_line.h"
 #include "engine/base/path_service.h"
 #include "engine/content/url_schemes.h"
+#include "src/browser/scheme_list_store.h"
 #include "src/common/scheme_list_switches.h"
 #include "src/startup/application_info.h"
 #include "src/startup/runtime_path_provider.h"
@@ -40,22 +41,22 @@ TEST(NetworkIdentityTest, TheProductTokenNamesTheEngineAndItsFourPartVersion) {
 }
 
 TEST(NetworkIdentityTest, SchemeListsEndWithTheBuiltInSchemes) {
-  struct Case {
-    std::vector<const char*> argv;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {{"brindlex"}, {content::kDevToolsScheme, content::kInternalPagesScheme}},
-      {{"brindlex", "--scheme-list-standard=app, res,", "--scheme-list-secure=other"},
-       {"app", "res", content::kDevToolsScheme, content::kInternalPagesScheme}},
-  };
-  for (const Case& test : cases) {
-    SetCommandLine(test.argv);
-    std::vector<std::string> schemes = {"kept"};
-    CustomAndBuiltinSchemesAppend(&schemes);
-    std::vector<std::string> expected = {"kept"};
-    expected.insert(expected.end(), test.expected.begin(), test.expected.end());
-    EXPECT_EQ(schemes, expected);
-  }
+  // The application's standard schemes are those it registered, not what a switch says.
+  SetCommandLine({"brindlex", "--scheme-list-standard=forged"});
+  const std::vector<std::string> before = SchemeListStoreGet().standard;
+  base::CommandLine published(base::CommandLine::NO_PROGRAM);
+  ASSERT_EQ(
+      PrivilegedSchemesRegister(
+          {{"app", {.standard = true}}, {"res", {.standard = true, .secure = true}}, {"plain", {}}},
+          &published),
+      PrivilegedSchemesResult::kRegistered);
+  std::vector<std::string> schemes = {"kept"};
+  CustomAndBuiltinSchemesAppend(&schemes);
+  std::vector<std::string> expected = {"kept"};
+  expected.insert(expected.end(), before.begin(), before.end());
+  expected.insert(expected.end(),
+                  {"app", "res", content::kDevToolsScheme, content::kInternalPagesScheme});
+  EXPECT_EQ(schemes, expected);
   base::CommandLine::Reset();
 
   std::vector<std::string> builtin;

@@ -15,8 +15,14 @@
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/thread_pool.h"
 #include "engine/content/content_client.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/page_contents.h"
+#include "engine/content/render_process_host.h"
 #include "engine/content/url_loading.h"
+#include "engine/content/websocket_connector.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/testing/test_http_server.h"
+#include "engine/net/websocket_handshake.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/script_request_interceptor.h"
 #include "src/browser/session_network_service.h"
@@ -412,6 +418,89 @@ TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
   EXPECT_EQ(load("https://blocked.example/y.js", false).net_error, net::ERR_BLOCKED_BY_CLIENT);
   EXPECT_EQ(heard,
             (std::vector<std::string>{"https://blocked.example/", "https://blocked.example/y.js"}));
+  content::SetContentClient(nullptr);
+}
+
+// Tells how a web socket's handshake ended, and ends the loop.
+class RecordingHandshakeClient : public content::WebSocketHandshakeClient {
+ public:
+  RecordingHandshakeClient(std::optional<int>* net_error, base::OnceClosure done)
+      : net_error_(net_error), done_(std::move(done)) {}
+  void OnConnectionEstablished(net::WebSocketHandshakeResult result) override {
+    *net_error_ = net::OK;
+    std::move(done_).Run();
+  }
+  void OnFailure(int net_error, const net::WebSocketHandshakeResult& result) override {
+    *net_error_ = net_error;
+    std::move(done_).Run();
+  }
+
+ private:
+  std::optional<int>* const net_error_;
+  base::OnceClosure done_;
+};
+
+TEST_F(SessionContextTest, AWebSocketHandshakeOfASessionsFramePassesItsListener) {
+  EmbedderBrowserClient client;
+  content::ContentClient content_client;
+  content_client.set_browser(&client);
+  content::SetContentClient(&content_client);
+  SessionContext* session = SessionContext::ForPartition("sockets", true, base::Value::Dict());
+  content::RenderProcessHost host(session);
+  content::PageContents page(session);
+  content::FrameHost frame(&page, nullptr, content::GlobalFrameId{host.GetID(), 1});
+  net::testing::TestHttpServer server(net::testing::StreamingResponseFunction(
+      [](const net::testing::ReceivedRequest& request, const net::testing::ResponseWriter& write) {
+        write(
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+            net::WebSocketAcceptFor(request.Header("Sec-WebSocket-Key")) + "\r\n\r\n");
+      }));
+  const url::Url url("ws://127.0.0.1:" + std::to_string(server.port()) + "/chat");
+  auto connect = [&] {
+    std::optional<int> net_error;
+    base::RunLoop run_loop;
+    content::ConnectWebSocket(
+        &frame, url, url,
+        std::make_unique<RecordingHandshakeClient>(&net_error, run_loop.QuitClosure()));
+    run_loop.Run();
+    return net_error;
+  };
+  std::vector<std::string> heard;
+  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
+  const struct {
+    const char* name;
+    bool listener;
+    bool cancel;
+    int net_error;
+  } cases[] = {
+      {"no listener", false, false, net::OK},
+      {"the listener lets it go on", true, false, net::OK},
+      {"the listener cancels it", true, true, net::ERR_BLOCKED_BY_CLIENT},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    heard.clear();
+    const size_t sent_before = server.requests().size();
+    if (test.listener) {
+      interceptor->SetBeforeRequestListener(
+          {"ws://*"}, base::BindRepeating(
+                          [](std::vector<std::string>* heard, bool cancel,
+                             const content::ResourceRequest& request,
+                             ScriptRequestInterceptor::VerdictCallback verdict) {
+                            heard->push_back(request.url.href());
+                            std::move(verdict).Run(RequestVerdict{.cancel = cancel});
+                          },
+                          &heard, test.cancel));
+    } else {
+      interceptor->SetBeforeRequestListener({}, {});
+    }
+    EXPECT_EQ(client.WillInterceptWebSocket(&frame), test.listener);
+    EXPECT_EQ(connect(), test.net_error);
+    EXPECT_EQ(heard,
+              test.listener ? std::vector<std::string>{url.href()} : std::vector<std::string>());
+    EXPECT_EQ(server.requests().size(), sent_before + (test.net_error == net::OK ? 1u : 0u));
+  }
   content::SetContentClient(nullptr);
 }
 

@@ -1,0 +1,61 @@
+#include "engine/content/websocket_connector.h"
+
+#include <optional>
+
+#include "engine/base/string_util.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/content/frame_host.h"
+#include "engine/content/page_contents.h"
+#include "engine/net/http_headers.h"
+#include "engine/net/net_errors.h"
+
+namespace content {
+
+namespace {
+
+void PerformHandshake(std::optional<std::string> user_agent,
+                      const url::Url& url,
+                      std::vector<std::pair<std::string, std::string>> headers,
+                      std::unique_ptr<WebSocketHandshakeClient> client) {
+  net::WebSocketHandshakeRequest request;
+  request.url = url;
+  request.headers = std::move(headers);
+  bool names_agent = false;
+  for (const auto& [name, value] : request.headers)
+    names_agent |= base::EqualsCaseInsensitiveASCII(name, net::kUserAgentHeader);
+  if (user_agent && !user_agent->empty() && !names_agent)
+    request.headers.emplace_back(net::kUserAgentHeader, *user_agent);
+  net::StartWebSocketHandshake(std::move(request),
+                               base::BindOnce(
+                                   [](std::unique_ptr<WebSocketHandshakeClient> client,
+                                      net::WebSocketHandshakeResult result) {
+                                     if (result.net_error == net::OK)
+                                       client->OnConnectionEstablished(std::move(result));
+                                     else
+                                       client->OnFailure(result.net_error, result);
+                                   },
+                                   std::move(client)));
+}
+
+}  // namespace
+
+void ConnectWebSocket(FrameHost* frame,
+                      const url::Url& url,
+                      const url::Url& site_for_cookies,
+                      std::unique_ptr<WebSocketHandshakeClient> client) {
+  std::optional<std::string> user_agent;
+  if (PageContents* page = frame ? frame->GetPageContents() : nullptr)
+    user_agent = page->GetUserAgent();
+  WebSocketFactory factory = base::BindOnce(&PerformHandshake, user_agent);
+  ContentClient* content_client = GetContentClient();
+  ContentBrowserClient* browser = content_client ? content_client->browser() : nullptr;
+  if (browser && browser->WillInterceptWebSocket(frame)) {
+    browser->CreateWebSocket(frame, std::move(factory), url, site_for_cookies, user_agent,
+                             std::move(client));
+    return;
+  }
+  std::move(factory).Run(url, {}, std::move(client));
+}
+
+}  // namespace content

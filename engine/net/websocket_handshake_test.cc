@@ -1,0 +1,120 @@
+#include "engine/net/websocket_handshake.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/run_loop.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/net/net_errors.h"
+#include "engine/net/testing/test_http_server.h"
+#include "gtest/gtest.h"
+
+namespace net {
+namespace {
+
+using testing::ReceivedRequest;
+using testing::ResponseWriter;
+using testing::StreamingResponseFunction;
+using testing::TestHttpServer;
+
+// Answers an upgrade by the path: /ok accepts, /wrong-accept answers another key's value, /plain
+// answers 200 as a web server would.
+void Respond(const ReceivedRequest& request, const ResponseWriter& write) {
+  const std::string key = request.Header("Sec-WebSocket-Key");
+  if (request.target == "/plain") {
+    write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi");
+    return;
+  }
+  const std::string accept =
+      WebSocketAcceptFor(request.target == "/wrong-accept" ? key + "x" : key);
+  write(
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Accept: " +
+      accept + "\r\n\r\n");
+}
+
+class WebSocketHandshakeTest : public ::testing::Test {
+ protected:
+  WebSocketHandshakeResult Handshake(const std::string& url,
+                                     std::vector<std::pair<std::string, std::string>> headers) {
+    WebSocketHandshakeRequest request;
+    request.url = url::Url(url);
+    request.headers = std::move(headers);
+    std::optional<WebSocketHandshakeResult> answer;
+    base::RunLoop run_loop;
+    StartWebSocketHandshake(std::move(request),
+                            base::BindOnce(
+                                [](std::optional<WebSocketHandshakeResult>* answer,
+                                   base::OnceClosure quit, WebSocketHandshakeResult result) {
+                                  *answer = std::move(result);
+                                  std::move(quit).Run();
+                                },
+                                &answer, run_loop.QuitClosure()));
+    EXPECT_FALSE(answer) << "answered inside the call";
+    run_loop.Run();
+    return std::move(*answer);
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  TestHttpServer server_{StreamingResponseFunction(&Respond)};
+};
+
+TEST_F(WebSocketHandshakeTest, TheServersAnswerMustBelongToTheKey) {
+  const std::string ws = "ws://127.0.0.1:" + std::to_string(server_.port());
+  const struct {
+    const char* path;
+    int net_error;
+    int status_code;
+  } cases[] = {
+      {"/ok?room=1", OK, 101},
+      {"/wrong-accept", ERR_INVALID_RESPONSE, 101},
+      {"/plain", ERR_INVALID_RESPONSE, 200},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.path);
+    const WebSocketHandshakeResult result = Handshake(ws + test.path, {{"X-Room", "blue"}});
+    EXPECT_EQ(result.net_error, test.net_error);
+    EXPECT_EQ(result.status_code, test.status_code);
+    EXPECT_EQ(static_cast<bool>(result.connection), test.net_error == OK);
+  }
+  const std::vector<ReceivedRequest> requests = server_.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].target, "/ok?room=1");
+  EXPECT_EQ(requests[0].Header("Upgrade"), "websocket");
+  EXPECT_EQ(requests[0].Header("Sec-WebSocket-Version"), "13");
+  EXPECT_EQ(requests[0].Header("X-Room"), "blue");
+  EXPECT_EQ(requests[0].Header("Sec-WebSocket-Key").size(), 24u);
+  EXPECT_NE(requests[0].Header("Sec-WebSocket-Key"), requests[1].Header("Sec-WebSocket-Key"));
+}
+
+TEST_F(WebSocketHandshakeTest, WhatCannotBeSentFailsBeforeAnythingIsSent) {
+  const std::string port = std::to_string(server_.port());
+  const struct {
+    const char* url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int net_error;
+  } cases[] = {
+      {"ws://127.0.0.1:%/ok", {{"X-A", "1\r\nX-Injected: 1"}}, ERR_INVALID_ARGUMENT},
+      {"ws://127.0.0.1:%/ok", {{"X A", "1"}}, ERR_INVALID_ARGUMENT},
+      {"wss://127.0.0.1:%/ok", {}, ERR_DISALLOWED_URL_SCHEME},
+      {"http://127.0.0.1:%/ok", {}, ERR_DISALLOWED_URL_SCHEME},
+  };
+  for (const auto& test : cases) {
+    std::string url = test.url;
+    url.replace(url.find('%'), 1, port);
+    SCOPED_TRACE(url);
+    EXPECT_EQ(Handshake(url, test.headers).net_error, test.net_error);
+  }
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_EQ(
+      Handshake("ws://127.0.0.1:" + std::to_string(testing::UnusedLocalPort()) + "/", {}).net_error,
+      ERR_CONNECTION_REFUSED);
+}
+
+TEST(WebSocketAcceptTest, TheKeyOfTheProtocolsExampleGivesItsAnswer) {
+  EXPECT_EQ(WebSocketAcceptFor("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+}
+
+}  // namespace
+}  // namespace net
