@@ -1,5 +1,6 @@
 #include "engine/content/download_manager.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/base/files.h"
@@ -8,6 +9,7 @@
 #include "engine/content/browser_context.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/url_loader_factory.h"
+#include "engine/net/net_errors.h"
 
 namespace content {
 
@@ -105,35 +107,81 @@ DownloadItem* DownloadManager::AddItem(DownloadItem::CreateParams params) {
   return item;
 }
 
+struct DownloadManager::UrlDownload {
+  DownloadUrlParams params;
+  std::shared_ptr<net::TransactionCanceler> canceler = std::make_shared<net::TransactionCanceler>();
+  int redirects = 0;
+  // Set by a redirect's head: where the next fetch goes.
+  url::Url redirect_to;
+  uint32_t id = kInvalidDownloadId;
+  // The file, once the delegate has named it; until then the body waits in `pending`.
+  std::optional<base::FilePath> target;
+  std::string pending;
+  // The body is all there (0) or broke off (a network error).
+  std::optional<int> net_error;
+  bool finished = false;
+};
+
+// Hands what the load brings to the manager while it lives.
+class DownloadManager::UrlDownloadClient : public URLLoaderClient {
+ public:
+  UrlDownloadClient(base::WeakPtr<DownloadManager> manager, std::shared_ptr<UrlDownload> download)
+      : manager_(std::move(manager)), download_(std::move(download)) {}
+  void OnReceiveResponse(const ResponseHead& head) override {
+    if (manager_)
+      manager_->OnUrlResponse(download_, head);
+  }
+  void OnReceiveBodyChunk(std::string_view chunk) override {
+    if (manager_)
+      manager_->OnUrlBodyChunk(download_, chunk);
+  }
+  void OnComplete(int net_error) override {
+    if (manager_)
+      manager_->OnUrlComplete(download_, net_error);
+  }
+
+ private:
+  base::WeakPtr<DownloadManager> manager_;
+  std::shared_ptr<UrlDownload> download_;
+};
+
 void DownloadManager::DownloadUrl(DownloadUrlParams params) {
   if (shut_down_)
     return;
-  ResourceRequest request;
-  request.url = params.url;
-  request.is_navigation = false;
-  GetURLLoaderFactoryChain(context_)->Load(
-      request, base::BindOnce(&DownloadManager::OnUrlFetched, weak_factory_.GetWeakPtr(),
-                              std::move(params)));
+  auto download = std::make_shared<UrlDownload>();
+  download->params = std::move(params);
+  StartUrlDownload(std::move(download));
 }
 
-void DownloadManager::OnUrlFetched(DownloadUrlParams params, URLLoaderResult result) {
+void DownloadManager::StartUrlDownload(std::shared_ptr<UrlDownload> download) {
+  ResourceRequest request;
+  request.url = download->params.url;
+  request.is_navigation = false;
+  request.canceler = download->canceler;
+  GetURLLoaderFactoryChain(context_)->LoadStreaming(
+      request,
+      std::make_unique<UrlDownloadClient>(weak_factory_.GetWeakPtr(), std::move(download)));
+}
+
+void DownloadManager::OnUrlResponse(const std::shared_ptr<UrlDownload>& download,
+                                    const ResponseHead& head) {
   if (shut_down_)
     return;
-  DownloadItem::CreateParams create;
-  create.url = params.url;
-  create.suggested_file_name = std::move(params.suggested_file_name);
-  create.page_contents = params.page_contents;
-  create.content_disposition = HeaderValue(result.head, "Content-Disposition");
-  create.mime_type = result.head.mime_type;
-  DownloadItem* item = AddItem(std::move(create));
-  if (result.net_error != 0) {
-    item->Interrupt(DownloadInterruptReason::kNetworkFailed);
+  if (head.redirect_url.is_valid()) {
+    download->redirect_to = head.redirect_url;
     return;
   }
+  DownloadItem::CreateParams create;
+  create.url = download->params.url;
+  create.suggested_file_name = download->params.suggested_file_name;
+  create.page_contents = download->params.page_contents;
+  create.content_disposition = HeaderValue(head, "Content-Disposition");
+  create.mime_type = head.mime_type;
+  DownloadItem* item = AddItem(std::move(create));
+  download->id = item->GetId();
 
-  const uint32_t id = item->GetId();
-  DownloadManagerDelegate::TargetCallback callback = base::BindOnce(
-      &DownloadManager::OnTargetDetermined, weak_factory_.GetWeakPtr(), id, std::move(result.body));
+  DownloadManagerDelegate::TargetCallback callback =
+      base::BindOnce(&DownloadManager::OnTargetDetermined, weak_factory_.GetWeakPtr(), download);
   if (delegate_ && delegate_->DetermineDownloadTarget(item, &callback))
     return;
   DownloadTargetInfo target;
@@ -144,23 +192,84 @@ void DownloadManager::OnUrlFetched(DownloadUrlParams params, URLLoaderResult res
   std::move(callback).Run(std::move(target));
 }
 
-void DownloadManager::OnTargetDetermined(uint32_t id, std::string body, DownloadTargetInfo target) {
-  DownloadItem* item = GetDownload(id);
+void DownloadManager::OnUrlBodyChunk(const std::shared_ptr<UrlDownload>& download,
+                                     std::string_view chunk) {
+  if (download->finished)
+    return;
+  DownloadItem* item = GetDownload(download->id);
+  // Cancelled (or gone) while its body came: nothing more is fetched.
   if (!item || item->IsDone())
+    return AbandonUrlDownload(*download, DownloadInterruptReason::kUserCanceled);
+  if (!download->target) {
+    download->pending.append(chunk);
     return;
+  }
+  if (!base::AppendToFile(*download->target, chunk)) {
+    LOG(WARNING) << "a download could not be written to " << download->target->value();
+    AbandonUrlDownload(*download, DownloadInterruptReason::kFileFailed);
+  }
+}
+
+void DownloadManager::OnUrlComplete(const std::shared_ptr<UrlDownload>& download, int net_error) {
+  if (shut_down_ || download->finished)
+    return;
+  if (download->redirect_to.is_valid() && net_error == 0) {
+    if (++download->redirects <= kMaxRedirects) {
+      download->params.url = std::exchange(download->redirect_to, url::Url());
+      return StartUrlDownload(download);
+    }
+    net_error = net::ERR_TOO_MANY_REDIRECTS;
+  }
+  download->net_error = net_error;
+  if (download->id == kInvalidDownloadId) {
+    // It failed before any response: an item that says so.
+    DownloadItem::CreateParams create;
+    create.url = download->params.url;
+    create.suggested_file_name = download->params.suggested_file_name;
+    create.page_contents = download->params.page_contents;
+    download->id = AddItem(std::move(create))->GetId();
+    return AbandonUrlDownload(*download, DownloadInterruptReason::kNetworkFailed);
+  }
+  MaybeFinishUrlDownload(*download);
+}
+
+void DownloadManager::OnTargetDetermined(std::shared_ptr<UrlDownload> download,
+                                         DownloadTargetInfo target) {
+  DownloadItem* item = GetDownload(download->id);
+  if (!item || item->IsDone() || download->finished)
+    return AbandonUrlDownload(*download, DownloadInterruptReason::kUserCanceled);
   if (target.interrupt_reason != DownloadInterruptReason::kNone || target.target_path.empty()) {
-    item->Interrupt(target.interrupt_reason == DownloadInterruptReason::kNone
-                        ? DownloadInterruptReason::kFileFailed
-                        : target.interrupt_reason);
-    return;
+    return AbandonUrlDownload(*download, target.interrupt_reason == DownloadInterruptReason::kNone
+                                             ? DownloadInterruptReason::kFileFailed
+                                             : target.interrupt_reason);
   }
   item->SetTargetFilePath(target.target_path);
-  if (!base::WriteFile(target.target_path, body)) {
+  if (!base::WriteFile(target.target_path, download->pending)) {
     LOG(WARNING) << "a download could not be written to " << target.target_path.value();
-    item->Interrupt(DownloadInterruptReason::kFileFailed);
-    return;
+    return AbandonUrlDownload(*download, DownloadInterruptReason::kFileFailed);
   }
-  item->Complete();
+  download->pending.clear();
+  download->target = target.target_path;
+  MaybeFinishUrlDownload(*download);
+}
+
+void DownloadManager::MaybeFinishUrlDownload(UrlDownload& download) {
+  if (download.finished || !download.target || !download.net_error)
+    return;
+  if (*download.net_error != 0)
+    return AbandonUrlDownload(download, DownloadInterruptReason::kNetworkFailed);
+  download.finished = true;
+  if (DownloadItem* item = GetDownload(download.id); item && !item->IsDone())
+    item->Complete();
+}
+
+void DownloadManager::AbandonUrlDownload(UrlDownload& download, DownloadInterruptReason reason) {
+  download.finished = true;
+  download.pending.clear();
+  download.canceler->Cancel();
+  DownloadItem* item = GetDownload(download.id);
+  if (item && !item->IsDone())
+    item->Interrupt(reason);
 }
 
 DownloadItem* DownloadManager::StartSavePackage(PageContents* page,

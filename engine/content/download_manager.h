@@ -8,8 +8,12 @@
 //   manager->SetDelegate(delegate);
 //   manager->AddObserver(observer);  // OnDownloadCreated for every new item
 //
-// What the model does, where the real engine does more: a body is fetched whole before its item
-// is made and written in one step when the target is known; a saved page's sub-resources are not
+// A download's item is made when its response arrives; its body waits in memory until the
+// delegate has given the target, then goes to the file chunk by chunk as it arrives (a redirect
+// is followed, up to kMaxRedirects). A cancelled item, or a file that cannot be written, breaks
+// the transfer off.
+//
+// What the model does, where the real engine does more: a saved page's sub-resources are not
 // fetched ("complete" saves make the resources folder and write the document), and an MHTML save
 // wraps the document as the archive's only part.
 //
@@ -24,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/file_path.h"
@@ -32,6 +37,7 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/content/download_item.h"
 #include "engine/content/download_manager_delegate.h"
+#include "engine/content/url_loader_factory.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -107,10 +113,21 @@ class DownloadManager : public base::SupportsUserData::Data {
     SavePageType type;
   };
 
+  // One URL download from its response to its file (defined with the manager).
+  struct UrlDownload;
+  class UrlDownloadClient;
+
   uint32_t NextIdFromDelegate();
   DownloadItem* AddItem(DownloadItem::CreateParams params);
-  void OnUrlFetched(DownloadUrlParams params, URLLoaderResult result);
-  void OnTargetDetermined(uint32_t id, std::string body, DownloadTargetInfo target);
+  void StartUrlDownload(std::shared_ptr<UrlDownload> download);
+  void OnUrlResponse(const std::shared_ptr<UrlDownload>& download, const ResponseHead& head);
+  void OnUrlBodyChunk(const std::shared_ptr<UrlDownload>& download, std::string_view chunk);
+  void OnUrlComplete(const std::shared_ptr<UrlDownload>& download, int net_error);
+  void OnTargetDetermined(std::shared_ptr<UrlDownload> download, DownloadTargetInfo target);
+  // Ends the download's item once its body and its target are both there.
+  void MaybeFinishUrlDownload(UrlDownload& download);
+  // Ends the item (when it is still going) with `reason`, and stops the transfer.
+  void AbandonUrlDownload(UrlDownload& download, DownloadInterruptReason reason);
   void OnSavePageFetched(uint32_t id, SavePlan plan, URLLoaderResult result);
 
   BrowserContext* const context_;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/files.h"
+#include "engine/base/location.h"
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
@@ -15,6 +19,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "engine/net/testing/test_http_server.h"
 
 namespace content {
 namespace {
@@ -185,6 +190,44 @@ TEST_F(DownloadManagerTest, DownloadsGoWhereTheDelegateSays) {
     }
     manager_->SetDelegate(nullptr);
   }
+}
+
+TEST_F(DownloadManagerTest, ABodyGoesToItsFileAsItArrivesAndRedirectsAreFollowed) {
+  const base::FilePath out = Path("streamed.bin");
+  // The server sends the second part only once the first is in the file.
+  std::atomic<bool> first_part_on_disk{false};
+  net::testing::TestHttpServer server(net::testing::StreamingResponseFunction(
+      [&](const net::testing::ReceivedRequest& request, const net::testing::ResponseWriter& write) {
+        if (request.target == "/moved") {
+          write(net::testing::HttpResponse(302, "Found", {{"Location", "/file"}}, ""));
+          return;
+        }
+        if (!write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nfirst"))
+          return;
+        for (int i = 0; i < 2000 && !first_part_on_disk; ++i) {
+          std::string contents;
+          first_part_on_disk = base::ReadFileToString(out, &contents) && contents == "first";
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        write("after");
+      }));
+  AnsweringDelegate delegate;
+  delegate.target = TargetAt(out);
+  manager_->SetDelegate(&delegate);
+  Recorder recorder(manager_);
+  manager_->DownloadUrl({url::Url(server.Url("/moved")), nullptr, ""});
+  for (int i = 0; i < 5000 && !(recorder.last && recorder.last->IsDone()); ++i) {
+    base::RunLoop run_loop;
+    executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
+                                             base::Milliseconds(1));
+    run_loop.Run();
+  }
+  ASSERT_NE(recorder.last, nullptr);
+  EXPECT_EQ(recorder.last->GetState(), DownloadItem::State::kComplete);
+  EXPECT_TRUE(first_part_on_disk) << "the body was written only once it was all there";
+  EXPECT_EQ(Read(out), "firstafter");
+  EXPECT_EQ(delegate.asked.size(), 1u) << "the redirect makes no item of its own";
+  manager_->SetDelegate(nullptr);
 }
 
 TEST_F(DownloadManagerTest, IdsAreCountedWithoutADelegateAndNeverRepeat) {
