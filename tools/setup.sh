@@ -34,7 +34,7 @@ packages=(
   g++ cmake ninja-build pkg-config ca-certificates xz-utils
   libuv1-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev
   libpng-dev libjpeg62-turbo-dev libpixman-1-dev zlib1g-dev libgumbo-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format libsimdjson-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format libsimdjson-dev publicsuffix
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -29,6 +29,21 @@ std::string SiteFor(PageContents* page, const url::Url& url) {
   return url.GetSite();
 }
 
+// What a navigation's SameSite cookies are judged by: the URL it goes to, for a top frame; the
+// top frame's document, for a frame inside it. A top frame with no document yet is no site a
+// request could be the same as.
+url::Url SiteForCookies(FrameTreeNode* node, const url::Url& url) {
+  if (node->IsMainFrame())
+    return url;
+  FrameTreeNode* top = node;
+  while (top->parent())
+    top = top->parent();
+  const FrameHost* frame = top->current_frame_host();
+  if (!frame || !frame->GetLastCommittedURL().is_valid())
+    return url::Url(url::kAboutBlankURL);
+  return frame->GetLastCommittedURL();
+}
+
 // Schemes that the engine's loaders serve, or refuse, themselves: the web's, the page engine's
 // own and every standard scheme the embedder registered. Any other scheme is for the platform's
 // handlers.
@@ -141,6 +156,12 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
   request.url = navigation->GetURL();
   request.referrer = navigation->GetReferrer().url;
   request.is_navigation = true;
+  request.is_outermost_main_frame = node->IsMainFrame();
+  request.site_for_cookies = SiteForCookies(node, request.url);
+  if (navigation->GetInitiatorFrameId()) {
+    if (FrameHost* initiator = FrameFromGlobalId(*navigation->GetInitiatorFrameId()))
+      request.request_initiator = initiator->GetLastCommittedOrigin();
+  }
   if (navigation->IsPost()) {
     request.method = "POST";
     request.body = navigation->post_data();

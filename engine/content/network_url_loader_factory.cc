@@ -285,8 +285,11 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     net::CookieManager* cookies = Cookies();
     if (!cookies || FindHeader(transaction.headers, net::kCookieHeader))
       return;
+    const net::SameSiteContext context = net::ComputeSameSiteContext(
+        request_.url, request_.site_for_cookies, request_.request_initiator,
+        request_.is_navigation && request_.is_outermost_main_frame, request_.method);
     std::string line =
-        net::CookieLineFor(cookies->GetAllCookies(), request_.url, base::Time::Now());
+        net::CookieLineFor(cookies->GetAllCookies(), request_.url, base::Time::Now(), context);
     if (!line.empty())
       transaction.headers.emplace_back(net::kCookieHeader, std::move(line));
   }

@@ -34,7 +34,8 @@
 //   - The browser context's cookies (its storage partition's cookie manager) that match the URL
 //     go in a Cookie line, unless the request names one itself; every response's Set-Cookie
 //     lines are kept there, a redirect's too, and a line the parser refuses (cookie_lines.h) is
-//     dropped. A secure cookie never goes over http:.
+//     dropped. A secure cookie never goes over http:, and a SameSite cookie only where the
+//     request's same-site context lets it (its site for cookies and initiator).
 //   - Load() reads the body whole (net::kMaxResponseBodyBytes); LoadStreaming() hands the final
 //     response's body to its client in chunks as they arrive, with no limit. A response header
 //     given on several lines keeps its values joined with ", ". Transport failures map to

@@ -626,6 +626,73 @@ TEST_F(NetworkURLLoaderFactoryTlsTest, TrustedChainsLoad) {
   EXPECT_EQ(Get(factory, server_->Url("/page")).net_error, net::ERR_CERT_COMMON_NAME_INVALID);
 }
 
+// Which of a page's cookies go with each kind of request, from the same site as the page and
+// from another: Strict only when everything is the same site, Lax (and a cookie of no mode) also
+// on another site's link to a top frame, None always.
+TEST_F(NetworkURLLoaderFactoryTlsTest, SameSiteCookiesGoOnlyWhereTheirModeAllows) {
+  InMemoryBrowserContext context;
+  NetworkURLLoaderFactory factory(&context, TrustingRoot());
+  net::CookieManager* cookies =
+      context.GetDefaultStoragePartition()->GetCookieManagerForBrowserProcess();
+  const std::pair<const char*, net::CookieSameSite> modes[] = {
+      {"strict", net::CookieSameSite::kStrictMode},
+      {"lax", net::CookieSameSite::kLaxMode},
+      {"unspecified", net::CookieSameSite::kUnspecified},
+      {"none", net::CookieSameSite::kNoRestriction},
+  };
+  base::Time made = base::Time::Now();
+  for (const auto& [name, mode] : modes) {
+    net::CanonicalCookie cookie;
+    cookie.name = name;
+    cookie.value = "1";
+    cookie.domain = "localhost";
+    cookie.secure = true;
+    cookie.same_site = mode;
+    made = made + base::Seconds(1);
+    cookie.creation_time = made;
+    ASSERT_TRUE(cookies->SetCanonicalCookie(cookie));
+  }
+
+  const url::Url url(server_->Url("/echo", "localhost"));
+  const url::Url same_page(server_->Url("/page", "localhost"));
+  const url::Url other_page("https://other.example/page");
+  enum Kind { kTopFrame, kTopFramePost, kSubFrame, kSubResource };
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool cross_site;
+    const char* line;
+  } cases[] = {
+      {"top frame", kTopFrame, false, "strict=1; lax=1; unspecified=1; none=1"},
+      {"top frame, link from another site", kTopFrame, true, "lax=1; unspecified=1; none=1"},
+      {"top frame POST", kTopFramePost, false, "strict=1; lax=1; unspecified=1; none=1"},
+      {"top frame, another site's form POST", kTopFramePost, true, "none=1"},
+      {"frame", kSubFrame, false, "strict=1; lax=1; unspecified=1; none=1"},
+      {"frame in another site's page", kSubFrame, true, "none=1"},
+      {"sub-resource", kSubResource, false, "strict=1; lax=1; unspecified=1; none=1"},
+      {"sub-resource of another site's page", kSubResource, true, "none=1"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const url::Url& page = test.cross_site ? other_page : same_page;
+    ResourceRequest request;
+    request.url = url;
+    request.request_initiator = page.GetOrigin();
+    request.is_navigation = test.kind != kSubResource;
+    request.is_outermost_main_frame = test.kind == kTopFrame || test.kind == kTopFramePost;
+    request.site_for_cookies = request.is_outermost_main_frame ? url : page;
+    if (test.kind == kTopFramePost) {
+      request.method = "POST";
+      request.body = "a=1";
+    }
+    const size_t before = server_->requests().size();
+    ASSERT_EQ(Load(factory, request).net_error, net::OK);
+    const std::vector<ReceivedRequest> requests = server_->requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_EQ(requests.back().Header("Cookie"), test.line);
+  }
+}
+
 TEST_F(NetworkURLLoaderFactoryTlsTest, UntrustedChainsAskTheBrowserClient) {
   struct Case {
     const char* name;

@@ -406,6 +406,8 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
   params.render_process_id = GetID();
   params.render_frame_id = routing_id;
   params.initiator_origin = frame->GetLastCommittedOrigin();
+  params.request.request_initiator = params.initiator_origin;
+  params.request.site_for_cookies = frame->GetMainFrame()->GetLastCommittedURL();
   // A sub-resource goes as the document that asks for it says it is.
   if (PageContents* page = frame->GetPageContents()) {
     if (std::string user_agent = page->GetUserAgent(); !user_agent.empty())

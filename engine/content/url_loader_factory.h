@@ -40,6 +40,15 @@ struct ResourceRequest {
   // Set: cancelling it stops the load wherever it is (a transfer is broken off); the load then
   // answers net::ERR_ABORTED.
   std::shared_ptr<net::TransactionCanceler> canceler;
+  // What SameSite cookies are judged by (net/cookie_lines.h): the URL of the top frame of the
+  // page the request is for (a top frame's navigation: the request's own URL, after every
+  // redirect); invalid for a request of no page, the application's own, which is first-party.
+  url::Url site_for_cookies;
+  // The document that asked (for a navigation, the frame that started it); none when the user or
+  // the application did.
+  std::optional<url::Origin> request_initiator;
+  // A navigation of a page's top frame, which may carry Lax cookies from another site's link.
+  bool is_outermost_main_frame = false;
 };
 
 // The response head: what a renderer learns of a response beside its body.

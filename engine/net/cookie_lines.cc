@@ -6,6 +6,9 @@
 #include <charconv>
 #include <ctime>
 
+#include "engine/base/string_util.h"
+#include "engine/net/registry_controlled_domain.h"
+
 namespace net {
 namespace {
 
@@ -197,14 +200,16 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
   // A page over http: must not set what only https: pages may read.
   if (cookie.secure && !url.SchemeIs(url::kHttpsScheme))
     return std::nullopt;
+  if (cookie.same_site == CookieSameSite::kNoRestriction && !cookie.secure)
+    return std::nullopt;
   if (domain && !domain->empty()) {
     if (!DomainMatches(host, *domain))
       return std::nullopt;
     if (*domain == host) {
-      cookie.domain = IsIPAddress(host) ? host : "." + host;
+      // A host that is itself a public suffix keeps its cookie to itself.
+      cookie.domain = IsIPAddress(host) || IsPublicSuffix(host) ? host : "." + host;
     } else {
-      // A single label is a whole top-level name: every site under it would share the cookie.
-      if (domain->find('.') == std::string::npos)
+      if (IsPublicSuffix(*domain))
         return std::nullopt;
       cookie.domain = "." + *domain;
     }
@@ -222,9 +227,43 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
   return cookie;
 }
 
-bool IsCookieSentTo(const CanonicalCookie& cookie, const url::Url& url, base::Time now) {
+SameSiteContext ComputeSameSiteContext(const url::Url& url,
+                                       const url::Url& site_for_cookies,
+                                       const std::optional<url::Origin>& initiator,
+                                       bool top_level_navigation,
+                                       std::string_view method) {
+  const bool same_site_as_page = !site_for_cookies.is_valid() || IsSameSite(url, site_for_cookies);
+  // An opaque initiator (a sandboxed document) serialises as "null", which no URL is the site of.
+  const bool same_site_as_initiator =
+      !initiator || IsSameSite(url, url::Url(initiator->Serialize()));
+  if (same_site_as_page && same_site_as_initiator)
+    return SameSiteContext::kStrict;
+  if (!top_level_navigation)
+    return SameSiteContext::kCrossSite;
+  const std::string upper = base::ToUpperASCII(method);
+  const bool safe = upper == "GET" || upper == "HEAD" || upper == "OPTIONS" || upper == "TRACE";
+  return safe ? SameSiteContext::kLax : SameSiteContext::kCrossSite;
+}
+
+bool IsCookieSentTo(const CanonicalCookie& cookie,
+                    const url::Url& url,
+                    base::Time now,
+                    SameSiteContext context) {
   if (!url.SchemeIsHTTPOrHTTPS() || cookie.IsExpired(now))
     return false;
+  switch (cookie.same_site) {
+    case CookieSameSite::kStrictMode:
+      if (context != SameSiteContext::kStrict)
+        return false;
+      break;
+    case CookieSameSite::kLaxMode:
+    case CookieSameSite::kUnspecified:
+      if (context == SameSiteContext::kCrossSite)
+        return false;
+      break;
+    case CookieSameSite::kNoRestriction:
+      break;
+  }
   if (cookie.secure && !url.SchemeIs(url::kHttpsScheme))
     return false;
   const std::string host = Lower(url.host());
@@ -238,10 +277,11 @@ bool IsCookieSentTo(const CanonicalCookie& cookie, const url::Url& url, base::Ti
 
 std::string CookieLineFor(const std::vector<CanonicalCookie>& cookies,
                           const url::Url& url,
-                          base::Time now) {
+                          base::Time now,
+                          SameSiteContext context) {
   std::vector<const CanonicalCookie*> sent;
   for (const CanonicalCookie& cookie : cookies) {
-    if (IsCookieSentTo(cookie, url, now))
+    if (IsCookieSentTo(cookie, url, now, context))
       sent.push_back(&cookie);
   }
   std::stable_sort(sent.begin(), sent.end(),

@@ -3,12 +3,19 @@
 //
 // A line is refused whole (no cookie at all) rather than stored half-understood: no "=" or an
 // empty name, a control character, a name and value over 4096 bytes, a Domain attribute the
-// URL's host is not inside, a Domain of a single label (a top-level name) or of another IP
-// address, or Secure from a URL that is not https:. Attributes the line does not understand are
-// ignored, as an Expires date that cannot be read is (the cookie lasts for the session).
+// URL's host is not inside, a Domain that is a public suffix ("co.uk", "com": every site under it
+// would share the cookie; registry_controlled_domain.h) other than the host itself, a Domain of
+// another IP address, Secure from a URL that is not https:, or SameSite=None without Secure (a
+// cookie sent on every cross-site request must at least never travel in the clear). Attributes
+// the line does not understand are ignored, as an Expires date that cannot be read is (the
+// cookie lasts for the session).
 //
-// TODO: the public suffix list, so that a Domain attribute naming a registry ("co.uk") is
-// refused too; SameSite's rules for cross-site requests.
+// A request carries a cookie by its SameSite mode and the request's same-site context
+// (ComputeSameSiteContext): Strict only on a same-site request, Lax (and a cookie that names no
+// mode) also on a top-level navigation with a safe method, None on every request.
+//
+// TODO: the same rules for a response's Set-Cookie lines (a cross-site frame's response may
+// still set a Lax cookie).
 //
 // Threading: pure functions; any thread.
 #ifndef ENGINE_NET_COOKIE_LINES_H_
@@ -28,6 +35,27 @@ namespace net {
 inline constexpr std::string_view kCookieHeader = "Cookie";
 inline constexpr std::string_view kSetCookieHeader = "Set-Cookie";
 
+// How a request stands to the site of the page it is made for, from the least to the most that
+// it may carry.
+enum class SameSiteContext {
+  // Cross-site, or a top-level navigation with an unsafe method (a cross-site form's POST).
+  kCrossSite,
+  // A cross-site top-level navigation with a safe method (GET, HEAD, OPTIONS, TRACE).
+  kLax,
+  // The request, its page's top frame and whoever asked are all the same site.
+  kStrict,
+};
+
+// The context of a request to `url` for a page whose top frame is at `site_for_cookies` (an
+// invalid URL stands for the request's own: a request of no page), asked by `initiator` (none:
+// the user or the application asked, not a document), with `method`; `top_level_navigation` for
+// a navigation of a top frame.
+SameSiteContext ComputeSameSiteContext(const url::Url& url,
+                                       const url::Url& site_for_cookies,
+                                       const std::optional<url::Origin>& initiator,
+                                       bool top_level_navigation,
+                                       std::string_view method);
+
 // The cookie a response from `url` sets with `line` (a Set-Cookie value), created at `now`; none
 // for a line that is refused (see the file comment). A cookie whose Max-Age is 0 or less comes
 // back already expired, so that storing it deletes the one it replaces.
@@ -35,16 +63,20 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
                                                   std::string_view line,
                                                   base::Time now);
 
-// Whether a request to `url` at `now` carries `cookie`: its domain and path match, it has not
-// expired, and a secure cookie goes only over https:. HttpOnly cookies go too: only scripts are
-// kept from them.
-bool IsCookieSentTo(const CanonicalCookie& cookie, const url::Url& url, base::Time now);
+// Whether a request to `url` at `now`, in `context`, carries `cookie`: its domain and path match,
+// it has not expired, a secure cookie goes only over https:, and its SameSite mode allows the
+// context (see the file comment). HttpOnly cookies go too: only scripts are kept from them.
+bool IsCookieSentTo(const CanonicalCookie& cookie,
+                    const url::Url& url,
+                    base::Time now,
+                    SameSiteContext context);
 
 // The Cookie line for `url` out of `cookies`: the ones sent to it, longest path first (then the
 // earliest made), as "name=value; name=value"; empty when none is sent.
 std::string CookieLineFor(const std::vector<CanonicalCookie>& cookies,
                           const url::Url& url,
-                          base::Time now);
+                          base::Time now,
+                          SameSiteContext context);
 
 }  // namespace net
 

@@ -1,5 +1,6 @@
 #include "engine/net/cookie_lines.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ TEST(CookieLinesTest, SetCookieLinesBecomeCookiesOfTheirURL) {
       {"https://a.example/", "id=1; Secure", "a.example", "/", true, false},
       {"http://127.0.0.1/", "id=1; Domain=127.0.0.1", "127.0.0.1", "/", false, false},
       {"http://a.example/", "id=", "a.example", "/", false, false},
+      {"http://www.example.co.uk/", "id=1; Domain=example.co.uk", ".example.co.uk", "/", false,
+       false},
+      // A host that is itself a public suffix may set a cookie for itself alone.
+      {"http://co.uk/", "id=1; Domain=co.uk", "co.uk", "/", false, false},
+      {"https://a.example/", "id=1; SameSite=None; Secure", "a.example", "/", true, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.url) + " " + test.line);
@@ -56,6 +62,10 @@ TEST(CookieLinesTest, MalformedOrOverreachingLinesAreRefused) {
       {"http://a.example/", "id=1; Domain=other.example"},
       {"http://a.example/", "id=1; Domain=b.a.example"},
       {"http://a.example/", "id=1; Domain=example"},
+      {"http://a.example.co.uk/", "id=1; Domain=co.uk"},
+      {"http://a.example.co.uk/", "id=1; Domain=.UK"},
+      {"https://me.github.io/", "id=1; Domain=github.io"},
+      {"https://a.example/", "id=1; SameSite=None"},
       {"http://127.0.0.1/", "id=1; Domain=0.0.1"},
       {"http://a.example/", "id=1; Secure"},
       {"file:///tmp/x", "id=1"},
@@ -129,7 +139,70 @@ TEST(CookieLinesTest, RequestsCarryTheCookiesOfTheirURL) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.url);
-    EXPECT_EQ(CookieLineFor(cookies, url::Url(test.url), kNow), test.line);
+    EXPECT_EQ(CookieLineFor(cookies, url::Url(test.url), kNow, SameSiteContext::kStrict),
+              test.line);
+  }
+}
+
+TEST(CookieLinesTest, SameSiteContextOfARequest) {
+  const url::Url page("https://www.example.co.uk/page");
+  const url::Origin same = url::Url("https://shop.example.co.uk/").GetOrigin();
+  const url::Origin other = url::Url("https://other.co.uk/").GetOrigin();
+  struct Case {
+    const char* what;
+    url::Url site_for_cookies;
+    std::optional<url::Origin> initiator;
+    bool top_level_navigation;
+    const char* method;
+    SameSiteContext context;
+  } cases[] = {
+      {"the application's own request", url::Url(), std::nullopt, false, "POST",
+       SameSiteContext::kStrict},
+      {"same-site sub-resource", page, same, false, "GET", SameSiteContext::kStrict},
+      {"sub-resource of another site's page", url::Url("https://other.co.uk/"), other, false, "GET",
+       SameSiteContext::kCrossSite},
+      {"same-site page, cross-site asker", page, other, false, "GET", SameSiteContext::kCrossSite},
+      {"navigation typed by the user", page, std::nullopt, true, "GET", SameSiteContext::kStrict},
+      {"link from another site", page, other, true, "GET", SameSiteContext::kLax},
+      {"link from another site, HEAD", page, other, true, "head", SameSiteContext::kLax},
+      {"form POST from another site", page, other, true, "POST", SameSiteContext::kCrossSite},
+      {"link from a sandboxed document", page, url::Origin(), true, "GET", SameSiteContext::kLax},
+      {"http: page of the same domain", url::Url("http://www.example.co.uk/"), std::nullopt, false,
+       "GET", SameSiteContext::kCrossSite},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EQ(ComputeSameSiteContext(url::Url("https://www.example.co.uk/x"), test.site_for_cookies,
+                                     test.initiator, test.top_level_navigation, test.method),
+              test.context);
+  }
+}
+
+TEST(CookieLinesTest, SameSiteModeDecidesWhichContextsCarryACookie) {
+  using enum SameSiteContext;
+  struct Case {
+    CookieSameSite mode;
+    std::vector<SameSiteContext> sent_in;
+  } cases[] = {
+      {CookieSameSite::kStrictMode, {kStrict}},
+      {CookieSameSite::kLaxMode, {kStrict, kLax}},
+      {CookieSameSite::kUnspecified, {kStrict, kLax}},
+      {CookieSameSite::kNoRestriction, {kStrict, kLax, kCrossSite}},
+  };
+  for (const Case& test : cases) {
+    CanonicalCookie cookie;
+    cookie.name = "id";
+    cookie.value = "1";
+    cookie.domain = "a.example";
+    cookie.secure = true;
+    cookie.same_site = test.mode;
+    for (SameSiteContext context : {kStrict, kLax, kCrossSite}) {
+      SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(test.mode) << " context "
+                                      << static_cast<int>(context));
+      const bool expected =
+          std::find(test.sent_in.begin(), test.sent_in.end(), context) != test.sent_in.end();
+      EXPECT_EQ(IsCookieSentTo(cookie, url::Url("https://a.example/"), kNow, context), expected);
+    }
   }
 }
 
