@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "engine/base/file_path.h"
+#include "engine/content/host_zoom_map.h"
 #include "engine/net/cookie_manager.h"
 
 namespace content {
@@ -68,12 +69,15 @@ class StoragePartition {
 
   // The partition's cookies, made on first use; lives as long as the partition.
   net::CookieManager* GetCookieManagerForBrowserProcess();
+  // The zoom levels of the partition's pages; lives as long as the partition.
+  HostZoomMap* GetHostZoomMap() { return &host_zoom_map_; }
 
  private:
   BrowserContext* const browser_context_;
   const StoragePartitionConfig config_;
   const base::FilePath path_;
   std::unique_ptr<net::CookieManager> cookie_manager_;
+  HostZoomMap host_zoom_map_;
 };
 
 }  // namespace content

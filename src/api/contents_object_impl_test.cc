@@ -16,6 +16,7 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/page_zoom.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
@@ -495,19 +496,24 @@ TEST_F(ContentsObjectTest, AnAttachedGuestFollowsItsEmbeddersZoomUntilItsPageGoe
   PageZoomController* guest_zoom = PageZoomController::FromPage(guest->page());
   EXPECT_EQ(guest_zoom->embedder_controller(), embedder_zoom);
 
+  LoadAndWait(guest, "b.html");
+
+  // A level kept for the embedder's host becomes the guest's own.
+  embedder_zoom->SetPageZoomLevel(-1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), -1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->default_zoom_factor(), content::ZoomLevelToZoomFactor(-1.0));
+  // A level the guest already has changes nothing, not even the default factor.
+  guest_zoom->SetDefaultZoomFactor(3.0);
+  embedder_zoom->SetPageZoomLevel(-0.9995);
+  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), -1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->default_zoom_factor(), 3.0);
+  // The embedder's temporary level is a temporary level of the guest's.
   embedder_zoom->SetTemporaryZoomLevel(1.0);
   EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), 1.0);
   EXPECT_DOUBLE_EQ(guest_zoom->default_zoom_factor(), 1.2);
-  // A level the guest already has changes nothing, not even the default factor.
-  guest_zoom->SetDefaultZoomFactor(3.0);
-  embedder_zoom->SetPageZoomLevel(1.0005);
-  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), 1.0);
-  EXPECT_DOUBLE_EQ(guest_zoom->default_zoom_factor(), 3.0);
-  embedder_zoom->SetPageZoomLevel(-1.0);
-  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), -1.0);
   // Another page's zoom is not the embedder's.
   PageZoomController::FromPage(bystander->page())->SetTemporaryZoomLevel(2.0);
-  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), -1.0);
+  EXPECT_DOUBLE_EQ(guest_zoom->GetPageZoomLevel(), 1.0);
 
   // The guest's page goes (with its embedder): its delegate no longer follows anything.
   delete embedder;

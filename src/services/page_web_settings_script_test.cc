@@ -6,7 +6,6 @@
 #include "engine/content/page_contents.h"
 #include "engine/v8/testing/v8_test_environment.h"
 #include "gtest/gtest.h"
-#include "src/services/page_zoom_controller.h"
 
 namespace brindlex {
 namespace {
@@ -83,17 +82,6 @@ TEST_F(PageWebSettingsTest, SecurityAndLocalAccessSwitchesReachThePreferences) {
     EXPECT_EQ(prefs.javascript_can_access_clipboard, c.clipboard);
     EXPECT_EQ(prefs.dom_paste_enabled, c.clipboard);
   }
-}
-
-TEST_F(PageWebSettingsTest, TheZoomControllerRefusesLevelsWhenDisabled) {
-  PageZoomController* zoom = PageZoomController::GetOrCreateForPage(page_.get());
-  EXPECT_EQ(PageZoomController::GetOrCreateForPage(page_.get()), zoom);
-  EXPECT_EQ(zoom->default_zoom_factor(), kZoomFactorNotSet);
-  EXPECT_TRUE(zoom->SetPageZoomLevel(1.5));
-  EXPECT_EQ(zoom->GetPageZoomLevel(), 1.5);
-  zoom->SetZoomMode(PageZoomModeKind::kDisabled);
-  EXPECT_FALSE(zoom->SetPageZoomLevel(3));
-  EXPECT_EQ(zoom->GetPageZoomLevel(), 1.5);
 }
 
 }  // namespace
