@@ -294,6 +294,14 @@ void PageContents::WasHidden() {
     observer.OnVisibilityChanged(true);
 }
 
+void PageContents::OnBackgroundColorChanged(uint32_t argb) {
+  if (background_color_ == argb)
+    return;
+  background_color_ = argb;
+  for (PageContentsObserver& observer : observers_)
+    observer.OnBackgroundColorChanged();
+}
+
 void PageContents::UpdateTitle(FrameHost* frame_host, std::u16string title) {
   if (!frame_host->IsInPrimaryMainFrame())
     return;
@@ -610,9 +618,18 @@ void PageContents::SynchronizeVisualProperties() {
                                                                   fullscreen);
       },
       fullscreen));
+  if (!fullscreen || fullscreen_request_frame_ == GlobalFrameId())
+    return;
+  FrameHost* frame = FrameFromGlobalId(fullscreen_request_frame_);
+  fullscreen_request_frame_ = GlobalFrameId();
+  if (!frame || frame->GetPageContents() != this)
+    return;
+  for (PageContentsObserver& observer : observers_)
+    observer.DidAcquireFullscreen(frame);
 }
 
 void PageContents::OnEnterFullscreen(FrameHost* frame, const FullscreenOptions& options) {
+  fullscreen_request_frame_ = frame->GetGlobalId();
   base::WeakPtr<PageContents> self = GetWeakPtr();
   if (delegate_)
     delegate_->EnterFullscreenModeForTab(frame, options);

@@ -164,7 +164,8 @@ class PageContents : public base::SupportsUserData {
 
   // The embedder's window changed: every frame learns whether the page is in full screen now
   // (the delegate's IsFullscreenForTabOrPending). A pending requestFullscreen() resolves or
-  // rejects with it.
+  // rejects with it; once the page is in full screen, the observers hear which frame asked for it
+  // (DidAcquireFullscreen).
   void SynchronizeVisualProperties();
   // Takes the page out of full screen (the delegate's ExitFullscreenModeForTab), then tells it.
   void ExitFullscreen();
@@ -231,6 +232,9 @@ class PageContents : public base::SupportsUserData {
     return base_background_color_;
   }
 
+  // The colour the main document reports it is drawn on (ARGB); none until it reports one.
+  const std::optional<uint32_t>& GetBackgroundColor() const { return background_color_; }
+
   // A new document of the main frame takes the keyboard focus: the page's main widget gets it.
   // TODO: the document's first focusable element, once documents have a focus order.
   void SetInitialFocus();
@@ -272,6 +276,8 @@ class PageContents : public base::SupportsUserData {
     crashed_error_code_ = 0;
   }
   void UpdateTitle(FrameHost* frame_host, std::u16string title);
+  // The main document's report; observers hear of a change (OnBackgroundColorChanged).
+  void OnBackgroundColorChanged(uint32_t argb);
   void StartHangMonitor();
   void set_hang_timeout(base::TimeDelta timeout) { hang_timeout_ = timeout; }
   // A script dialog of the page waits for its answer: the render thread is blocked on purpose, and
@@ -328,6 +334,7 @@ class PageContents : public base::SupportsUserData {
   std::string contents_mime_type_;
   std::string user_agent_override_;
   std::optional<uint32_t> base_background_color_;
+  std::optional<uint32_t> background_color_;
   bool preferred_size_mode_ = false;
   RendererPreferences renderer_prefs_;
   std::unique_ptr<WebPreferences> web_prefs_;
@@ -352,6 +359,8 @@ class PageContents : public base::SupportsUserData {
   std::vector<std::unique_ptr<PageContents>> inner_pages_;
   base::WeakPtr<PageContents> outer_page_;
   int outer_node_id_ = -1;
+  // The frame whose full-screen request waits until the page is in full screen.
+  GlobalFrameId fullscreen_request_frame_;
   // The frame whose pointer-lock or keyboard-lock request waits for the delegate, or holds it.
   GlobalFrameId pointer_lock_frame_;
   bool pointer_locked_ = false;

@@ -106,6 +106,10 @@ class PageContentsObserver {
   virtual void TitleWasSet(NavigationEntry* entry) {}
   virtual void DidUpdateFaviconURL(FrameHost* frame_host,
                                    const std::vector<FaviconURL>& candidates) {}
+  // The page is in full screen at the request of `frame_host`'s document.
+  virtual void DidAcquireFullscreen(FrameHost* frame_host) {}
+  // The colour the main document reports it is drawn on changed (GetBackgroundColor()).
+  virtual void OnBackgroundColorChanged() {}
 
   // Renderer responsiveness (the page's hang monitor).
 

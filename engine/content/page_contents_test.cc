@@ -715,6 +715,7 @@ TEST_F(PageRequestsTest, FullscreenFollowsTheDelegatesWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     delegate_.enter_fullscreen = c.delegate_enters;
+    observer_->TakeLog();
     std::optional<bool> allowed;
     host()->EnterFullscreen(
         routing_id(), false, -1,
@@ -724,10 +725,26 @@ TEST_F(PageRequestsTest, FullscreenFollowsTheDelegatesWindow) {
     EXPECT_EQ(renderer_->received().visual_properties.back(),
               std::make_pair(routing_id(), c.expected_fullscreen));
     EXPECT_EQ(page_->IsFullscreenForCurrentTab(), c.expected_fullscreen);
+    // Only a request that took the page into full screen was the frame's.
+    EXPECT_EQ(observer_->TakeLog(),
+              c.expected_fullscreen
+                  ? std::vector<std::string>{"DidAcquireFullscreen " + std::to_string(routing_id())}
+                  : std::vector<std::string>{});
     host()->ExitFullscreen(routing_id());
     EXPECT_EQ(renderer_->received().visual_properties.back(), std::make_pair(routing_id(), false));
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"EnterFullscreen", "ExitFullscreen"}));
   }
+}
+
+TEST_F(PageRequestsTest, OnlyTheMainDocumentsColourChangesAreThePages) {
+  EXPECT_EQ(page_->GetBackgroundColor(), std::nullopt);
+  observer_->TakeLog();
+  host()->DidChangeBackgroundColor(routing_id(), 0xFF000000);
+  host()->DidChangeBackgroundColor(routing_id(), 0xFF000000);
+  host()->DidChangeBackgroundColor(routing_id() + 100, 0xFFFFFFFF);  // no such frame
+  EXPECT_EQ(page_->GetBackgroundColor(), 0xFF000000u);
+  EXPECT_EQ(observer_->TakeLog(),
+            std::vector<std::string>{"BackgroundColorChanged " + std::to_string(0xFF000000u)});
 }
 
 TEST_F(PageRequestsTest, LocksAreAnsweredOnceAndReleased) {

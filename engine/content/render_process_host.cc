@@ -305,6 +305,12 @@ void RenderProcessHost::AddConsoleMessage(int32_t routing_id,
   }
 }
 
+void RenderProcessHost::DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) {
+  // Only the main document's colour is the page's.
+  if (FrameHost* frame = FindFrame(routing_id); frame && frame->IsInPrimaryMainFrame())
+    frame->GetPageContents()->OnBackgroundColorChanged(argb);
+}
+
 void RenderProcessHost::UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) {
   if (FrameHost* frame = FindFrame(routing_id); frame && frame->IsInPrimaryMainFrame())
     frame->GetPageContents()->SetMainFrameUnloadHandlers(before_unload, unload);

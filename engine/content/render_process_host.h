@@ -180,6 +180,7 @@ class RenderProcessHost : public mojom::RendererHost {
   void GetBrowserInterface(int32_t routing_id,
                            const std::string& name,
                            ::ipc::MessagePipeHandle pipe) override;
+  void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) override;
 
  private:
   // The frame of `routing_id` when it belongs to a page.

@@ -79,6 +79,7 @@ enum RendererHostId : uint32_t {
   kNavigateWindowId,
   kGetRelatedWindowId,
   kGetBrowserInterfaceId,
+  kDidChangeBackgroundColorId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -288,6 +289,7 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .response = &kRoutingId,
      .sync = true},
     {.name = "GetBrowserInterface", .id = kGetBrowserInterfaceId, .params = &kBrowserInterface},
+    {.name = "DidChangeBackgroundColor", .id = kDidChangeBackgroundColorId, .params = &kTwoInts},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -1183,6 +1185,13 @@ void RendererHostProxy::OpenURL(int32_t routing_id,
   Send(client_, std::move(builder));
 }
 
+void RendererHostProxy::DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) {
+  MessageBuilder builder(kDidChangeBackgroundColorId, 0, kTwoInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, static_cast<int32_t>(argb));
+  Send(client_, std::move(builder));
+}
+
 void RendererHostProxy::GetBrowserInterface(int32_t routing_id,
                                             const std::string& name,
                                             ::ipc::MessagePipeHandle pipe) {
@@ -1332,6 +1341,9 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
                            (flags & kBeginNavigationUserGesture) != 0);
       return true;
     }
+    case kDidChangeBackgroundColorId:
+      impl->DidChangeBackgroundColor(routing_id, static_cast<uint32_t>(params.GetInt32(12)));
+      return true;
     case kGetBrowserInterfaceId: {
       std::string name;
       if (!params.ReadText(16, &name))

@@ -402,6 +402,9 @@ class RendererHost {
   virtual void GetBrowserInterface(int32_t routing_id,
                                    const std::string& name,
                                    ::ipc::MessagePipeHandle pipe) = 0;
+  // The colour the main document is drawn on changed (ARGB).
+  // TODO: the renderer's reports, once documents have computed styles.
+  virtual void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -534,6 +537,7 @@ class RendererHostProxy : public RendererHost {
   void GetBrowserInterface(int32_t routing_id,
                            const std::string& name,
                            ::ipc::MessagePipeHandle pipe) override;
+  void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

@@ -588,12 +588,16 @@ void ContentsObjectImpl::Close(const std::optional<ScriptDictionary>& options) {
     options->Get(kWaitForBeforeUnloadKey, &wait_for_before_unload);
   if (wait_for_before_unload && contents->NeedToFireBeforeUnloadOrUnload()) {
     // The application closes for the user: the page's handlers may ask the user to stay.
-    if (content::FrameHost* main_frame = contents->GetPrimaryMainFrame())
-      main_frame->NotifyUserActivation();
+    PageViewUpdate();
     contents->ClosePage();
     return;
   }
   CloseContents(contents);
+}
+
+void ContentsObjectImpl::PageViewUpdate() {
+  if (content::FrameHost* main_frame = MainFrame())
+    main_frame->NotifyUserActivation();
 }
 
 std::optional<ContentsObject::SuggestionPopupPlacement> ContentsObjectImpl::PlaceSuggestionPopup(
@@ -711,10 +715,17 @@ void ContentsObjectImpl::EnterFullscreenGranted(content::GlobalFrameId frame_id,
   content::PageContents* frame_page = frame->GetPageContents();
   if (IsFullscreenForTabOrPending(frame_page))
     return;
-  // TODO: mark the window's next full-screen transition as the page's own.
+  base::WeakPtr<HostWindow> window = owner_window_;
+  window->SetFullscreenTransitionType(FullscreenTransitionType::kHtml);
   exclusive_access_.EnterFullscreen(frame, options);
-  fullscreen_frame_ = frame_id;
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
   SetHtmlFullscreen(true);
+  // A window already in full screen (or kept out of it) did not switch: the mark must not pass to
+  // a later switch that the page did not ask for.
+  if (window && window->fullscreen_transition_state() == FullscreenTransitionState::kNone)
+    window->SetFullscreenTransitionType(FullscreenTransitionType::kNone);
+  if (!weak)
+    return;
   // The window did not change, so nothing else tells the page that it is in full screen now.
   if (native_fullscreen_ && frame_page)
     frame_page->SynchronizeVisualProperties();
@@ -730,8 +741,12 @@ void ContentsObjectImpl::ExitFullscreenModeForTab(content::PageContents* source)
 }
 
 bool ContentsObjectImpl::IsFullscreenForTabOrPending(const content::PageContents* source) {
-  // The window's full screen follows at once here: no transition is ever pending.
-  return html_fullscreen_;
+  HostWindow* window = owner_window();
+  if (!window || html_fullscreen_)
+    return html_fullscreen_;
+  // The window is switching into the full screen this page asked for.
+  return window->fullscreen_transition_state() != FullscreenTransitionState::kNone &&
+         window->fullscreen_transition_type() == FullscreenTransitionType::kHtml;
 }
 
 // Pointer and keyboard lock, media access. A page without a permission helper (an adopted
@@ -1366,6 +1381,20 @@ void ContentsObjectImpl::DidFailLoad(content::FrameHost* frame_host,
   const content::GlobalFrameId frame_id = frame_host->GetGlobalId();
   Emit(kDidFailLoadEvent, error_code, std::string(), validated_url.href(), is_main_frame,
        frame_id.process_id, frame_id.routing_id);
+}
+
+void ContentsObjectImpl::DidAcquireFullscreen(content::FrameHost* frame_host) {
+  fullscreen_frame_ = frame_host->GetGlobalId();
+}
+
+void ContentsObjectImpl::OnBackgroundColorChanged() {
+  content::PageContents* contents = page();
+  const std::optional<uint32_t> color = contents ? contents->GetBackgroundColor() : std::nullopt;
+  if (!color)
+    return;
+  // The view between the document's paints shows the colour the document is drawn on.
+  if (content::WidgetHostView* view = contents->GetMainWidgetHostView())
+    view->SetBackgroundColor(*color);
 }
 
 void ContentsObjectImpl::DidUpdateFaviconURL(content::FrameHost* frame_host,

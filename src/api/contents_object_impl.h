@@ -168,6 +168,10 @@ class ContentsObjectImpl : public ContentsObject,
   // With kWaitForBeforeUnloadKey true (and handlers on the page) the page runs its before-unload
   // handlers first; else it closes at once.
   void Close(const std::optional<ScriptDictionary>& options);
+  // The window that shows the page acts for the user in it (a user activation of the main
+  // frame), so that what the page may do only for the user, such as asking to stay before it
+  // unloads, it may do now.
+  void PageViewUpdate();
   void SetOwnerWindow(HostWindow* window);
   void AttachOwnerWindow(content::PageContents* page, HostWindow* window);
   HostWindow* owner_window() const;
@@ -325,6 +329,8 @@ class ContentsObjectImpl : public ContentsObject,
   void TitleWasSet(content::NavigationEntry* entry) override;
   void DidUpdateFaviconURL(content::FrameHost* frame_host,
                            const std::vector<content::FaviconURL>& candidates) override;
+  void OnBackgroundColorChanged() override;
+  void DidAcquireFullscreen(content::FrameHost* frame_host) override;
   void PageContentsDestroyed() override;
 
   // content::PageContentsDelegate:

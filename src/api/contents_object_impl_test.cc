@@ -719,6 +719,31 @@ TEST_F(ContentsObjectTest, ClosingForTheUserActivatesThePageBeforeItsHandlersRun
   }
 }
 
+TEST_F(ContentsObjectTest, TheWindowsActivationReachesTheMainFrameOnly) {
+  ContentsObjectImpl* object = Make();
+  object->PageViewUpdate();  // no document yet: nothing to tell
+  LoadAndWait(object, "a.html");
+  content::TestRenderer* renderer = renderers_.last();
+  object->PageViewUpdate();
+  EXPECT_EQ(renderer->received().user_activations,
+            std::vector<int32_t>{object->MainFrame()->GetRoutingID()});
+}
+
+TEST_F(ContentsObjectTest, TheMainDocumentsReportedColourBecomesItsViewsBackground) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::WidgetHostView* view = object->page()->GetMainWidgetHostView();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->GetBackgroundColor(), 0xFFFFFFFFu);
+  content::FrameHost* main_frame = object->MainFrame();
+  main_frame->GetProcess()->DidChangeBackgroundColor(main_frame->GetRoutingID(), 0xFF102030);
+  EXPECT_EQ(view->GetBackgroundColor(), 0xFF102030u);
+  // A frame the process does not know of reports nothing.
+  main_frame->GetProcess()->DidChangeBackgroundColor(main_frame->GetRoutingID() + 100, 0xFFFFFFFF);
+  EXPECT_EQ(object->page()->GetBackgroundColor(), 0xFF102030u);
+  EXPECT_EQ(view->GetBackgroundColor(), 0xFF102030u);
+}
+
 TEST_F(ContentsObjectTest, TheScriptInitialiserRunsBeforeTheConstructorReturns) {
   RunScript(R"(
     globalThis.seen = [];
@@ -1393,6 +1418,59 @@ TEST_F(ContentsObjectTest, AFullScreenRequestWithoutAWindowChangesNothing) {
   object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), {}, /*granted=*/true);
   EXPECT_TRUE(object->html_fullscreen());
   object->SetOwnerWindow(nullptr);
+}
+
+// Asks, while the window switches, whether the page is in full screen or entering it.
+class PendingQueryObserver : public HostWindowObserver {
+ public:
+  PendingQueryObserver(HostWindow* window, ContentsObjectImpl* object) : object_(object) {
+    window->AddObserver(this);
+  }
+  std::vector<bool> answers;
+  void OnFullscreenEntered() override {
+    answers.push_back(
+        static_cast<content::PageContentsDelegate*>(object_)->IsFullscreenForTabOrPending(
+            object_->page()));
+  }
+
+ private:
+  ContentsObjectImpl* const object_;
+};
+
+TEST_F(ContentsObjectTest, OnlyTheWindowSwitchThePageAskedForIsItsPendingFullScreen) {
+  struct Case {
+    const char* name;
+    bool page_asks;
+    bool window_already_fullscreen;
+    std::vector<bool> answers_while_switching;
+  } cases[] = {
+      {"the page's own entry is pending while the window switches", true, false, {true}},
+      {"a switch of the window's own is not the page's", false, false, {false}},
+      {"a window already in full screen does not switch", true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<HostWindow> window = MakeWindow();
+    ContentsObjectImpl* object = Make();
+    LoadAndWait(object, "a.html");
+    object->SetOwnerWindow(window.get());
+    if (c.window_already_fullscreen)
+      window->SetWindowFullscreen(true);
+    PendingQueryObserver observer(window.get(), object);
+    if (c.page_asks)
+      object->EnterFullscreenGranted(object->MainFrame()->GetGlobalId(), {}, /*granted=*/true);
+    else
+      window->SetWindowFullscreen(true);
+    EXPECT_EQ(observer.answers, c.answers_while_switching);
+    EXPECT_EQ(static_cast<content::PageContentsDelegate*>(object)->IsFullscreenForTabOrPending(
+                  object->page()),
+              c.page_asks);
+    // No mark is left behind for a later switch.
+    EXPECT_EQ(window->fullscreen_transition_type(), FullscreenTransitionType::kNone);
+    window->RemoveObserver(&observer);
+    object->SetOwnerWindow(nullptr);
+    delete object;
+  }
 }
 
 // The object as its page sees it.

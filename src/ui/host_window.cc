@@ -264,6 +264,18 @@ void HostWindow::NotifyMoving(const gfx::Rect& bounds, bool* prevent) {
     observer.OnMoving(bounds, prevent);
 }
 
+void HostWindow::BeginFullscreenTransition(bool entering) {
+  transition_state_ =
+      entering ? FullscreenTransitionState::kEntering : FullscreenTransitionState::kExiting;
+  if (transition_type_ == FullscreenTransitionType::kNone)
+    transition_type_ = FullscreenTransitionType::kNative;
+}
+
+void HostWindow::EndFullscreenTransition() {
+  transition_state_ = FullscreenTransitionState::kNone;
+  transition_type_ = FullscreenTransitionType::kNone;
+}
+
 void HostWindow::NotifyFullscreenEntered() {
   NotifyCaptionAreaChanged();
   for (HostWindowObserver& observer : observers_)

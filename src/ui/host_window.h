@@ -85,6 +85,14 @@ struct CaptureSourceId {
 // How many host windows the process made.
 int32_t HostWindowCount();
 
+// Where a switch of the window's full screen stands. The numbers are what the contents object
+// compares against; kNone holds between switches.
+enum class FullscreenTransitionState : int32_t { kEntering = 0, kExiting = 1, kNone = 2 };
+
+// Who asked for the switch under way, or for the next one: the page (kHtml, marked before the
+// page's entry) or anybody else.
+enum class FullscreenTransitionType : int32_t { kHtml = 0, kNative = 1, kNone = 2 };
+
 class HostWindow : public base::SupportsUserData, public views::WidgetDelegate, public OpenWindow {
  public:
   HostWindow(const HostWindow&) = delete;
@@ -104,6 +112,12 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate, 
   void AddContentsFlagSource(ContentsFlagSource* source);
   void RemoveContentsFlagSource(ContentsFlagSource* source);
   void RecomputeContentsFlag();
+  // The page marks the next switch as its own before it enters full screen, so that requests that
+  // arrive while the window switches see the page's entry as pending. The mark lasts until a
+  // switch ends, or until it is cleared (kNone) by whoever set it when no switch followed.
+  FullscreenTransitionState fullscreen_transition_state() const { return transition_state_; }
+  FullscreenTransitionType fullscreen_transition_type() const { return transition_type_; }
+  void SetFullscreenTransitionType(FullscreenTransitionType type) { transition_type_ = type; }
   // Lets code that holds only `page_contents` find this window (owner_window_record.h). A page
   // that already has a record keeps it.
   static void AttachWindowUserData(content::PageContents* page_contents,
@@ -305,6 +319,11 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate, 
   const std::optional<gfx::SizeLimits>& window_size_limits() const { return window_size_limits_; }
   const std::optional<gfx::SizeLimits>& content_area_limits() const { return content_area_limits_; }
   base::ObserverList<HostWindowObserver>& observers() { return observers_; }
+  // The platform window brackets each switch of its full screen with these: the switch starts
+  // before the observers hear of it and ends once the widget has switched. A switch nobody marked
+  // is a native one; the end clears the mark.
+  void BeginFullscreenTransition(bool entering);
+  void EndFullscreenTransition();
 
  private:
   bool overlay_ = false;
@@ -333,6 +352,8 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate, 
   std::string background_material_;
   gfx::Rect caption_area_;
   FramelessFrameView* frameless_frame_view_ = nullptr;
+  FullscreenTransitionState transition_state_ = FullscreenTransitionState::kNone;
+  FullscreenTransitionType transition_type_ = FullscreenTransitionType::kNone;
   base::WeakPtrFactory<HostWindow> weak_factory_{this};
 };
 

@@ -604,8 +604,17 @@ bool ToolkitHostWindow::IsWindowMinimized() const {
 }
 
 void ToolkitHostWindow::SetWindowFullscreen(bool fullscreen) {
-  if (!fullscreenable_)
+  if (!fullscreenable_) {
+    // The refused switch was the one a mark was meant for.
+    EndFullscreenTransition();
     return;
+  }
+  BeginFullscreenTransition(fullscreen);
+  SwitchFullscreen(fullscreen);
+  EndFullscreenTransition();
+}
+
+void ToolkitHostWindow::SwitchFullscreen(bool fullscreen) {
   bool leaving = IsWindowFullscreen() && !fullscreen;
   if (fullscreen) {
     system_state_.last_window_state = views::ShowState::kFullscreen;

@@ -194,6 +194,8 @@ class ToolkitHostWindow : public HostWindow, public views::WidgetObserver, publi
   // The handle's enabled state follows the enabled wish and the shown modal children.
   void ApplyRealEnabledState();
   void RefreshThickFrame();
+  // The switch itself, inside the transition that SetWindowFullscreen brackets it with.
+  void SwitchFullscreen(bool fullscreen);
   void PlaceBehindTaskbar();
   void ApplyFrameChange();
   winsys::DWORD GetStyle() const;

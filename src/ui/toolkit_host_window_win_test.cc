@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/testing/screen_test_api.h"
@@ -205,6 +206,47 @@ TEST_F(ToolkitHostWindowTest, FullscreenWithoutThickFrameCoversTheDisplay) {
   EXPECT_EQ(observer.Significant(),
             (std::vector<std::string>{"enter-fullscreen", "moved", "resized", "leave-fullscreen",
                                       "moved", "resized"}));
+}
+
+// What a window observer sees of the switch while it hears of it.
+class TransitionObserver : public HostWindowObserver {
+ public:
+  explicit TransitionObserver(HostWindow* window) : window_(window) { window->AddObserver(this); }
+  std::vector<std::pair<FullscreenTransitionState, FullscreenTransitionType>> seen;
+  void OnFullscreenEntered() override { Record(); }
+  void OnFullscreenLeft() override { Record(); }
+
+ private:
+  void Record() {
+    seen.emplace_back(window_->fullscreen_transition_state(),
+                      window_->fullscreen_transition_type());
+  }
+  HostWindow* const window_;
+};
+
+TEST_F(ToolkitHostWindowTest, AFullscreenSwitchIsATransitionUntilTheWidgetHasSwitched) {
+  using State = FullscreenTransitionState;
+  using Type = FullscreenTransitionType;
+  auto window = Make();
+  TransitionObserver observer(window.get());
+  EXPECT_EQ(window->fullscreen_transition_state(), State::kNone);
+  EXPECT_EQ(window->fullscreen_transition_type(), Type::kNone);
+  window->SetFullscreenTransitionType(Type::kHtml);
+  window->SetWindowFullscreen(true);
+  window->SetWindowFullscreen(false);
+  EXPECT_EQ(observer.seen, (std::vector<std::pair<State, Type>>{{State::kEntering, Type::kHtml},
+                                                                {State::kExiting, Type::kNative}}))
+      << "the mark is for one switch only";
+  EXPECT_EQ(window->fullscreen_transition_state(), State::kNone);
+  EXPECT_EQ(window->fullscreen_transition_type(), Type::kNone);
+
+  // A window that may not enter full screen drops the mark with the refused switch.
+  window->SetWindowFullscreenable(false);
+  window->SetFullscreenTransitionType(Type::kHtml);
+  window->SetWindowFullscreen(true);
+  EXPECT_FALSE(window->IsWindowFullscreen());
+  EXPECT_EQ(window->fullscreen_transition_type(), Type::kNone);
+  EXPECT_EQ(observer.seen.size(), 2u);
 }
 
 TEST_F(ToolkitHostWindowTest, LeavingFullscreenOnANeverShownWindowShowsIt) {

@@ -6,6 +6,7 @@
 #ifndef ENGINE_CONTENT_TESTING_PAGE_EVENT_RECORDER_H_
 #define ENGINE_CONTENT_TESTING_PAGE_EVENT_RECORDER_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ class PageEventRecorder : public PageContentsObserver {
   }
   void TitleWasSet(NavigationEntry* entry) override {
     log_.push_back("TitleWasSet " + base::UTF16ToUTF8(entry ? entry->GetTitle() : u"-"));
+  }
+  void DidAcquireFullscreen(FrameHost* frame_host) override {
+    log_.push_back("DidAcquireFullscreen " + std::to_string(frame_host->GetRoutingID()));
+  }
+  void OnBackgroundColorChanged() override {
+    const std::optional<uint32_t>& color = page_contents()->GetBackgroundColor();
+    log_.push_back("BackgroundColorChanged " + (color ? std::to_string(*color) : "none"));
   }
   void OnRendererUnresponsive(RenderProcessHost* process) override {
     log_.push_back("Unresponsive");
