@@ -63,6 +63,18 @@ TEST_F(NetworkTest, CookiesGoWithThePagesNextRequests) {
             "/script.js carried: hop=1; page=2\n");
 }
 
+// The default session is on disk: a cookie with an expiry time is there in the next run, a
+// session cookie is not.
+TEST_F(NetworkTest, CookiesWithAnExpiryOutliveTheRun) {
+  const std::string app = base::FilePath(kAppsDir).Append("kept-cookies").value();
+  const ProcessResult first = RunInHome(kExecutable, {"brindlex", app});
+  ASSERT_EQ(first.exit_code, 0) << Describe(first);
+  EXPECT_EQ(first.out, "/first carried: (none)\n");
+  const ProcessResult second = RunInHome(kExecutable, {"brindlex", app, "--second"});
+  ASSERT_EQ(second.exit_code, 0) << Describe(second);
+  EXPECT_EQ(second.out, "/second carried: kept=1\n");
+}
+
 // A certificate no root vouches for is asked about before anything is sent: unanswered it
 // denies; let through, the page loads and the certificate is not asked about again.
 TEST_F(NetworkTest, UntrustedCertificatesAskTheApplication) {

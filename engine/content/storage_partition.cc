@@ -4,6 +4,9 @@
 
 #include "engine/base/string_util.h"
 #include "engine/content/browser_context.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/content/network_service_instance.h"
 
 namespace content {
 
@@ -20,6 +23,15 @@ bool KeepsItsByte(char c, bool first) {
 
 std::string FolderFor(std::string_view text) {
   return text.empty() ? std::string(kEmptyPartitionFolderName) : PartitionFolderName(text);
+}
+
+// Empty for the default partition.
+base::FilePath RelativePartitionPath(const StoragePartitionConfig& config) {
+  if (config.is_default())
+    return base::FilePath();
+  return base::FilePath(kStoragePartitionFolderName)
+      .Append(FolderFor(config.partition_domain))
+      .Append(FolderFor(config.partition_name));
 }
 
 base::FilePath PartitionPath(BrowserContext* browser_context,
@@ -65,9 +77,36 @@ StoragePartition::StoragePartition(BrowserContext* browser_context, StorageParti
 
 StoragePartition::~StoragePartition() = default;
 
+const net::NetworkContextParams& StoragePartition::GetNetworkContextParams() {
+  if (network_context_params_)
+    return *network_context_params_;
+  GetNetworkService();
+  net::NetworkContextParams& params = network_context_params_.emplace();
+  net::CertVerifierCreationParams cert_verifier_params;
+  ContentClient* client = GetContentClient();
+  if (client && client->browser()) {
+    client->browser()->ConfigureNetworkContextParams(browser_context_, IsInMemory(),
+                                                     RelativePartitionPath(config_), &params,
+                                                     &cert_verifier_params);
+  }
+  return params;
+}
+
 net::CookieManager* StoragePartition::GetCookieManagerForBrowserProcess() {
-  if (!cookie_manager_)
-    cookie_manager_ = std::make_unique<net::CookieManager>();
+  if (cookie_manager_)
+    return cookie_manager_.get();
+  std::optional<net::CookieStore::Persistence> persistence;
+  const net::NetworkContextParams& params = GetNetworkContextParams();
+  // An in-memory partition writes nothing, whatever its context was given.
+  // TODO: a file of their own for the other partitions, whose contexts are given the default
+  // partition's folders today (two stores must never write one file).
+  if (!IsInMemory() && config_.is_default() && !params.data_directory.empty() &&
+      !params.cookie_file_name.empty()) {
+    persistence = net::CookieStore::Persistence{
+        params.data_directory.Append(params.cookie_file_name.value()),
+        params.persist_session_cookies && params.restore_old_session_cookies};
+  }
+  cookie_manager_ = std::make_unique<net::CookieManager>(&base::Time::Now, std::move(persistence));
   return cookie_manager_.get();
 }
 

@@ -17,12 +17,14 @@
 
 #include <compare>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/base/file_path.h"
 #include "engine/content/host_zoom_map.h"
 #include "engine/net/cookie_manager.h"
+#include "engine/net/network_service.h"
 
 namespace content {
 
@@ -67,7 +69,13 @@ class StoragePartition {
   const base::FilePath& GetPath() const { return path_; }
   bool IsInMemory() const { return config_.in_memory; }
 
-  // The partition's cookies, made on first use; lives as long as the partition.
+  // What the partition's network context is made with: asked of the browser client
+  // (ConfigureNetworkContextParams) once, on first use, in the started network service.
+  const net::NetworkContextParams& GetNetworkContextParams();
+
+  // The partition's cookies, made on first use; lives as long as the partition. The default
+  // partition on disk, when its network context names a cookie file, keeps its cookies there
+  // between runs (session cookies only when the context both keeps and restores them).
   net::CookieManager* GetCookieManagerForBrowserProcess();
   // The zoom levels of the partition's pages; lives as long as the partition.
   HostZoomMap* GetHostZoomMap() { return &host_zoom_map_; }
@@ -76,6 +84,7 @@ class StoragePartition {
   BrowserContext* const browser_context_;
   const StoragePartitionConfig config_;
   const base::FilePath path_;
+  std::optional<net::NetworkContextParams> network_context_params_;
   std::unique_ptr<net::CookieManager> cookie_manager_;
   HostZoomMap host_zoom_map_;
 };

@@ -11,6 +11,7 @@
 #include "engine/content/default_url_loader_factory.h"
 #include "engine/content/network_service_instance.h"
 #include "engine/content/network_url_loader_factory.h"
+#include "engine/content/storage_partition.h"
 #include "engine/net/net_errors.h"
 
 namespace content {
@@ -31,13 +32,8 @@ URLLoaderFactoryChain::URLLoaderFactoryChain(BrowserContext* browser_context) {
   // service, with what the embedder says of the context.
   GetNetworkService();
   net::NetworkContextParams params;
-  net::CertVerifierCreationParams cert_verifier_params;
-  ContentClient* client = GetContentClient();
-  if (browser_context && client && client->browser()) {
-    client->browser()->ConfigureNetworkContextParams(browser_context, browser_context->IsInMemory(),
-                                                     base::FilePath(), &params,
-                                                     &cert_verifier_params);
-  }
+  if (browser_context)
+    params = browser_context->GetDefaultStoragePartition()->GetNetworkContextParams();
   factories_.push_back(std::make_unique<NetworkURLLoaderFactory>(
       browser_context, NetworkURLLoaderFactory::CreateSystemCertVerifier(), std::move(params)));
   factories_.push_back(std::make_unique<DefaultURLLoaderFactory>());

@@ -6,7 +6,9 @@
 
 namespace net {
 
-CookieManager::CookieManager(CookieStore::Clock clock) : store_(std::move(clock)) {
+CookieManager::CookieManager(CookieStore::Clock clock,
+                             std::optional<CookieStore::Persistence> persistence)
+    : store_(std::move(clock), std::move(persistence)) {
   store_subscription_ = store_.AddChangeCallback(
       base::BindRepeating(&CookieManager::DispatchChange, weak_factory_.GetWeakPtr()));
 }
@@ -27,6 +29,10 @@ int CookieManager::DeleteAll() {
 
 std::vector<CanonicalCookie> CookieManager::GetAllCookies() {
   return store_.GetAllCookies();
+}
+
+void CookieManager::FlushCookieStore() {
+  store_.Flush();
 }
 
 void CookieManager::AddGlobalChangeListener(ipc::PendingRemote<CookieChangeListener> listener) {

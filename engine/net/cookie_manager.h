@@ -17,6 +17,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/callback_list.h"
@@ -31,7 +32,9 @@ namespace net {
 
 class CookieManager {
  public:
-  explicit CookieManager(CookieStore::Clock clock = &base::Time::Now);
+  // `persistence`: where the store keeps its cookies between runs (cookie_store.h).
+  explicit CookieManager(CookieStore::Clock clock = &base::Time::Now,
+                         std::optional<CookieStore::Persistence> persistence = std::nullopt);
   CookieManager(const CookieManager&) = delete;
   CookieManager& operator=(const CookieManager&) = delete;
   ~CookieManager();
@@ -41,6 +44,7 @@ class CookieManager {
   bool DeleteCanonicalCookie(const CanonicalCookie& cookie);
   int DeleteAll();
   std::vector<CanonicalCookie> GetAllCookies();
+  void FlushCookieStore();
 
   // Sends `listener` every later change of the partition's cookies, until its pipe closes. An
   // end that is not valid is dropped.

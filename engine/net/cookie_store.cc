@@ -3,11 +3,30 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/callback.h"
+#include "engine/base/location.h"
+#include "engine/base/task_runner.h"
+
 namespace net {
 
-CookieStore::CookieStore(Clock clock) : clock_(std::move(clock)) {}
+CookieStore::CookieStore(Clock clock, std::optional<Persistence> persistence)
+    : clock_(std::move(clock)) {
+  if (!persistence || persistence->file.empty())
+    return;
+  file_ = std::make_unique<CookieFile>(std::move(persistence->file));
+  keep_session_cookies_ = persistence->keep_session_cookies;
+  cookies_ = file_->Load(clock_());
+  if (!keep_session_cookies_)
+    std::erase_if(cookies_, [](const CanonicalCookie& cookie) { return !cookie.IsPersistent(); });
+}
 
-CookieStore::~CookieStore() = default;
+CookieStore::~CookieStore() {
+  Flush();
+}
+
+void CookieStore::Flush() {
+  SaveIfChanged();
+}
 
 bool CookieStore::SetCanonicalCookie(CanonicalCookie cookie) {
   if ((cookie.name.empty() && cookie.value.empty()) || cookie.domain.empty())
@@ -76,7 +95,35 @@ void CookieStore::RemoveExpired() {
 }
 
 void CookieStore::Report(const CanonicalCookie& cookie, CookieChangeCause cause) {
+  if (keep_session_cookies_ || cookie.IsPersistent())
+    ScheduleSave();
   change_callbacks_.Notify(CookieChangeInfo{cookie, cause});
+}
+
+void CookieStore::ScheduleSave() {
+  if (!file_)
+    return;
+  unsaved_change_ = true;
+  if (save_posted_)
+    return;
+  if (!base::SequencedTaskRunner::HasCurrentDefault())
+    return SaveIfChanged();
+  save_posted_ = true;
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(&CookieStore::SaveIfChanged, weak_factory_.GetWeakPtr()));
+}
+
+void CookieStore::SaveIfChanged() {
+  save_posted_ = false;
+  if (!file_ || !unsaved_change_)
+    return;
+  unsaved_change_ = false;
+  std::vector<CanonicalCookie> kept;
+  for (const CanonicalCookie& cookie : cookies_) {
+    if (keep_session_cookies_ || cookie.IsPersistent())
+      kept.push_back(cookie);
+  }
+  file_->Save(kept);
 }
 
 }  // namespace net

@@ -1,9 +1,15 @@
 #include "engine/net/cookie_store.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/files.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/net/cookie_file.h"
 #include "gtest/gtest.h"
 
 namespace net {
@@ -119,6 +125,108 @@ TEST_F(CookieStoreTest, EquivalenceIsNameDomainAndPath) {
   store_.SetCanonicalCookie(other_path);
   EXPECT_EQ(Names(), (std::vector<std::string>{"a=1", "a=2", "a=3"}));
   EXPECT_EQ(store_.GetAllCookies()[0].creation_time, kStart);
+}
+
+// A store with a file: what a run leaves there is what the next run starts with.
+class PersistentCookieStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
+    file_ = temp_dir_.GetPath().Append("Network").Append("Cookies");
+  }
+
+  std::unique_ptr<CookieStore> Open(bool keep_session_cookies = false) {
+    return std::make_unique<CookieStore>([this] { return now_; },
+                                         CookieStore::Persistence{file_, keep_session_cookies});
+  }
+
+  static std::vector<std::string> Names(CookieStore& store) {
+    std::vector<std::string> names;
+    for (const CanonicalCookie& cookie : store.GetAllCookies())
+      names.push_back(cookie.name + "=" + cookie.value);
+    return names;
+  }
+
+  base::ScopedTempDir temp_dir_;
+  base::FilePath file_;
+  base::Time now_ = kStart;
+};
+
+TEST_F(PersistentCookieStoreTest, PersistentCookiesOutliveTheRunSessionCookiesDoNot) {
+  const base::Time later = kStart + base::Seconds(60);
+  {
+    std::unique_ptr<CookieStore> store = Open();
+    CanonicalCookie kept = Cookie("kept", "1", later);
+    kept.domain = ".example.com";
+    kept.path = "/docs";
+    kept.secure = true;
+    kept.http_only = true;
+    kept.same_site = CookieSameSite::kStrictMode;
+    store->SetCanonicalCookie(kept);
+    store->SetCanonicalCookie(Cookie("session", "1"));
+    store->SetCanonicalCookie(Cookie("deleted", "1", later));
+    store->DeleteCanonicalCookie(Cookie("deleted", ""));
+  }
+  std::unique_ptr<CookieStore> store = Open();
+  ASSERT_EQ(Names(*store), std::vector<std::string>{"kept=1"});
+  const CanonicalCookie loaded = store->GetAllCookies()[0];
+  EXPECT_EQ(loaded.domain, ".example.com");
+  EXPECT_EQ(loaded.path, "/docs");
+  EXPECT_EQ(loaded.creation_time, kStart);
+  EXPECT_EQ(loaded.expiry_time, later);
+  EXPECT_TRUE(loaded.secure);
+  EXPECT_TRUE(loaded.http_only);
+  EXPECT_EQ(loaded.same_site, CookieSameSite::kStrictMode);
+
+  std::string text;
+  ASSERT_TRUE(base::ReadFileToString(file_, &text));
+  EXPECT_EQ(text.find("session"), std::string::npos) << text;
+
+  // A cookie that expired while nothing ran is not read back.
+  store.reset();
+  now_ = later;
+  EXPECT_TRUE(Names(*Open()).empty());
+}
+
+// Kept and restored by a context that asks for it.
+TEST_F(PersistentCookieStoreTest, SessionCookiesStayWhenTheContextKeepsThem) {
+  Open(/*keep_session_cookies=*/true)->SetCanonicalCookie(Cookie("session", "1"));
+  EXPECT_EQ(Names(*Open(true)), std::vector<std::string>{"session=1"});
+  EXPECT_TRUE(Names(*Open(false)).empty());
+}
+
+// With a task runner the changes of one task are written once, after it; the file on disk is
+// never behind a flush.
+TEST_F(PersistentCookieStoreTest, ChangesAreWrittenAfterTheirTask) {
+  base::SingleThreadTaskExecutor executor;
+  std::unique_ptr<CookieStore> store = Open();
+  store->SetCanonicalCookie(Cookie("a", "1", kStart + base::Seconds(60)));
+  store->SetCanonicalCookie(Cookie("b", "1", kStart + base::Seconds(60)));
+  EXPECT_FALSE(base::PathExists(file_));
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(CookieFile(file_).Load(kStart).size(), 2u);
+
+  store->DeleteCanonicalCookie(Cookie("a", ""));
+  store->Flush();
+  EXPECT_EQ(CookieFile(file_).Load(kStart).size(), 1u);
+}
+
+TEST_F(PersistentCookieStoreTest, ADamagedFileIsKeptAsideAndReadsAsNoCookies) {
+  ASSERT_TRUE(base::CreateDirectory(file_.DirName()));
+  for (const char* damaged : {"{not json", "{\"version\": 2, \"cookies\": []}", "[]"}) {
+    SCOPED_TRACE(damaged);
+    ASSERT_TRUE(base::WriteFile(file_, damaged));
+    EXPECT_TRUE(Names(*Open()).empty());
+    std::string kept;
+    ASSERT_TRUE(base::ReadFileToString(base::FilePath(file_.value() + ".bad"), &kept));
+    EXPECT_EQ(kept, damaged);
+  }
+  // An entry no store would take costs that entry alone.
+  const std::string json = CookiesToJson({Cookie("good", "1", kStart + base::Seconds(60))});
+  std::string with_bad_entry = json;
+  with_bad_entry.insert(with_bad_entry.find('[') + 1, "{\"name\": 7},");
+  ASSERT_TRUE(base::WriteFile(file_, with_bad_entry));
+  EXPECT_EQ(Names(*Open()), std::vector<std::string>{"good=1"});
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ struct NetworkContextParams {
   int64_t http_cache_max_size = 0;
   // Empty for a context that keeps nothing on disk.
   base::FilePath data_directory;
+  // Inside `data_directory`: where the context's cookies are kept between runs; empty: in
+  // memory only.
+  base::FilePath cookie_file_name;
   base::FilePath http_cache_directory;
   bool enable_encrypted_cookies = false;
   bool restore_old_session_cookies = false;

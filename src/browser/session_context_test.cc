@@ -347,11 +347,13 @@ TEST_F(SessionContextTest, ANetworkContextGetsItsSessionsSettingsAndOnlyADiskSes
   EXPECT_FALSE(disk_params.http_cache_enabled) << "the switch turns the cache off";
   EXPECT_EQ(disk_params.data_directory, on_disk->storage_path().Append(kNetworkDataFolderName));
   EXPECT_EQ(disk_params.http_cache_directory, on_disk->storage_path().Append(kHttpCacheFolderName));
+  EXPECT_EQ(disk_params.cookie_file_name.value(), kCookieFileName);
 
   net::NetworkContextParams memory_params;
   NetworkContextParamsConfigure(in_memory, &memory_params, &cert_params);
   EXPECT_EQ(memory_params.user_agent, "Memory/1");
   EXPECT_TRUE(memory_params.data_directory.empty());
+  EXPECT_TRUE(memory_params.cookie_file_name.empty());
   EXPECT_TRUE(memory_params.http_cache_directory.empty());
   EXPECT_FALSE(memory_params.enable_encrypted_cookies);
 

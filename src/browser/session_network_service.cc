@@ -68,6 +68,7 @@ void SessionNetworkSettingsFill(SessionContext* session,
   if (!in_memory) {
     params->http_cache_max_size = session->max_http_cache_size();
     params->data_directory = storage_path.Append(kNetworkDataFolderName);
+    params->cookie_file_name = base::FilePath(kCookieFileName);
     params->http_cache_directory = storage_path.Append(kHttpCacheFolderName);
     params->restore_old_session_cookies = false;
     params->persist_session_cookies = false;

@@ -9,8 +9,9 @@
 //   - A session's context (SessionNetworkSettingsFill): compressed content and referrers on, the
 //     session's user agent, Accept-Language from the application locale, the session's HTTP
 //     cache switch; a session on disk also gets its cache size limit, its data and cache folders
-//     under its storage path and encrypted cookies exactly when fuse 1 is on. An in-memory
-//     session keeps nothing on disk.
+//     under its storage path, its cookie file (kCookieFileName) in the data folder, where only
+//     cookies with an expiry time are kept, and encrypted cookies exactly when fuse 1 is on. An
+//     in-memory session keeps nothing on disk.
 //
 // Threading: UI thread.
 #ifndef SRC_BROWSER_SESSION_NETWORK_SERVICE_H_
@@ -41,6 +42,8 @@ inline constexpr std::array<std::string_view, 4> kAllowedAuthSchemes = {"basic",
 // The folders of a session on disk, under its storage path.
 inline constexpr std::string_view kNetworkDataFolderName = "Network";
 inline constexpr std::string_view kHttpCacheFolderName = "Cache";
+// Inside the network data folder.
+inline constexpr std::string_view kCookieFileName = "Cookies";
 
 // The authentication settings `command_line` asks for (see the file comment).
 net::HttpAuthDynamicParams HttpAuthParamsBuild(const base::CommandLine& command_line);
