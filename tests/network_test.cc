@@ -63,6 +63,17 @@ TEST_F(NetworkTest, CookiesGoWithThePagesNextRequests) {
             "/script.js carried: hop=1; page=2\n");
 }
 
+// Another site's page does not send a Strict or Lax cookie with its sub-resource; its script's
+// navigation of the top frame sends the Lax one and the one of no mode, never the Strict one.
+TEST_F(NetworkTest, SameSiteCookiesStayWithTheirSite) {
+  const ProcessResult result = Run("same-site-cookies");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "/set carried: (none)\n"
+            "/script.js carried: (none)\n"
+            "/landed carried: lax=1; unspecified=1\n");
+}
+
 // The default session is on disk: a cookie with an expiry time is there in the next run, a
 // session cookie is not.
 TEST_F(NetworkTest, CookiesWithAnExpiryOutliveTheRun) {

@@ -19,9 +19,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/content/frame_host.h"
 #include "engine/content/navigation_entry.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/page_transition.h"
@@ -58,6 +60,9 @@ struct LoadURLParams {
   // The frame to navigate; -1: the main frame.
   int frame_tree_node_id = -1;
   bool is_renderer_initiated = false;
+  // The frame whose document asked for the navigation (a renderer-initiated one); known to the
+  // navigation from its start, before any observer, throttle or request sees it.
+  std::optional<GlobalFrameId> initiator_frame_id;
   // The navigation was asked for while the user's input was being handled (a renderer-initiated
   // one: inside the page's user activation).
   bool has_user_gesture = false;

@@ -101,6 +101,8 @@ void Navigator::Navigate(FrameTreeNode* node, const LoadURLParams& params, int p
   handle->set_pending_entry_id(pending_entry_id);
   handle->set_should_replace_current_entry(params.should_replace_current_entry);
   handle->set_has_user_gesture(params.has_user_gesture);
+  if (params.initiator_frame_id)
+    handle->set_initiator_frame_id(*params.initiator_frame_id);
   NavigationHandle* navigation = handle.get();
   const int64_t navigation_id = navigation->GetNavigationId();
   node->SetNavigation(std::move(handle));
@@ -531,6 +533,7 @@ void Navigator::BeginRendererNavigation(FrameTreeNode* node,
   params.is_renderer_initiated = true;
   params.should_replace_current_entry = replace;
   params.has_user_gesture = user_gesture;
+  params.initiator_frame_id = initiator->GetGlobalId();
   params.frame_tree_node_id = node->frame_tree_node_id();
   params.transition_type = node->IsMainFrame()                       ? kPageTransitionLink
                            : frame->GetLastCommittedURL().is_valid() ? kPageTransitionManualSubframe
@@ -538,8 +541,6 @@ void Navigator::BeginRendererNavigation(FrameTreeNode* node,
   if (node->IsMainFrame()) {
     // Through the controller, for the pending entry.
     page_contents_->GetController().LoadURLWithParams(params);
-    if (NavigationHandle* navigation = node->navigation_handle())
-      navigation->set_initiator_frame_id(initiator->GetGlobalId());
     return;
   }
   Navigate(node, params, 0);
