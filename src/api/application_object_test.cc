@@ -255,6 +255,13 @@ TEST_F(ApplicationObjectTest, ACertificateErrorIsDeniedUnlessAListenerTakesItAnd
   RunScriptExpectingException("answer(false)");
   EXPECT_EQ(results, (std::vector{content::CertificateRequestResult::kContinue}));
 
+  // A verdict without its argument throws, and still answers: deny, at once.
+  results.clear();
+  application_->AllowCertificateError(nullptr, net::ERR_CERT_DATE_INVALID, certificate,
+                                      "https://a.example/", true, false, base::BindOnce(record));
+  EXPECT_EQ(RunScriptExpectingException("answer()").rfind("TypeError: ", 0), 0u);
+  EXPECT_EQ(results, (std::vector{content::CertificateRequestResult::kDeny}));
+
   // A listener that takes the question and lets the callback go: denied then.
   RunScript("app.listeners['certificate-error'] = [(event) => event.preventDefault()]");
   results.clear();

@@ -127,12 +127,15 @@ content::FrameHost* NavigationFrame(content::NavigationHandle* navigation) {
   return node->current_frame_host();
 }
 
-// The function a device chooser's listener answers with: it takes the chosen device's id.
+// The function a device chooser's listener answers with: it takes the chosen device's id. An
+// answer that is no id still answers, as a refusal: the page must not wait on a listener whose
+// mistake it cannot see.
 void RunChooseDevice(const ContentsObject::ChooseDeviceCallback& choose,
                      v8_helpers::Arguments* arguments) {
   std::string device_id;
   if (!arguments->GetNext(&device_id)) {
     arguments->ThrowError();
+    choose.Run(std::string());
     return;
   }
   choose.Run(device_id);

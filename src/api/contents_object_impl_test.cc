@@ -1862,8 +1862,11 @@ TEST_F(ContentsObjectTest, DeviceChooserEventsReachTheScriptWithTheirAnswer) {
   RunScript(R"(contents.on('select-hid-device', (event, details, callback) => {
     event.preventDefault();
     globalThis.seen = [details.deviceList.join(), details.frame === contents.mainFrame];
-    try { callback(5); } catch (error) { globalThis.thrown = error.constructor.name; }
-    callback('pad');
+    if (details.deviceList.length === 0) {
+      try { callback(5); } catch (error) { globalThis.thrown = error.constructor.name; }
+    } else {
+      callback('pad');
+    }
   });
   contents.on('hid-device-added', (event, details) => {
     globalThis.added = [details.device.deviceId, details.frame !== null];
@@ -1875,6 +1878,17 @@ TEST_F(ContentsObjectTest, DeviceChooserEventsReachTheScriptWithTheirAnswer) {
           &chosen)));
   EXPECT_EQ(chosen, (std::vector<std::string>{"pad"}));
   EXPECT_EQ(RunScriptToString("JSON.stringify(seen)"), "[\"pad\",true]");
+
+  // An answer that is no id throws, and still answers: as a refusal.
+  chosen.clear();
+  base::Value::Dict empty;
+  empty.Set("deviceList", base::Value::List());
+  EXPECT_TRUE(object->EmitDeviceChooserEvent(
+      "select-hid-device", base::Value(std::move(empty)), nullptr,
+      base::BindRepeating(
+          [](std::vector<std::string>* chosen, const std::string& id) { chosen->push_back(id); },
+          &chosen)));
+  EXPECT_EQ(chosen, (std::vector<std::string>{""}));
   EXPECT_EQ(RunScriptToString("thrown"), "TypeError");
 
   base::Value::Dict device;

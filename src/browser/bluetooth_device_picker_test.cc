@@ -93,6 +93,59 @@ TEST_F(BluetoothDevicePickerTest, WithoutAPreventingListenerNothingIsChosen) {
   ContentsObjectAttach(&page_, &listener_);
 }
 
+// Zero, one and two devices found, the listener preventing the default or not, until the scan
+// goes idle; a preventing listener then chooses (or not). Nothing is ever chosen for the
+// application.
+TEST_F(BluetoothDevicePickerTest, DeviceCountAndListenerDecideTheAnswer) {
+  struct Case {
+    const char* name;
+    int devices;
+    bool prevent_reports;
+    bool prevent_idle;
+    // What the listener answers after the scan went idle; null: it does not answer.
+    const char* chosen;
+    std::vector<Answer> expected;
+  } cases[] = {
+      {"none, unprevented", 0, false, false, nullptr, {{Event::kCancelled, ""}}},
+      {"none, prevented and declined", 0, true, true, "", {{Event::kCancelled, ""}}},
+      {"one, unprevented: the report cancels", 1, false, false, nullptr, {{Event::kCancelled, ""}}},
+      {"one, prevented and chosen", 1, true, true, "d0", {{Event::kSelected, "d0"}}},
+      {"two, unprevented: the first report cancels",
+       2,
+       false,
+       false,
+       nullptr,
+       {{Event::kCancelled, ""}}},
+      {"two, prevented until idle: never the first by default",
+       2,
+       true,
+       false,
+       nullptr,
+       {{Event::kCancelled, ""}}},
+      {"two, the second chosen", 2, true, true, "d1", {{Event::kSelected, "d1"}}},
+      {"two, still open", 2, true, true, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers_.clear();
+    listener_.lists.clear();
+    listener_.prevent = c.prevent_reports;
+    auto picker = MakePicker();
+    picker->ShowDiscoveryState(DiscoveryState::kDiscovering);
+    for (int i = 0; i < c.devices; ++i)
+      Report(*picker, "d" + std::to_string(i), u"Device");
+    listener_.prevent = c.prevent_idle;
+    picker->ShowDiscoveryState(DiscoveryState::kIdle);
+    if (c.chosen)
+      listener_.choose.Run(c.chosen);
+    EXPECT_EQ(answers_, c.expected);
+    // Once answered, the list stops at what it was: an unprevented report ends the offers.
+    if (!c.prevent_reports && c.devices > 0) {
+      EXPECT_EQ(listener_.lists.size(), 2u) << "discovering, then the first report only";
+    }
+  }
+}
+
 TEST_F(BluetoothDevicePickerTest, APreventingListenerSeesEveryChangeAndChoosesOnce) {
   listener_.prevent = true;
   auto picker = MakePicker();

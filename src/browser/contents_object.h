@@ -75,8 +75,9 @@ class ContentsObject {
   // Emits the device-chooser event `event_name` with `details` (the device list, or a
   // dictionary that holds it; a dictionary also gets the script object of `frame`, when there is
   // one, under "frame") and a function that takes the chosen device's id as text, which runs
-  // `choose` (a call without a text throws a type error and runs nothing); true when a listener
-  // prevented the default. A contents object without listeners answers false.
+  // `choose` (a call without a text throws a type error and runs `choose` with an empty id, the
+  // refusal); true when a listener prevented the default. A contents object without listeners
+  // answers false.
   using ChooseDeviceCallback = base::RepeatingCallback<void(const std::string& device_id)>;
   virtual bool EmitDeviceChooserEvent(std::string_view event_name,
                                       const base::Value& details,

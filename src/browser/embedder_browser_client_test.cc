@@ -27,6 +27,10 @@
 #include "engine/content/secure_origin_allowlist.h"
 #include "engine/content/site_instance.h"
 #include "engine/content/testing/content_test_api.h"
+#include "engine/net/client_cert_identity.h"
+#include "engine/net/net_errors.h"
+#include "engine/net/testing/test_certificates.h"
+#include "engine/net/x509_certificate.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/media_device_salt.h"
@@ -445,6 +449,50 @@ TEST_F(EmbedderBrowserClientTest,
   EXPECT_EQ(application.client_certificate_questions, 1);
   EXPECT_EQ(continued, 1);
   client_.ClearApplicationObject(&application);
+}
+
+class CertifiedIdentity : public net::ClientCertIdentity {
+ public:
+  using net::ClientCertIdentity::ClientCertIdentity;
+  void AcquirePrivateKey(PrivateKeyCallback callback) override { std::move(callback).Run(nullptr); }
+};
+
+// With no application object to ask, never linked or gone already, a certificate error is denied
+// and a client-certificate question goes on without a certificate: neither waits for an answer
+// that cannot come.
+TEST_F(EmbedderBrowserClientTest, CertificateQuestionsWithoutTheApplicationAreStillAnswered) {
+  const std::vector<std::string> chain = net::testing::MakeCertificateChain(
+      {{.common_name = "leaf.example", .dns_names = {"leaf.example"}},
+       {.common_name = "Example Intermediate", .is_ca = true},
+       {.common_name = "Example Root", .is_ca = true}});
+  std::vector<net::CertificateBufferRef> intermediates = {net::CertificateBuffer::Create(chain[1])};
+  const net::X509CertificateRef leaf = net::X509Certificate::CreateFromBuffer(
+      net::CertificateBuffer::Create(chain[0]), std::move(intermediates));
+  ASSERT_TRUE(leaf);
+  for (bool linked_before : {false, true}) {
+    SCOPED_TRACE(linked_before ? "the application went" : "never linked");
+    FakeApplication application;
+    if (linked_before) {
+      client_.SetApplicationObject(&application);
+      client_.ClearApplicationObject(&application);
+    }
+    std::vector<content::CertificateRequestResult> results;
+    client_.AllowCertificateError(
+        nullptr, net::ERR_CERT_AUTHORITY_INVALID, leaf, "https://leaf.example/", true, false,
+        base::BindOnce([](std::vector<content::CertificateRequestResult>* results,
+                          content::CertificateRequestResult result) { results->push_back(result); },
+                       &results));
+    EXPECT_EQ(results, std::vector{content::CertificateRequestResult::kDeny});
+
+    int continued = 0;
+    net::ClientCertIdentityList identities;
+    identities.push_back(std::make_unique<CertifiedIdentity>(leaf));
+    client_.SelectClientCertificate(nullptr, nullptr, net::SSLCertRequestInfo(),
+                                    std::move(identities),
+                                    std::make_unique<RecordingCertificateDelegate>(&continued));
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(application.client_certificate_questions, 0);
+  }
 }
 
 TEST_F(EmbedderBrowserClientTest, EveryFrameOfAPageGetsTheContentsUtilityChannelAndTheBadge) {

@@ -185,12 +185,42 @@ TEST_F(NavigationEventThrottleTest, SubFrameLinksEmitOnlyTheFrameEvent) {
   }
 }
 
-TEST_F(NavigationEventThrottleTest, APreventedRedirectCancels) {
+// The redirect stage, for a link and for the application's own load: a prevented redirect
+// cancels with the aborted error, one let go arrives.
+TEST_F(NavigationEventThrottleTest, TheRedirectStageCancelsOnlyWhenPrevented) {
   LoadTyped(FileUrl("a.html"));
-  contents_object_.prevent = {"will-redirect"};
-  ClickLink(page_->GetPrimaryMainFrame(), "redirect-event-test:" + FileUrl("b.html"));
-  EXPECT_EQ(contents_object_.events.back(), "will-redirect b.html main");
-  EXPECT_EQ(LastFinish(), "DidFinishNavigation not-committed error=-3");
+  // The start events name the redirecting URL, which has no file name.
+  struct Case {
+    bool by_link;
+    bool prevent;
+    std::vector<std::string> events;
+    const char* finish;
+  } cases[] = {
+      {true,
+       false,
+       {"will-frame-navigate  main", "will-navigate  main", "will-redirect b.html main"},
+       "DidFinishNavigation committed"},
+      {true,
+       true,
+       {"will-frame-navigate  main", "will-navigate  main", "will-redirect b.html main"},
+       "DidFinishNavigation not-committed error=-3"},
+      {false, false, {"will-redirect b.html main"}, "DidFinishNavigation committed"},
+      {false, true, {"will-redirect b.html main"}, "DidFinishNavigation not-committed error=-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.by_link ? "link" : "load") + (c.prevent ? ", prevented" : ""));
+    contents_object_.events.clear();
+    contents_object_.prevent =
+        c.prevent ? std::set<std::string>{"will-redirect"} : std::set<std::string>{};
+    LastFinish();
+    const std::string url = "redirect-event-test:" + FileUrl("b.html");
+    if (c.by_link)
+      ClickLink(page_->GetPrimaryMainFrame(), url);
+    else
+      LoadTyped(url);
+    EXPECT_EQ(contents_object_.events, c.events);
+    EXPECT_EQ(LastFinish(), c.finish);
+  }
 }
 
 TEST_F(NavigationEventThrottleTest, AListenerThatStopsThePageEndsTheNavigationSafely) {

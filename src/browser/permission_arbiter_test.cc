@@ -9,9 +9,11 @@
 
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/content/child_process_security_policy.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/geolocation_control.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/url_schemes.h"
 #include "src/browser/granted_device_store.h"
 
 namespace brindlex {
@@ -56,9 +58,12 @@ class PermissionArbiterTest : public testing::Test {
         &calls_));
   }
 
-  std::optional<Statuses> Request(content::FrameHost* frame, std::vector<PermissionType> kinds) {
+  std::optional<Statuses> Request(content::FrameHost* frame,
+                                  std::vector<PermissionType> kinds,
+                                  url::Url requesting_origin = url::Url()) {
     content::PermissionRequestDescription description;
     description.permissions = std::move(kinds);
+    description.requesting_origin = std::move(requesting_origin);
     auto result = std::make_shared<std::optional<Statuses>>();
     arbiter_.RequestPermissions(frame, description,
                                 [result](const Statuses& statuses) { *result = statuses; });
@@ -74,18 +79,40 @@ class PermissionArbiterTest : public testing::Test {
   std::vector<std::shared_ptr<std::optional<Statuses>>> results_;
 };
 
-// Origin kind x handler: absent, granting at once, denying at once, answering later.
+// The application's schemes: two privileged ones, and https registered as well, which does not
+// make the web the application's.
+class SchemesClient : public content::ContentClient {
+ public:
+  void AddEmbedderSchemes(Schemes* schemes) override {
+    schemes->standard_schemes = {"app", "https"};
+    schemes->secure_schemes = {"vault"};
+  }
+};
+
+// Origin kind x handler: absent, granting at once, denying at once, answering later. (A script
+// handler that throws is the script layer's; see session_permission_handlers_test.cc.)
 TEST_F(PermissionArbiterTest, PermissionTable) {
+  SchemesClient schemes;
+  content::SetContentClient(&schemes);
+  content::RegisterContentSchemes();
   enum class Handler { kAbsent, kGrants, kDenies, kLater };
   struct Case {
     const char* url;
     Handler handler;
     PermissionStatus expected;
+    // The origin the request names, when it is not the frame's own.
+    const char* requesting_origin = nullptr;
   } cases[] = {
       {"file:///app/index.html", Handler::kAbsent, kGranted},
+      {"app://bundle/index.html", Handler::kAbsent, kGranted},
+      {"vault://keys/index.html", Handler::kAbsent, kGranted},
+      {"unregistered://bundle/index.html", Handler::kAbsent, kDenied},
       {"https://example.com/", Handler::kAbsent, kDenied},
       {"http://example.com/", Handler::kAbsent, kDenied},
       {"data:text/html,hi", Handler::kAbsent, kDenied},
+      // The application's page does not vouch for a remote origin that asks through it.
+      {"file:///app/index.html", Handler::kAbsent, kDenied, "https://example.com/"},
+      {"app://bundle/index.html", Handler::kAbsent, kGranted, "app://bundle/"},
       {"file:///app/index.html", Handler::kGrants, kGranted},
       {"https://example.com/", Handler::kGrants, kGranted},
       {"file:///app/index.html", Handler::kDenies, kDenied},
@@ -108,7 +135,9 @@ TEST_F(PermissionArbiterTest, PermissionTable) {
     } else if (c.handler == Handler::kLater) {
       KeepRequests();
     }
-    std::optional<Statuses> result = Request(frame.frame.get(), {PermissionType::kNotifications});
+    std::optional<Statuses> result =
+        Request(frame.frame.get(), {PermissionType::kNotifications},
+                c.requesting_origin ? url::Url(c.requesting_origin) : url::Url());
     if (c.handler == Handler::kLater) {
       ASSERT_FALSE(result);
       ASSERT_EQ(calls_.size(), 1u);
@@ -119,6 +148,8 @@ TEST_F(PermissionArbiterTest, PermissionTable) {
     EXPECT_EQ(*result, Statuses{c.expected});
     EXPECT_EQ(arbiter_.pending_request_count(), 0u);
   }
+  content::SetContentClient(nullptr);
+  content::RegisterContentSchemes();
 }
 
 TEST_F(PermissionArbiterTest, NoKindsAnswersAnEmptyListWithoutTheHandler) {
@@ -374,6 +405,17 @@ TEST_F(PermissionArbiterTest, GrantedDeviceMatching) {
   devices_.Revoke(origin, HidDevice(1, 2, nullptr), PermissionType::kHid);
   EXPECT_EQ(devices_.CountForOrigin(origin, PermissionType::kHid), 1u);
   EXPECT_FALSE(devices_.Check(origin, HidDevice(1, 2, nullptr), PermissionType::kHid));
+  // Revoking for an origin without an entry changes nothing; one granted twice is stored twice,
+  // and a revoke removes both.
+  const url::Origin other = url::Url("https://other.example/").GetOrigin();
+  devices_.Grant(other, HidDevice(1, 2, "A1"), PermissionType::kHid);
+  devices_.Grant(other, HidDevice(1, 2, "A1"), PermissionType::kHid);
+  devices_.Revoke(url::Url("https://nobody.example/").GetOrigin(), HidDevice(1, 2, "A1"),
+                  PermissionType::kHid);
+  EXPECT_EQ(devices_.CountForOrigin(other, PermissionType::kHid), 2u);
+  devices_.Revoke(other, HidDevice(1, 2, "A1"), PermissionType::kHid);
+  EXPECT_EQ(devices_.CountForOrigin(other, PermissionType::kHid), 0u);
+  EXPECT_FALSE(devices_.Check(other, HidDevice(1, 2, "A1"), PermissionType::kHid));
   // Nothing is granted to an opaque origin, which every sandboxed document shares.
   devices_.Grant(url::Origin(), HidDevice(1, 2, "A1"), PermissionType::kHid);
   EXPECT_FALSE(devices_.Check(url::Origin(), HidDevice(1, 2, "A1"), PermissionType::kHid));
