@@ -3,12 +3,15 @@
 #include <map>
 
 #include "engine/base/lock.h"
+#include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
+#include "engine/base/utf_string_conversions.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_controller.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
 
 namespace content {
@@ -222,6 +225,17 @@ void FrameHost::ExecuteScriptInWorld(const std::string& script,
 void FrameHost::NotifyUserActivation() {
   if (process_ && render_frame_live_ && process_->renderer())
     process_->renderer()->NotifyUserActivation(id_.routing_id);
+}
+
+void FrameHost::AddMessageToConsole(int32_t level, const std::string& message) {
+  PageContents* page = GetPageContents();
+  if (!page)
+    return;
+  const bool handled =
+      page->GetDelegate() && page->GetDelegate()->DidAddMessageToConsole(
+                                 page, level, base::UTF8ToUTF16(message), 0, std::u16string());
+  if (!handled)
+    VLOG(1) << "console: " << message;
 }
 
 void FrameHost::OnScriptAnswered(int run_id, bool ok, const std::string& json) {

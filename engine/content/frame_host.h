@@ -115,6 +115,10 @@ class FrameHost {
   // The embedder acts for the user in the frame (activation type 1): its document counts as
   // activated by the user from now on. Nothing without a live document.
   void NotifyUserActivation();
+  // Writes `message` to the console of the frame's document at `level` (the levels of
+  // mojom::ConsoleMessage), as the engine's own note: the page's delegate hears it as it hears
+  // the document's messages, with no source line.
+  void AddMessageToConsole(int32_t level, const std::string& message);
 
   // Associated interfaces: ends that share the process's channel, so their messages keep their
   // order with the frame's own.

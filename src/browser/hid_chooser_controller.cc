@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "engine/base/command_line.h"
+#include "engine/base/string_printf.h"
 #include "engine/base/values.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/renderer_interfaces.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/hid_access_delegate.h"
 #include "src/browser/session_context.h"
@@ -90,11 +92,13 @@ HidChooserController::~HidChooserController() {
 
 bool HidChooserController::DisplayDevice(const content::HidDeviceInfo& device) const {
   if (HasUsagePage(device, kFidoUsagePage)) {
-    // TODO: tell the requesting frame's console that the security key was left out.
-    if (!HidBlocklistDisabled() && !(registry_ && HidDeviceRegistry::FidoAllowedForOrigin(origin_)))
+    if (!HidBlocklistDisabled() &&
+        !(registry_ && HidDeviceRegistry::FidoAllowedForOrigin(origin_))) {
+      ReportHiddenDevice(kHidSecurityKeyHiddenPattern, device);
       return false;
+    }
   } else if (device.is_excluded_by_blocklist) {
-    // TODO: tell the requesting frame's console that the blocklist left the device out.
+    ReportHiddenDevice(kHidBlocklistedHiddenPattern, device);
     return false;
   }
   if (!filters_.empty() &&
@@ -106,6 +110,17 @@ bool HidChooserController::DisplayDevice(const content::HidDeviceInfo& device) c
   return std::none_of(
       exclusion_filters_.begin(), exclusion_filters_.end(),
       [&](const content::HidDeviceFilter& filter) { return HidFilterMatches(filter, device); });
+}
+
+void HidChooserController::ReportHiddenDevice(const char* pattern,
+                                              const content::HidDeviceInfo& device) const {
+  content::FrameHost* frame = content::FrameHost::FromID(frame_id_);
+  if (!frame)
+    return;
+  frame->AddMessageToConsole(
+      content::mojom::kConsoleLevelInfo,
+      base::StringPrintf(pattern, device.vendor_id, device.product_id, device.product_name.c_str(),
+                         device.serial_number.c_str()));
 }
 
 bool HidChooserController::AddDeviceRecord(const content::HidDeviceInfo& device) {

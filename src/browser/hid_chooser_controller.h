@@ -42,6 +42,15 @@ inline constexpr std::string_view kHidUnknownDeviceWarningPrefix = "The chosen H
 inline constexpr std::string_view kHidUnknownDeviceWarningSuffix = "' is not listed";
 // Security keys: shown only to origins allowed to reach them.
 inline constexpr uint16_t kFidoUsagePage = 0xF1D0;
+// What the requesting frame's console is told of a device left out of the list, so that the
+// page's developer can tell a hidden device from a missing one: vendor id, product id, product
+// name and serial number.
+inline constexpr char kHidSecurityKeyHiddenPattern[] =
+    "A security key is not offered to this page: vendor id 0x%04X, product id 0x%04X, "
+    "name \"%s\", serial number \"%s\"";
+inline constexpr char kHidBlocklistedHiddenPattern[] =
+    "A device on the HID blocklist is not offered to this page: vendor id 0x%04X, product id "
+    "0x%04X, name \"%s\", serial number \"%s\"";
 
 // HidChooserFilterMatch.
 bool HidFilterMatches(const content::HidDeviceFilter& filter, const content::HidDeviceInfo& device);
@@ -65,6 +74,8 @@ class HidChooserController : public content::PageContentsObserver,
  private:
   // HidChooserDisplayDevice.
   bool DisplayDevice(const content::HidDeviceInfo& device) const;
+  // Tells the requesting frame's console that `device` is not listed, in `pattern`'s words.
+  void ReportHiddenDevice(const char* pattern, const content::HidDeviceInfo& device) const;
   // True when the record is the first of a physical device.
   bool AddDeviceRecord(const content::HidDeviceInfo& device);
   void RemoveDeviceRecord(const content::HidDeviceInfo& device);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/utf_string_conversions.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/page_contents_delegate.h"
 #include "src/browser/bluetooth_device_picker.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/hid_access_delegate.h"
@@ -51,6 +53,20 @@ class DeviceListener : public ContentsObject {
   std::vector<std::string> log;
   std::vector<content::FrameHost*> frames;
   ChooseDeviceCallback choose;
+};
+
+// The messages the page's console got: "<level> <text>".
+class ConsoleRecorder : public content::PageContentsDelegate {
+ public:
+  bool DidAddMessageToConsole(content::PageContents* source,
+                              int level,
+                              const std::u16string& message,
+                              int line,
+                              const std::u16string& source_id) override {
+    messages.push_back(std::to_string(level) + " " + base::UTF16ToUTF8(message));
+    return true;
+  }
+  std::vector<std::string> messages;
 };
 
 // The guids of each answer the page got.
@@ -208,8 +224,19 @@ TEST_F(HidChooserControllerTest, FiltersSecurityKeysAndBlocklistedDevicesChooseW
   listener_.prevent = true;
   content::HidDeviceFilter by_vendor;
   by_vendor.device_ids = content::HidDeviceFilter::DeviceIds{0x1234, std::nullopt};
+  ConsoleRecorder console;
+  page_->SetDelegate(&console);
   RunChooser({by_vendor});
+  page_->SetDelegate(nullptr);
   EXPECT_EQ(listener_.log, (std::vector<std::string>{"select-hid-device [pad]"}));
+  // The page's developer learns which devices were left out, and why (in the registry's order of
+  // guids); a filter miss is no news.
+  EXPECT_EQ(console.messages,
+            (std::vector<std::string>{
+                "1 A device on the HID blocklist is not offered to this page: vendor id 0x1234, "
+                "product id 0xABCD, name \"Pad\", serial number \"\"",
+                "1 A security key is not offered to this page: vendor id 0x1234, product id "
+                "0xABCD, name \"Pad\", serial number \"\""}));
 }
 
 TEST_F(HidChooserControllerTest, PageWithoutAContentsObjectGetsNothingAtOnce) {
