@@ -275,6 +275,30 @@ TEST_F(BrowserProcessTest, ALinkOfASystemSchemeAsksToOpenItExternallyAndThePageS
       << Describe(result);
 }
 
+// Origin kind x request handler: without one only the application's own page may; a handler
+// decides for every page, now or later; one that throws, or answers with anything but a
+// boolean (which throws into it), refuses.
+TEST_F(BrowserProcessTest, ThePermissionTableFollowsTheOriginAndTheRequestHandler) {
+  const ProcessResult result = RunMainProcess({App("permission_table")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "file, no handler: allowed\n"
+            "remote, no handler: refused (NotAllowedError)\n"
+            "file, grants: allowed\n"
+            "remote, grants: allowed\n"
+            "file, denies: refused (NotAllowedError)\n"
+            "remote, denies: refused (NotAllowedError)\n"
+            "file, grants later: allowed\n"
+            "remote, grants later: allowed\n"
+            "file, throws: refused (NotAllowedError)\n"
+            "remote, throws: refused (NotAllowedError)\n"
+            "  the callback threw TypeError\n"
+            "file, answers a text: refused (NotAllowedError)\n"
+            "  the callback threw TypeError\n"
+            "remote, answers a text: refused (NotAllowedError)\n")
+      << Describe(result);
+}
+
 TEST_F(BrowserProcessTest, APagesOwnNavigationCanBePreventedFromTheMainScript) {
   const ProcessResult result = RunMainProcess({App("navigation_events")});
   EXPECT_EQ(result.exit_code, 0) << Describe(result);

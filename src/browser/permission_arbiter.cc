@@ -37,7 +37,9 @@ PermissionStatus StatusFromBool(bool granted) {
 }
 
 // Whether every requester that is known (a frame, a requesting URL, an embedding URL) is one of
-// the application's own pages. With none known, nobody vouches for the request.
+// the application's own pages. With none known, nobody vouches for the request. A URL that is
+// given but does not parse ("null", the text of an opaque origin) is a requester too, and a
+// remote one.
 bool AllRequestersAreOwn(content::FrameHost* frame,
                          const url::Url& requesting_url,
                          const url::Url& embedding_url) {
@@ -48,11 +50,11 @@ bool AllRequestersAreOwn(content::FrameHost* frame,
       return false;
   }
   for (const url::Url* url : {&requesting_url, &embedding_url}) {
-    if (url->is_valid() && !url->href().empty()) {
-      known = true;
-      if (!IsApplicationOwnUrl(*url))
-        return false;
-    }
+    if (url->href().empty())
+      continue;
+    known = true;
+    if (!IsApplicationOwnUrl(*url))
+      return false;
   }
   return known;
 }

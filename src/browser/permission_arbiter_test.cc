@@ -272,6 +272,18 @@ TEST_F(PermissionArbiterTest, ChecksAndStatusQueries) {
   EXPECT_EQ(arbiter_.GetPermissionStatusForCurrentDocument(PermissionType::kNotifications,
                                                            own.frame.get()),
             kGranted);
+  // An opaque requester (a sandboxed document inside the application's page) is remote.
+  EXPECT_EQ(arbiter_.GetPermissionStatusForEmbeddedRequester(PermissionType::kNotifications,
+                                                             own.frame.get(), url::Origin()),
+            kDenied);
+  EXPECT_EQ(arbiter_.GetPermissionStatus(PermissionType::kNotifications,
+                                         url::Url(url::Origin().Serialize()),
+                                         url::Url("file:///app/index.html")),
+            kDenied);
+  EXPECT_EQ(arbiter_.GetPermissionStatusForEmbeddedRequester(
+                PermissionType::kNotifications, own.frame.get(),
+                url::Url("file:///app/other.html").GetOrigin()),
+            kGranted);
 
   struct Seen {
     content::PageContents* contents = nullptr;
