@@ -64,6 +64,22 @@ std::optional<std::u16string> TextArgument(v8::Isolate* isolate, v8::Local<v8::V
   return std::u16string(reinterpret_cast<const char16_t*>(*text), text.length());
 }
 
+// Runs its closure when the last reference goes: the script function's bound state holds one,
+// so a callback that the application lets go unanswered still answers.
+class RunWhenDropped {
+ public:
+  explicit RunWhenDropped(base::OnceClosure closure) : closure_(std::move(closure)) {}
+  RunWhenDropped(const RunWhenDropped&) = delete;
+  RunWhenDropped& operator=(const RunWhenDropped&) = delete;
+  ~RunWhenDropped() {
+    if (closure_)
+      std::move(closure_).Run();
+  }
+
+ private:
+  base::OnceClosure closure_;
+};
+
 }  // namespace
 
 CredentialRequestHandler::CredentialRequestHandler(
@@ -98,8 +114,19 @@ void CredentialRequestHandler::Emit(
   base::WeakPtr<CredentialRequestHandler> self = weak_factory_.GetWeakPtr();
   const bool prevented = contents_object->EmitWithScriptArguments(
       kLoginEvent, base::BindOnce([&](v8::Isolate* isolate) {
+        // Let go unanswered (collected), the callback cancels the request rather than keep it
+        // waiting for a call that cannot come.
+        auto cancel_when_dropped = std::make_shared<RunWhenDropped>(
+            base::BindOnce(&CredentialRequestHandler::DropAnswer, self));
         v8::Local<v8::Function> answer = CreateScriptFunctionFromCallback(
-            isolate, base::BindRepeating(&CredentialRequestHandler::AnswerFromScript, self),
+            isolate,
+            base::BindRepeating(
+                [](CredentialRequestHandler* handler, const std::shared_ptr<RunWhenDropped>&,
+                   v8_helpers::Arguments* args) {
+                  if (handler)
+                    handler->AnswerFromScript(args);
+                },
+                self, std::move(cancel_when_dropped)),
             /*one_time=*/false);
         return std::vector<v8::Local<v8::Value>>{
             LoginDetailsToScript(isolate, is_main_frame, url, response_headers, first_auth_attempt),
@@ -126,6 +153,11 @@ void CredentialRequestHandler::AnswerFromScript(v8_helpers::Arguments* args) {
     return;
   }
   Answer(net::AuthCredentials{std::move(*user), std::move(*password)});
+}
+
+void CredentialRequestHandler::DropAnswer() {
+  // Destroyed unrun: the engine cancels the request.
+  content::LoginAuthRequiredCallback dropped = std::move(callback_);
 }
 
 void CredentialRequestHandler::Answer(const std::optional<net::AuthCredentials>& credentials) {

@@ -9,7 +9,8 @@
 // details: {url, isMainFrame, firstAuthAttempt, responseHeaders}; authInfo: the challenge
 // (certificate_converter.h). Unless a listener prevents the default, or when the page has no
 // contents object, the request goes on without credentials at once. The callback answers once:
-// with two texts the credentials, with anything else none; later calls do nothing.
+// with two texts the credentials, with anything else none; later calls do nothing. A callback
+// let go unanswered (collected) drops the engine's answer unrun, which cancels the request.
 //
 // The event is emitted from a task of its own, never inside the engine's call that made the
 // handler.
@@ -72,6 +73,7 @@ class CredentialRequestHandler : public content::LoginDelegate,
   // CredentialRequestAnswer: the script's callback.
   void AnswerFromScript(v8_helpers::Arguments* args);
   void Answer(const std::optional<net::AuthCredentials>& credentials);
+  void DropAnswer();
 
   content::LoginAuthRequiredCallback callback_;
   base::WeakPtrFactory<CredentialRequestHandler> weak_factory_{this};

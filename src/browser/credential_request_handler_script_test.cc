@@ -93,10 +93,17 @@ class CredentialRequestHandlerTest : public v8_helpers::testing::V8Test {
     handler_ = std::make_unique<CredentialRequestHandler>(
         challenge, page_.get(), /*is_main_frame=*/true, url::Url("https://intranet.example/a"),
         std::move(headers), first_attempt,
-        base::BindOnce(
-            [](std::vector<Answer>* answers, const Answer& answer) { answers->push_back(answer); },
-            &answers_));
+        base::BindOnce([](std::vector<Answer>* answers, const std::unique_ptr<DropFlag>&,
+                          const Answer& answer) { answers->push_back(answer); },
+                       &answers_, std::make_unique<DropFlag>(&answer_dropped_)));
   }
+
+  // Set when the engine's answer callback is destroyed, run or not.
+  struct DropFlag {
+    explicit DropFlag(bool* dropped) : dropped(dropped) { *dropped = false; }
+    ~DropFlag() { *dropped = true; }
+    bool* dropped;
+  };
 
   static std::string Text(const Answer& answer) {
     if (!answer)
@@ -109,6 +116,7 @@ class CredentialRequestHandlerTest : public v8_helpers::testing::V8Test {
   std::unique_ptr<ScriptContentsObject> contents_object_;
   std::unique_ptr<CredentialRequestHandler> handler_;
   std::vector<Answer> answers_;
+  bool answer_dropped_ = false;
 };
 
 TEST_F(CredentialRequestHandlerTest, ListenerSeesTheRequestAndTheChallenge) {
@@ -168,6 +176,20 @@ TEST_F(CredentialRequestHandlerTest, AnswersByListenerBehaviour) {
       texts.push_back(Text(answer));
     EXPECT_EQ(texts, c.expected);
   }
+}
+
+// A listener that takes the question and lets the callback go: the engine's answer is dropped
+// unrun, which cancels the request, rather than left waiting for a call that cannot come.
+TEST_F(CredentialRequestHandlerTest, ACallbackLetGoUnansweredCancelsTheRequest) {
+  RunScript(
+      "globalThis.onLogin = (d, a, callback) => { globalThis.kept = callback; return true; };");
+  Challenge();
+  RunUntilIdle();
+  EXPECT_FALSE(answer_dropped_);
+  RunScript("delete globalThis.kept;");
+  CollectAllGarbage();
+  EXPECT_TRUE(answer_dropped_);
+  EXPECT_TRUE(answers_.empty());
 }
 
 TEST_F(CredentialRequestHandlerTest, RepeatedChallengeIsNotTheFirstAttempt) {
