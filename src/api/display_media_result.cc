@@ -26,6 +26,12 @@ using content::MediaStreamType;
 // One request waiting for the handler's answer; whichever answers first (the callback, or the
 // refusal when the handler threw) answers the engine.
 struct PendingCapture {
+  PendingCapture() = default;
+  PendingCapture(const PendingCapture&) = delete;
+  PendingCapture& operator=(const PendingCapture&) = delete;
+  // The reply function let go unanswered (collected) refuses: the page never waits for it.
+  ~PendingCapture() { Refuse(); }
+
   content::MediaStreamRequest request;
   content::MediaResponseCallback reply;
 

@@ -13,8 +13,8 @@
 //     source {id, name}, a frame object (its page's audio; kDisplayMediaLocalEchoKey true keeps
 //     the page playing it) or a device id text. Asking for video and giving none refuses.
 // Every malformed answer refuses the capture and throws a TypeError (one of the texts below); a
-// handler that throws refuses it too. The capture is never left unanswered once the callback
-// ran or the handler threw.
+// handler that throws refuses it too, and so does a callback let go unanswered (collected). The
+// capture is never left unanswered once the callback ran or the handler threw.
 //
 // Threading: main thread, in the handler function's context.
 #ifndef SRC_API_DISPLAY_MEDIA_RESULT_H_

@@ -62,16 +62,21 @@ class DisplayMediaResultTest : public v8_helpers::testing::V8Test {
     request.video_type = video;
     request.audio_type = audio;
     request.requested_audio_device_id = std::move(audio_device_id);
-    std::vector<Reply> replies;
+    // Kept beyond the call: a reply function the handler keeps may answer at any later time.
+    last_replies_ = std::make_shared<std::vector<Reply>>();
     DisplayMediaHandlerFromScript(isolate(), RunScript(source).As<v8::Function>())
-        .Run(request, base::BindOnce(
-                          [](std::vector<Reply>* replies, const content::StreamDevicesSet& devices,
-                             MediaStreamRequestResult result) {
-                            replies->push_back({devices, result});
-                          },
-                          &replies));
-    return replies;
+        .Run(request,
+             base::BindOnce(
+                 [](const std::shared_ptr<std::vector<Reply>>& replies,
+                    const content::StreamDevicesSet& devices, MediaStreamRequestResult result) {
+                   replies->push_back({devices, result});
+                 },
+                 last_replies_));
+    return *last_replies_;
   }
+
+  // The replies of the last Run(), those given since included.
+  std::shared_ptr<std::vector<Reply>> last_replies_;
 
   std::unique_ptr<content::PageContents> page_;
   content::FrameHost* frame_ = nullptr;
@@ -202,9 +207,14 @@ TEST_F(DisplayMediaResultTest, TheRequestAndOneAnswer) {
   EXPECT_EQ(RunScriptToString("seen"), "true,file:///app/index.html,false,true,false");
   EXPECT_EQ(RunScriptToString("again"), "TypeError");
 
-  // A handler that throws refuses at once; one that keeps the callback leaves the answer open.
+  // A handler that throws refuses at once; one that keeps the callback leaves the answer open,
+  // until it lets the callback go unanswered: then the capture is refused.
   EXPECT_EQ(Run("() => { throw new Error('no'); }", kVideo, kNone).size(), 1u);
   EXPECT_TRUE(Run("(r, callback) => { globalThis.kept = callback; }", kVideo, kNone).empty());
+  RunScript("delete globalThis.kept;");
+  CollectAllGarbage();
+  ASSERT_EQ(last_replies_->size(), 1u);
+  EXPECT_EQ(last_replies_->front().result, MediaStreamRequestResult::kCaptureFailure);
 }
 
 }  // namespace

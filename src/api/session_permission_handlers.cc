@@ -43,7 +43,24 @@ bool CallHandler(v8::Isolate* isolate,
   return true;
 }
 
-void OnVerdict(PermissionArbiter::ResponseCallback response, v8_helpers::Arguments* args) {
+// Denies its kind when the application lets the callback go unanswered (collected): the page's
+// request never waits for a call that cannot come. An answer given before stands (the arbiter
+// counts one answer per kind).
+class DenyWhenDropped {
+ public:
+  explicit DenyWhenDropped(PermissionArbiter::ResponseCallback response)
+      : response_(std::move(response)) {}
+  DenyWhenDropped(const DenyWhenDropped&) = delete;
+  DenyWhenDropped& operator=(const DenyWhenDropped&) = delete;
+  ~DenyWhenDropped() { response_.Run(PermissionStatus::kDenied); }
+
+ private:
+  PermissionArbiter::ResponseCallback response_;
+};
+
+void OnVerdict(PermissionArbiter::ResponseCallback response,
+               const std::shared_ptr<DenyWhenDropped>&,
+               v8_helpers::Arguments* args) {
   v8::Local<v8::Value> verdict = args->PeekNext();
   PermissionStatus status = PermissionStatus::kDenied;
   if (!ScriptToPermissionStatus(args->isolate(), verdict, &status)) {
@@ -69,7 +86,9 @@ void RunRequestHandler(v8::Isolate* isolate,
   }
   v8::Context::Scope context_scope(handler->GetCreationContextChecked());
   v8::Local<v8::Function> callback = CreateScriptFunctionFromCallback(
-      isolate, base::BindRepeating(&OnVerdict, response), /*one_time=*/false);
+      isolate,
+      base::BindRepeating(&OnVerdict, response, std::make_shared<DenyWhenDropped>(response)),
+      /*one_time=*/false);
   v8::Local<v8::Value> result;
   if (!CallHandler(isolate, handler,
                    {PageContentsToScript(isolate, contents), PermissionKindToScript(isolate, kind),
@@ -164,6 +183,10 @@ class PairingAnswer {
  public:
   explicit PairingAnswer(PermissionArbiter::PairingResponse response)
       : response_(std::move(response)) {}
+  PairingAnswer(const PairingAnswer&) = delete;
+  PairingAnswer& operator=(const PairingAnswer&) = delete;
+  // A callback let go unanswered (collected) refuses: the prompt never waits for it.
+  ~PairingAnswer() { Refuse(); }
   void Run(base::Value::Dict answer) {
     if (response_)
       std::move(response_).Run(std::move(answer));

@@ -5,7 +5,8 @@
 // contents object (null without one), `permission` the kind's name (PermissionKindToScript),
 // `details` a plain object. The handler answers, now or later, with callback(true) or
 // callback(false); a later answer does nothing. An answer that is not a boolean denies the
-// request and throws a TypeError (kPermissionVerdictError). A handler that throws denies.
+// request and throws a TypeError (kPermissionVerdictError). A handler that throws denies, and so
+// does a callback let go unanswered (collected).
 //
 // Check handler: handler(contents, permission, requestingOrigin, details) returns true to grant;
 // any other return value, or a throw, denies.
@@ -20,7 +21,8 @@
 // Pairing handler: handler(details, callback) answers, now or later, with callback(response),
 // response an object ({confirmed: true} pairs, {confirmed: true, pin} for a PIN prompt). An
 // answer that is not an object refuses the pairing and throws a TypeError
-// (kPairingResponseError); a handler that throws refuses it. The first answer counts.
+// (kPairingResponseError); a handler that throws refuses it, and so does a callback let go
+// unanswered (collected). The first answer counts.
 //
 // The handlers hold their functions until they are replaced. Threading: made on the main thread
 // in an entered context; they run on the main thread.

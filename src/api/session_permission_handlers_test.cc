@@ -38,6 +38,19 @@ class SessionPermissionHandlersTest : public v8_helpers::testing::V8Test {
     arbiter_->SetRequestHandler(
         RequestHandlerFromScript(isolate(), RunScript(source).As<v8::Function>()));
   }
+  // The answers of a pairing prompt, as JSON; kept beyond the prompt, since a callback the
+  // handler keeps may answer at any later time.
+  std::shared_ptr<std::vector<std::string>> AskPairing(const base::Value::Dict& details) {
+    auto answers = std::make_shared<std::vector<std::string>>();
+    arbiter_->AskBluetoothPairing(
+        details, frame_->GetGlobalId(),
+        base::BindOnce(
+            [](const std::shared_ptr<std::vector<std::string>>& answers, base::Value::Dict answer) {
+              answers->push_back(*base::JSONWriter::WriteJson(base::Value(std::move(answer))));
+            },
+            answers));
+    return answers;
+  }
   std::optional<PermissionStatus> Request(PermissionType kind) {
     auto result = std::make_shared<std::optional<PermissionStatus>>();
     arbiter_->RequestPermission(kind, frame_.get(), frame_->GetLastCommittedURL(), false, {},
@@ -189,22 +202,39 @@ TEST_F(SessionPermissionHandlersTest, PairingHandlerAnswersOnce) {
     v8::HandleScope scope(isolate());
     arbiter_->SetPairingHandler(
         PairingHandlerFromScript(isolate(), RunScript(c.handler).As<v8::Function>()));
-    std::vector<std::string> answers;
     base::Value::Dict details;
     details.Set("pairingKind", "confirm");
-    arbiter_->AskBluetoothPairing(
-        details, frame_->GetGlobalId(),
-        base::BindOnce(
-            [](std::vector<std::string>* answers, base::Value::Dict answer) {
-              answers->push_back(*base::JSONWriter::WriteJson(base::Value(std::move(answer))));
-            },
-            &answers));
+    const std::shared_ptr<std::vector<std::string>> answers = AskPairing(details);
     if (c.later)
       RunScript(c.later);
-    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(*answers, c.answers);
   }
   v8::HandleScope scope(isolate());
   EXPECT_EQ(RunScriptToString("thrown"), kPairingResponseError);
+}
+
+// A callback the handler lets go unanswered still answers once it is collected: the request is
+// denied and the pairing refused; an answer given before it went stands.
+TEST_F(SessionPermissionHandlersTest, ACallbackLetGoUnansweredRefuses) {
+  v8::HandleScope scope(isolate());
+  SetRequestHandler("(c, p, cb) => { globalThis.kept = cb; }");
+  EXPECT_EQ(Request(PermissionType::kNotifications), std::nullopt);
+  EXPECT_EQ(Request(PermissionType::kGeolocation), std::nullopt);
+  // The second request is answered; then both callbacks go.
+  RunScript("kept(true); delete globalThis.kept;");
+  EXPECT_EQ(*results_[1], PermissionStatus::kGranted);
+  EXPECT_EQ(*results_[0], std::nullopt);
+  CollectAllGarbage();
+  EXPECT_EQ(*results_[0], PermissionStatus::kDenied);
+  EXPECT_EQ(*results_[1], PermissionStatus::kGranted);
+
+  arbiter_->SetPairingHandler(PairingHandlerFromScript(
+      isolate(), RunScript("(d, cb) => { globalThis.kept = cb; }").As<v8::Function>()));
+  const std::shared_ptr<std::vector<std::string>> answers = AskPairing(base::Value::Dict());
+  EXPECT_TRUE(answers->empty());
+  RunScript("delete globalThis.kept;");
+  CollectAllGarbage();
+  EXPECT_EQ(*answers, std::vector<std::string>{R"({"confirmed":false})"});
 }
 
 // The details' frame is read when the handler reads it: null once the frame has gone, as it may
