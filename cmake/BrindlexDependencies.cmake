@@ -16,6 +16,8 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(CURL REQUIRED)
 # The application archive's index parser.
 find_package(simdjson REQUIRED)
+# The cookies of persistent sessions.
+find_package(SQLite3 REQUIRED)
 # The image codecs and the resampler of the UI toolkit stand-in (and the icon loader of winsys).
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

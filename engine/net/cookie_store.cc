@@ -13,9 +13,9 @@ CookieStore::CookieStore(Clock clock, std::optional<Persistence> persistence)
     : clock_(std::move(clock)) {
   if (!persistence || persistence->file.empty())
     return;
-  file_ = std::make_unique<CookieFile>(std::move(persistence->file));
+  database_ = std::make_unique<CookieDatabase>(std::move(persistence->file));
   keep_session_cookies_ = persistence->keep_session_cookies;
-  cookies_ = file_->Load(clock_());
+  cookies_ = database_->Load(clock_());
   if (!keep_session_cookies_)
     std::erase_if(cookies_, [](const CanonicalCookie& cookie) { return !cookie.IsPersistent(); });
 }
@@ -101,7 +101,7 @@ void CookieStore::Report(const CanonicalCookie& cookie, CookieChangeCause cause)
 }
 
 void CookieStore::ScheduleSave() {
-  if (!file_)
+  if (!database_)
     return;
   unsaved_change_ = true;
   if (save_posted_)
@@ -115,7 +115,7 @@ void CookieStore::ScheduleSave() {
 
 void CookieStore::SaveIfChanged() {
   save_posted_ = false;
-  if (!file_ || !unsaved_change_)
+  if (!database_ || !unsaved_change_)
     return;
   unsaved_change_ = false;
   std::vector<CanonicalCookie> kept;
@@ -123,7 +123,7 @@ void CookieStore::SaveIfChanged() {
     if (keep_session_cookies_ || cookie.IsPersistent())
       kept.push_back(cookie);
   }
-  file_->Save(kept);
+  database_->Save(kept);
 }
 
 }  // namespace net

@@ -7,11 +7,12 @@
 // (kExpiredOverwrite) and stores nothing; deleting reports kExplicit; a cookie whose expiry time
 // has passed leaves the store (kExpired) the next time the store is read or changed.
 //
-// A store with a file (Persistence) starts with the file's cookies and writes its cookies back
-// after every change: in a task of its own when the sequence has a task runner, so that a
-// response's many Set-Cookie lines cost one write, at once otherwise, and when the store is
-// flushed or destroyed. Session cookies are never written unless the store keeps them too: they
-// end with the run, as the user expects of a cookie without an expiry time.
+// A store with a database (Persistence) starts with the database's cookies and writes its
+// cookies back, in one transaction, after every change: in a task of its own when the sequence
+// has a task runner, so that a response's many Set-Cookie lines cost one write, at once
+// otherwise, and when the store is flushed or destroyed. Session cookies are never written unless
+// the store keeps them too: they end with the run, as the user expects of a cookie without an
+// expiry time.
 //
 // TODO: the limits per domain and in total that evict cookies (kEvicted).
 //
@@ -29,7 +30,7 @@
 #include "engine/base/time.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/net/canonical_cookie.h"
-#include "engine/net/cookie_file.h"
+#include "engine/net/cookie_database.h"
 
 namespace net {
 
@@ -40,6 +41,7 @@ class CookieStore {
 
   // Where a store keeps its cookies between runs.
   struct Persistence {
+    // The database's file (see CookieDatabase).
     base::FilePath file;
     // Session cookies are written too (a context that restores the last run's session).
     bool keep_session_cookies = false;
@@ -81,7 +83,7 @@ class CookieStore {
   std::vector<CanonicalCookie> cookies_;
   ChangeCallbackList change_callbacks_;
 
-  std::unique_ptr<CookieFile> file_;
+  std::unique_ptr<CookieDatabase> database_;
   bool keep_session_cookies_ = false;
   bool unsaved_change_ = false;
   bool save_posted_ = false;

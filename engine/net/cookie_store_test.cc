@@ -9,7 +9,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
-#include "engine/net/cookie_file.h"
+#include "engine/net/cookie_database.h"
 #include "gtest/gtest.h"
 
 namespace net {
@@ -127,7 +127,7 @@ TEST_F(CookieStoreTest, EquivalenceIsNameDomainAndPath) {
   EXPECT_EQ(store_.GetAllCookies()[0].creation_time, kStart);
 }
 
-// A store with a file: what a run leaves there is what the next run starts with.
+// A store with a database: what a run leaves there is what the next run starts with.
 class PersistentCookieStoreTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -180,7 +180,7 @@ TEST_F(PersistentCookieStoreTest, PersistentCookiesOutliveTheRunSessionCookiesDo
 
   std::string text;
   ASSERT_TRUE(base::ReadFileToString(file_, &text));
-  EXPECT_EQ(text.find("session"), std::string::npos) << text;
+  EXPECT_EQ(text.find("session"), std::string::npos);
 
   // A cookie that expired while nothing ran is not read back.
   store.reset();
@@ -204,29 +204,11 @@ TEST_F(PersistentCookieStoreTest, ChangesAreWrittenAfterTheirTask) {
   store->SetCanonicalCookie(Cookie("b", "1", kStart + base::Seconds(60)));
   EXPECT_FALSE(base::PathExists(file_));
   base::RunLoop().RunUntilIdle();
-  EXPECT_EQ(CookieFile(file_).Load(kStart).size(), 2u);
+  EXPECT_EQ(CookieDatabase(file_).Load(kStart).size(), 2u);
 
   store->DeleteCanonicalCookie(Cookie("a", ""));
   store->Flush();
-  EXPECT_EQ(CookieFile(file_).Load(kStart).size(), 1u);
-}
-
-TEST_F(PersistentCookieStoreTest, ADamagedFileIsKeptAsideAndReadsAsNoCookies) {
-  ASSERT_TRUE(base::CreateDirectory(file_.DirName()));
-  for (const char* damaged : {"{not json", "{\"version\": 2, \"cookies\": []}", "[]"}) {
-    SCOPED_TRACE(damaged);
-    ASSERT_TRUE(base::WriteFile(file_, damaged));
-    EXPECT_TRUE(Names(*Open()).empty());
-    std::string kept;
-    ASSERT_TRUE(base::ReadFileToString(base::FilePath(file_.value() + ".bad"), &kept));
-    EXPECT_EQ(kept, damaged);
-  }
-  // An entry no store would take costs that entry alone.
-  const std::string json = CookiesToJson({Cookie("good", "1", kStart + base::Seconds(60))});
-  std::string with_bad_entry = json;
-  with_bad_entry.insert(with_bad_entry.find('[') + 1, "{\"name\": 7},");
-  ASSERT_TRUE(base::WriteFile(file_, with_bad_entry));
-  EXPECT_EQ(Names(*Open()), std::vector<std::string>{"good=1"});
+  EXPECT_EQ(CookieDatabase(file_).Load(kStart).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,347 @@
+#include "engine/net/cookie_database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/eintr_wrapper.h"
+#include "engine/base/files.h"
+#include "engine/base/logging.h"
+
+namespace net {
+namespace {
+
+constexpr std::string_view kDamagedSuffix = ".bad";
+// The files SQLite may keep beside a database; they go with it when it is moved aside.
+constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+constexpr int kOwnerOnly = 0600;
+
+// The store has no partitions yet: its cookies are the unpartitioned ones.
+constexpr std::string_view kUnpartitioned = "";
+
+constexpr char kCreateSchemaSql[] =
+    "CREATE TABLE cookies("
+    "name TEXT NOT NULL,"
+    "value TEXT NOT NULL,"
+    "domain TEXT NOT NULL,"
+    "path TEXT NOT NULL,"
+    "partition_key TEXT NOT NULL,"
+    "creation_utc INTEGER NOT NULL,"
+    "expires_utc INTEGER,"
+    "is_secure INTEGER NOT NULL,"
+    "is_httponly INTEGER NOT NULL,"
+    "samesite INTEGER NOT NULL,"
+    "PRIMARY KEY(name, domain, path, partition_key));"
+    "PRAGMA user_version = 1;";
+static_assert(CookieDatabase::kSchemaVersion == 1, "kCreateSchemaSql writes the version");
+
+constexpr char kSelectSql[] =
+    "SELECT name, value, domain, path, creation_utc, expires_utc, is_secure, is_httponly, "
+    "samesite FROM cookies WHERE partition_key = ?1";
+enum SelectColumn {
+  kName,
+  kValue,
+  kDomain,
+  kPath,
+  kCreation,
+  kExpiry,
+  kSecure,
+  kHttpOnly,
+  kSameSite,
+};
+
+constexpr char kDeleteSql[] = "DELETE FROM cookies WHERE partition_key = ?1";
+constexpr char kInsertSql[] =
+    "INSERT INTO cookies(name, value, domain, path, partition_key, creation_utc, expires_utc, "
+    "is_secure, is_httponly, samesite) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// None (and `*rc` tells why) when `sql` does not compile against the database.
+Statement Prepare(sqlite3* db, const char* sql, int* rc) {
+  sqlite3_stmt* statement = nullptr;
+  *rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  return Statement(*rc == SQLITE_OK ? statement : nullptr);
+}
+
+bool BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
+                             SQLITE_UTF8) == SQLITE_OK;
+}
+
+// What the file itself says when SQLite cannot use it, as against a busy lock or a failing disk.
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+int64_t MicrosecondsSinceUnixEpoch(base::Time time) {
+  return (time - base::Time::UnixEpoch()).InMicroseconds();
+}
+
+// None for a number no time of a cookie can have: one that would be the null time or overflow.
+std::optional<base::Time> TimeFromMicroseconds(int64_t microseconds) {
+  if (microseconds == -1 || microseconds == std::numeric_limits<int64_t>::max())
+    return std::nullopt;
+  return base::Time::UnixEpoch() + base::Microseconds(microseconds);
+}
+
+std::optional<std::string> TextColumn(sqlite3_stmt* row, int column) {
+  if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+    return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, column)));
+}
+
+std::optional<int64_t> IntegerColumn(sqlite3_stmt* row, int column) {
+  if (sqlite3_column_type(row, column) != SQLITE_INTEGER)
+    return std::nullopt;
+  return sqlite3_column_int64(row, column);
+}
+
+std::optional<bool> BoolColumn(sqlite3_stmt* row, int column) {
+  const std::optional<int64_t> value = IntegerColumn(row, column);
+  if (!value || (*value != 0 && *value != 1))
+    return std::nullopt;
+  return *value == 1;
+}
+
+std::optional<CanonicalCookie> CookieFromRow(sqlite3_stmt* row) {
+  std::optional<std::string> name = TextColumn(row, kName);
+  std::optional<std::string> value = TextColumn(row, kValue);
+  std::optional<std::string> domain = TextColumn(row, kDomain);
+  std::optional<std::string> path = TextColumn(row, kPath);
+  const std::optional<int64_t> creation = IntegerColumn(row, kCreation);
+  const std::optional<bool> secure = BoolColumn(row, kSecure);
+  const std::optional<bool> http_only = BoolColumn(row, kHttpOnly);
+  const std::optional<int64_t> same_site = IntegerColumn(row, kSameSite);
+  if (!name || !value || !domain || !path || !creation || !secure || !http_only || !same_site ||
+      *same_site < static_cast<int>(CookieSameSite::kUnspecified) ||
+      *same_site > static_cast<int>(CookieSameSite::kStrictMode)) {
+    return std::nullopt;
+  }
+  CanonicalCookie cookie;
+  const std::optional<base::Time> creation_time = TimeFromMicroseconds(*creation);
+  if (!creation_time)
+    return std::nullopt;
+  cookie.creation_time = *creation_time;
+  // NULL: a session cookie.
+  if (sqlite3_column_type(row, kExpiry) != SQLITE_NULL) {
+    const std::optional<int64_t> expiry = IntegerColumn(row, kExpiry);
+    const std::optional<base::Time> expiry_time =
+        expiry ? TimeFromMicroseconds(*expiry) : std::nullopt;
+    if (!expiry_time)
+      return std::nullopt;
+    cookie.expiry_time = *expiry_time;
+  }
+  cookie.name = std::move(*name);
+  cookie.value = std::move(*value);
+  cookie.domain = std::move(*domain);
+  cookie.path = std::move(*path);
+  cookie.secure = *secure;
+  cookie.http_only = *http_only;
+  cookie.same_site = static_cast<CookieSameSite>(*same_site);
+  return cookie;
+}
+
+bool BindCookie(sqlite3_stmt* insert, const CanonicalCookie& cookie) {
+  bool bound =
+      BindText(insert, 1, cookie.name) && BindText(insert, 2, cookie.value) &&
+      BindText(insert, 3, cookie.domain) && BindText(insert, 4, cookie.path) &&
+      BindText(insert, 5, kUnpartitioned) &&
+      sqlite3_bind_int64(insert, 6, MicrosecondsSinceUnixEpoch(cookie.creation_time)) == SQLITE_OK;
+  if (cookie.IsPersistent()) {
+    bound = bound && sqlite3_bind_int64(
+                         insert, 7, MicrosecondsSinceUnixEpoch(cookie.expiry_time)) == SQLITE_OK;
+  } else {
+    bound = bound && sqlite3_bind_null(insert, 7) == SQLITE_OK;
+  }
+  return bound && sqlite3_bind_int(insert, 8, cookie.secure) == SQLITE_OK &&
+         sqlite3_bind_int(insert, 9, cookie.http_only) == SQLITE_OK &&
+         sqlite3_bind_int(insert, 10, static_cast<int>(cookie.same_site)) == SQLITE_OK;
+}
+
+// Makes `path` an empty file when there is none, readable by its owner only. SQLite gives the
+// journals it creates beside a database the database's own mode, so they are owner-only too.
+bool CreateOwnerOnlyFile(const base::FilePath& path) {
+  const int fd = HANDLE_EINTR(open(path.value().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly));
+  if (fd < 0)
+    return false;
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+void CookieDatabase::CloseDatabase::operator()(sqlite3* db) const {
+  sqlite3_close(db);
+}
+
+CookieDatabase::CookieDatabase(base::FilePath path) : path_(std::move(path)) {}
+
+CookieDatabase::~CookieDatabase() = default;
+
+std::vector<CanonicalCookie> CookieDatabase::Load(base::Time now) {
+  if (!base::PathExists(path_))
+    return {};
+  OpenResult result = db_ ? OpenResult::kOpened : Open(/*create=*/false);
+  std::vector<CanonicalCookie> cookies;
+  if (result == OpenResult::kOpened)
+    cookies = ReadAll(now, &result);
+  switch (result) {
+    case OpenResult::kOpened:
+      return cookies;
+    case OpenResult::kDamaged:
+      MoveDamagedAside();
+      return {};
+    case OpenResult::kFailed:
+      // The cookies are still on the disk; a save now would replace them with this run's.
+      LOG(ERROR) << "the cookie database " << path_.value()
+                 << " cannot be opened; this run neither reads nor writes it";
+      db_.reset();
+      unusable_ = true;
+      return {};
+  }
+  return {};
+}
+
+bool CookieDatabase::Save(const std::vector<CanonicalCookie>& cookies) {
+  if (unusable_)
+    return false;
+  if (!db_ && Open(/*create=*/true) != OpenResult::kOpened) {
+    db_.reset();
+    LOG(ERROR) << "cannot create the cookie database " << path_.value();
+    return false;
+  }
+  return ReplaceAll(cookies);
+}
+
+CookieDatabase::OpenResult CookieDatabase::Open(bool create) {
+  if (create && (!base::CreateDirectory(path_.DirName()) || !CreateOwnerOnlyFile(path_)))
+    return OpenResult::kFailed;
+  // A file left by an earlier run or another program may be readable by others.
+  if (!base::SetPosixFilePermissions(path_, kOwnerOnly))
+    return OpenResult::kFailed;
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path_.value().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // SQLite hands out a connection even when it fails, to be closed all the same.
+  db_.reset(db);
+  if (rc != SQLITE_OK)
+    return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed;
+  sqlite3_extended_result_codes(db, 1);
+  return EnsureSchema();
+}
+
+CookieDatabase::OpenResult CookieDatabase::EnsureSchema() {
+  sqlite3* db = db_.get();
+  int rc = SQLITE_OK;
+  const auto failure = [&rc] { return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed; };
+  // Reading the version is the first read of the file: a file that is no database fails here.
+  Statement version = Prepare(db, "PRAGMA user_version", &rc);
+  if (!version || (rc = sqlite3_step(version.get())) != SQLITE_ROW)
+    return failure();
+  const int64_t schema_version = sqlite3_column_int64(version.get(), 0);
+  version.reset();
+
+  if (schema_version == 0) {
+    // An empty file (the one Open() creates) is a new database; anything else is not ours.
+    Statement tables = Prepare(db, "SELECT count(*) FROM sqlite_master", &rc);
+    if (!tables || (rc = sqlite3_step(tables.get())) != SQLITE_ROW)
+      return failure();
+    if (sqlite3_column_int64(tables.get(), 0) != 0)
+      return OpenResult::kDamaged;
+    tables.reset();
+    rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(db, kCreateSchemaSql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return failure();
+    }
+    return OpenResult::kOpened;
+  }
+  if (schema_version != kSchemaVersion)
+    return OpenResult::kDamaged;
+  // The version is ours; the table must be too. A missing table or column does not compile.
+  Statement select = Prepare(db, kSelectSql, &rc);
+  Statement insert = select ? Prepare(db, kInsertSql, &rc) : nullptr;
+  if (!insert)
+    return (rc & 0xff) == SQLITE_ERROR ? OpenResult::kDamaged : failure();
+  return OpenResult::kOpened;
+}
+
+std::vector<CanonicalCookie> CookieDatabase::ReadAll(base::Time now, OpenResult* result) {
+  int rc = SQLITE_OK;
+  Statement select = Prepare(db_.get(), kSelectSql, &rc);
+  if (select && !BindText(select.get(), 1, kUnpartitioned))
+    select.reset();
+  std::vector<CanonicalCookie> cookies;
+  while (select && (rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    // A row no store would take costs that cookie alone.
+    std::optional<CanonicalCookie> cookie = CookieFromRow(select.get());
+    if (!cookie || cookie->IsExpired(now) || cookie->domain.empty() ||
+        (cookie->name.empty() && cookie->value.empty())) {
+      continue;
+    }
+    cookies.push_back(std::move(*cookie));
+  }
+  if (rc != SQLITE_DONE) {
+    *result = IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed;
+    return {};
+  }
+  return cookies;
+}
+
+void CookieDatabase::MoveDamagedAside() {
+  db_.reset();
+  const base::FilePath damaged(path_.value() + std::string(kDamagedSuffix));
+  LOG(ERROR) << "the cookie database " << path_.value() << " cannot be read; kept as "
+             << damaged.value() << ", starting without cookies";
+  base::Move(path_, damaged);
+  // A journal left beside the file belongs to it: beside the new database SQLite would apply it
+  // there.
+  for (std::string_view suffix : kCompanionSuffixes) {
+    const base::FilePath companion(path_.value() + std::string(suffix));
+    if (base::PathExists(companion))
+      base::Move(companion, base::FilePath(damaged.value() + std::string(suffix)));
+  }
+}
+
+bool CookieDatabase::ReplaceAll(const std::vector<CanonicalCookie>& cookies) {
+  sqlite3* db = db_.get();
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  int rc = SQLITE_OK;
+  Statement remove = Prepare(db, kDeleteSql, &rc);
+  bool written = remove && BindText(remove.get(), 1, kUnpartitioned) &&
+                 sqlite3_step(remove.get()) == SQLITE_DONE;
+  Statement insert = written ? Prepare(db, kInsertSql, &rc) : nullptr;
+  written = written && insert;
+  for (auto it = cookies.begin(); written && it != cookies.end(); ++it) {
+    written = BindCookie(insert.get(), *it) && sqlite3_step(insert.get()) == SQLITE_DONE &&
+              sqlite3_reset(insert.get()) == SQLITE_OK;
+  }
+  remove.reset();
+  insert.reset();
+  if (written && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+    return true;
+  // What this save wrote is undone; the database keeps the set it held.
+  std::string error = sqlite3_errmsg(db);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  LOG(ERROR) << "cannot write the cookie database " << path_.value() << ": " << error;
+  return false;
+}
+
+}  // namespace net

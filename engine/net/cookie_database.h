@@ -1,0 +1,78 @@
+// CookieDatabase: the cookies of a network context kept on disk between runs, in an SQLite
+// database readable and writable by its owner only.
+//
+// The database holds one table, `cookies`, keyed by (name, domain, path, partition_key), with
+// its layout's version in `PRAGMA user_version`. Times are microseconds since the Unix epoch as
+// 64-bit integers, exact to the microsecond; a session cookie's expiry is NULL. The statements
+// are constant texts given the cookie's fields as bound parameters, never SQL made from them.
+//
+// Save() replaces the cookies in one transaction, so the next run after a crash or a full disk
+// finds the old set or the new one, never a part of either. Load() skips a row that has expired
+// or that no store would take (that cookie alone is lost); a file that is not such a database is
+// moved aside to "<name>.bad", with its journal, so that the next save does not lose it, logged
+// without its contents, and reads as no cookies. A missing file reads as no cookies; Save()
+// creates it. A database that cannot be opened for another reason (a lock, a failing disk) is
+// left as it is and is not written this run, so that its cookies are not replaced unread.
+//
+// TODO: encryption of the values when the network context asks for encrypted cookies.
+// TODO: partitioned cookies; until the store keeps a partition, its cookies all have the empty
+// partition key, and rows of any other partition are neither read nor replaced.
+//
+// Threading: one sequence (the cookie store's); the calls block on the disk.
+#ifndef ENGINE_NET_COOKIE_DATABASE_H_
+#define ENGINE_NET_COOKIE_DATABASE_H_
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/time.h"
+#include "engine/net/canonical_cookie.h"
+
+struct sqlite3;
+
+namespace net {
+
+class CookieDatabase {
+ public:
+  // The layout this build reads and writes; a database of any other is moved aside.
+  static constexpr int kSchemaVersion = 1;
+
+  explicit CookieDatabase(base::FilePath path);
+  CookieDatabase(const CookieDatabase&) = delete;
+  CookieDatabase& operator=(const CookieDatabase&) = delete;
+  // Closes the database; a save in progress has already committed or rolled back.
+  ~CookieDatabase();
+
+  const base::FilePath& path() const { return path_; }
+
+  // The cookies the database holds that have not expired at `now` (see the file comment).
+  std::vector<CanonicalCookie> Load(base::Time now);
+  // Makes the database hold `cookies`, creating it and its folder; false (logged) when it cannot,
+  // and then the database keeps the cookies it held.
+  bool Save(const std::vector<CanonicalCookie>& cookies);
+
+ private:
+  struct CloseDatabase {
+    void operator()(sqlite3* db) const;
+  };
+  enum class OpenResult { kOpened, kDamaged, kFailed };
+
+  // Opens the file at `path_`, creating it (and its folder) when `create`, and checks its layout.
+  OpenResult Open(bool create);
+  // Gives an empty database its layout and checks that any other has it.
+  OpenResult EnsureSchema();
+  // `*result` becomes kDamaged or kFailed when the rows cannot be read.
+  std::vector<CanonicalCookie> ReadAll(base::Time now, OpenResult* result);
+  void MoveDamagedAside();
+  bool ReplaceAll(const std::vector<CanonicalCookie>& cookies);
+
+  const base::FilePath path_;
+  std::unique_ptr<sqlite3, CloseDatabase> db_;
+  // Load() could not read a database that may hold cookies.
+  bool unusable_ = false;
+};
+
+}  // namespace net
+
+#endif  // ENGINE_NET_COOKIE_DATABASE_H_
