@@ -71,6 +71,8 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   if (PageContents* page = handle->GetPageContents()) {
     params.context_isolation = page->GetWebPreferences().context_isolation;
     params.user_agent = page->GetUserAgent();
+    params.base_background_color =
+        page->GetPageBaseBackgroundColor().value_or(params.base_background_color);
   }
   if (const ResponseHead* head = handle->GetResponseHeaders()) {
     params.http_status = head->http_status;

@@ -96,7 +96,7 @@ constexpr FieldLayout kCommitFields[] = {
     {.offset = 48, .kind = FieldKind::kText},  {.offset = 56, .kind = FieldKind::kText},
     {.offset = 64, .kind = FieldKind::kBytes}, {.offset = 72, .kind = FieldKind::kText},
 };
-constexpr RecordLayout kCommit{.size = 80, .fields = kCommitFields};
+constexpr RecordLayout kCommit{.size = 88, .fields = kCommitFields};
 constexpr FieldLayout kIdsAndTextFields[] = {{.offset = 16, .kind = FieldKind::kText}};
 constexpr RecordLayout kIdsAndText{.size = 24, .fields = kIdsAndTextFields};
 // BeginNavigation's second integer: how the page asked.
@@ -496,6 +496,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetBytes(64, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(params.body.data()),
                                                params.body.size()));
   record.SetText(72, params.user_agent);
+  record.SetInt32(80, static_cast<int32_t>(params.base_background_color));
   Send(client_, std::move(builder));
 }
 
@@ -670,6 +671,7 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       commit.navigation_id = params.GetInt64(16);
       commit.net_error = params.GetInt32(24);
       commit.context_isolation = params.GetBool(28);
+      commit.base_background_color = static_cast<uint32_t>(params.GetInt32(80));
       std::span<const uint8_t> body;
       if (!params.ReadText(32, &commit.url) || !params.ReadText(40, &commit.origin) ||
           !params.ReadText(48, &commit.mime_type) || !params.ReadText(56, &commit.charset) ||

@@ -58,6 +58,9 @@ struct CommitNavigationParams {
   bool context_isolation = false;
   // What the document's navigator.userAgent says: the agent its page's requests send.
   std::string user_agent;
+  // The colour (ARGB) the document is drawn on where it sets none: opaque white, or the page's
+  // own base colour (none at all for a transparent window).
+  uint32_t base_background_color = 0xFFFFFFFFu;
 };
 
 // A console message of a page (levels as the engine's console: 0 verbose, 1 info, 2 warning,

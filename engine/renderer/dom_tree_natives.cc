@@ -166,17 +166,24 @@ void SetAttribute(const Info& info) {
     return;
   v8::Isolate* isolate = info.GetIsolate();
   const int id = Id(info, 0);
-  tree->SetAttribute(id, Utf8(isolate, info[1]), Utf8(isolate, info[2]));
+  const std::string name = Utf8(isolate, info[1]);
+  tree->SetAttribute(id, name, Utf8(isolate, info[2]));
   PassOnChange(info, TreeChange::kAttribute, id, info[1]);
+  if (RenderFrame* frame = LinkOf(info)->frame)
+    frame->DidChangeAttribute(name);
 }
 
 void RemoveAttribute(const Info& info) {
   NodeTree* tree = TreeOf(info);
   const int id = Id(info, 0);
-  const bool removed = tree && tree->RemoveAttribute(id, Utf8(info.GetIsolate(), info[1]));
+  const std::string name = Utf8(info.GetIsolate(), info[1]);
+  const bool removed = tree && tree->RemoveAttribute(id, name);
   info.GetReturnValue().Set(removed);
-  if (removed)
-    PassOnChange(info, TreeChange::kAttribute, id, info[1]);
+  if (!removed)
+    return;
+  PassOnChange(info, TreeChange::kAttribute, id, info[1]);
+  if (RenderFrame* frame = LinkOf(info)->frame)
+    frame->DidChangeAttribute(name);
 }
 
 // [name, value, name, value, …]

@@ -854,6 +854,7 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   url_ = params.url;
   user_agent_ = params.user_agent;
   web_prefs_.context_isolation = params.context_isolation;
+  base_background_color_ = params.base_background_color;
   awaiting_commit_ = false;
   written_document_.clear();
   written_document_loading_ = false;
@@ -905,6 +906,7 @@ void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
   parsing_ = false;
   parser_script_ = 0;
   document_element_announced_ = false;
+  reported_background_color_.reset();
   eval_allowed_ = DocumentAllowsEval(*document);
   CreateWorldContext(kMainWorldId);
 }
@@ -1174,6 +1176,8 @@ void RenderFrame::FireLoad() {
   thread_->PumpScriptEngine();
   if (!self)
     return;
+  // Before the load is told, so that the page knows its colour when it hears of the load.
+  ReportBackgroundColor();
   if (written_document_loading_)
     written_document_loading_ = false;
   else
@@ -1184,6 +1188,24 @@ void RenderFrame::FireLoad() {
     return;
   if (parent_)
     parent_->MaybeFinishLoad();
+}
+
+void RenderFrame::DidChangeAttribute(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (reported_background_color_ && (lower == "style" || lower == "bgcolor"))
+    ReportBackgroundColor();
+}
+
+void RenderFrame::ReportBackgroundColor() {
+  if (parent_ || !tree_)
+    return;
+  const uint32_t color = renderer::DocumentBackgroundColor(*tree_, base_background_color_);
+  if (reported_background_color_ == color)
+    return;
+  reported_background_color_ = color;
+  thread_->host()->DidChangeBackgroundColor(routing_id_, color);
 }
 
 bool RenderFrame::DispatchBeforeUnload() {

@@ -32,7 +32,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/observer_list.h"
@@ -43,6 +45,7 @@
 #include "engine/ipc/associated_interface_provider.h"
 #include "engine/ipc/binder_registry.h"
 #include "engine/ipc/remote.h"
+#include "engine/renderer/document_background.h"
 #include "engine/renderer/html_document.h"
 #include "engine/renderer/node_tree.h"
 #include "engine/renderer/render_frame_observer.h"
@@ -149,6 +152,9 @@ class RenderFrame {
   const WebPreferences& GetWebPreferences() const { return web_prefs_; }
   // A document without a navigation: the initial empty document of an <iframe> without a source.
   void CommitInitialDocument();
+  // A script set or removed the attribute `name` of an element: a main document that has loaded
+  // tells the main process of a new background colour (document_background.h).
+  void DidChangeAttribute(std::string_view name);
   bool DispatchBeforeUnload();
   void DispatchUnload();
   void ExecuteScript(int world_id,
@@ -230,6 +236,8 @@ class RenderFrame {
   // The markup written after load becomes the document.
   void ReplaceWithWrittenDocument();
   void FireLoad();
+  // Sends the main document's background colour when it differs from the one last sent.
+  void ReportBackgroundColor();
   v8::Local<v8::Function> Hook(const World& world, const char* name);
   class RemoteInterfaces;
 
@@ -242,6 +250,9 @@ class RenderFrame {
   std::string url_;
   std::string user_agent_;
   WebPreferences web_prefs_;
+  uint32_t base_background_color_ = renderer::kDefaultBaseBackgroundColor;
+  // What the current document last sent; none before its load.
+  std::optional<uint32_t> reported_background_color_;
   std::vector<RenderFrame*> children_;
   std::map<int, World> worlds_;
   std::map<int, IsolatedWorldInfo> world_infos_;

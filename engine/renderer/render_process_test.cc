@@ -221,6 +221,24 @@ TEST_F(RenderProcessTest, APageWithFramesAndScriptsLoadsInOrder) {
             "\"2:Two frames\"");
 }
 
+TEST_F(RenderProcessTest, TheMainDocumentReportsItsBackgroundAfterLoadAndWhenItChanges) {
+  Write("child.html", "<body bgcolor=red>");
+  ASSERT_TRUE(LoadAndWait(
+      Write("page.html", "<body bgcolor='#102030'><iframe src='child.html'></iframe>")));
+  // A child's colour is not the page's.
+  EXPECT_EQ(page_->GetBackgroundColor(), 0xFF102030u);
+
+  Evaluate("document.body.style.backgroundColor = 'rgb(1, 2, 3)'");
+  EXPECT_TRUE(RunUntil([&] { return page_->GetBackgroundColor() == 0xFF010203u; }));
+  Evaluate("document.body.removeAttribute('style'); document.body.removeAttribute('bgcolor')");
+  EXPECT_TRUE(RunUntil([&] { return page_->GetBackgroundColor() == 0xFFFFFFFFu; }));
+
+  // A page whose base is transparent gives that where its document sets no colour.
+  page_->SetPageBaseBackgroundColor(0x00000000u);
+  ASSERT_TRUE(LoadAndWait(Write("plain.html", "<p>plain")));
+  EXPECT_EQ(page_->GetBackgroundColor(), 0x00000000u);
+}
+
 TEST_F(RenderProcessTest, CrossSiteNavigationSwapsTheProcessAndKeepsTheNode) {
   ASSERT_TRUE(LoadAndWait(Write("a.html", "<title>A</title>")));
   FrameHost* first = page_->GetPrimaryMainFrame();
