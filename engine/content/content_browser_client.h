@@ -26,6 +26,7 @@
 #include "engine/content/url_loader_factory.h"
 #include "engine/content/url_loader_request_interceptor.h"
 #include "engine/content/url_loader_throttle.h"
+#include "engine/content/user_agent.h"
 #include "engine/content/web_preferences.h"
 #include "engine/content/websocket_connector.h"
 #include "engine/ipc/binder_registry.h"
@@ -104,6 +105,8 @@ class ContentBrowserClient {
 
   // The user agent of requests and of pages' navigator.
   virtual std::string GetUserAgent() { return std::string(); }
+  // The client hints that go beside GetUserAgent(); an empty record for the engine's own.
+  virtual UserAgentMetadata GetUserAgentMetadata() { return UserAgentMetadata(); }
   // The user interface's locale. Any thread (the network layer asks on the IO thread).
   virtual std::string GetApplicationLocale() { return "en-US"; }
   // The product token of the network's identity ("Name/1.2.3.4"); empty for the engine's own.

@@ -34,6 +34,9 @@ FrameTreeNode::FrameTreeNode(PageContents* page_contents, FrameTreeNode* parent,
 }
 
 FrameTreeNode::~FrameTreeNode() {
+  // A page shown in this frame goes while the frame tree around it is still whole.
+  if (page_contents_)
+    page_contents_->DestroyInnerPagesAt(id_);
   while (!children_.empty())
     RemoveChild(children_.back().get());
   navigation_.reset();

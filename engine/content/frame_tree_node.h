@@ -8,10 +8,12 @@
 #define ENGINE_CONTENT_FRAME_TREE_NODE_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/ui/geometry.h"
 
 namespace content {
 
@@ -67,6 +69,11 @@ class FrameTreeNode {
   void SetNavigation(std::unique_ptr<NavigationHandle> navigation);
   std::unique_ptr<NavigationHandle> TakeNavigation();
 
+  // Where the frame's element sits in its page's main view, as the page's renderer laid it out;
+  // unset until reported (the stand-in's renderer does no layout: tests report it).
+  const std::optional<gfx::Rect>& rect_in_page() const { return rect_in_page_; }
+  void set_rect_in_page(const gfx::Rect& rect) { rect_in_page_ = rect; }
+
   // True from the commit of the node's document until it finished (or failed) loading.
   bool is_loading_document() const { return is_loading_document_; }
   void set_is_loading_document(bool loading) { is_loading_document_ = loading; }
@@ -88,6 +95,7 @@ class FrameTreeNode {
   std::unique_ptr<FrameHost> speculative_frame_host_;
   std::unique_ptr<NavigationHandle> navigation_;
   bool is_loading_document_ = false;
+  std::optional<gfx::Rect> rect_in_page_;
 };
 
 }  // namespace content

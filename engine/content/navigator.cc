@@ -361,7 +361,11 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
   NavigationHandle* navigation = node->navigation_handle();
   base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
 
-  // The new document replaces the old one's frames.
+  // The new document replaces what the frame showed: the page attached into it, and the old
+  // document's frames.
+  page_contents_->DestroyInnerPagesAt(node->frame_tree_node_id());
+  if (!self || node->navigation_handle() != navigation)
+    return;
   while (!node->children().empty())
     node->RemoveChild(node->children().back().get());
   if (!self)

@@ -182,7 +182,34 @@ void PageContents::AttachInnerPageContents(std::unique_ptr<PageContents> inner,
   inner->outer_node_id_ = outer_frame->GetFrameTreeNodeId();
   PageContents* attached = inner.get();
   inner_pages_.push_back(std::move(inner));
+  // The view first: an embedder's view may take the inner page's view among its own before
+  // that view takes its place.
   view_->InnerPageAttached(attached);
+  PlaceInnerPage(attached);
+}
+
+void PageContents::SetFrameRect(FrameHost* frame, const gfx::Rect& rect) {
+  FrameTreeNode* node = frame ? frame->frame_tree_node() : nullptr;
+  if (!node || frame->GetPageContents() != this)
+    return;
+  node->set_rect_in_page(rect);
+  for (const std::unique_ptr<PageContents>& inner : inner_pages_) {
+    if (inner->outer_node_id_ == node->frame_tree_node_id())
+      PlaceInnerPage(inner.get());
+  }
+}
+
+void PageContents::PlaceInnerPage(PageContents* inner) {
+  FrameTreeNode* node = FrameTreeNode::GloballyFindByID(inner->outer_node_id_);
+  WidgetHostView* inner_view = inner->GetMainWidgetHostView();
+  if (!node || !node->rect_in_page() || !inner_view)
+    return;
+  gfx::Rect bounds = *node->rect_in_page();
+  if (WidgetHostView* outer_view = GetMainWidgetHostView()) {
+    const gfx::Rect outer_bounds = outer_view->GetViewBounds();
+    bounds.Offset(outer_bounds.x(), outer_bounds.y());
+  }
+  inner_view->SetBounds(bounds);
 }
 
 std::unique_ptr<PageContents> PageContents::DetachInnerPageContents(PageContents* inner) {
@@ -197,6 +224,22 @@ std::unique_ptr<PageContents> PageContents::DetachInnerPageContents(PageContents
   detached->outer_node_id_ = -1;
   view_->InnerPageDetached(detached.get());
   return detached;
+}
+
+void PageContents::DestroyInnerPagesAt(int frame_tree_node_id) {
+  // Collected first: an observer of a page that goes may attach or detach others.
+  std::vector<PageContents*> doomed;
+  for (const std::unique_ptr<PageContents>& inner : inner_pages_) {
+    if (inner->outer_node_id_ == frame_tree_node_id)
+      doomed.push_back(inner.get());
+  }
+  base::WeakPtr<PageContents> self = GetWeakPtr();
+  for (PageContents* inner : doomed) {
+    if (!self)
+      return;
+    // Detached before it goes, so that nothing reaches it through this page while it does.
+    DetachInnerPageContents(inner).reset();
+  }
 }
 
 void PageContents::SetInitialFocus() {
@@ -857,10 +900,18 @@ void PageContents::OnFindReply(FrameHost* frame,
 }
 
 std::string PageContents::GetUserAgent() const {
-  if (!user_agent_override_.empty())
-    return user_agent_override_;
+  if (!user_agent_override_.ua_string_override.empty())
+    return user_agent_override_.ua_string_override;
   ContentClient* client = GetContentClient();
   return client && client->browser() ? client->browser()->GetUserAgent() : std::string();
+}
+
+UserAgentMetadata PageContents::GetUserAgentMetadata() const {
+  if (user_agent_override_.ua_metadata_override)
+    return *user_agent_override_.ua_metadata_override;
+  ContentClient* client = GetContentClient();
+  return client && client->browser() ? client->browser()->GetUserAgentMetadata()
+                                     : UserAgentMetadata();
 }
 
 bool PageContents::SavePage(const base::FilePath& main_file,

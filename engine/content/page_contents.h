@@ -38,6 +38,7 @@
 #include "engine/content/page_contents_view.h"
 #include "engine/content/pointer_lock_result.h"
 #include "engine/content/renderer_preferences.h"
+#include "engine/content/user_agent.h"
 #include "engine/content/web_input_event.h"
 #include "engine/content/web_preferences.h"
 #include "engine/content/widget_host.h"
@@ -102,6 +103,15 @@ class PageContents : public base::SupportsUserData {
   void AttachInnerPageContents(std::unique_ptr<PageContents> inner, FrameHost* outer_frame);
   // Gives up `inner` (to be attached elsewhere); null when it is not an inner page of this one.
   std::unique_ptr<PageContents> DetachInnerPageContents(PageContents* inner);
+  // The frame tree's part: the outer frame of node `frame_tree_node_id` is going, or shows a
+  // document of its own again, so the pages it showed are detached and deleted, each told to its
+  // observers as any page's end is.
+  void DestroyInnerPagesAt(int frame_tree_node_id);
+  // The page's renderer laid out the element of `frame` (one of this page's frames) at `rect` of
+  // the page's main view. A page attached into that frame moves its view there: its origin is
+  // this page's view's origin moved by `rect`'s, so that the two views' origins differ by the
+  // frame's place in this page.
+  void SetFrameRect(FrameHost* frame, const gfx::Rect& rect);
   // The page whose frame shows this one; null when it is not attached.
   PageContents* GetOuterPageContents() const { return outer_page_.get(); }
   // The node of the outer page's frame that shows this page; -1 when it is not attached.
@@ -215,11 +225,18 @@ class PageContents : public base::SupportsUserData {
                 const base::FilePath& resources_dir,
                 SavePageType type);
 
-  // The user agent the page's requests and navigator carry instead of the context's; empty: none.
-  const std::string& GetUserAgentOverride() const { return user_agent_override_; }
-  void SetUserAgentOverride(std::string user_agent) {
+  // The user agent the page's requests and navigator carry instead of the context's (an empty
+  // text: none), with the client-hints record that goes with it. `override_in_new_tabs`: the pages
+  // that this one opens start with the same override.
+  const UserAgentOverride& GetUserAgentOverride() const { return user_agent_override_; }
+  void SetUserAgentOverride(UserAgentOverride user_agent, bool override_in_new_tabs) {
     user_agent_override_ = std::move(user_agent);
+    override_user_agent_in_new_tabs_ = override_in_new_tabs;
   }
+  bool ShouldOverrideUserAgentInNewTabs() const { return override_user_agent_in_new_tabs_; }
+  // The client hints beside GetUserAgent(): the override's record where the override carries
+  // one, else the browser client's.
+  UserAgentMetadata GetUserAgentMetadata() const;
   // What the page's requests send and its documents' navigator.userAgent says, so that a
   // server and the page never see two agents: the override where one is set, else the browser
   // client's; empty when neither has one (the request then goes without the header).
@@ -332,7 +349,8 @@ class PageContents : public base::SupportsUserData {
   std::unique_ptr<PageContentsView> view_;
   std::unique_ptr<WidgetHost> widget_host_;
   std::string contents_mime_type_;
-  std::string user_agent_override_;
+  UserAgentOverride user_agent_override_;
+  bool override_user_agent_in_new_tabs_ = false;
   std::optional<uint32_t> base_background_color_;
   std::optional<uint32_t> background_color_;
   bool preferred_size_mode_ = false;
@@ -356,6 +374,9 @@ class PageContents : public base::SupportsUserData {
   bool opened_by_script_ = false;
   bool close_requested_ = false;
   std::vector<base::WeakPtr<PageContents>> opened_pages_;
+  // Moves `inner`'s view to the place of its outer frame, when the frame reported one.
+  void PlaceInnerPage(PageContents* inner);
+
   std::vector<std::unique_ptr<PageContents>> inner_pages_;
   base::WeakPtr<PageContents> outer_page_;
   int outer_node_id_ = -1;

@@ -561,6 +561,76 @@ TEST_F(PageContentsTest, ChildFramesJoinTheTreeAndGoWithTheDocument) {
   EXPECT_EQ(process->FindFrame(child_routing_id), nullptr);
 }
 
+// Tells whether its page went.
+class DestroyedRecorder : public PageContentsObserver {
+ public:
+  explicit DestroyedRecorder(PageContents* page) : PageContentsObserver(page) {}
+  bool destroyed = false;
+  void PageContentsDestroyed() override { destroyed = true; }
+};
+
+TEST_F(PageContentsTest, AnInnerPageGoesWithItsOuterFramesDocument) {
+  renderers_.live();
+  LoadAndWait(FileUrl("a.html"));
+  FrameHost* main = page_->GetPrimaryMainFrame();
+  RenderProcessHost* process = main->GetProcess();
+  // A child frame of the outer page, with a page attached into it.
+  auto attach_into_child = [&](const std::string& name, int* routing_id) {
+    process->CreateChildFrame(
+        main->GetRoutingID(), name,
+        base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
+                       routing_id));
+    auto inner = PageContents::Create(PageContents::CreateParams(nullptr));
+    PageContents* raw = inner.get();
+    page_->AttachInnerPageContents(std::move(inner), process->FindFrame(*routing_id));
+    return raw;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(int routing_id)> act;
+    bool inner_goes;
+  };
+  const Case cases[] = {
+      {"a same-document navigation of the outer frame",
+       [&](int id) {
+         process->DidNavigateSameDocument(id, FileUrl("a.html").href() + "#x", false);
+       },
+       false},
+      {"a new document in the outer frame",
+       [&](int id) {
+         process->BeginNavigation(id, FileUrl("b.html").href(), false, false);
+         RunUntilIdle();
+       },
+       true},
+      {"the outer frame removed", [&](int id) { process->FrameDetached(id); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int routing_id = -1;
+    PageContents* inner = attach_into_child("outer", &routing_id);
+    int bystander_id = -1;
+    PageContents* bystander = attach_into_child("bystander", &bystander_id);
+    DestroyedRecorder inner_recorder(inner);
+    base::WeakPtr<PageContents> weak_inner = inner->GetWeakPtr();
+    base::WeakPtr<PageContents> weak_bystander = bystander->GetWeakPtr();
+
+    c.act(routing_id);
+    EXPECT_EQ(!weak_inner, c.inner_goes);
+    EXPECT_EQ(inner_recorder.destroyed, c.inner_goes);
+    ASSERT_TRUE(weak_bystander);
+    std::vector<PageContents*> expected{bystander};
+    if (!c.inner_goes)
+      expected.insert(expected.begin(), inner);
+    EXPECT_EQ(page_->GetInnerPageContents(), expected);
+    // The rest go with the outer page's next document.
+    LoadAndWait(FileUrl("a.html"));
+    main = page_->GetPrimaryMainFrame();
+    process = main->GetProcess();
+    EXPECT_FALSE(weak_bystander);
+    EXPECT_TRUE(page_->GetInnerPageContents().empty());
+  }
+}
+
 // Answers a page's requests as a test sets it to, and writes down what was asked.
 class RequestDelegate : public PageContentsDelegate {
  public:

@@ -52,6 +52,12 @@ class Point {
   int32_t y_ = 0;
 };
 
+// How far `a` lies from `b`: a - b, each coordinate saturating.
+constexpr Point PointDifference(const Point& a, const Point& b) {
+  return Point(internal::ClampToInt32(int64_t{a.x()} - b.x()),
+               internal::ClampToInt32(int64_t{a.y()} - b.y()));
+}
+
 // Width and height, never negative (a negative one becomes 0).
 class Size {
  public:

@@ -38,6 +38,7 @@
 #include "src/browser/autofill_driver.h"
 #include "src/browser/file_chooser_helper.h"
 #include "src/browser/lifecycle_controller.h"
+#include "src/browser/network_identity.h"
 #include "src/browser/script_dialog_manager.h"
 #include "src/browser/session_context.h"
 #include "src/services/contents_permission_helper.h"
@@ -50,6 +51,7 @@
 #include "src/ui/host_window.h"
 #include "src/ui/offscreen_contents_view.h"
 #include "src/ui/owner_window_record.h"
+#include "src/ui/toolkit_page_view.h"
 
 namespace brindlex {
 
@@ -73,6 +75,22 @@ constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
 // The forward/back bit of a navigation's transition.
 constexpr uint32_t kForwardBackTransitionBit = 0x01000000;
+
+// Where `guest`'s view sits in `embedder`'s: the difference of the two views' origins, each
+// coordinate saturating at the 32-bit limits. (0, 0) when either has no view.
+gfx::Point GuestViewOffset(content::PageContents* guest, content::PageContents* embedder) {
+  content::WidgetHostView* guest_view = guest ? guest->GetMainWidgetHostView() : nullptr;
+  content::WidgetHostView* embedder_view = embedder ? embedder->GetMainWidgetHostView() : nullptr;
+  if (!guest_view || !embedder_view)
+    return gfx::Point();
+  return gfx::PointDifference(guest_view->GetViewBounds().origin(),
+                              embedder_view->GetViewBounds().origin());
+}
+
+gfx::RectF OffsetRect(const gfx::RectF& rect, const gfx::Point& offset) {
+  return gfx::RectF(rect.x() + static_cast<float>(offset.x()),
+                    rect.y() + static_cast<float>(offset.y()), rect.width(), rect.height());
+}
 
 // The kind that the options' kind key names; the table holds the two kinds only the key makes
 // and two plain ones.
@@ -560,9 +578,14 @@ int ContentsObjectImpl::MainFrameProcessId() const {
 // Page settings.
 
 void ContentsObjectImpl::SetUserAgent(const std::string& user_agent) {
-  // TODO: the engine's user-agent metadata beside a non-empty override.
-  if (content::PageContents* contents = page())
-    contents->SetUserAgentOverride(user_agent);
+  content::PageContents* contents = page();
+  if (!contents)
+    return;
+  content::UserAgentOverride override = content::UserAgentOverride::UserAgentOnly(user_agent);
+  // An override without a record of its own would send no client hints at all.
+  if (!user_agent.empty())
+    override.ua_metadata_override = UserAgentMetadataGet();
+  contents->SetUserAgentOverride(std::move(override), /*override_in_new_tabs=*/false);
 }
 
 void ContentsObjectImpl::SetThrottling(bool allowed) {
@@ -609,10 +632,18 @@ std::optional<ContentsObject::SuggestionPopupPlacement> ContentsObjectImpl::Plac
   if (!window)
     return std::nullopt;
   SuggestionPopupPlacement placement{element_bounds, offscreen_, window};
-  if (kind_ == ContentsKind::kWebView && embedder())
+  if (kind_ == ContentsKind::kWebView && embedder()) {
     placement.offscreen = placement.offscreen || embedder()->offscreen_;
-  // TODO: the offsets of a guest's view in its embedder's view, and of the window's child view
-  // that shows the page, once views have origins in the window.
+    // The element's bounds are in the guest's view; the popup goes in its embedder's.
+    const gfx::Point offset = GuestViewOffset(page(), embedder()->page());
+    placement.bounds = OffsetRect(placement.bounds, offset);
+  }
+  content::PageContents* contents = page();
+  for (ToolkitPageView* page_view : window->page_views()) {
+    if (contents && page_view->page_contents() == contents)
+      placement.bounds = OffsetRect(placement.bounds, page_view->GetPageViewBounds().origin());
+  }
+  // TODO: the embedder's view as the popup's parent view, with the popup's view.
   return placement;
 }
 

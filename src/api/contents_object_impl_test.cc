@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@
 #include "src/browser/autofill_driver.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/contents_object_observer.h"
+#include "src/browser/network_identity.h"
 #include "src/browser/permission_arbiter.h"
 #include "src/browser/session_context.h"
 #include "src/ipc/main_to_renderer_ipc.h"
@@ -54,6 +56,7 @@
 #include "src/ui/offscreen_host_view.h"
 #include "src/ui/owner_window_record.h"
 #include "src/ui/testing/test_menu_model.h"
+#include "src/ui/toolkit_page_view.h"
 #include "src/ui/window_options.h"
 #include "winsys/testing/window_test_api.h"
 
@@ -484,6 +487,53 @@ TEST_F(ContentsObjectTest, AnEmbedderThatGoesFirstTakesItsAttachedGuestsPage) {
   delete guest;
 }
 
+TEST_F(ContentsObjectTest, AnAttachedGuestGoesWithItsOuterFrame) {
+  struct Case {
+    const char* what;
+    std::function<void(content::FrameHost* outer_frame)> act;
+  };
+  const Case cases[] = {
+      {"the frame removed",
+       [](content::FrameHost* frame) {
+         frame->GetProcess()->FrameDetached(frame->GetRoutingID());
+       }},
+      {"the frame navigated away",
+       [this](content::FrameHost* frame) {
+         frame->GetProcess()->BeginNavigation(frame->GetRoutingID(), FileUrl("b.html"), false,
+                                              false);
+         RunTasks();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContentsObjectImpl* embedder = Make();
+    RunScript("globalThis.other = contents");
+    LoadAndWait(embedder, "a.html");
+    content::FrameHost* frame = MakeChildFrame(embedder, "guest");
+    ASSERT_TRUE(frame);
+    ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+    LoadAndWait(guest, "b.html");
+    guest->AttachToFrame(embedder->page(), frame->GetRoutingID());
+    ASSERT_TRUE(guest->attached());
+    const int32_t guest_id = guest->id();
+    TakeLog();
+
+    c.act(frame);
+    EXPECT_EQ(ContentsObjectImpl::Lookup(guest_id), nullptr);
+    EXPECT_EQ(guest->page(), nullptr);
+    EXPECT_EQ(TakeLogOf({"destroyed"}), std::vector<std::string>{"destroyed"});
+    // The embedder goes on, without the guest.
+    ASSERT_TRUE(embedder->page());
+    EXPECT_TRUE(embedder->page()->GetInnerPageContents().empty());
+    EXPECT_EQ(guest->guest_delegate()->embedder_zoom_controller(), nullptr);
+    // A script call on the guest now meets a destroyed object.
+    EXPECT_EQ(RunScriptExpectingException("contents.getURL()").find("TypeError"), 0u);
+    delete guest;
+    delete embedder;
+    TakeLog();
+  }
+}
+
 TEST_F(ContentsObjectTest, AnAttachedGuestFollowsItsEmbeddersZoomUntilItsPageGoes) {
   ContentsObjectImpl* embedder = Make();
   RunScript("globalThis.other = contents");
@@ -541,6 +591,21 @@ TEST_F(ContentsObjectTest, ANewFramesBackgroundComesFromTheSettingsElseFromTheKi
     EXPECT_EQ(object->page()->GetMainWidgetHostView()->GetBackgroundColor(),
               std::optional<uint32_t>(c.color));
   }
+}
+
+TEST_F(ContentsObjectTest, AUserAgentOfThePageCarriesTheEnginesClientHints) {
+  ContentsObjectImpl* object = Make();
+  object->SetUserAgent("Agent/1.0");
+  const content::UserAgentOverride& override = object->page()->GetUserAgentOverride();
+  EXPECT_EQ(override.ua_string_override, "Agent/1.0");
+  EXPECT_EQ(override.ua_metadata_override, UserAgentMetadataGet());
+  EXPECT_EQ(object->page()->GetUserAgentMetadata(), UserAgentMetadataGet());
+  EXPECT_EQ(object->page()->GetUserAgent(), "Agent/1.0");
+  EXPECT_FALSE(object->page()->ShouldOverrideUserAgentInNewTabs());
+
+  // No agent of its own: no hints of its own either.
+  object->SetUserAgent("");
+  EXPECT_EQ(object->page()->GetUserAgentOverride(), content::UserAgentOverride());
 }
 
 TEST_F(ContentsObjectTest, ThrottlingReachesThePagesWidget) {
@@ -877,6 +942,68 @@ TEST_F(ContentsObjectTest, DialogSettingsComeFromTheWebSettings) {
     // No window shows the page: no popup either.
     EXPECT_FALSE(object->PlaceSuggestionPopup(gfx::RectF(1, 2, 3, 4)));
   }
+}
+
+// A form popup goes where the element is in the window: moved by a guest's place in its
+// embedder's view and by the window's view of the page.
+TEST_F(ContentsObjectTest, AFormPopupIsPlacedThroughTheViewsThatHoldThePage) {
+  std::unique_ptr<HostWindow> window = MakeWindow();
+  ContentsObjectImpl* embedder = Make();
+  RunScript("globalThis.other = contents");
+  embedder->SetOwnerWindow(window.get());
+  LoadAndWait(embedder, "a.html");
+  content::FrameHost* frame = MakeChildFrame(embedder, "guest");
+  ASSERT_TRUE(frame);
+  ContentsObjectImpl* guest = Make("{type: 'webview', embedder: other}");
+  LoadAndWait(guest, "b.html");
+  content::WidgetHostView* embedder_view = embedder->page()->GetMainWidgetHostView();
+  content::WidgetHostView* guest_view = guest->page()->GetMainWidgetHostView();
+  embedder_view->SetBounds({5, 7, 400, 300});
+  // A frame's place reported before the guest is attached is where the guest goes.
+  embedder->page()->SetFrameRect(frame, {20, 30, 100, 50});
+  guest->AttachToFrame(embedder->page(), frame->GetRoutingID());
+  EXPECT_EQ(guest_view->GetViewBounds(), gfx::Rect(25, 37, 100, 50));
+
+  const gfx::RectF element(1, 2, 10, 5);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    gfx::RectF popup;
+  } cases[] = {
+      {"the frame's first place", [] {}, {21, 32, 10, 5}},
+      {"the frame moved",
+       [&] {
+         embedder->page()->SetFrameRect(frame, {-40, 0, 100, 50});
+       },
+       {-39, 2, 10, 5}},
+      {"views far apart",
+       [&] {
+         embedder_view->SetBounds({-10, 0, 400, 300});
+         guest_view->SetBounds({std::numeric_limits<int32_t>::max(), 0, 0, 0});
+       },
+       {1 + static_cast<float>(std::numeric_limits<int32_t>::max()), 2, 10, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    std::optional<ContentsObject::SuggestionPopupPlacement> placement =
+        guest->PlaceSuggestionPopup(element);
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(placement->bounds, c.popup);
+    EXPECT_EQ(placement->owner, window.get());
+    EXPECT_FALSE(placement->offscreen);
+  }
+
+  // The window's view of a page moves that page's popups, not its guests'.
+  views::View view;
+  ToolkitPageView page_view(embedder->page(), &view);
+  window->AddPageView(&page_view);
+  page_view.SetPageViewBounds({40, 30, 200, 100});
+  EXPECT_EQ(embedder->PlaceSuggestionPopup(element)->bounds, gfx::RectF(41, 32, 10, 5));
+  EXPECT_EQ(guest->PlaceSuggestionPopup(element)->bounds, cases[2].popup);
+  window->RemovePageView(&page_view);
+  embedder->SetOwnerWindow(nullptr);
+  guest->SetOwnerWindow(nullptr);
 }
 
 // A context menu's "frame" is the frame's object while the frame lives, and is not enumerated.

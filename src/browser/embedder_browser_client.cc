@@ -316,6 +316,10 @@ std::string EmbedderBrowserClient::GetUserAgent() {
   return UserAgentGet();
 }
 
+content::UserAgentMetadata EmbedderBrowserClient::GetUserAgentMetadata() {
+  return UserAgentMetadataGet();
+}
+
 std::string EmbedderBrowserClient::GetApplicationLocale() {
   return ApplicationLocaleGet();
 }

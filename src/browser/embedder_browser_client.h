@@ -154,6 +154,7 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
                                    content::SiteInstance* site_instance) override;
   base::FilePath GetLoggingFileName(const base::CommandLine& command_line) override;
   std::string GetUserAgent() override;
+  content::UserAgentMetadata GetUserAgentMetadata() override;
   std::string GetApplicationLocale() override;
   std::string GetGeolocationServiceKey() override;
   base::FilePath GetDefaultDownloadDirectory() override;

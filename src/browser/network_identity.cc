@@ -18,6 +18,11 @@ std::string ProductTokenGet() {
   return std::string(kWebEngineProductToken) + "/" + FourPartVersion(WebEngineVersion());
 }
 
+content::UserAgentMetadata UserAgentMetadataGet() {
+  return content::BuildUserAgentMetadata(kWebEngineProductToken,
+                                         FourPartVersion(WebEngineVersion()));
+}
+
 std::string FourPartVersion(std::string_view version) {
   std::string result(version);
   for (auto parts = std::count(result.begin(), result.end(), '.') + 1; parts < 4; ++parts)

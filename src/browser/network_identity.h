@@ -3,6 +3,8 @@
 //
 //   ProductTokenGet()                 "BrindlexPlatform/0.1.0.0": the embedded engine's product
 //                                     name and its version in four parts
+//   UserAgentMetadataGet()            the client hints of the embedded engine's product token:
+//                                     its name with its major and its four-part version
 //   CustomAndBuiltinSchemesAppend()   the application's standard schemes, then
 //                                     content::kDevToolsScheme, content::kInternalPagesScheme
 //   BuiltinSchemeAppend()             content::kDevToolsScheme
@@ -19,10 +21,14 @@
 #include <vector>
 
 #include "engine/base/file_path.h"
+#include "engine/content/user_agent.h"
 
 namespace brindlex {
 
 std::string ProductTokenGet();
+// The engine's default client hints, the same for every page and session: nothing the
+// application stored (local state) changes them.
+content::UserAgentMetadata UserAgentMetadataGet();
 // `version` with ".0" parts added up to four parts ("1.2" -> "1.2.0.0"); one with four or more
 // parts stays as it is.
 std::string FourPartVersion(std::string_view version);

@@ -40,6 +40,21 @@ TEST(NetworkIdentityTest, TheProductTokenNamesTheEngineAndItsFourPartVersion) {
     EXPECT_EQ(FourPartVersion(test.version), test.expected) << test.version;
 }
 
+TEST(NetworkIdentityTest, TheClientHintsNameTheProductTokensEngine) {
+  const content::UserAgentMetadata metadata = UserAgentMetadataGet();
+  ASSERT_EQ(metadata.brand_full_version_list.size(), 1u);
+  const content::UserAgentBrandVersion& full = metadata.brand_full_version_list[0];
+  // The hints and the product token never tell two versions of one engine.
+  EXPECT_EQ(full.brand + "/" + full.version, ProductTokenGet());
+  EXPECT_EQ(metadata.full_version, full.version);
+  ASSERT_EQ(metadata.brand_version_list.size(), 1u);
+  EXPECT_EQ(metadata.brand_version_list[0].brand, full.brand);
+  EXPECT_EQ(metadata.brand_version_list[0].version, full.version.substr(0, full.version.find('.')));
+  EXPECT_EQ(metadata.platform, "Windows");
+  EXPECT_FALSE(metadata.mobile);
+  EXPECT_EQ(UserAgentMetadataGet(), metadata);
+}
+
 TEST(NetworkIdentityTest, SchemeListsEndWithTheBuiltInSchemes) {
   // The application's standard schemes are those it registered, not what a switch says.
   SetCommandLine({"brindlex", "--scheme-list-standard=forged"});

@@ -116,7 +116,13 @@ void OffscreenHostView::SetOffscreenViewSize(const gfx::Size& size) {
 }
 
 gfx::Rect OffscreenHostView::GetOffscreenViewBounds() const {
-  return gfx::Rect(size_);
+  return gfx::Rect(origin_, size_);
+}
+
+void OffscreenHostView::SetBounds(const gfx::Rect& bounds) {
+  // Wheels reach a guest only over its place, and in its own coordinates.
+  origin_ = parent_ && parent_->guests_.count(this) ? bounds.origin() : gfx::Point();
+  SetOffscreenViewSize(bounds.size());
 }
 
 gfx::Size OffscreenHostView::GetOffscreenPixelSize() const {
@@ -256,6 +262,7 @@ void OffscreenHostView::LeaveParent() {
   if (parent_)
     parent_->guests_.erase(this);
   parent_ = nullptr;
+  origin_ = gfx::Point();
 }
 
 void OffscreenHostView::Show() {

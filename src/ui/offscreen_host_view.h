@@ -92,7 +92,8 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
   void Hide() override;
   bool IsShowing() const override { return showing_; }
   void SetSize(const gfx::Size& size) override { SetOffscreenViewSize(size); }
-  void SetBounds(const gfx::Rect& bounds) override { SetOffscreenViewSize(bounds.size()); }
+  // Only a guest's view has a place of its own: where its frame is in its parent's view.
+  void SetBounds(const gfx::Rect& bounds) override;
   gfx::Rect GetViewBounds() const override { return GetOffscreenViewBounds(); }
   void SetBackgroundColor(uint32_t argb) override { SetOffscreenBackgroundColor(argb); }
   std::optional<uint32_t> GetBackgroundColor() const override { return background_color_; }
@@ -116,6 +117,8 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
   const OffscreenPaintCallback paint_callback_;
   int32_t frame_rate_;
   int32_t frame_interval_us_ = 0;
+  // A guest's place in its parent's view; (0, 0) for every other view.
+  gfx::Point origin_;
   gfx::Size size_;
   bool painting_;
   bool showing_ = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/location.h"
@@ -226,8 +227,13 @@ TEST_F(OffscreenHostViewTest, APaintListenerMayEndThePage) {
 // Sees what the page's widget is given.
 class InputRecorder : public content::WidgetInputObserver {
  public:
-  void OnInputEvent(const content::WebInputEvent& event) override { types.push_back(event.type); }
+  void OnInputEvent(const content::WebInputEvent& event) override {
+    types.push_back(event.type);
+    if (event.type == content::WebInputEvent::Type::kMouseWheel)
+      wheel_at = static_cast<const content::WebMouseWheelEvent&>(event).position_in_widget;
+  }
   std::vector<content::WebInputEvent::Type> types;
+  gfx::PointF wheel_at;
 };
 
 TEST_F(OffscreenHostViewTest, WheelsGoToTheGuestUnderThePointerElseToThePage) {
@@ -260,6 +266,40 @@ TEST_F(OffscreenHostViewTest, WheelsGoToTheGuestUnderThePointerElseToThePage) {
     EXPECT_EQ(guest_input.types.size(), c.to_guest ? 1u : 0u);
     EXPECT_EQ(page_input.types.size(), c.to_guest ? 0u : 1u);
   }
+
+  // A guest placed in its embedder's view takes the wheels over its place, in its own
+  // coordinates.
+  guest->SetBounds(gfx::Rect(50, 40, 20, 20));
+  EXPECT_EQ(guest->GetViewBounds(), gfx::Rect(50, 40, 20, 20));
+  struct PlacedCase {
+    gfx::PointF at;
+    std::optional<gfx::PointF> in_guest;
+  } placed_cases[] = {
+      {{55, 45}, gfx::PointF(5, 5)},
+      {{50, 40}, gfx::PointF(0, 0)},
+      {{10, 10}, std::nullopt},
+      {{70, 45}, std::nullopt},
+  };
+  for (const PlacedCase& c : placed_cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+    page_input.types.clear();
+    guest_input.types.clear();
+    content::WebMouseWheelEvent wheel;
+    wheel.type = content::WebInputEvent::Type::kMouseWheel;
+    wheel.position_in_widget = c.at;
+    host_view()->OffscreenForwardWheelEvent(wheel);
+    ASSERT_EQ(guest_input.types.size(), c.in_guest ? 1u : 0u);
+    EXPECT_EQ(page_input.types.size(), c.in_guest ? 0u : 1u);
+    if (c.in_guest) {
+      EXPECT_EQ(guest_input.wheel_at, *c.in_guest);
+    }
+  }
+  // A view that leaves its embedder has no place of its own any more.
+  guest->LeaveParent();
+  EXPECT_EQ(guest->GetViewBounds(), gfx::Rect(0, 0, 20, 20));
+  guest->SetBounds(gfx::Rect(5, 5, 30, 30));
+  EXPECT_EQ(guest->GetViewBounds(), gfx::Rect(0, 0, 30, 30));
+
   // Mouse events go to the page's own widget.
   content::WebMouseEvent down;
   down.type = content::WebInputEvent::Type::kMouseDown;
