@@ -32,6 +32,8 @@ struct ContentPluginInfo {
   // Where the plug-in lives; for an internal one, the name under which the engine knows it.
   base::FilePath path;
   std::string name;
+  // Dotted numbers ("1.0"); empty when the plug-in tells none.
+  std::u16string version;
   std::u16string description;
   std::vector<PluginMimeType> mime_types;
 };

@@ -906,6 +906,45 @@ std::string PageContents::GetUserAgent() const {
   return client && client->browser() ? client->browser()->GetUserAgent() : std::string();
 }
 
+void PageContents::SetAudible(bool audible) {
+  if (audible_ == audible)
+    return;
+  audible_ = audible;
+  for (PageContentsObserver& observer : observers_)
+    observer.OnAudioStateChanged(audible);
+}
+
+void PageContents::NotifyMediaPlaying(bool playing) {
+  for (PageContentsObserver& observer : observers_) {
+    if (playing)
+      observer.MediaStartedPlaying();
+    else
+      observer.MediaStoppedPlaying();
+  }
+}
+
+void PageContents::SetThemeColor(std::optional<uint32_t> argb) {
+  if (theme_color_ == argb)
+    return;
+  theme_color_ = argb;
+  for (PageContentsObserver& observer : observers_)
+    observer.DidChangeThemeColor();
+}
+
+void PageContents::NotifyPluginCrashed(const base::FilePath& plugin_path, int plugin_pid) {
+  for (PageContentsObserver& observer : observers_)
+    observer.PluginCrashed(plugin_path, plugin_pid);
+}
+
+void PageContents::NotifyFocusChanged(bool focused) {
+  for (PageContentsObserver& observer : observers_) {
+    if (focused)
+      observer.OnPageContentsFocused();
+    else
+      observer.OnPageContentsLostFocus();
+  }
+}
+
 UserAgentMetadata PageContents::GetUserAgentMetadata() const {
   if (user_agent_override_.ua_metadata_override)
     return *user_agent_override_.ua_metadata_override;

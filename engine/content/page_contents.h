@@ -234,6 +234,25 @@ class PageContents : public base::SupportsUserData {
     override_user_agent_in_new_tabs_ = override_in_new_tabs;
   }
   bool ShouldOverrideUserAgentInNewTabs() const { return override_user_agent_in_new_tabs_; }
+  // What the page's media layer reports: whether the page makes sound now, and its media
+  // elements starting and stopping to play. The stand-in's pages have no media elements: only
+  // tests report these. Each change is told to the observers; reporting the same state again is no
+  // change.
+  bool IsCurrentlyAudible() const { return audible_; }
+  void SetAudible(bool audible);
+  void NotifyMediaPlaying(bool playing);
+
+  // The theme colour of the main frame's document, as its renderer reports it; none when the
+  // document names none. A change is told to the observers.
+  std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
+  void SetThemeColor(std::optional<uint32_t> argb);
+
+  // A plug-in process at `plugin_path` that served the page crashed: the observers are told.
+  void NotifyPluginCrashed(const base::FilePath& plugin_path, int plugin_pid);
+
+  // The page's own widget took or lost the input focus: the observers are told.
+  void NotifyFocusChanged(bool focused);
+
   // The client hints beside GetUserAgent(): the override's record where the override carries
   // one, else the browser client's.
   UserAgentMetadata GetUserAgentMetadata() const;
@@ -349,6 +368,8 @@ class PageContents : public base::SupportsUserData {
   std::unique_ptr<PageContentsView> view_;
   std::unique_ptr<WidgetHost> widget_host_;
   std::string contents_mime_type_;
+  bool audible_ = false;
+  std::optional<uint32_t> theme_color_;
   UserAgentOverride user_agent_override_;
   bool override_user_agent_in_new_tabs_ = false;
   std::optional<uint32_t> base_background_color_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/callback.h"
+#include "engine/content/context_menu_params.h"
 #include "engine/content/file_chooser_params.h"
 #include "engine/content/fullscreen_options.h"
 #include "engine/content/keyboard_event_processing_result.h"
@@ -134,6 +135,16 @@ class PageContentsDelegate {
   }
   // window.focus() of the main frame.
   virtual void ActivateContents(PageContents* source) {}
+  // The page's script asks to move or resize its window (window.moveTo(), resizeTo()), to
+  // `bounds` in screen coordinates.
+  virtual void SetContentsBounds(PageContents* source, const gfx::Rect& bounds) {}
+  // The link under the pointer changed: `url` is what the page would show for it (empty: none).
+  virtual void UpdateTargetURL(PageContents* source, const url::Url& url) {}
+  // A context menu was asked for in `frame`. True: the embedder took the request, and the engine
+  // shows no menu of its own. The engine's answer: false.
+  virtual bool HandleContextMenu(FrameHost* frame, const ContextMenuParams& params) {
+    return false;
+  }
 
   // Full screen, pointer and keyboard lock.
 

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/file_path.h"
 #include "engine/content/child_process_termination_info.h"
 #include "engine/url/url.h"
 
@@ -121,9 +122,24 @@ class PageContentsObserver {
   // The page's beforeunload answer was "stay" and closing stopped.
   virtual void BeforeUnloadDialogCancelled() {}
 
-  // Visibility.
+  // Visibility and focus.
 
   virtual void OnVisibilityChanged(bool hidden) {}
+  // The page's own widget took, or lost, the input focus.
+  virtual void OnPageContentsFocused() {}
+  virtual void OnPageContentsLostFocus() {}
+
+  // Media and what the page shows of itself (reported by the page's media layer and renderer).
+
+  // The page started (`audible`) or stopped making sound.
+  virtual void OnAudioStateChanged(bool audible) {}
+  // A media element of the page started, or stopped, playing.
+  virtual void MediaStartedPlaying() {}
+  virtual void MediaStoppedPlaying() {}
+  // The theme colour of the page's document changed; PageContents::GetThemeColor() has it.
+  virtual void DidChangeThemeColor() {}
+  // A plug-in process that served the page went away abnormally.
+  virtual void PluginCrashed(const base::FilePath& plugin_path, int plugin_pid) {}
 
   // The observed page contents is being destroyed; page_contents() still answers it during the
   // call and is null afterwards.

@@ -7,6 +7,15 @@ namespace content {
 
 WidgetHost::WidgetHost(PageContents* page) : page_(page), hidden_(page->IsHidden()) {}
 
+void WidgetHost::SetFocused(bool focused) {
+  if (focused_ == focused)
+    return;
+  focused_ = focused;
+  // Popups and guests' widgets are not the page's own.
+  if (page_->GetMainWidgetHost() == this)
+    page_->NotifyFocusChanged(focused);
+}
+
 WidgetHost::~WidgetHost() {
   weak_factory_.InvalidateWeakPtrs();
   if (WidgetHostView* view = view_) {

@@ -68,9 +68,10 @@ class WidgetHost {
   void SynchronizeVisualProperties();
   int visual_properties_count() const { return visual_properties_count_; }
 
-  // Focus, as the view tells it.
-  void Focus() { focused_ = true; }
-  void Blur() { focused_ = false; }
+  // Focus, as the view tells it. A change of the page's own widget is told to the page's
+  // observers.
+  void Focus() { SetFocused(true); }
+  void Blur() { SetFocused(false); }
   bool is_focused() const { return focused_; }
   // The view let go of the mouse capture (a popup closed under the pointer).
   void LostCapture() {}
@@ -92,6 +93,8 @@ class WidgetHost {
   base::WeakPtr<WidgetHost> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
  private:
+  void SetFocused(bool focused);
+
   void NotifyInputObservers(const WebInputEvent& event);
 
   PageContents* const page_;

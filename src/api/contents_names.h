@@ -100,6 +100,12 @@ inline constexpr std::string_view kDidStopLoadingEvent = "did-stop-loading";
 inline constexpr std::string_view kFaviconUpdatedEvent = "page-favicon-updated";
 inline constexpr std::string_view kPaintEvent = "paint";
 inline constexpr std::string_view kFirstLayoutEvent = "ready-to-show";
+inline constexpr std::string_view kMediaStartedPlayingEvent = "media-started-playing";
+inline constexpr std::string_view kMediaPausedEvent = "media-paused";
+inline constexpr std::string_view kFocusEvent = "focus";
+inline constexpr std::string_view kBlurEvent = "blur";
+static_assert(kMediaStartedPlayingEvent.size() == 21 && kMediaPausedEvent.size() == 12 &&
+              kFocusEvent.size() == 5 && kBlurEvent.size() == 4);
 inline constexpr std::string_view kWillDestroyEvent = "will-destroy";
 inline constexpr std::string_view kDestroyedEvent = "destroyed";
 static_assert(kConsoleMessageEvent.size() == 15 && kOpenWindowEvent.size() == 11 &&

@@ -15,6 +15,7 @@
 #include "engine/content/navigation_handle.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_transition.h"
+#include "engine/content/plugin_service.h"
 #include "engine/content/pointer_lock_result.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/widget_host.h"
@@ -29,6 +30,7 @@
 #include "src/api/contents_page_settings.h"
 #include "src/api/frame_object.h"
 #include "src/bindings/call_script_method.h"
+#include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/input_event_converter.h"
 #include "src/bindings/script_event.h"
@@ -1446,6 +1448,57 @@ void ContentsObjectImpl::DidUpdateFaviconURL(content::FrameHost* frame_host,
   Emit(kFaviconUpdatedEvent, urls);
 }
 
+void ContentsObjectImpl::OnPageContentsFocused() {
+  Emit(kFocusEvent);
+}
+
+void ContentsObjectImpl::OnPageContentsLostFocus() {
+  Emit(kBlurEvent);
+}
+
+void ContentsObjectImpl::OnAudioStateChanged(bool audible) {
+  if (!CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  ScriptEvent event = CreateScriptEvent(isolate());
+  if (event.IsEmpty())
+    return;
+  // The state rides on the event itself, not among the arguments.
+  ScriptDictionary(isolate(), event.wrapper).Set(kAudibleEventKey, audible);
+  EmitEventWithArguments(isolate(), GetWrapper(), kAudioStateChangedEvent, event.wrapper, {});
+}
+
+void ContentsObjectImpl::MediaStartedPlaying() {
+  Emit(kMediaStartedPlayingEvent);
+}
+
+void ContentsObjectImpl::MediaStoppedPlaying() {
+  Emit(kMediaPausedEvent);
+}
+
+void ContentsObjectImpl::DidChangeThemeColor() {
+  content::PageContents* contents = page();
+  if (!contents || !CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  const std::optional<uint32_t> color = contents->GetThemeColor();
+  EmitValues(kThemeColorEvent, {color ? v8_helpers::ConvertToV8(isolate(), ColorToHexText(*color))
+                                      : v8::Local<v8::Value>(v8::Null(isolate()))});
+}
+
+void ContentsObjectImpl::PluginCrashed(const base::FilePath& plugin_path, int plugin_pid) {
+  content::ContentPluginInfo info;
+  std::u16string name;
+  std::u16string version;
+  if (content::GetPluginInfoByPath(plugin_path, &info)) {
+    name = base::UTF8ToUTF16(info.name);
+    version = info.version;
+  }
+  Emit(kPluginCrashedEvent, name, version);
+}
+
 void ContentsObjectImpl::PageContentsDestroyed() {
   PageDestroyed();
 }
@@ -1516,6 +1569,44 @@ void ContentsObjectImpl::OnInputEvent(const content::WebInputEvent& event) {
 void ContentsObjectImpl::ActivateContents(content::PageContents* source) {
   for (ContentsObjectObserver& observer : observers_)
     observer.OnContentsActivationRequested();
+}
+
+void ContentsObjectImpl::SetContentsBounds(content::PageContents* source, const gfx::Rect& bounds) {
+  if (!CanEmit())
+    return;
+  base::WeakPtr<ContentsObjectImpl> weak = GetWeakPtr();
+  bool prevented = false;
+  {
+    v8::HandleScope handle_scope(isolate());
+    v8::Context::Scope context_scope(WrapperContext());
+    prevented = EmitValues(kContentsBoundsUpdateEvent, {RectToScript(isolate(), bounds)});
+  }
+  if (!weak || prevented)
+    return;
+  for (ContentsObjectObserver& observer : observers_)
+    observer.OnContentsBoundsRequested(bounds);
+}
+
+void ContentsObjectImpl::NotifyContentsObservers() {
+  for (ContentsObjectObserver& observer : observers_)
+    observer.OnDevToolsLaidOut();
+}
+
+void ContentsObjectImpl::UpdateTargetURL(content::PageContents* source, const url::Url& url) {
+  Emit(kUpdateTargetUrlEvent, url.href());
+}
+
+bool ContentsObjectImpl::HandleContextMenu(content::FrameHost* frame,
+                                           const content::ContextMenuParams& params) {
+  if (CanEmit()) {
+    v8::HandleScope handle_scope(isolate());
+    v8::Context::Scope context_scope(WrapperContext());
+    content::ContextMenuParams with_frame = params;
+    with_frame.frame = frame;
+    EmitValues(kContextMenuEvent, {ContextMenuParamsToScript(isolate(), with_frame)});
+  }
+  // The application shows its own menu, or none: never the engine's.
+  return true;
 }
 
 void ContentsObjectImpl::ContentsZoomChange(bool zoom_in) {

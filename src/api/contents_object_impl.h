@@ -157,6 +157,9 @@ class ContentsObjectImpl : public ContentsObject,
   bool native_fullscreen() const { return native_fullscreen_; }
   base::WeakPtr<ContentsObjectImpl> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
+  // The DevTools panel that shows this page's DevTools laid itself out again: tells the
+  // observers.
+  void NotifyContentsObservers();
   void AddContentsObserver(ContentsObjectObserver* observer) { observers_.AddObserver(observer); }
   void RemoveContentsObserver(ContentsObjectObserver* observer) {
     observers_.RemoveObserver(observer);
@@ -331,6 +334,13 @@ class ContentsObjectImpl : public ContentsObject,
                            const std::vector<content::FaviconURL>& candidates) override;
   void OnBackgroundColorChanged() override;
   void DidAcquireFullscreen(content::FrameHost* frame_host) override;
+  void OnPageContentsFocused() override;
+  void OnPageContentsLostFocus() override;
+  void OnAudioStateChanged(bool audible) override;
+  void MediaStartedPlaying() override;
+  void MediaStoppedPlaying() override;
+  void DidChangeThemeColor() override;
+  void PluginCrashed(const base::FilePath& plugin_path, int plugin_pid) override;
   void PageContentsDestroyed() override;
 
   // content::PageContentsDelegate:
@@ -354,6 +364,10 @@ class ContentsObjectImpl : public ContentsObject,
                          bool* proceed_to_fire_unload) override;
   void CloseContents(content::PageContents* source) override;
   void ActivateContents(content::PageContents* source) override;
+  void SetContentsBounds(content::PageContents* source, const gfx::Rect& bounds) override;
+  void UpdateTargetURL(content::PageContents* source, const url::Url& url) override;
+  bool HandleContextMenu(content::FrameHost* frame,
+                         const content::ContextMenuParams& params) override;
   void ContentsZoomChange(bool zoom_in) override;
   void EnterFullscreenModeForTab(content::FrameHost* requesting_frame,
                                  const content::FullscreenOptions& options) override;

@@ -1091,6 +1091,135 @@ TEST_F(ContentsObjectTest, StopFindActionsAreReadByTheirExactNames) {
   }
 }
 
+// What the page reports of itself becomes plain events, each with its arguments.
+TEST_F(ContentsObjectTest, PageReportsBecomeEventsWithTheirArguments) {
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::PageContents* page = object->page();
+  content::PageContentsDelegate* delegate = page->GetDelegate();
+  content::WidgetHost* widget = page->GetMainWidgetHost();
+  widget->Blur();
+  RunScript("contents.on('audio-state-changed', (event) => log.push('audible ' + event.audible))");
+  TakeLog();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a link's target",
+       [&] { delegate->UpdateTargetURL(page, url::Url("https://example.com/x")); },
+       {"update-target-url [\"https://example.com/x\"]"}},
+      {"no link's target",
+       [&] { delegate->UpdateTargetURL(page, url::Url()); },
+       {"update-target-url [\"\"]"}},
+      {"sound starts", [&] { page->SetAudible(true); }, {"audio-state-changed", "audible true"}},
+      {"the same sound again", [&] { page->SetAudible(true); }, {}},
+      {"sound stops", [&] { page->SetAudible(false); }, {"audio-state-changed", "audible false"}},
+      {"media plays, then pauses",
+       [&] {
+         page->NotifyMediaPlaying(true);
+         page->NotifyMediaPlaying(false);
+       },
+       {"media-started-playing", "media-paused"}},
+      {"a theme colour",
+       [&] { page->SetThemeColor(0xFF336699); },
+       {"did-change-theme-color [\"#336699\"]"}},
+      {"no theme colour any more",
+       [&] { page->SetThemeColor(std::nullopt); },
+       {"did-change-theme-color [null]"}},
+      {"the page's widget takes and loses the focus",
+       [&] {
+         widget->Focus();
+         widget->Focus();
+         widget->Blur();
+       },
+       {"focus", "blur"}},
+      {"a plug-in the engine does not know crashed",
+       [&] { page->NotifyPluginCrashed(base::FilePath("/no/plugin"), 12); },
+       {"plugin-crashed [\"\",\"\"]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    EXPECT_EQ(TakeLog(), c.expected);
+  }
+}
+
+// A page's wish for new window bounds reaches the windows and views that show it, unless a
+// listener prevents it, as does the DevTools panel's new layout; a context menu is always the
+// application's to show.
+TEST_F(ContentsObjectTest, BoundsRequestsAndContextMenus) {
+  InstallContextMenuFrameGetter();
+  ContentsObjectImpl* object = Make();
+  LoadAndWait(object, "a.html");
+  content::PageContents* page = object->page();
+  content::PageContentsDelegate* delegate = page->GetDelegate();
+  struct BoundsObserver : ContentsObjectObserver {
+    void OnContentsBoundsRequested(const gfx::Rect& bounds) override { asked.push_back(bounds); }
+    void OnDevToolsLaidOut() override { ++laid_out; }
+    std::vector<gfx::Rect> asked;
+    int laid_out = 0;
+  } observer;
+  object->AddContentsObserver(&observer);
+  TakeLog();
+
+  delegate->SetContentsBounds(page, {1, 2, 300, 200});
+  EXPECT_EQ(TakeLog(),
+            std::vector<std::string>{
+                "contents-bounds-update [{\"x\":1,\"y\":2,\"width\":300,\"height\":200}]"});
+  EXPECT_EQ(observer.asked, std::vector<gfx::Rect>{gfx::Rect(1, 2, 300, 200)});
+  RunScript("contents.on('contents-bounds-update', (event) => event.preventDefault())");
+  delegate->SetContentsBounds(page, {5, 5, 10, 10});
+  EXPECT_EQ(TakeLog().size(), 1u);
+  EXPECT_EQ(observer.asked.size(), 1u);
+  // The DevTools panel's new layout reaches the observers, and no script.
+  object->NotifyContentsObservers();
+  EXPECT_EQ(observer.laid_out, 1);
+  EXPECT_TRUE(TakeLog().empty());
+  object->RemoveContentsObserver(&observer);
+
+  EXPECT_TRUE(delegate->HandleContextMenu(object->MainFrame(), content::ContextMenuParams()));
+  RunScript(
+      "contents.on('context-menu', (event, params) => "
+      "log.push('menu in the main frame: ' + (params.frame === contents.mainFrame)))");
+  TakeLog();
+  EXPECT_TRUE(delegate->HandleContextMenu(object->MainFrame(), content::ContextMenuParams()));
+  const std::vector<std::string> log = TakeLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].rfind("context-menu ", 0), 0u);
+  EXPECT_EQ(log[1], "menu in the main frame: true");
+  SetContextMenuFrameGetter(nullptr);
+}
+
+// The engine's hang monitor: the page turns unresponsive, then responsive again.
+TEST_F(ContentsObjectTest, HangsAndFaviconsAreReported) {
+  ContentsObjectImpl* object = Make();
+  content::PageContents* page = object->page();
+  content::PageContentsDelegate* delegate = page->GetDelegate();
+  TakeLog();
+  delegate->RendererUnresponsive(page);
+  delegate->RendererResponsive(page);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"unresponsive", "responsive"}));
+
+  // Each valid favicon URL once, in the order first given; other icons and invalid URLs are not.
+  using IconType = content::FaviconURL::IconType;
+  std::vector<content::FaviconURL> candidates(5);
+  candidates[0].icon_url = url::Url("https://example.com/a.ico");
+  candidates[0].icon_type = IconType::kFavicon;
+  candidates[1].icon_url = url::Url("https://example.com/touch.png");
+  candidates[1].icon_type = IconType::kTouchIcon;
+  candidates[2].icon_url = url::Url("not a url");
+  candidates[2].icon_type = IconType::kFavicon;
+  candidates[3].icon_url = url::Url("https://example.com/b.ico");
+  candidates[3].icon_type = IconType::kFavicon;
+  candidates[4] = candidates[0];
+  static_cast<content::PageContentsObserver*>(object)->DidUpdateFaviconURL(object->MainFrame(),
+                                                                           candidates);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"page-favicon-updated "
+                                                "[[\"https://example.com/a.ico\","
+                                                "\"https://example.com/b.ico\"]]"});
+}
+
 TEST_F(ContentsObjectTest, ConsoleMessagesAreHandledOnlyWhenPrevented) {
   ContentsObjectImpl* object = Make();
   content::PageContentsDelegate* delegate = object->page()->GetDelegate();
