@@ -650,14 +650,24 @@ function resolveSameOrigin(url) {
   return target;
 }
 
-function structuredClone(value) { return native.clone(value); }
+// A copy made in this document, the ports of `transfer` moving to new ports of it.
+function cloneHere(value, transfer, method, on) {
+  const copied = native.clone(value, transfer);
+  if (Array.isArray(copied)) throw portRefusal(copied[0], copied[1], on, copied[2], method);
+  return copied;
+}
+function structuredClone(value, options) {
+  if (arguments.length === 0) throw new TypeError("Failed to execute 'structuredClone' on 'Window': 1 argument required, but only 0 present.");
+  const transfer = options === undefined || options === null ? undefined : {transfer: options.transfer};
+  return cloneHere(value, transfer, 'structuredClone', 'Window').value;
+}
 // Ports are ends of the engine's pipes (page_message_port.h): a port may move to another page,
 // another frame or the main process, and its peer may be in any of them.
 const portKey = Symbol('MessagePort');
 const portMessageHandlers = new WeakMap();
-function portRefusal(refusal, index, on = 'MessagePort', text = '') {
+function portRefusal(refusal, index, on = 'MessagePort', text = '', method = 'postMessage') {
   switch (refusal) {
-    case 1: return new TypeError(`Failed to execute 'postMessage' on '${on}': The transfer list is not a sequence.`);
+    case 1: return new TypeError(`Failed to execute '${method}' on '${on}': The transfer list is not a sequence.`);
     case 2: return new DOMException(`Value at index ${index} of the transfer list cannot be transferred.`, 'DataCloneError');
     case 3: return new DOMException(`Port at index ${index} is the port that posts the message.`, 'DataCloneError');
     case 4: return new DOMException(`Port at index ${index} is closed or already transferred.`, 'DataCloneError');
@@ -888,7 +898,7 @@ function remoteWindow(nodeId) {
     blur() {},
     postMessage(message, options, transfer) {
       const refused = native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
-      if (refused) throw portRefusal(refused[0], refused[1], 'Window');
+      if (refused) throw portRefusal(refused[0], refused[1], 'Window', refused[2]);
     },
   };
   const location = crossOriginLocation((url, replace) => native.navigateWindow(nodeId, url, replace, userActivation));
@@ -930,7 +940,7 @@ function crossOriginWindow(routingId) {
       blur() {},
       postMessage(message, options, transfer) {
         const refused = native.postToFrame(routingId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
-        if (refused) throw portRefusal(refused[0], refused[1], 'Window');
+        if (refused) throw portRefusal(refused[0], refused[1], 'Window', refused[2]);
       },
     };
     const location = crossOriginLocation((url, replace) => native.navigateFrameTo(routingId, url, userActivation, replace));
@@ -977,13 +987,7 @@ function postToThisWindow(message, options, transfer) {
   const source = sender ? sender[0] : global;
   const senderOrigin = sender ? sender[1] : native.origin();
   const targetOrigin = targetOriginOf(options, senderOrigin);
-  const list = transferOf(options, transfer);
-  const refused = native.portCheck(list);
-  if (refused) throw portRefusal(refused[0], refused[1], 'Window');
-  const data = native.clone(message);
-  const ports = [];
-  const moved = native.portMove(list, ports);
-  if (moved) throw portRefusal(moved[0], moved[1], 'Window');
+  const {value: data, ports} = cloneHere(message, transferOf(options, transfer), 'postMessage', 'Window');
   const ownOrigin = native.origin();
   if (targetOrigin !== '*' && targetOrigin !== ownOrigin) {
     for (const port of ports) port.close();

@@ -263,20 +263,29 @@ PortTransferRefusal CheckTransferList(v8::Isolate* isolate,
   return PortTransferRefusal{};
 }
 
-void Refuse(const Info& info, PortTransferRefusal refusal, uint32_t index) {
-  info.GetReturnValue().Set(PortRefusalValue(info.GetIsolate(), {refusal, index}));
+// A refusal of a transfer list, and the entry refused. Converts to true when it names none.
+struct PortTransferCheck {
+  PortTransferRefusal refusal{};
+  uint32_t index = 0;
+  explicit operator bool() const { return refusal == PortTransferRefusal{}; }
+};
+
+// The refusal as the DOM natives answer it: [refusal, index].
+v8::Local<v8::Value> PortRefusalValue(v8::Isolate* isolate, const PortTransferCheck& check) {
+  v8::Local<v8::Value> answer[] = {v8::Integer::New(isolate, static_cast<int>(check.refusal)),
+                                   v8::Integer::NewFromUnsigned(isolate, check.index)};
+  return v8::Array::New(isolate, answer, 2);
 }
 
 // A message that cannot be copied: [kNotCloneable, 0, the serialiser's text].
-void RefuseMessage(const Info& info, const std::string& text) {
-  v8::Isolate* isolate = info.GetIsolate();
+v8::Local<v8::Value> NotCloneableValue(v8::Isolate* isolate, const std::string& text) {
   v8::Local<v8::Value> answer[] = {
       v8::Integer::New(isolate, static_cast<int>(PortTransferRefusal::kNotCloneable)),
       v8::Integer::New(isolate, 0),
       v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
                               static_cast<int>(text.size()))
           .ToLocalChecked()};
-  info.GetReturnValue().Set(v8::Array::New(isolate, answer, 3));
+  return v8::Array::New(isolate, answer, 3);
 }
 
 void NewChannel(const Info& info) {
@@ -293,85 +302,98 @@ void NewChannel(const Info& info) {
   info.GetReturnValue().Set(v8::Array::New(isolate, ports, 2));
 }
 
+// TakeMessageWithPorts(), for a post on `source` (null for a window's postMessage()): the
+// posting port may not be listed, and a post whose source closed meanwhile takes nothing (and
+// answers no refusal).
+bool TakeMessage(v8::Isolate* isolate,
+                 v8::Local<v8::Value> value,
+                 v8::Local<v8::Value> transfer,
+                 const PageMessagePort* source,
+                 TakenMessage* taken,
+                 v8::Local<v8::Value>* refusal) {
+  std::vector<v8::Local<v8::Value>> entries;
+  if (!ReadTransferList(isolate, transfer, &entries)) {
+    *refusal = PortRefusalValue(isolate, {PortTransferRefusal::kNotAList, 0});
+    return false;
+  }
+  std::vector<PageMessagePort*> ports;
+  PortTransferCheck check;
+  check.refusal = CheckTransferList(isolate, entries, source, &ports, &check.index);
+  if (!check) {
+    *refusal = PortRefusalValue(isolate, check);
+    return false;
+  }
+  {
+    v8::TryCatch try_catch(isolate);
+    std::string refusal_text;
+    if (!renderer::SerializeValueForMessage(isolate, value, &taken->value, entries,
+                                            &refusal_text)) {
+      // A termination goes on by itself; a getter's own exception reaches the page as it is.
+      if (try_catch.HasTerminated())
+        return false;
+      if (refusal_text.empty()) {
+        try_catch.ReThrow();
+        return false;
+      }
+      *refusal = NotCloneableValue(isolate, refusal_text);
+      return false;
+    }
+  }
+  // The value's getters ran page script, which may have moved or closed a port meanwhile.
+  check.refusal = CheckTransferList(isolate, entries, source, &ports, &check.index);
+  if (!check) {
+    *refusal = PortRefusalValue(isolate, check);
+    return false;
+  }
+  if (source && !source->CanTransfer())
+    return false;
+  for (PageMessagePort* port : ports)
+    taken->channels.push_back(port->endpoint().Disentangle());
+  return true;
+}
+
 void PortPost(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
   PageMessagePort* source = PageMessagePort::From(isolate, info[0]);
   if (!source || !source->CanTransfer())
     return;  // A closed or transferred port posts nothing.
-  std::vector<v8::Local<v8::Value>> entries;
-  if (!ReadTransferList(isolate, info[2], &entries)) {
-    Refuse(info, PortTransferRefusal::kNotAList, 0);
+  TakenMessage taken;
+  v8::Local<v8::Value> refusal;
+  if (!TakeMessage(isolate, info[1], info[2], source, &taken, &refusal)) {
+    if (!refusal.IsEmpty())
+      info.GetReturnValue().Set(refusal);
     return;
   }
-  std::vector<PageMessagePort*> ports;
-  uint32_t index = 0;
-  if (PortTransferRefusal refusal = CheckTransferList(isolate, entries, source, &ports, &index);
-      refusal != PortTransferRefusal{}) {
-    Refuse(info, refusal, index);
-    return;
-  }
-  ipc::MessageSegment value;
-  std::string refusal_text;
-  {
-    v8::TryCatch try_catch(isolate);
-    if (!renderer::SerializeValueForMessage(isolate, info[1], &value, entries, &refusal_text)) {
-      // A termination goes on by itself; a getter's own exception reaches the page as it is.
-      if (try_catch.HasTerminated())
-        return;
-      if (refusal_text.empty()) {
-        try_catch.ReThrow();
-        return;
-      }
-      try_catch.Reset();
-      RefuseMessage(info, refusal_text);
-      return;
-    }
-  }
-  // The value's getters ran page script, which may have moved or closed a port meanwhile.
-  if (PortTransferRefusal refusal = CheckTransferList(isolate, entries, source, &ports, &index);
-      refusal != PortTransferRefusal{}) {
-    Refuse(info, refusal, index);
-    return;
-  }
-  if (!source->CanTransfer())
-    return;
-  std::vector<ipc::MessagePortDescriptor> channels;
-  for (PageMessagePort* port : ports)
-    channels.push_back(port->endpoint().Disentangle());
-  source->endpoint().Send(ipc::EncodePortMessage(std::move(value), ipc::GetProcessAgentClusterId(),
-                                                 std::move(channels)));
+  source->endpoint().Send(ipc::EncodePortMessage(
+      std::move(taken.value), ipc::GetProcessAgentClusterId(), std::move(taken.channels)));
 }
 
-void PortCheck(const Info& info) {
-  std::vector<v8::Local<v8::Value>> entries;
-  if (const PortTransferCheck check = CheckPortTransfer(info.GetIsolate(), info[0], &entries);
-      !check) {
-    info.GetReturnValue().Set(PortRefusalValue(info.GetIsolate(), check));
-  }
-}
-
-// The ports stay in this process: each channel is entangled again at once, in the caller's
-// context (the recipient window's own, whose postMessage() runs).
-void PortMove(const Info& info) {
+// (value, transfer) -> {value, ports}: a copy of `value` made in the caller's context, with the
+// ports of `transfer` moved to new ports of that context, which stand in the copy where the old
+// ones stood in `value`; or the refusal of TakeMessageWithPorts(), with nothing detached.
+void Clone(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  std::vector<v8::Local<v8::Value>> entries;
-  std::vector<ipc::MessagePortDescriptor> channels;
-  PortTransferCheck check = CheckPortTransfer(isolate, info[0], &entries);
-  if (check)
-    check = DisentanglePortTransfer(isolate, entries, &channels);
-  if (!check) {
-    info.GetReturnValue().Set(PortRefusalValue(isolate, check));
+  TakenMessage taken;
+  v8::Local<v8::Value> refusal;
+  if (!TakeMessageWithPorts(isolate, info[0], info[1], &taken, &refusal)) {
+    if (!refusal.IsEmpty())
+      info.GetReturnValue().Set(refusal);
     return;
   }
-  if (!info[1]->IsArray())
-    return;
-  v8::Local<v8::Array> out = info[1].As<v8::Array>();
-  for (ipc::MessagePortDescriptor& channel : channels) {
+  std::vector<v8::Local<v8::Value>> ports;
+  for (ipc::MessagePortDescriptor& channel : taken.channels) {
     v8::Local<v8::Object> port;
     if (EntangleMessagePortChannel(context, std::move(channel)).ToLocal(&port))
-      out->Set(context, out->Length(), port).Check();
+      ports.push_back(port);
   }
+  v8::Local<v8::Value> copy =
+      renderer::DeserializeValueFromMessage(isolate, taken.value.bytes(), ports);
+  v8::Local<v8::Object> answer = v8::Object::New(isolate);
+  answer->Set(context, Text(isolate, "value"), copy).Check();
+  answer->Set(context, Text(isolate, "ports"), v8::Array::New(isolate, ports.data(), ports.size()))
+      .Check();
+  info.GetReturnValue().Set(answer);
 }
 
 void PortStart(const Info& info) {
@@ -398,8 +420,7 @@ void PortHooks(const Info& info) {
 const std::vector<PageMessagePortNative>& PageMessagePortNatives() {
   static const std::vector<PageMessagePortNative> natives = {
       {"newChannel", &NewChannel}, {"portPost", &PortPost},        {"portStart", &PortStart},
-      {"portClose", &PortClose},   {kPortHooksNative, &PortHooks}, {"portCheck", &PortCheck},
-      {"portMove", &PortMove},
+      {"portClose", &PortClose},   {kPortHooksNative, &PortHooks}, {"clone", &Clone},
   };
   return natives;
 }
@@ -422,37 +443,30 @@ v8::MaybeLocal<v8::Object> EntangleMessagePortChannel(v8::Local<v8::Context> con
 bool DisentangleMessagePortChannels(v8::Isolate* isolate,
                                     const std::vector<v8::Local<v8::Value>>& objects,
                                     std::vector<ipc::MessagePortDescriptor>* channels) {
-  return static_cast<bool>(DisentanglePortTransfer(isolate, objects, channels));
-}
-
-PortTransferCheck CheckPortTransfer(v8::Isolate* isolate,
-                                    v8::Local<v8::Value> transfer,
-                                    std::vector<v8::Local<v8::Value>>* entries) {
-  if (!ReadTransferList(isolate, transfer, entries))
-    return {PortTransferRefusal::kNotAList, 0};
   std::vector<PageMessagePort*> ports;
-  PortTransferCheck check;
-  check.refusal = CheckTransferList(isolate, *entries, /*source=*/nullptr, &ports, &check.index);
-  return check;
-}
-
-PortTransferCheck DisentanglePortTransfer(v8::Isolate* isolate,
-                                          const std::vector<v8::Local<v8::Value>>& entries,
-                                          std::vector<ipc::MessagePortDescriptor>* channels) {
-  std::vector<PageMessagePort*> ports;
-  PortTransferCheck check;
-  check.refusal = CheckTransferList(isolate, entries, /*source=*/nullptr, &ports, &check.index);
-  if (!check)
-    return check;
+  uint32_t index = 0;
+  if (CheckTransferList(isolate, objects, /*source=*/nullptr, &ports, &index) !=
+      PortTransferRefusal{}) {
+    return false;
+  }
   for (PageMessagePort* port : ports)
     channels->push_back(port->endpoint().Disentangle());
-  return check;
+  return true;
 }
 
-v8::Local<v8::Value> PortRefusalValue(v8::Isolate* isolate, const PortTransferCheck& check) {
-  v8::Local<v8::Value> answer[] = {v8::Integer::New(isolate, static_cast<int>(check.refusal)),
-                                   v8::Integer::NewFromUnsigned(isolate, check.index)};
-  return v8::Array::New(isolate, answer, 2);
+bool TakeMessageWithPorts(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          v8::Local<v8::Value> transfer,
+                          TakenMessage* taken,
+                          v8::Local<v8::Value>* refusal) {
+  return TakeMessage(isolate, value, transfer, /*source=*/nullptr, taken, refusal);
+}
+
+void CloseUndeliveredPorts(v8::Isolate* isolate, std::span<const v8::Local<v8::Value>> ports) {
+  for (v8::Local<v8::Value> object : ports) {
+    if (PageMessagePort* port = PageMessagePort::From(isolate, object))
+      port->CloseQuietly();
+  }
 }
 
 void ClosePagePortsOf(v8::Local<v8::Context> context) {

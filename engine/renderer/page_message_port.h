@@ -29,20 +29,21 @@
 
 #include <v8.h>
 
+#include <span>
 #include <vector>
 
 #include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/message_port_endpoint.h"
+#include "engine/ipc/message_segment.h"
 
 namespace content {
 
 // The DOM natives of ports, by name: newChannel() -> [port1, port2]; portPost(port, message,
-// transfer) -> undefined, or [refusal, index] (PortTransferRefusal; kNotCloneable adds the
-// serialiser's text as a third element) with nothing sent;
-// portStart(port); portClose(port); portHooks(hooks). For a window's postMessage() in this
-// process: portCheck(transfer) -> undefined or [refusal, index]; portMove(transfer, out) checks
-// again, detaches the ports and pushes ports of the caller's context for their channels onto
-// `out` -> undefined, or [refusal, index] with nothing detached.
+// transfer) -> undefined, or the refusal of TakeMessageWithPorts() with nothing sent;
+// portStart(port); portClose(port); portHooks(hooks); and, for structuredClone() and a window's
+// postMessage() in this process, clone(value, transfer) -> {value, ports}: the copy and the
+// ports of the caller's context that the ports of `transfer` moved to (standing in the copy where
+// those stood in `value`), or the refusal with nothing detached.
 struct PageMessagePortNative {
   const char* name;
   v8::FunctionCallback callback;
@@ -63,27 +64,26 @@ enum class PortTransferRefusal {
   kNotCloneable = 6,
 };
 
-// The ports that the transfer argument of a postMessage() names (undefined, a list, or an
-// options object whose `transfer` is one), checked whole as above. Converts to true when it
-// names no refusal.
-struct PortTransferCheck {
-  PortTransferRefusal refusal{};
-  // The entry refused.
-  uint32_t index = 0;
-  explicit operator bool() const { return refusal == PortTransferRefusal{}; }
+// A message as a postMessage() takes it: the value in its travelling form
+// (serialized_script_value.h), and the channels of the ports of its transfer list, detached.
+struct TakenMessage {
+  ipc::MessageSegment value;
+  std::vector<ipc::MessagePortDescriptor> channels;
 };
-// Reads and checks `transfer`; the entries it lists go to `entries`.
-PortTransferCheck CheckPortTransfer(v8::Isolate* isolate,
-                                    v8::Local<v8::Value> transfer,
-                                    std::vector<v8::Local<v8::Value>>* entries);
-// Checks `entries` again (serialising the message ran page script, which may have moved or
-// closed a port) and, when none is refused, detaches them and hands their channels over, in
-// order. Nothing is detached on a refusal.
-PortTransferCheck DisentanglePortTransfer(v8::Isolate* isolate,
-                                          const std::vector<v8::Local<v8::Value>>& entries,
-                                          std::vector<ipc::MessagePortDescriptor>* channels);
-// The refusal as the DOM natives answer it: [refusal, index].
-v8::Local<v8::Value> PortRefusalValue(v8::Isolate* isolate, const PortTransferCheck& check);
+// Takes `value` with the ports `transfer` names: the list is checked whole, the value serialised
+// with those ports in their places (any other port inside it is refused), the list checked again
+// (serialising ran page script, which may have moved or closed a port) and its ports detached.
+// False when nothing was taken, no port detached: then either `refusal` holds the answer of the
+// DOM natives ([refusal, index], or [kNotCloneable, 0, the serialiser's text]) or an exception
+// goes on (a getter of the value threw, or script is terminating).
+bool TakeMessageWithPorts(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          v8::Local<v8::Value> transfer,
+                          TakenMessage* taken,
+                          v8::Local<v8::Value>* refusal);
+// Closes ports made for a message that is then not delivered (it did not read); their peers
+// hear the close.
+void CloseUndeliveredPorts(v8::Isolate* isolate, std::span<const v8::Local<v8::Value>> ports);
 
 // True when `value` is a page's port object.
 bool IsPageMessagePort(v8::Isolate* isolate, v8::Local<v8::Value> value);

@@ -165,7 +165,6 @@ class DomNatives {
         {"relative", &Relative},
         {"unloadHandlers", &UnloadHandlers},
         {"close", &Close},
-        {"clone", &Clone},
         {"userAgent", &UserAgent},
         {"frameName", &FrameName},
         {"fullscreen", &Fullscreen},
@@ -480,22 +479,6 @@ class DomNatives {
   static void Close(const Info& info) {
     if (RenderFrame* frame = FrameOf(info); frame && !frame->parent())
       Host()->RequestClose(frame->routing_id());
-  }
-  static void Clone(const Info& info) {
-    v8::Isolate* isolate = info.GetIsolate();
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::ValueSerializer serializer(isolate);
-    serializer.WriteHeader();
-    if (!serializer.WriteValue(context, info[0]).FromMaybe(false))
-      return;  // The serializer threw the DataCloneError.
-    std::pair<uint8_t*, size_t> buffer = serializer.Release();
-    v8::ValueDeserializer deserializer(isolate, buffer.first, buffer.second);
-    v8::Local<v8::Value> copy;
-    if (deserializer.ReadHeader(context).FromMaybe(false) &&
-        deserializer.ReadValue(context).ToLocal(&copy)) {
-      info.GetReturnValue().Set(copy);
-    }
-    free(buffer.first);
   }
   static void UserAgent(const Info& info) {
     RenderFrame* frame = FrameOf(info);

@@ -900,31 +900,72 @@ TEST_F(RenderProcessTest, AnIsolatedWorldMadeBeforePageScriptsGetsTheDocumentsEv
 // A page's port inside a message travels only in the message's transfer list, and arrives there
 // as the port that arrives with it; anywhere else the copy fails and nothing is sent or detached.
 // What the serialiser refuses is the page's DataCloneError; a getter's own exception stays its.
+// structuredClone() moves the ports of its transfer list the same way, to new ports of the page.
 TEST_F(RenderProcessTest, APortInsideAMessageTravelsOnlyInItsTransferList) {
   ASSERT_TRUE(LoadAndWait(Write("ports.html", "<title>ports</title>")));
   EXPECT_EQ(
       Evaluate(R"(new Promise((resolve) => {
     const log = [];
+    const later = [];
+    let waiting = 2;
+    const heard = (line) => { later.push(line); if (--waiting === 0) resolve(log.concat(later.sort())); };
     const attempt = (label, send) => {
       try { send(); log.push(label + ': sent'); }
       catch (e) { log.push(`${label}: ${e.name}: ${e.message}`); }
     };
-    const a = new MessageChannel(), b = new MessageChannel();
+    const a = new MessageChannel(), b = new MessageChannel(), c = new MessageChannel();
     a.port2.onmessage = ({ data, ports }) => {
       log.push(`heard ${data.port === ports[0]} ${data.port instanceof MessagePort} ${data.n}`);
       data.port.postMessage('through the port inside');
     };
-    b.port2.onmessage = ({ data }) => { log.push('b heard ' + data); resolve(log); };
+    b.port2.onmessage = ({ data }) => heard('b heard ' + data);
+    c.port2.onmessage = ({ data }) => heard('c heard ' + data);
     attempt('not listed', () => a.port1.postMessage({ port: b.port1, n: 1 }));
     attempt('a copy', () => structuredClone([b.port1]));
     attempt('a function', () => a.port1.postMessage(() => 1));
     attempt('a getter', () => a.port1.postMessage({ get x() { throw new RangeError('own'); } }));
+    attempt('a copy of a function', () => structuredClone({ f() {} }, { transfer: [b.port1] }));
+    attempt('a copy with no list', () => structuredClone(b.port1, { transfer: 7 }));
     attempt('listed', () => a.port1.postMessage({ port: b.port1, n: 2 }, [b.port1]));
+    const copy = structuredClone({ port: c.port1, n: 3 }, { transfer: [c.port1] });
+    log.push(`copied ${copy.port instanceof MessagePort} ${copy.port !== c.port1} ${copy.n}`);
+    attempt('copied again', () => structuredClone(c.port1, { transfer: [c.port1] }));
+    copy.port.postMessage('through the copy');
   }))"),
       R"(["not listed: DataCloneError: A MessagePort inside a message must be in its )"
-      R"(transfer list.","a copy: Error: #<MessagePort> could not be cloned.",)"
-      R"("a function: DataCloneError: () => 1 could not be cloned.","a getter: RangeError: own",)"
-      R"("listed: sent","heard true true 2","b heard through the port inside"])");
+      R"(transfer list.","a copy: DataCloneError: A MessagePort inside a message must be in its )"
+      R"(transfer list.","a function: DataCloneError: () => 1 could not be cloned.",)"
+      R"("a getter: RangeError: own","a copy of a function: DataCloneError: f() {} could not be )"
+      R"(cloned.","a copy with no list: TypeError: Failed to execute 'structuredClone' on )"
+      R"('Window': The transfer list is not a sequence.","listed: sent","copied true true 3",)"
+      R"("copied again: DataCloneError: Port at index 0 is closed or already transferred.",)"
+      R"("heard true true 2","b heard through the port inside","c heard through the copy"])");
+}
+
+// The script engine posts work of its own through the platform, for now or for later: the cleanup
+// of a finalization registry after a collection, the time-out of an asynchronous wait. It runs
+// while the page lives, each at its time, not when the renderer ends.
+TEST_F(RenderProcessTest, TheScriptEnginesOwnTasksRunWhileThePageLives) {
+  ASSERT_TRUE(LoadAndWait(Write("tasks.html", "<title>tasks</title>")));
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"a finalization registry's cleanup after a collection",
+       "new Promise((resolve) => { const registry = new FinalizationRegistry(resolve);"
+       " (() => registry.register({}, 'collected'))(); gc(); })",
+       "\"collected\""},
+      {"the time-out of an asynchronous wait",
+       "(async () => { const cell = new Int32Array(new SharedArrayBuffer(4)); const started ="
+       " Date.now(); const wait = Atomics.waitAsync(cell, 0, 0, 30);"
+       " return [wait.async, await wait.value, Date.now() - started >= 25]; })()",
+       "[true,\"timed-out\",true]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Evaluate(c.script), c.expected);
+  }
 }
 
 TEST_F(RenderProcessTest, ScriptsRunAsTheParserReachesThem) {

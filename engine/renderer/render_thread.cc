@@ -57,6 +57,7 @@ RenderThread::~RenderThread() {
   }
   channel_.reset();
   loop_watch_.Stop();
+  uv_close(reinterpret_cast<uv_handle_t*>(&loop_keeper_), nullptr);
   platform_->DrainTasks(isolate_);
   bool finished = false;
   platform_->AddIsolateFinishedCallback(
@@ -80,6 +81,7 @@ RenderThread* RenderThread::Get() {
 
 void RenderThread::CreateIsolate() {
   CHECK_EQ(uv_loop_init(&loop_), 0);
+  CHECK_EQ(uv_async_init(&loop_, &loop_keeper_, nullptr), 0);
   platform_ = node::MultiIsolatePlatform::Create(kPlatformWorkers);
   v8::V8::InitializePlatform(platform_.get());
   v8::V8::Initialize();
@@ -97,11 +99,24 @@ void RenderThread::CreateIsolate() {
 }
 
 void RenderThread::OnFdReadable(int fd) {
+  RunScriptEngineTasks();
+}
+
+void RenderThread::RunScriptEngineTasks() {
   PumpScriptEngine();
+  // The platform's tasks settle promises outside any script (an asynchronous wait's time-out):
+  // their reactions run now, as after any task of the page.
+  isolate_->PerformMicrotaskCheckpoint();
 }
 
 void RenderThread::PumpScriptEngine() {
+  // A loop is not run from inside its own callbacks: script that a platform task runs may come
+  // back here, and the pass under way goes on with the rest.
+  if (pumping_)
+    return;
+  pumping_ = true;
   uv_run(&loop_, UV_RUN_NOWAIT);
+  pumping_ = false;
   ScheduleLoopTimer();
 }
 
@@ -116,10 +131,8 @@ v8::Local<v8::UnboundScript> RenderThread::DomScript() {
 }
 
 void RenderThread::ScheduleLoopTimer() {
-  // libuv runs nothing on a loop with nothing alive in it (the platform's own handles are not
-  // counted), so such a loop needs no timer; the descriptor or the next pump finds later work.
-  if (!uv_loop_alive(&loop_))
-    return;
+  // Negative while no timer of the loop is pending: the loop's descriptor wakes the thread for
+  // anything else.
   const int timeout = uv_backend_timeout(&loop_);
   if (timeout < 0)
     return;
@@ -135,7 +148,7 @@ void RenderThread::ScheduleLoopTimer() {
                                 base::BindOnce(
                                     [](RenderThread* self) {
                                       self->loop_timer_due_ = base::TimeTicks::Max();
-                                      self->PumpScriptEngine();
+                                      self->RunScriptEngineTasks();
                                     },
                                     loop_timer_factory_.GetWeakPtr()),
                                 delay);
@@ -446,9 +459,9 @@ void RenderThread::DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage
     v8::Context::Scope context_scope(context);
     // A message that does not read in this document is dropped, as an undeliverable one is (its
     // ports close).
-    if (!ReadWindowMessage(context, message.data).ToLocal(&data))
-      return;
     ports = EntanglePorts(context, std::move(message.ports));
+    if (!ReadWindowMessage(context, message.data, ports).ToLocal(&data))
+      return;
   }
   CallFrameHook(
       routing_id, "receiveWindowMessage",

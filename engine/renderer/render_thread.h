@@ -114,6 +114,8 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   static void OnPromiseReject(v8::PromiseRejectMessage message);
   // Reports the rejections that no handler took up by the end of the task that made them.
   void ReportUnhandledRejections();
+  // PumpScriptEngine() from the thread's loop, outside any script, and then the microtasks.
+  void RunScriptEngineTasks();
   void ScheduleLoopTimer();
   // Calls the document hook `name` of frame `routing_id` (nothing without the frame).
   v8::MaybeLocal<v8::Value> CallFrameHook(int32_t routing_id,
@@ -125,6 +127,12 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   std::unique_ptr<node::ArrayBufferAllocator> allocator_;
   v8::Isolate* isolate_ = nullptr;
   uv_loop_t loop_;
+  // Node's platform keeps its wake-up and its timers for the isolate's foreground tasks
+  // unreferenced, so that they never hold a Node process up, and libuv runs nothing on a loop
+  // with nothing referenced in it: without this handle (referenced, and never signalled) those
+  // tasks would wait for the renderer's end. The render thread, not the loop, decides when the
+  // process ends.
+  uv_async_t loop_keeper_;
   ipc::FdWatchController loop_watch_;
   std::unique_ptr<ipc::AssociatedInterfaceChannel> channel_;
   ipc::AssociatedReceiver<mojom::Renderer> receiver_;
@@ -137,6 +145,8 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   };
   std::vector<Rejection> rejections_;
   v8::Global<v8::UnboundScript> dom_script_;
+  // True while PumpScriptEngine() runs the loop.
+  bool pumping_ = false;
   // When the pending pump of the script engine's loop is due; Max() when none is.
   base::TimeTicks loop_timer_due_ = base::TimeTicks::Max();
   base::WeakPtrFactory<RenderThread> loop_timer_factory_{this};

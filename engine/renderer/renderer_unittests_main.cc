@@ -1,5 +1,7 @@
 // The renderer tests' main: run with --type=renderer (as the page model launches its renderers,
 // this binary being the running executable) it is a renderer process; otherwise the tests.
+#include <v8.h>
+
 #include <string>
 
 #include "engine/base/command_line.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     static content::EchoFrameClient renderer_client;
     client.set_renderer(&renderer_client);
     content::SetContentClient(&client);
+    // Pages of the tests collect garbage (gc()) to see what the engine does after a collection.
+    v8::V8::SetFlagsFromString("--expose-gc");
     return content::RendererMain(content::MainFunctionParams(command_line));
   }
   testing::InitGoogleTest(&argc, argv);

@@ -156,17 +156,26 @@ bool SerializeValueForMessage(v8::Isolate* isolate,
 v8::Local<v8::Value> DeserializeValueFromMessage(v8::Isolate* isolate,
                                                  std::span<const uint8_t> bytes,
                                                  std::span<const v8::Local<v8::Value>> ports) {
+  v8::Local<v8::Value> value;
+  if (!ReadValueFromMessage(isolate, bytes, ports).ToLocal(&value))
+    return v8::Null(isolate);
+  return value;
+}
+
+v8::MaybeLocal<v8::Value> ReadValueFromMessage(v8::Isolate* isolate,
+                                               std::span<const uint8_t> bytes,
+                                               std::span<const v8::Local<v8::Value>> ports) {
   v8::EscapableHandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   PortsDelegate delegate(ports);
   v8::ValueDeserializer deserializer(isolate, bytes.data(), bytes.size(), &delegate);
   delegate.set_deserializer(&deserializer);
-  // Bytes from another process may be corrupt: that reads as null, not as an exception.
+  // Bytes from another process may be corrupt: that reads as nothing, not as an exception.
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> value;
   if (!ReadCloneEnvelope(&deserializer) || !deserializer.ReadHeader(context).FromMaybe(false) ||
       !deserializer.ReadValue(context).ToLocal(&value)) {
-    return handle_scope.Escape(v8::Null(isolate));
+    return {};
   }
   return handle_scope.Escape(value);
 }

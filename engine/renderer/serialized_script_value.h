@@ -57,6 +57,10 @@ bool SerializeValueForMessage(v8::Isolate* isolate,
 v8::Local<v8::Value> DeserializeValueFromMessage(v8::Isolate* isolate,
                                                  std::span<const uint8_t> bytes,
                                                  std::span<const v8::Local<v8::Value>> ports = {});
+// The same, but empty when they cannot be read, for readers that drop such a message.
+v8::MaybeLocal<v8::Value> ReadValueFromMessage(v8::Isolate* isolate,
+                                               std::span<const uint8_t> bytes,
+                                               std::span<const v8::Local<v8::Value>> ports = {});
 
 // For the delegates of other serialisers of such values: writes `object` as its place in
 // `transferred` and answers true, or answers false (nothing written) when it is not there.

@@ -1,7 +1,7 @@
 #include "engine/renderer/window_natives.h"
 
-#include <cstdlib>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_frame.h"
 #include "engine/renderer/render_thread.h"
+#include "engine/renderer/serialized_script_value.h"
 
 namespace content {
 
@@ -45,19 +46,6 @@ v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
       .ToLocalChecked();
 }
 
-// `value` in the script engine's serialisation, as the recipient reads it (ReadWindowMessage);
-// false, with the serialiser's DataCloneError thrown, for a value that cannot be copied.
-bool SerializeMessage(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string* data) {
-  v8::ValueSerializer serializer(isolate);
-  serializer.WriteHeader();
-  if (!serializer.WriteValue(isolate->GetCurrentContext(), value).FromMaybe(false))
-    return false;
-  std::pair<uint8_t*, size_t> buffer = serializer.Release();
-  data->assign(reinterpret_cast<const char*>(buffer.first), buffer.second);
-  free(buffer.first);
-  return true;
-}
-
 // (url, name, features, disposition, user gesture) → the node id of the window the page reaches,
 // or -1.
 void OpenWindow(const Info& info) {
@@ -86,27 +74,24 @@ void OpenUrl(const Info& info) {
 }
 
 // The message `value` and the channels of the ports `transfer` lists, as a window's
-// postMessage() hands them over: the transfer list is checked, the value serialised (an
-// uncloneable one throws the serialiser's DataCloneError), the list checked again and its ports
-// detached. False when it did not get that far: thrown, or `info`'s answer is the refusal
-// ([refusal, index], which the DOM script throws) and no port was detached.
+// postMessage() hands them over (TakeMessageWithPorts()): `data` is the value in its travelling
+// form, which its recipient reads with ReadWindowMessage(). False when nothing was taken: an
+// exception goes on, or `info`'s answer is the refusal, which the DOM script throws.
 bool TakeMessage(const Info& info,
                  v8::Local<v8::Value> value,
                  v8::Local<v8::Value> transfer,
                  std::string* data,
                  std::vector<ipc::MessagePortDescriptor>* ports) {
-  v8::Isolate* isolate = info.GetIsolate();
-  std::vector<v8::Local<v8::Value>> entries;
-  PortTransferCheck check = CheckPortTransfer(isolate, transfer, &entries);
-  if (check) {
-    if (!SerializeMessage(isolate, value, data))
-      return false;
-    check = DisentanglePortTransfer(isolate, entries, ports);
-  }
-  if (!check) {
-    info.GetReturnValue().Set(PortRefusalValue(isolate, check));
+  TakenMessage taken;
+  v8::Local<v8::Value> refusal;
+  if (!TakeMessageWithPorts(info.GetIsolate(), value, transfer, &taken, &refusal)) {
+    if (!refusal.IsEmpty())
+      info.GetReturnValue().Set(refusal);
     return false;
   }
+  const std::span<const uint8_t> bytes = taken.value.bytes();
+  data->assign(bytes.begin(), bytes.end());
+  *ports = std::move(taken.channels);
   return true;
 }
 
@@ -162,9 +147,9 @@ void DeliverFrameMessage(RenderFrame::NativeLink* target,
   v8::Local<v8::Array> port_objects;
   {
     v8::Context::Scope context_scope(context);
-    if (!ReadWindowMessage(context, data).ToLocal(&value))
-      return;
     port_objects = EntanglePorts(context, std::move(ports));
+    if (!ReadWindowMessage(context, data, port_objects).ToLocal(&value))
+      return;
   }
   base::WeakPtr<RenderFrame> alive = frame->GetWeakPtr();
   frame->CallHook(
@@ -445,17 +430,23 @@ v8::Local<v8::Array> EntanglePorts(v8::Local<v8::Context> context,
 }
 
 v8::MaybeLocal<v8::Value> ReadWindowMessage(v8::Local<v8::Context> context,
-                                            const std::string& data) {
+                                            const std::string& data,
+                                            v8::Local<v8::Array> ports) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::TryCatch try_catch(isolate);
-  v8::ValueDeserializer deserializer(isolate, reinterpret_cast<const uint8_t*>(data.data()),
-                                     data.size());
+  v8::EscapableHandleScope handle_scope(isolate);
+  std::vector<v8::Local<v8::Value>> arrived;
+  for (uint32_t i = 0; i < ports->Length(); ++i)
+    arrived.push_back(ports->Get(context, i).ToLocalChecked());
   v8::Local<v8::Value> value;
-  if (!deserializer.ReadHeader(context).FromMaybe(false) ||
-      !deserializer.ReadValue(context).ToLocal(&value)) {
-    return v8::MaybeLocal<v8::Value>();
+  if (!renderer::ReadValueFromMessage(
+           isolate,
+           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()),
+           arrived)
+           .ToLocal(&value)) {
+    CloseUndeliveredPorts(isolate, arrived);
+    return {};
   }
-  return value;
+  return handle_scope.Escape(value);
 }
 
 }  // namespace content

@@ -36,10 +36,12 @@ v8::Local<v8::Value> WindowValueFor(v8::Isolate* isolate,
 v8::Local<v8::Array> EntanglePorts(v8::Local<v8::Context> context,
                                    std::vector<ipc::MessagePortDescriptor> channels);
 
-// A message of another window as its page's script engine serialised it, read in `context`;
-// empty (with nothing pending) when it does not read.
+// A message of another window (TakeMessage's data in window_natives.cc) read in `context`, with
+// `ports` (made for the channels that came with it, EntanglePorts()) where its transferred ports
+// stood; empty (with nothing pending, and `ports` closed) when it does not read.
 v8::MaybeLocal<v8::Value> ReadWindowMessage(v8::Local<v8::Context> context,
-                                            const std::string& data);
+                                            const std::string& data,
+                                            v8::Local<v8::Array> ports);
 
 }  // namespace content
 

@@ -292,6 +292,44 @@ TEST_F(WindowOpenTest, TransferredPortsGoWithAWindowMessage) {
             "\"DataCloneError: Port at index 0 is closed or already transferred.\"");
 }
 
+// A port of a window message's transfer list may also sit inside the message: it arrives there as
+// the port that event.ports holds, whether the recipient is this window, a frame of another origin
+// in this renderer or a page in another renderer. A port inside the message that the list leaves
+// out makes the post fail, with the port still the sender's.
+TEST_F(WindowOpenTest, APortInsideAWindowMessageArrivesAsItsTransferredPort) {
+  const std::string answer =
+      "addEventListener('message', (e) => { if (e.data && e.data.port) e.data.port.postMessage("
+      "e.data.to + ' ' + (e.data.port === e.ports[0]) + ' ' + e.ports.length); });";
+  ASSERT_TRUE(LoadAndWait(
+      Write("opener.html", "<title>opener</title><iframe src=\"data:text/html,<script>" + answer +
+                               "</script>\"></iframe><script>" + answer +
+                               "addEventListener('message', (e) => { if (e.data === 'ready') "
+                               "console.log('child is ready') });</script>")));
+  const std::string child_page =
+      "<title>child</title><script>" + answer + "opener.postMessage('ready', '*');</script>";
+  EXPECT_EQ(Evaluate("window.child = open('data:text/html,' + encodeURIComponent(`" + child_page +
+                     "`)); typeof child"),
+            "\"object\"");
+  ASSERT_EQ(delegate_.opened.size(), 1u);
+  ASSERT_TRUE(SawConsole("main: child is ready"));
+  ASSERT_NE(delegate_.opened[0]->GetPrimaryMainFrame()->GetProcess(),
+            page_->GetPrimaryMainFrame()->GetProcess());
+
+  for (const char* target : {"window", "frames[0]", "child"}) {
+    SCOPED_TRACE(target);
+    const std::string post = std::string(target) + ".postMessage(";
+    EXPECT_EQ(Evaluate("window.c = new MessageChannel(); c.port1.onmessage = (m) => "
+                       "console.log('answer', m.data); try { " +
+                       post +
+                       "{to: 'unlisted', port: c.port2}, '*'); 'posted' } catch (e) {"
+                       " e.name + ': ' + e.message }"),
+              "\"DataCloneError: A MessagePort inside a message must be in its transfer "
+              "list.\"");
+    EXPECT_EQ(Evaluate(post + "{to: '" + target + "', port: c.port2}, '*', [c.port2]); 0"), "0");
+    EXPECT_TRUE(SawConsole("main: answer " + std::string(target) + " true 1"));
+  }
+}
+
 // Windows of other pages (and cross-origin frames of this one) are reached as far as their
 // origin and process allow: a same-origin window in this renderer directly, any other only
 // through what every origin may use of a window (its relatives and child frames, closed, close(),
