@@ -158,5 +158,13 @@ TEST_F(MessagingTest, HeapSnapshotOfAPageIntoAFileOfTheMainProcess) {
             "unanswered: The renderer did not answer the heap snapshot request\n");
 }
 
+// The application quits while a script run of a page whose renderer was just killed waits for
+// its answer: the failing answer never runs, and the main process still ends normally.
+TEST_F(MessagingTest, QuittingWithAScriptRunPendingEndsNormally) {
+  const ProcessResult result = Run("quit_with_script_pending");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "quitting\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -62,6 +62,12 @@ class ExecutorTaskRunner : public SingleThreadTaskRunner {
     return {.is_immediate = false, .delayed_run_time = queue_.NextDelayedRunTime()};
   }
 
+  // Hands back the tasks that have not run; later posts are taken as before.
+  std::vector<internal::PendingTask> TakePendingTasks() {
+    AutoLock hold(lock_);
+    return queue_.TakeAll();
+  }
+
   // Refuses every later task and hands back those that never ran.
   std::vector<internal::PendingTask> StopAcceptingTasks() {
     AutoLock hold(lock_);
@@ -86,6 +92,8 @@ class ExecutorTaskRunner : public SingleThreadTaskRunner {
 // The task observers of the calling thread's executor, for CurrentThread; set while an executor
 // is bound to the thread.
 thread_local ObserverList<TaskObserver>* t_current_task_observers = nullptr;
+// The runner of the calling thread's executor, while one is bound to the thread.
+thread_local ExecutorTaskRunner* t_current_runner = nullptr;
 
 }  // namespace
 
@@ -105,6 +113,8 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
     task_runner_->Unbind();
     if (t_current_task_observers == &task_observers_)
       t_current_task_observers = nullptr;
+    if (t_current_runner == task_runner_.get())
+      t_current_runner = nullptr;
   }
 
   void BindToCurrentThread(std::unique_ptr<MessagePump> pump) {
@@ -114,6 +124,7 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
     default_scope_.emplace(public_task_runner_);
     task_runner_->BindToCurrentThread(pump_.get());
     t_current_task_observers = &task_observers_;
+    t_current_runner = task_runner_.get();
   }
 
   const std::shared_ptr<SingleThreadTaskRunner>& task_runner() const { return public_task_runner_; }
@@ -169,6 +180,19 @@ SingleThreadTaskExecutor::~SingleThreadTaskExecutor() = default;
 
 const std::shared_ptr<SingleThreadTaskRunner>& SingleThreadTaskExecutor::task_runner() const {
   return controller_->task_runner();
+}
+
+// static
+void SingleThreadTaskExecutor::DropPendingTasksOfCurrentThread() {
+  if (!t_current_runner)
+    return;
+  // Destroyed outside the runner's lock: their destructors may post, and what they post goes too.
+  for (;;) {
+    std::vector<internal::PendingTask> dropped = t_current_runner->TakePendingTasks();
+    if (dropped.empty())
+      return;
+    dropped.clear();
+  }
 }
 
 void SingleThreadTaskExecutor::BindToCurrentThread(std::unique_ptr<MessagePump> pump) {

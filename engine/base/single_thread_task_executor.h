@@ -41,6 +41,14 @@ class SingleThreadTaskExecutor {
 
   const std::shared_ptr<SingleThreadTaskRunner>& task_runner() const;
 
+  // Destroys now, without running them, the tasks that the calling thread's executor has not run
+  // (delayed ones too, and those that their destructors post meanwhile); the runner goes on
+  // taking tasks. For code that did not make the executor and owns what such tasks may hold, so
+  // that they go before it does: the script values of a callback before their isolate is
+  // disposed of. Does nothing on a thread without an executor; not from inside a task's
+  // destructor.
+  static void DropPendingTasksOfCurrentThread();
+
  private:
   friend class Thread;
   class Controller;

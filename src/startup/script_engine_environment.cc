@@ -5,6 +5,7 @@
 #include "engine/base/command_line.h"
 #include "engine/base/current_thread.h"
 #include "engine/base/logging.h"
+#include "engine/base/single_thread_task_executor.h"
 #include "engine/base/task_observer.h"
 #include "engine/base/task_runner.h"
 #include "engine/v8/per_isolate_data.h"
@@ -95,6 +96,9 @@ ScriptEngineEnvironment::~ScriptEngineEnvironment() {
   platform_->DrainTasks(isolate_);
   {
     v8::HandleScope handle_scope(isolate_);
+    // The thread's tasks that will never run may hold script values (the promise of a script run
+    // that failed when its renderer went, say): they go while their isolate still lives.
+    base::SingleThreadTaskExecutor::DropPendingTasksOfCurrentThread();
     context()->Exit();
   }
   context_.Reset();

@@ -75,7 +75,8 @@ class ScriptEngineEnvironment {
   ScriptEngineEnvironment(uv_loop_t* event_loop, bool install_hook, int platform_workers);
   ScriptEngineEnvironment(const ScriptEngineEnvironment&) = delete;
   ScriptEngineEnvironment& operator=(const ScriptEngineEnvironment&) = delete;
-  // Drains the isolate's pending platform tasks, leaves the context and the isolate, unregisters
+  // Drains the isolate's pending platform tasks, destroys the tasks of this thread's executor that
+  // have not run (they may hold script values), leaves the context and the isolate, unregisters
   // and disposes of the isolate, disposes of the engine and deletes the platform. Runs
   // `event_loop` until the platform has let go of the isolate.
   ~ScriptEngineEnvironment();
