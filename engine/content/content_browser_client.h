@@ -23,6 +23,8 @@
 #include "engine/content/navigation_throttle.h"
 #include "engine/content/page_transition.h"
 #include "engine/content/page_view_delegate.h"
+#include "engine/content/picture_in_picture_window.h"
+#include "engine/content/service_worker_binder_map.h"
 #include "engine/content/url_loader_factory.h"
 #include "engine/content/url_loader_request_interceptor.h"
 #include "engine/content/url_loader_throttle.h"
@@ -30,6 +32,7 @@
 #include "engine/content/web_preferences.h"
 #include "engine/content/websocket_connector.h"
 #include "engine/ipc/binder_registry.h"
+#include "engine/ipc/pending_endpoints.h"
 #include "engine/net/auth_challenge_info.h"
 #include "engine/net/client_cert_identity.h"
 #include "engine/net/http_headers.h"
@@ -44,6 +47,7 @@ class BrowserContext;
 class FrameHost;
 class NavigationHandle;
 class PageContents;
+class PictureInPictureWindowController;
 class RenderProcessHost;
 class SiteInstance;
 struct WindowOpenRequest;
@@ -337,6 +341,13 @@ class ContentBrowserClient {
   // defaults when asked: when the page starts and after each main-frame commit.
   virtual void OverrideWebPreferences(PageContents* page, WebPreferences* prefs) {}
 
+  // The floating window of `controller`'s picture-in-picture session, owned by the controller;
+  // null: the page gets no picture-in-picture. The engine's answer: its own window.
+  virtual std::unique_ptr<PictureInPictureWindow> CreateWindowForPictureInPicture(
+      PictureInPictureWindowController* controller) {
+    return PictureInPictureWindow::Create(controller);
+  }
+
   // The delegate of a new page view, owned by the engine; null keeps the engine's defaults.
   virtual std::unique_ptr<PageViewDelegate> CreatePageViewDelegate() { return nullptr; }
   // The binders for the associated interfaces that `frame`'s renderer asks for, added to
@@ -350,6 +361,19 @@ class ContentBrowserClient {
   // without a binder closes the pipe with a reason naming the interface.
   virtual void RegisterBrowserInterfaceBindersForFrame(FrameHost* frame, ipc::BinderRegistry& map) {
   }
+  // The binders for the associated interfaces that `host`'s renderer asks of the process as a
+  // whole, added to `registry` once per host, when its first request arrives.
+  virtual void RegisterAssociatedInterfaceBindersForRenderProcessHost(
+      RenderProcessHost& host,
+      ipc::AssociatedInterfaceRegistry& registry) {}
+  // A receiver that `host`'s renderer sent for one of the process's services (its interface is
+  // named by `receiver`): bind it, or let it go, which closes the pipe. The engine's answer: let
+  // it go.
+  virtual void BindHostReceiverForRenderer(RenderProcessHost* host,
+                                           ipc::GenericPendingReceiver receiver) {}
+  // The binders for the interfaces that service workers ask for, added to `map` once per
+  // process, when the first request arrives.
+  virtual void RegisterBrowserInterfaceBindersForServiceWorker(ServiceWorkerBinderMap& map) {}
   // May `opener` open a new page (window.open(), page_contents_delegate.h has what `request`
   // holds)? Set *no_javascript_access (false when asked) to make the page without giving the
   // opener's script its window. The engine's answer: yes.

@@ -7,6 +7,7 @@
 #define ENGINE_CONTENT_GUEST_DELEGATE_H_
 
 #include <memory>
+#include <string_view>
 
 #include "engine/base/weak_ptr.h"
 #include "engine/content/page_contents.h"
@@ -21,6 +22,10 @@ class GuestDelegate {
   virtual std::unique_ptr<PageContents> CreateNewGuestWindow(
       const PageContents::CreateParams& params) = 0;
   virtual base::WeakPtr<GuestDelegate> GetGuestDelegateWeakPtr() = 0;
+  // The kind of guest, which code that serves only one kind compares before it trusts the guest
+  // to be of its class (the built-in document viewer's guest: kDocumentViewerGuestTypeName). Empty
+  // for guests of no particular kind.
+  virtual std::string_view GetGuestTypeName() const { return {}; }
 
  protected:
   virtual ~GuestDelegate() = default;

@@ -9,6 +9,8 @@
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigator.h"
@@ -429,6 +431,26 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
                                         std::move(callback).Run(resource);
                                       },
                                       std::move(callback)));
+}
+
+ipc::AssociatedInterfaceRegistry* RenderProcessHost::GetAssociatedInterfaceRegistry() {
+  if (!associated_registry_) {
+    associated_registry_ = std::make_unique<ipc::AssociatedInterfaceRegistry>();
+    if (ContentClient* client = GetContentClient(); client && client->browser())
+      client->browser()->RegisterAssociatedInterfaceBindersForRenderProcessHost(
+          *this, *associated_registry_);
+  }
+  return associated_registry_.get();
+}
+
+void RenderProcessHost::BindProcessAssociatedInterface(const std::string& name,
+                                                       ipc::EndpointHandle handle) {
+  GetAssociatedInterfaceRegistry()->TryBind(name, std::move(handle));
+}
+
+void RenderProcessHost::BindReceiver(ipc::GenericPendingReceiver receiver) {
+  if (ContentClient* client = GetContentClient(); client && client->browser())
+    client->browser()->BindHostReceiverForRenderer(this, std::move(receiver));
 }
 
 FrameHost* RenderProcessHost::FindPageFrame(int32_t routing_id) const {

@@ -28,6 +28,9 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/content/child_process_termination_info.h"
 #include "engine/content/renderer_interfaces.h"
+#include "engine/ipc/binder_registry.h"
+#include "engine/ipc/endpoint_handle.h"
+#include "engine/ipc/pending_endpoints.h"
 
 namespace content {
 
@@ -97,6 +100,19 @@ class RenderProcessHost : public mojom::RendererHost {
   // The renderer, when it runs; null otherwise. Calls made before it is ready wait in the
   // channel.
   mojom::Renderer* renderer() const;
+
+  // Interfaces of the process as a whole (not of one of its frames). TODO: the renderer's
+  // requests for them, through the renderer host interface, with the renderer's extension layer.
+
+  // The binders of the associated interfaces that the renderer asks of its process, added by the
+  // embedder (ContentBrowserClient::RegisterAssociatedInterfaceBindersForRenderProcessHost) when
+  // first asked for.
+  ipc::AssociatedInterfaceRegistry* GetAssociatedInterfaceRegistry();
+  // A name without a binder closes the renderer's end.
+  void BindProcessAssociatedInterface(const std::string& name, ipc::EndpointHandle handle);
+  // A receiver for one of the process's services: the embedder binds it
+  // (ContentBrowserClient::BindHostReceiverForRenderer) or it is dropped, closing the pipe.
+  void BindReceiver(ipc::GenericPendingReceiver receiver);
 
   // The launcher's reports (tests drive them too).
   void NotifyReady();
@@ -196,6 +212,7 @@ class RenderProcessHost : public mojom::RendererHost {
   bool ready_ = false;
   int last_routing_id_ = 0;
   std::map<int, FrameHost*> frames_;
+  std::unique_ptr<ipc::AssociatedInterfaceRegistry> associated_registry_;
   base::ObserverList<RenderProcessHostObserver> observers_;
   base::WeakPtrFactory<RenderProcessHost> weak_factory_{this};
 };

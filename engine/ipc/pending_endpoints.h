@@ -100,6 +100,36 @@ class PendingAssociatedReceiver {
   EndpointHandle handle_;
 };
 
+// A receiver of an interface known only by its name until its taker tests it: As<Interface>()
+// yields the typed receiver when the name is the interface's (and leaves this one empty), or an
+// empty one, leaving this one as it was. Destroying it unbound closes the pipe.
+class GenericPendingReceiver {
+ public:
+  GenericPendingReceiver() = default;
+  GenericPendingReceiver(std::string interface_name, MessagePipeHandle pipe)
+      : interface_name_(std::move(interface_name)), pipe_(std::move(pipe)) {}
+  template <typename Interface>
+  explicit GenericPendingReceiver(PendingReceiver<Interface> receiver)
+      : GenericPendingReceiver(Interface::Name_, receiver.PassPipe()) {}
+  GenericPendingReceiver(GenericPendingReceiver&&) noexcept = default;
+  GenericPendingReceiver& operator=(GenericPendingReceiver&&) noexcept = default;
+
+  bool is_valid() const { return pipe_.is_valid(); }
+  const std::string& interface_name() const { return interface_name_; }
+
+  template <typename Interface>
+  PendingReceiver<Interface> As() {
+    if (!is_valid() || interface_name_ != Interface::Name_)
+      return PendingReceiver<Interface>();
+    interface_name_.clear();
+    return PendingReceiver<Interface>(std::move(pipe_));
+  }
+
+ private:
+  std::string interface_name_;
+  MessagePipeHandle pipe_;
+};
+
 }  // namespace ipc
 
 #endif  // ENGINE_IPC_PENDING_ENDPOINTS_H_

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "engine/base/utf_string_conversions.h"
-#include "winsys/shell/app_user_model_id.h"
+#include "src/browser/application_user_model_id.h"
 
 namespace brindlex {
 
 void AppendAppUserModelIdSwitch(base::CommandLine* command_line) {
-  std::u16string id;
-  if (winsys::GetCurrentProcessExplicitAppUserModelID(&id) && !id.empty())
+  const std::u16string id = GetAppUserModelIdThunk();
+  if (!id.empty())
     command_line->AppendSwitchNative(switches::kAppUserModelId, base::UTF16ToUTF8(id));
 }
 

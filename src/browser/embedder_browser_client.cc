@@ -1,6 +1,8 @@
 #include "src/browser/embedder_browser_client.h"
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/base/environment.h"
@@ -10,12 +12,23 @@
 #include "engine/content/browser_context.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/document_viewer_guest.h"
+#include "engine/content/document_viewer_host.h"
+#include "engine/content/document_viewer_throttles.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
+#include "engine/content/network_hints_handler.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/picture_in_picture_service.h"
+#include "engine/content/print_manager_host.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/site_instance.h"
+#include "engine/content/spell_check_host.h"
 #include "engine/content/web_ui_controller_factory.h"
+#include "engine/extensions/extension_interfaces.h"
+#include "engine/extensions/extension_navigation_throttle.h"
+#include "engine/extensions/extension_registry.h"
+#include "src/browser/application_user_model_id.h"
 #include "src/browser/autofill_driver.h"
 #include "src/browser/badge_manager.h"
 #include "src/browser/browser_startup_stages.h"
@@ -28,11 +41,13 @@
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/network_identity.h"
 #include "src/browser/page_view_helper.h"
+#include "src/browser/print_manager.h"
 #include "src/browser/renderer_to_main_handler.h"
 #include "src/browser/session_context.h"
 #include "src/browser/session_network_service.h"
 #include "src/browser/web_ui_factory.h"
 #include "src/common/process_switches.h"
+#include "src/common/scheme_list_switches.h"
 #include "src/ipc/contents_utility_ipc.h"
 #include "src/startup/application_info.h"
 #include "src/startup/common_client.h"
@@ -71,7 +86,37 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
   // the download managers and the script's utility processes join here with their areas.
 };
 
+// The runtime's keeper of the streams that the document viewer shows. TODO: the streams
+// themselves, with the viewer's embedding of documents.
+class ViewerStreamDelegate : public content::DocumentViewerStreamDelegate {};
+
+// The id of the enabled extension whose page `frame`'s page has committed (its main frame's
+// document), if any: only such pages get the extension layer's own frame binders.
+std::optional<std::string> EnabledExtensionOfPage(content::FrameHost* frame) {
+  content::PageContents* page = frame->GetPageContents();
+  content::FrameHost* main_frame = frame->GetMainFrame();
+  if (!page || !main_frame)
+    return std::nullopt;
+  const url::Url& url = main_frame->GetLastCommittedURL();
+  if (!url.is_valid() || url.scheme() != kExtensionScheme)
+    return std::nullopt;
+  std::string id(url.host());
+  extensions::ExtensionRegistry* registry =
+      extensions::ExtensionRegistry::Get(page->GetBrowserContext());
+  if (!registry || !registry->IsEnabled(id))
+    return std::nullopt;
+  return id;
+}
+
 }  // namespace
+
+void WorkerBadgeBinderBind(const content::ServiceWorkerInfo& worker,
+                           ipc::PendingReceiver<content::BadgeService> receiver) {
+  content::RenderProcessHost* host = content::RenderProcessHost::FromID(worker.process_id);
+  if (!host)
+    return;
+  BadgeWorkerBinder(host, worker.scope, std::move(receiver));
+}
 
 EmbedderBrowserClient::EmbedderBrowserClient() {
   g_client.store(this);
@@ -232,7 +277,14 @@ std::vector<std::unique_ptr<content::NavigationThrottle>>
 EmbedderBrowserClient::CreateThrottlesForNavigation(content::NavigationHandle* navigation) {
   std::vector<std::unique_ptr<content::NavigationThrottle>> throttles;
   throttles.push_back(std::make_unique<NavigationEventThrottle>(navigation));
-  // TODO: the extension layer's throttle and the document viewer's throttles, with those parts.
+  throttles.push_back(
+      std::make_unique<extensions::ExtensionNavigationThrottle>(navigation, kExtensionScheme));
+  if (auto throttle = content::DocumentViewerNavigationThrottleMaybeCreate(navigation))
+    throttles.push_back(std::move(throttle));
+  if (auto throttle = content::DocumentViewerStreamThrottleMaybeCreate(
+          navigation, std::make_unique<ViewerStreamDelegate>())) {
+    throttles.push_back(std::move(throttle));
+  }
   return throttles;
 }
 
@@ -369,21 +421,58 @@ void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForFrameHost(
         AutofillDriverBind(std::move(receiver), frame);
       },
       &frame));
-  // TODO: the page's print manager, the engine's own frame interface and the extension layer's
-  // frame-host interface, as those join.
+  registry.Add<content::PrintManagerHost>(base::BindRepeating(&PrintManagerBind, &frame));
+  registry.Add<content::DocumentViewerHost>(
+      base::BindRepeating(&content::DocumentViewerHostBind, &frame));
+  registry.Add<extensions::ExtensionFrameHost>(
+      base::BindRepeating(&extensions::ExtensionFrameHostHandlerBind, &frame));
+}
+
+void EmbedderBrowserClient::RegisterAssociatedInterfaceBindersForRenderProcessHost(
+    content::RenderProcessHost& host,
+    ipc::AssociatedInterfaceRegistry& registry) {
+  // By id: a binder may run after its host went.
+  const int process_id = host.GetID();
+  registry.Add<extensions::ExtensionEventRouter>(
+      base::BindRepeating(&extensions::ExtensionEventRouterBind, process_id));
+  registry.Add<extensions::ExtensionRendererHost>(
+      base::BindRepeating(&extensions::ExtensionRendererHostBind, process_id));
+  registry.Add<extensions::ExtensionServiceWorkerHost>(
+      base::BindRepeating(&extensions::ExtensionServiceWorkerHostBind, process_id));
 }
 
 void EmbedderBrowserClient::RegisterBrowserInterfaceBindersForFrame(content::FrameHost* frame,
                                                                     ipc::BinderRegistry& map) {
-  // TODO: the network hints (preconnects and name lookups) with the network service's hints
-  // receiver.
+  map.Add<content::NetworkHintsHandler>(
+      base::BindRepeating(&content::ConnectionHintsReceiverBind, frame));
   map.Add<content::BadgeService>(base::BindRepeating(
       [](content::FrameHost* frame, ipc::PendingReceiver<content::BadgeService> receiver) {
         BadgeFrameBinder(frame, std::move(receiver));
       },
       frame));
-  // TODO: the document viewer's two guest-view interfaces and the extension layer's frame
-  // binders, with those parts.
+  map.Add<content::PictureInPictureService>(
+      base::BindRepeating(&content::PictureInPictureServiceBind, frame));
+  // Served only to the viewer's own guest page; the binders let every other frame's go.
+  map.Add<content::DocumentViewerGuestHost>(
+      base::BindRepeating(&content::DocumentViewerGuestHostBind, frame));
+  map.Add<content::GuestBeforeUnloadControl>(
+      base::BindRepeating(&content::GuestBeforeUnloadControlBind, frame));
+  if (std::optional<std::string> extension_id = EnabledExtensionOfPage(frame))
+    extensions::ExtensionFrameBindersPopulate(frame, *extension_id, map);
+}
+
+void EmbedderBrowserClient::RegisterBrowserInterfaceBindersForServiceWorker(
+    content::ServiceWorkerBinderMap& map) {
+  map.Add<content::BadgeService>(base::BindRepeating(&WorkerBadgeBinderBind));
+}
+
+void EmbedderBrowserClient::BindHostReceiverForRenderer(content::RenderProcessHost* host,
+                                                        ipc::GenericPendingReceiver receiver) {
+  // Anything else is let go, closing the renderer's pipe.
+  if (ipc::PendingReceiver<content::SpellCheckHost> spell_check =
+          receiver.As<content::SpellCheckHost>()) {
+    content::SpellCheckHostBind(host->GetID(), std::move(spell_check));
+  }
 }
 
 void EmbedderBrowserClient::OnNetworkServiceCreated(net::NetworkService* network_service) {
@@ -466,8 +555,12 @@ void EmbedderBrowserClient::RegisterNonNetworkServiceWorkerUpdateURLLoaderFactor
 std::vector<std::unique_ptr<content::URLLoaderRequestInterceptor>>
 EmbedderBrowserClient::WillCreateURLLoaderRequestInterceptors(int frame_tree_node_id,
                                                               int64_t navigation_id) {
-  // TODO: the document viewer's request interceptor for the frame, when it makes one.
-  return {};
+  std::vector<std::unique_ptr<content::URLLoaderRequestInterceptor>> interceptors;
+  if (auto interceptor = content::DocumentViewerRequestInterceptorMaybeCreate(
+          frame_tree_node_id, std::make_unique<ViewerStreamDelegate>())) {
+    interceptors.push_back(std::move(interceptor));
+  }
+  return interceptors;
 }
 
 std::vector<std::unique_ptr<content::URLLoaderThrottle>>
@@ -475,9 +568,10 @@ EmbedderBrowserClient::CreateURLLoaderThrottles(const content::ResourceRequest& 
                                                 content::BrowserContext* browser_context,
                                                 int frame_tree_node_id,
                                                 int64_t navigation_id) {
-  // TODO: the document viewer's plug-in response throttle for the request's destination and
-  // frame, with the document viewer.
-  return {};
+  std::vector<std::unique_ptr<content::URLLoaderThrottle>> throttles;
+  throttles.push_back(
+      std::make_unique<content::PluginResponseThrottle>(request.is_navigation, frame_tree_node_id));
+  return throttles;
 }
 
 std::vector<base::FilePath> EmbedderBrowserClient::GetNetworkContextsParentDirectory() {
@@ -501,6 +595,17 @@ bool EmbedderBrowserClient::ShouldTreatUrlSchemeAsFirstPartyWhenTopLevel(
     const std::string& scheme,
     bool is_embedded_origin_secure) {
   return FirstPartySchemeWhenTopLevel(scheme, is_embedded_origin_secure);
+}
+
+std::unique_ptr<content::PictureInPictureWindow>
+EmbedderBrowserClient::CreateWindowForPictureInPicture(
+    content::PictureInPictureWindowController* controller) {
+  std::unique_ptr<content::PictureInPictureWindow> window =
+      content::PictureInPictureWindow::Create(controller);
+  const std::u16string app_id = GetAppUserModelIdThunk();
+  if (!app_id.empty())
+    NativeWindowAppUserModelIdSet(window->GetNativeWindow(), app_id);
+  return window;
 }
 
 std::unique_ptr<content::PageViewDelegate> EmbedderBrowserClient::CreatePageViewDelegate() {

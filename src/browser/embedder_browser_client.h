@@ -29,6 +29,7 @@
 
 #include "engine/base/command_line.h"
 #include "engine/base/file_path.h"
+#include "engine/content/badge_service.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
@@ -100,6 +101,11 @@ class PageWebSettingsSource {
   virtual ~PageWebSettingsSource() = default;
 };
 
+// The badge of a service worker: bound to the badge service of the worker's process host with its
+// scope; let go when that host is gone.
+void WorkerBadgeBinderBind(const content::ServiceWorkerInfo& worker,
+                           ipc::PendingReceiver<content::BadgeService> receiver);
+
 class EmbedderBrowserClient : public content::ContentBrowserClient,
                               public content::RenderProcessHostObserver {
  public:
@@ -162,19 +168,34 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
       content::BrowserContext* browser_context) override;
   std::unique_ptr<content::PageViewDelegate> CreatePageViewDelegate() override;
   // NavigationThrottlesCreate: the navigation event throttle first, so that the page's script
-  // hears of the navigation before any other throttle decides.
+  // hears of the navigation before any other throttle decides; then the extension layer's, then
+  // the document viewer's two when it makes them.
   std::vector<std::unique_ptr<content::NavigationThrottle>> CreateThrottlesForNavigation(
       content::NavigationHandle* navigation) override;
 
   // FrameAssociatedBindersRegister: RendererToMainIpc only for a page's primary main frame, and
   // for its sub-frames when the page's contents object allows their messages: other frames cannot
-  // open it. ContentsUtilityIpc for every frame of a page.
+  // open it. For every frame: ContentsUtilityIpc, SuggestionPopupIpc, the page's print manager,
+  // the document viewer's host and the extension layer's frame host.
   void RegisterAssociatedInterfaceBindersForFrameHost(
       content::FrameHost& frame,
       ipc::AssociatedInterfaceRegistry& registry) override;
-  // FrameBindersRegister: the application badge for every frame.
+  // ProcessAssociatedBindersRegister: the extension layer's three process interfaces, each for
+  // the host's process id.
+  void RegisterAssociatedInterfaceBindersForRenderProcessHost(
+      content::RenderProcessHost& host,
+      ipc::AssociatedInterfaceRegistry& registry) override;
+  // FrameBindersRegister: for every frame the network hints, the application badge,
+  // picture-in-picture and the document viewer guest's two interfaces (which bind only for the
+  // viewer's own guest); for a page of an enabled extension, that extension's frame binders too.
   void RegisterBrowserInterfaceBindersForFrame(content::FrameHost* frame,
                                                ipc::BinderRegistry& map) override;
+  // WorkerBindersRegister: the application badge (WorkerBadgeBinderBind).
+  void RegisterBrowserInterfaceBindersForServiceWorker(
+      content::ServiceWorkerBinderMap& map) override;
+  // HostReceiverBind: the spelling service for the host's process; any other receiver is let go.
+  void BindHostReceiverForRenderer(content::RenderProcessHost* host,
+                                   ipc::GenericPendingReceiver receiver) override;
 
   // The network service and the sessions' network contexts (session_network_service.h).
   void OnNetworkServiceCreated(net::NetworkService* network_service) override;
@@ -215,8 +236,8 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
       const std::optional<std::string>& user_agent,
       std::unique_ptr<content::WebSocketHandshakeClient> handshake_client) override;
 
-  // Loading (loader_factories.h, network_identity.h). No load has a URL-loader throttle or a
-  // request interceptor of the runtime's yet.
+  // Loading (loader_factories.h, network_identity.h). A navigation's request interceptors: the
+  // document viewer's, when it makes one; a load's throttles: the plug-in response throttle.
   void RegisterNonNetworkNavigationURLLoaderFactories(
       int frame_tree_node_id,
       content::URLLoaderFactoryMap* factories) override;
@@ -296,6 +317,10 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
                             MediaDeviceSaltCallback callback) override;
   // BluetoothDelegateGet: made on first request, deleted with the client.
   content::BluetoothDelegate* GetBluetoothDelegate() override;
+  // PictureInPictureWindowCreate: the engine's window, given the application's user model id
+  // (when it has one) so that it groups with the application's windows on the taskbar.
+  std::unique_ptr<content::PictureInPictureWindow> CreateWindowForPictureInPicture(
+      content::PictureInPictureWindowController* controller) override;
   // PluginMimeTypesWithHandlers: the document viewer's type.
   std::set<std::string> GetPluginMimeTypesWithExternalHandlers(
       content::BrowserContext* browser_context) override;

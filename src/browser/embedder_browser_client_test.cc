@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,25 +24,45 @@
 #include "engine/content/content_client.h"
 #include "engine/content/content_plugin_info.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/document_viewer_guest.h"
+#include "engine/content/document_viewer_host.h"
+#include "engine/content/document_viewer_throttles.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
+#include "engine/content/navigation_handle.h"
+#include "engine/content/network_hints_handler.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/picture_in_picture_service.h"
+#include "engine/content/picture_in_picture_window_controller.h"
+#include "engine/content/print_manager_host.h"
+#include "engine/content/render_process_host.h"
 #include "engine/content/secure_origin_allowlist.h"
+#include "engine/content/service_worker_binder_map.h"
 #include "engine/content/site_instance.h"
+#include "engine/content/spell_check_host.h"
 #include "engine/content/testing/content_test_api.h"
+#include "engine/extensions/extension_interfaces.h"
+#include "engine/extensions/extension_registry.h"
+#include "engine/ipc/testing/ipc_test_base.h"
 #include "engine/net/client_cert_identity.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/net/x509_certificate.h"
+#include "engine/ui/toolkit_window.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/media_device_salt.h"
+#include "src/browser/print_manager.h"
 #include "src/browser/session_context.h"
 #include "src/common/process_switches.h"
+#include "src/common/scheme_list_switches.h"
 #include "src/ipc/contents_utility_ipc.h"
 #include "src/ipc/renderer_to_main_ipc.h"
+#include "src/ipc/suggestion_popup_ipc.h"
 #include "src/startup/application_info.h"
 #include "winsys/shell/app_user_model_id.h"
+#include "winsys/testing/window_test_api.h"
+#include "winsys/window/window.h"
 
 namespace brindlex {
 namespace {
@@ -103,6 +126,25 @@ class FakeWebSettings : public PageWebSettingsSource {
   content::PageContents* main_frame_contents = nullptr;
   std::vector<int> searched;
   std::vector<content::PageContents*> appended_for;
+};
+
+// A guest page of a kind other than the document viewer's.
+class OtherGuest : public content::GuestDelegate {
+ public:
+  explicit OtherGuest(content::PageContents* owner) : owner_(owner) {}
+  content::PageContents* GetOwnerPageContents() override { return owner_; }
+  std::unique_ptr<content::PageContents> CreateNewGuestWindow(
+      const content::PageContents::CreateParams& params) override {
+    return nullptr;
+  }
+  base::WeakPtr<content::GuestDelegate> GetGuestDelegateWeakPtr() override {
+    return weak_factory_.GetWeakPtr();
+  }
+  std::string_view GetGuestTypeName() const override { return "webview"; }
+
+ private:
+  content::PageContents* const owner_;
+  base::WeakPtrFactory<content::GuestDelegate> weak_factory_{this};
 };
 
 class EmbedderBrowserClientTest : public testing::Test {
@@ -601,6 +643,242 @@ TEST_F(EmbedderBrowserClientTest, MediaDeviceSaltsFollowTheFramesSession) {
 TEST_F(EmbedderBrowserClientTest, TheDocumentViewersTypeHasAHandler) {
   EXPECT_TRUE(
       client_.GetPluginMimeTypesWithExternalHandlers(nullptr).contains(content::kPdfMimeType));
+}
+
+class InMemoryContext : public content::BrowserContext {
+ public:
+  base::FilePath GetPath() override { return base::FilePath(); }
+  bool IsInMemory() override { return true; }
+};
+
+constexpr char kEnabledAddOn[] = "enabledaddon";
+
+// What each kind of frame may bind: every frame the fixed interfaces, a page of an enabled
+// extension that extension's API as well, and nobody anything else.
+TEST_F(EmbedderBrowserClientTest, FrameBindersPerKindOfFrame) {
+  InMemoryContext context;
+  extensions::ExtensionRegistry::Get(&context)->AddEnabled(kEnabledAddOn);
+  const std::string add_on_scheme(kExtensionScheme);
+  struct Case {
+    const char* name;
+    std::string committed_url;  // of the page's main frame
+    bool subframe;
+    bool extension_api;
+  };
+  const Case cases[] = {
+      {"a remote page", "https://remote.example/", false, false},
+      {"a sub-frame of a remote page", "https://remote.example/", true, false},
+      {"a page of an enabled extension", add_on_scheme + "://" + kEnabledAddOn + "/main.html",
+       false, true},
+      {"a sub-frame of an enabled extension's page",
+       add_on_scheme + "://" + kEnabledAddOn + "/main.html", true, true},
+      {"a page of an extension that is not enabled", add_on_scheme + "://otheraddon/main.html",
+       false, false},
+      {"an enabled extension's id as a web host", std::string("https://") + kEnabledAddOn + "/",
+       false, false},
+  };
+  const std::vector<std::string> every_frames_associated = {
+      ContentsUtilityIpc::Name_, SuggestionPopupIpc::Name_, content::PrintManagerHost::Name_,
+      content::DocumentViewerHost::Name_, extensions::ExtensionFrameHost::Name_};
+  const std::vector<std::string> every_frames = {
+      content::NetworkHintsHandler::Name_, content::BadgeService::Name_,
+      content::PictureInPictureService::Name_, content::DocumentViewerGuestHost::Name_,
+      content::GuestBeforeUnloadControl::Name_};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    content::PageContents page(&context);
+    content::FrameHost main_frame(&page, nullptr, content::GlobalFrameId{31, 1});
+    const url::Url url(c.committed_url);
+    main_frame.SetLastCommitted(url, url.GetOrigin());
+    content::FrameHost subframe(&page, &main_frame, content::GlobalFrameId{31, 2});
+    content::FrameHost* frame = c.subframe ? &subframe : &main_frame;
+
+    ipc::AssociatedInterfaceRegistry registry;
+    client_.RegisterAssociatedInterfaceBindersForFrameHost(*frame, registry);
+    for (const std::string& name : every_frames_associated)
+      EXPECT_TRUE(registry.CanBind(name)) << name;
+    ipc::BinderRegistry map;
+    client_.RegisterBrowserInterfaceBindersForFrame(frame, map);
+    for (const std::string& name : every_frames)
+      EXPECT_TRUE(map.CanBind(name)) << name;
+    EXPECT_EQ(map.CanBind(extensions::ExtensionApiHost::Name_), c.extension_api);
+    // Process and host interfaces are never a frame's.
+    EXPECT_FALSE(registry.CanBind(extensions::ExtensionEventRouter::Name_));
+    EXPECT_FALSE(map.CanBind(content::SpellCheckHost::Name_));
+  }
+}
+
+class EmbedderBrowserClientIpcTest : public ipc::test::IpcTest {
+ protected:
+  void SetUp() override {
+    content_client_.set_browser(&client_);
+    content::SetContentClient(&content_client_);
+  }
+  void TearDown() override { content::SetContentClient(nullptr); }
+
+  // Whether the main-process end that a binder got for `remote_end`'s peer is still held: a
+  // binder that let its receiver go closed it, and the peer reads the end of the stream.
+  static bool PeerHeld(const ipc::MessagePipeHandle& remote_end) {
+    char byte;
+    const ssize_t read = recv(remote_end.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return read > 0 || (read < 0 && errno == EAGAIN);
+  }
+
+  EmbedderBrowserClient client_;
+  content::ContentClient content_client_;
+};
+
+// The document viewer guest's two interfaces reach only the viewer's own guest page: a guest of
+// another kind, or no guest, must not pass for the viewer.
+TEST_F(EmbedderBrowserClientIpcTest, TheViewersGuestInterfacesBindOnlyForTheViewersGuest) {
+  InMemoryContext context;
+  content::PageContents owner(&context);
+  content::DocumentViewerGuest viewer(&owner);
+  OtherGuest other(&owner);
+  struct Case {
+    const char* name;
+    content::GuestDelegate* guest;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"the viewer's guest", &viewer, true},
+      {"a guest of another kind", &other, false},
+      {"a page that is no guest", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    content::PageContents::CreateParams params(&context);
+    if (c.guest)
+      params.guest_delegate = c.guest->GetGuestDelegateWeakPtr();
+    std::unique_ptr<content::PageContents> page = content::PageContents::Create(params);
+    content::FrameHost frame(page.get(), nullptr, content::GlobalFrameId{41, 1});
+    ipc::BinderRegistry map;
+    client_.RegisterBrowserInterfaceBindersForFrame(&frame, map);
+
+    const size_t hosts_before = viewer.host_receiver_count();
+    ipc::MessagePipe host_pipe;
+    ASSERT_TRUE(map.TryBind(content::DocumentViewerGuestHost::Name_, std::move(host_pipe.handle0)));
+    ipc::MessagePipe unload_pipe;
+    ASSERT_TRUE(
+        map.TryBind(content::GuestBeforeUnloadControl::Name_, std::move(unload_pipe.handle0)));
+    EXPECT_EQ(PeerHeld(host_pipe.handle1), c.bound);
+    EXPECT_EQ(PeerHeld(unload_pipe.handle1), c.bound);
+    EXPECT_EQ(viewer.host_receiver_count() - hosts_before, c.bound ? 1u : 0u);
+  }
+}
+
+// Only the spelling service is a process's to ask for; anything else sent as a host receiver is
+// let go.
+TEST_F(EmbedderBrowserClientIpcTest, HostReceiversOtherThanTheSpellingServiceAreLetGo) {
+  InMemoryContext context;
+  content::RenderProcessHost host(&context);
+  struct Case {
+    std::string interface_name;
+    bool bound;
+  };
+  const Case cases[] = {
+      {content::SpellCheckHost::Name_, true},
+      {content::BadgeService::Name_, false},
+      {"brindlex.engine.NoSuchService", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interface_name);
+    ipc::MessagePipe pipe;
+    host.BindReceiver(ipc::GenericPendingReceiver(c.interface_name, std::move(pipe.handle0)));
+    EXPECT_EQ(PeerHeld(pipe.handle1), c.bound);
+  }
+}
+
+// A render process's associated interfaces: the extension layer's three, nothing of a frame's.
+TEST_F(EmbedderBrowserClientIpcTest, AProcessGetsTheExtensionLayersProcessInterfaces) {
+  InMemoryContext context;
+  content::RenderProcessHost host(&context);
+  ipc::AssociatedInterfaceRegistry* registry = host.GetAssociatedInterfaceRegistry();
+  for (const char* name :
+       {extensions::ExtensionEventRouter::Name_, extensions::ExtensionRendererHost::Name_,
+        extensions::ExtensionServiceWorkerHost::Name_}) {
+    EXPECT_TRUE(registry->CanBind(name)) << name;
+  }
+  EXPECT_FALSE(registry->CanBind(RendererToMainIpc::Name_));
+  EXPECT_FALSE(registry->CanBind(extensions::ExtensionFrameHost::Name_));
+  EXPECT_EQ(host.GetAssociatedInterfaceRegistry(), registry);
+}
+
+// A worker's badge binds to its process's badge service while that process lives.
+TEST_F(EmbedderBrowserClientIpcTest, AWorkersBadgeNeedsItsProcess) {
+  content::ServiceWorkerBinderMap map;
+  client_.RegisterBrowserInterfaceBindersForServiceWorker(map);
+  ASSERT_TRUE(map.CanBind(content::BadgeService::Name_));
+
+  InMemoryContext context;
+  auto host = std::make_unique<content::RenderProcessHost>(&context);
+  const content::ServiceWorkerInfo worker{.process_id = host->GetID(),
+                                          .scope = url::Url("https://app.example/sw/")};
+  ipc::MessagePipe live;
+  ASSERT_TRUE(map.TryBind(worker, content::BadgeService::Name_, std::move(live.handle0)));
+  EXPECT_TRUE(PeerHeld(live.handle1));
+
+  host.reset();
+  ipc::MessagePipe gone;
+  ASSERT_TRUE(map.TryBind(worker, content::BadgeService::Name_, std::move(gone.handle0)));
+  EXPECT_FALSE(PeerHeld(gone.handle1));
+}
+
+// The page's script hears of a navigation before any other throttle can end it, and the
+// extension layer checks every navigation; every load has the plug-in response throttle, for its
+// own frame and kind of load.
+TEST_F(EmbedderBrowserClientTest, ThrottleAndInterceptorLists) {
+  InMemoryContext context;
+  std::unique_ptr<content::PageContents> page =
+      content::PageContents::Create(content::PageContents::CreateParams(&context));
+  content::NavigationHandle navigation(page->GetRootNode(), url::Url("https://app.example/"), 0,
+                                       false, true);
+  std::vector<std::string> names;
+  for (const auto& throttle : client_.CreateThrottlesForNavigation(&navigation))
+    names.push_back(throttle->GetNameForLogging());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"NavigationEventThrottle", "ExtensionNavigationThrottle"}));
+  EXPECT_TRUE(client_
+                  .WillCreateURLLoaderRequestInterceptors(navigation.GetFrameTreeNodeId(),
+                                                          navigation.GetNavigationId())
+                  .empty());
+
+  for (const bool is_navigation : {true, false}) {
+    content::ResourceRequest request;
+    request.url = url::Url("https://app.example/doc.pdf");
+    request.is_navigation = is_navigation;
+    auto throttles = client_.CreateURLLoaderThrottles(request, &context, 12, 0);
+    ASSERT_EQ(throttles.size(), 1u);
+    auto* plugin = static_cast<content::PluginResponseThrottle*>(throttles.front().get());
+    EXPECT_STREQ(plugin->GetNameForLogging(), "PluginResponseThrottle");
+    EXPECT_EQ(plugin->is_navigation(), is_navigation);
+    EXPECT_EQ(plugin->frame_tree_node_id(), 12);
+  }
+}
+
+// The floating window groups with the application's windows only when the application named its
+// group; otherwise the shell's own grouping of the process applies and the window carries none.
+TEST_F(EmbedderBrowserClientTest, APictureInPictureWindowCarriesTheApplicationsUserModelId) {
+  content::PageContents page(nullptr);
+  struct Case {
+    const char16_t* process_id;  // null: the application set none
+    std::u16string window_id;
+  };
+  const Case cases[] = {{nullptr, u""}, {u"com.example.player", u"com.example.player"}};
+  for (const Case& c : cases) {
+    winsys::ResetAppUserModelIDForTesting();
+    if (c.process_id) {
+      ASSERT_TRUE(winsys::SetCurrentProcessExplicitAppUserModelID(c.process_id));
+    }
+    content::PictureInPictureWindowController controller(&page);
+    ASSERT_TRUE(controller.Show());
+    views::ToolkitWindow* native = controller.window()->GetNativeWindow();
+    ASSERT_NE(native, nullptr);
+    std::u16string window_id = u"unset";
+    ASSERT_TRUE(winsys::GetWindowAppUserModelID(native->GetHostHandle(), &window_id));
+    EXPECT_EQ(window_id, c.window_id);
+  }
+  winsys::testing::ResetWindowSystemForTesting();
 }
 
 }  // namespace

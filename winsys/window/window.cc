@@ -55,6 +55,7 @@ struct WindowRecord {
   std::vector<THUMBBUTTON> thumbnail_buttons;
   std::optional<RECT> thumbnail_clip;
   std::u16string thumbnail_tooltip;
+  std::u16string app_user_model_id;
 };
 
 struct IconRecord {
@@ -797,6 +798,24 @@ bool GetWindowDisplayAffinity(HWND hwnd, DWORD* affinity) {
   if (!record || !affinity)
     return false;
   *affinity = record->display_affinity;
+  return true;
+}
+
+bool SetWindowAppUserModelID(HWND hwnd, std::u16string_view id) {
+  Guard guard(System().lock);
+  WindowRecord* record = Find(hwnd);
+  if (!record)
+    return false;
+  record->app_user_model_id = std::u16string(id);
+  return true;
+}
+
+bool GetWindowAppUserModelID(HWND hwnd, std::u16string* id) {
+  Guard guard(System().lock);
+  WindowRecord* record = Find(hwnd);
+  if (!record || !id)
+    return false;
+  *id = record->app_user_model_id;
   return true;
 }
 

@@ -334,6 +334,10 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 bool FlashWindowEx(const FLASHWINFO* info);
 bool SetWindowDisplayAffinity(HWND hwnd, DWORD affinity);
 bool GetWindowDisplayAffinity(HWND hwnd, DWORD* affinity);
+// The window's own application user model id, the entry of its shell property store that groups
+// it on the taskbar (empty: the process's id groups it). False for a window that does not exist.
+bool SetWindowAppUserModelID(HWND hwnd, std::u16string_view id);
+bool GetWindowAppUserModelID(HWND hwnd, std::u16string* id);
 // False unless the window has WS_EX_LAYERED, as the system's.
 bool SetLayeredWindowAttributes(HWND hwnd, COLORREF key, uint8_t alpha, DWORD flags);
 bool GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, uint8_t* alpha, DWORD* flags);
