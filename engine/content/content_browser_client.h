@@ -151,6 +151,9 @@ class ContentBrowserClient {
       const base::FilePath& relative_partition_path,
       net::NetworkContextParams* params,
       net::CertVerifierCreationParams* cert_verifier_params) {}
+  // The browser process's own network context, for loads of no browser context; it lives as
+  // long as the embedder's network manager. The engine's answer: none.
+  virtual URLLoaderFactory* GetSystemNetworkContext() { return nullptr; }
 
   // Loading (url_loading.h).
 

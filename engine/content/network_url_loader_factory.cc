@@ -111,6 +111,24 @@ URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionR
   return result;
 }
 
+// The route of a load to `url`: unset leaves it to the transport's environment, empty is direct.
+std::optional<std::string> ProxyUriFor(const net::ProxyConfig& config, const url::Url& url) {
+  switch (config.mode()) {
+    case net::ProxyConfig::Mode::kDirect:
+      return std::string();
+    case net::ProxyConfig::Mode::kFixedServers: {
+      const std::optional<net::ProxyServer> proxy =
+          config.ProxyFor(url.scheme(), url.host(), url.EffectivePort());
+      return proxy ? proxy->ToUri() : std::string();
+    }
+    case net::ProxyConfig::Mode::kSystem:
+    case net::ProxyConfig::Mode::kPacScript:
+    case net::ProxyConfig::Mode::kAutoDetect:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // The challenge of a 401 (the server's) or 407 (a proxy's) response; none for any other.
 std::optional<net::AuthChallengeInfo> ChallengeOf(const url::Url& url,
                                                   const net::HttpTransactionResult& response) {
@@ -180,6 +198,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
         chosen != state_->client_certificates.end()) {
       transaction.client_certificate = chosen->second;
     }
+    transaction.proxy_uri = ProxyUriFor(state_->params.proxy_config, request_.url);
     transaction.canceler = request_.canceler;
     if (client_) {
       // Weak: the transaction drops its copies on the network thread, where the load must not
@@ -509,6 +528,18 @@ void NetworkURLLoaderFactory::LoadStreaming(const ResourceRequest& request,
                                             std::unique_ptr<URLLoaderClient> client) {
   std::make_shared<NetworkLoad>(request, URLLoaderFactory::Callback(), std::move(client), state_)
       ->Start();
+}
+
+}  // namespace content
+
+namespace content {
+
+void NetworkURLLoaderFactory::SetProxyConfig(net::ProxyConfig config) {
+  state_->params.proxy_config = std::move(config);
+}
+
+const net::ProxyConfig& NetworkURLLoaderFactory::proxy_config() const {
+  return state_->params.proxy_config;
 }
 
 }  // namespace content

@@ -36,6 +36,9 @@
 //     lines are kept there, a redirect's too, and a line the parser refuses (cookie_lines.h) is
 //     dropped. A secure cookie never goes over http:, and a SameSite cookie only where the
 //     request's same-site context lets it (its site for cookies and initiator).
+//   - The context's proxy settings decide each load's route when it starts
+//     (net::ProxyConfig::ProxyFor): through the proxy they name, or direct; system settings leave
+//     it to the transport's environment.
 //   - Load() reads the body whole (net::kMaxResponseBodyBytes); LoadStreaming() hands the final
 //     response's body to its client in chunks as they arrive, with no limit. A response header
 //     given on several lines keeps its values joined with ", ". Transport failures map to
@@ -74,6 +77,10 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
   void Load(const ResourceRequest& request, Callback callback) override;
   void LoadStreaming(const ResourceRequest& request,
                      std::unique_ptr<URLLoaderClient> client) override;
+
+  // Loads that start from now on follow `config`; those under way keep their route.
+  void SetProxyConfig(net::ProxyConfig config);
+  const net::ProxyConfig& proxy_config() const;
 
   // What loads of this factory share, and may outlive it with (defined with the loads).
   struct SharedState;

@@ -549,6 +549,32 @@ TEST_F(NetworkURLLoaderFactoryTest, AProxyChallengeAsksForTheProxysCredentials) 
   EXPECT_EQ(proxy.requests()[1].Header("Authorization"), "");
 }
 
+// The context's proxy settings route each load as it starts, and rule over the environment's.
+TEST_F(NetworkURLLoaderFactoryTest, TheContextsProxySettingsRouteItsLoads) {
+  TestHttpServer proxy([](const ReceivedRequest& request) {
+    return HttpResponse(200, "OK", {}, "proxied " + request.target);
+  });
+  TestHttpServer origin(&Respond);
+  const std::string proxy_rules = "http=127.0.0.1:" + std::to_string(proxy.port());
+  net::NetworkContextParams params;
+  std::string error;
+  ASSERT_TRUE(
+      net::ProxyConfig::ParseFixedServers(proxy_rules, "localhost", &params.proxy_config, &error));
+  NetworkURLLoaderFactory factory(nullptr, std::make_shared<net::CertVerifier>(), params);
+
+  EXPECT_EQ(Get(factory, "http://site.invalid/x").body, "proxied http://site.invalid/x");
+  EXPECT_EQ(Get(factory, origin.Url("/page", "localhost")).body, "<p>hi</p>");
+
+  // Direct settings ignore a proxy of the environment; system settings follow it.
+  ASSERT_EQ(setenv("http_proxy", proxy.Url("").c_str(), 1), 0);
+  factory.SetProxyConfig(net::ProxyConfig::Direct());
+  EXPECT_EQ(Get(factory, origin.Url("/page")).body, "<p>hi</p>");
+  factory.SetProxyConfig(net::ProxyConfig::System());
+  EXPECT_EQ(Get(factory, "http://site.invalid/y").body, "proxied http://site.invalid/y");
+  unsetenv("http_proxy");
+  EXPECT_EQ(proxy.requests().size(), 2u);
+}
+
 // Cookies a response sets, a redirect's among them, go with the next request to their URL; a
 // malformed line and a secure cookie from http: are not kept, and a secure cookie already kept
 // never goes over http:.

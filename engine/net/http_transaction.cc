@@ -181,6 +181,12 @@ bool Transfer::Configure() {
     ok &= curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) == CURLE_OK;
     ok &= curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this) == CURLE_OK;
   }
+  if (request_.proxy_uri) {
+    // Ours decides alone: the environment's exclusions must not send a chosen proxy's load
+    // direct.
+    ok &= curl_easy_setopt(handle, CURLOPT_PROXY, request_.proxy_uri->c_str()) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_NOPROXY, "") == CURLE_OK;
+  }
   if (request_.url.SchemeIs(url::kHttpsScheme)) {
     // The chain is judged by our verifier inside the handshake (OnSslContext); the transport's
     // own check would only repeat it with other roots. Host names are checked there too.

@@ -117,6 +117,9 @@ struct HttpRequestInfo {
   std::vector<AllowedCertificate> allowed_certificates;
   std::optional<HttpAuthAnswer> server_auth;
   std::optional<HttpAuthAnswer> proxy_auth;
+  // Unset: the transport's own proxy settings (its environment). Empty: no proxy at all.
+  // Otherwise the proxy's URI ("http://host:port", net::ProxyServer::ToUri()).
+  std::optional<std::string> proxy_uri;
   // None: a server's request for a client certificate ends the transaction (see above).
   std::optional<ClientCertificateChoice> client_certificate;
   std::shared_ptr<TransactionCanceler> canceler;

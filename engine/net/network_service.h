@@ -18,6 +18,7 @@
 
 #include "engine/base/file_path.h"
 #include "engine/base/lock.h"
+#include "engine/net/proxy_config.h"
 
 namespace net {
 
@@ -63,6 +64,9 @@ struct NetworkContextParams {
   bool enable_encrypted_cookies = false;
   bool restore_old_session_cookies = false;
   bool persist_session_cookies = false;
+  // How the context's loads reach their servers; the owner may change it later
+  // (NetworkURLLoaderFactory::SetProxyConfig).
+  ProxyConfig proxy_config;
 };
 
 // How the context's certificate verifier is made; the service's defaults only, for now.

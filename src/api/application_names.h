@@ -176,9 +176,15 @@ inline constexpr std::string_view kNoSystemNetworkContextError =
     "Failed to set proxy: no network context yet.";
 inline constexpr std::string_view kProxyModeError =
     "The proxy mode must be one of: direct, auto_detect, pac_script, fixed_servers, system";
-// resolveProxy() while the runtime has no network context.
+// What a settings text setProxy() cannot read is told after this.
+inline constexpr std::string_view kSetProxyErrorPrefix = "Failed to set proxy: ";
+// resolveProxy() while the runtime has no network context, for a URL without a host, and while
+// the proxy comes from a script.
 inline constexpr std::string_view kNoProxyLookupError =
     "Failed to resolve proxy: no network context yet.";
+inline constexpr std::string_view kResolveProxyUrlError = "Failed to resolve proxy: invalid URL.";
+inline constexpr std::string_view kResolveProxyScriptError =
+    "Failed to resolve proxy: proxy scripts and auto-detection are not supported yet.";
 static_assert(kProxyOptionModeKey.size() == 4 && kProxyOptionPacScriptKey.size() == 9 &&
               kProxyOptionRulesKey.size() == 10 && kProxyOptionBypassRulesKey.size() == 16 &&
               kSetProxyBeforeReadyError.size() == 53 && kNoSystemNetworkContextError.size() == 44 &&

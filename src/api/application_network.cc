@@ -1,16 +1,22 @@
 #include "src/api/application_network.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/base/values.h"
+#include "engine/net/proxy_config.h"
 #include "engine/net/stub_resolver_config.h"
+#include "engine/url/url.h"
 #include "src/api/application_names.h"
 #include "src/bindings/named_value_table.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_promise.h"
+#include "src/browser/browser_process_services.h"
 #include "src/browser/lifecycle_controller.h"
+#include "src/browser/process_network_manager.h"
 
 namespace brindlex {
 
@@ -22,6 +28,10 @@ constexpr auto kSecureDnsModeNames = std::to_array<NamedValue<net::SecureDnsMode
     {"secure", net::SecureDnsMode::kSecure},
 });
 static_assert(IsSortedByName(kSecureDnsModeNames));
+
+constexpr std::array<std::string_view, 5> kProxyModeNames = {
+    kProxyModeDirect, kProxyModeAutoDetect, kProxyModePacScript, kProxyModeFixedServers,
+    kProxyModeSystem};
 
 bool IsReady() {
   LifecycleController* lifecycle = LifecycleControllerGet();
@@ -38,6 +48,37 @@ v8::Local<v8::Value> RejectedPromise(v8::Isolate* isolate, std::string_view mess
   v8::Local<v8::Promise> handle = promise.GetHandle();
   promise.RejectWithMessage(message);
   return handle;
+}
+
+// The proxy preference `options` name: false for a mode that is not a known name. Without a
+// mode, a PAC script selects pac_script and anything else fixed_servers.
+bool ProxySettingsFromOptions(v8::Isolate* isolate,
+                              v8::Local<v8::Object> object,
+                              base::Value::Dict* settings) {
+  const ScriptDictionary options(isolate, object);
+  std::string pac_script, rules, bypass_rules;
+  options.Get(kProxyOptionPacScriptKey, &pac_script);
+  options.Get(kProxyOptionRulesKey, &rules);
+  options.Get(kProxyOptionBypassRulesKey, &bypass_rules);
+  std::string mode;
+  v8::Local<v8::Value> value;
+  if (ReadOption(options, kProxyOptionModeKey, &value) && !value->IsUndefined()) {
+    if (!options.Get(kProxyOptionModeKey, &mode) ||
+        std::find(kProxyModeNames.begin(), kProxyModeNames.end(), mode) == kProxyModeNames.end()) {
+      return false;
+    }
+  } else {
+    mode = pac_script.empty() ? kProxyModeFixedServers : kProxyModePacScript;
+  }
+  settings->Set(kProxyModeKey, mode);
+  if (mode == kProxyModePacScript) {
+    settings->Set(kProxyPacUrlKey, pac_script);
+    settings->Set(kProxyPacMandatoryKey, false);
+  } else if (mode == kProxyModeFixedServers) {
+    settings->Set(kProxyServerKey, rules);
+    settings->Set(kProxyBypassListKey, bypass_rules);
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,21 +126,55 @@ v8::Local<v8::Value> SetProxy(ApplicationObject* application, v8_helpers::Argume
   v8::Isolate* isolate = arguments->isolate();
   if (!IsReady())
     return RejectedPromise(isolate, kSetProxyBeforeReadyError);
-  // TODO: the system network context manager of the browser process services: the mode
-  // (kProxyOptionModeKey, an unknown name rejected with kProxyModeError; kProxyOptionPacScriptKey
-  // alone selects the script), kProxyOptionRulesKey and kProxyOptionBypassRulesKey go into the
-  // proxy settings, which are stored in the local state before the system network reloads them.
-  // This runtime has no system network context yet.
-  return RejectedPromise(isolate, kNoSystemNetworkContextError);
+  DictionaryArgument argument;
+  const bool has_options = arguments->Length() > 0 && !arguments->PeekNext()->IsUndefined();
+  if (has_options && !arguments->GetNext(&argument)) {
+    arguments->ThrowError();
+    return v8::Local<v8::Value>();
+  }
+  base::Value::Dict settings;
+  if (has_options && !ProxySettingsFromOptions(isolate, argument.object, &settings))
+    return RejectedPromise(isolate, kProxyModeError);
+  if (!has_options)
+    settings.Set(kProxyModeKey, kProxyModeFixedServers);
+  ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet();
+  if (!manager)
+    return RejectedPromise(isolate, kNoSystemNetworkContextError);
+  std::string error;
+  if (!manager->SetProxyPrefs(std::move(settings), &error))
+    return RejectedPromise(isolate, std::string(kSetProxyErrorPrefix) + error);
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  promise.Resolve();
+  return handle;
 }
 
 v8::Local<v8::Value> ResolveProxy(ApplicationObject* application,
                                   v8::Isolate* isolate,
                                   const std::string& url) {
-  // TODO: the process-wide proxy lookup queue of the shared URL loader factory, whose reply is the
-  // proxy list text for `url`. This runtime has no network context to ask yet, and an answer
-  // without one would only be a guess.
-  return RejectedPromise(isolate, kNoProxyLookupError);
+  ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet();
+  if (!manager)
+    return RejectedPromise(isolate, kNoProxyLookupError);
+  const url::Url parsed(url);
+  if (!parsed.is_valid() || parsed.host().empty())
+    return RejectedPromise(isolate, kResolveProxyUrlError);
+  net::ProxyConfig config = manager->proxy_config();
+  switch (config.mode()) {
+    case net::ProxyConfig::Mode::kSystem:
+      config = net::ProxyConfig::FromEnvironment();
+      break;
+    case net::ProxyConfig::Mode::kPacScript:
+    case net::ProxyConfig::Mode::kAutoDetect:
+      // TODO: a PAC script's answer; guessing one would send the caller elsewhere.
+      return RejectedPromise(isolate, kResolveProxyScriptError);
+    case net::ProxyConfig::Mode::kDirect:
+    case net::ProxyConfig::Mode::kFixedServers:
+      break;
+  }
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  promise.ResolveWith(config.ToPacString(parsed.scheme(), parsed.host(), parsed.EffectivePort()));
+  return handle;
 }
 
 }  // namespace brindlex

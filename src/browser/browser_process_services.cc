@@ -9,6 +9,7 @@
 #include "engine/base/values.h"
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
+#include "src/browser/process_network_manager.h"
 
 namespace brindlex {
 
@@ -42,6 +43,8 @@ BrowserProcessServices::BrowserProcessServices() {
 
 BrowserProcessServices::~BrowserProcessServices() {
   g_browser_process_services = nullptr;
+  // A start-up that ended early never reached the after-main-loop stage.
+  ProcessNetworkManager::Delete();
   command_line_prefs_.reset();
   local_state_.reset();
 }
@@ -69,8 +72,14 @@ void BrowserProcessServices::LocalStateCreate() {
 }
 
 void BrowserProcessServices::ServicesBeforeThreads() {
-  // The extension scheme's registration with the process security policy and the process's
-  // network manager join here with the network service.
+  // TODO: the extension scheme's registration with the process security policy.
+  if (!ProcessNetworkManager::Get())
+    ProcessNetworkManager::Create(local_state_.get());
+}
+
+// static
+ProcessNetworkManager* BrowserProcessServices::SystemNetworkManagerGet() {
+  return ProcessNetworkManager::Get();
 }
 
 void BrowserProcessServices::ServicesBeforeMainLoop() {
@@ -81,6 +90,7 @@ void BrowserProcessServices::ServicesAfterMainLoop() {
   // Fire and forget: the worker pool drains the write before the process ends.
   if (local_state_)
     local_state_->CommitPendingWrite();
+  ProcessNetworkManager::Delete();
 }
 
 void CommandLineProxyPrefsApply(const base::CommandLine& command_line,

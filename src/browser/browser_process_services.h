@@ -1,14 +1,16 @@
 // BrowserProcessServices: the main process's answers to the engine's process-wide questions: the
-// local-state preferences and the application and system locales (TODO: the process's own
-// network manager and platform services). The start-up stages make and own it and
-// call its stage operations at fixed points:
+// local-state preferences, the application and system locales and the process's own network
+// manager (TODO: the platform services). The start-up stages make and own it and call its stage
+// operations at fixed points:
 //
 //   construction            nothing is made yet; the process-wide pointer is published
 //   LocalStateCreate        post-early initialisation: the local-state preferences, read from
 //                           kLocalStateFileName in the session-data folder (path key 11002)
-//   ServicesBeforeThreads   pre-threads
+//   ServicesBeforeThreads   pre-threads: the process network manager over the local state
+//                           (process_network_manager.h), unless one exists
 //   ServicesBeforeMainLoop  pre-main-loop
-//   ServicesAfterMainLoop   post-main-loop: the local state commits its pending writes
+//   ServicesAfterMainLoop   post-main-loop: the local state commits its pending writes; the
+//                           process network manager is destroyed
 //   destruction             the pointer is cleared first
 //
 // The local state is a JSON file, written atomically on an ordered background runner of the
@@ -30,6 +32,8 @@
 #include "src/startup/runtime_path_provider.h"
 
 namespace brindlex {
+
+class ProcessNetworkManager;
 
 // The local-state file in that folder.
 inline constexpr std::string_view kLocalStateFileName = "local-state";
@@ -53,6 +57,7 @@ inline constexpr std::string_view kProxyModeDirect = "direct";
 inline constexpr std::string_view kProxyModePacScript = "pac_script";
 inline constexpr std::string_view kProxyModeAutoDetect = "auto_detect";
 inline constexpr std::string_view kProxyModeFixedServers = "fixed_servers";
+inline constexpr std::string_view kProxyModeSystem = "system";
 
 // The operating system's data encryption: its encrypted key and whether it is on.
 inline constexpr std::string_view kOsCryptEncryptedKeyPref = "os_crypt.encrypted_key";
@@ -73,6 +78,9 @@ class BrowserProcessServices {
   void ServicesBeforeThreads();
   void ServicesBeforeMainLoop();
   void ServicesAfterMainLoop();
+
+  // The process network manager from ServicesBeforeThreads to ServicesAfterMainLoop, else null.
+  static ProcessNetworkManager* SystemNetworkManagerGet();
 
   // The local state from LocalStateCreate on, else null.
   prefs::PrefService* LocalStateGet() const { return local_state_.get(); }

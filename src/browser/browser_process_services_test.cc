@@ -13,6 +13,7 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/thread_pool.h"
+#include "src/browser/process_network_manager.h"
 
 namespace brindlex {
 namespace {
@@ -136,6 +137,27 @@ TEST_F(BrowserProcessServicesTest, AMissingOrCorruptLocalStateReadsAsEmpty) {
   ASSERT_TRUE(base::ReadFileToString(
       base::FilePath(LocalStatePath().value() + std::string(prefs::kBadPrefFileSuffix)), &kept));
   EXPECT_EQ(kept, "{\"os_crypt\": {\"enabled\": tr") << "the damaged file is kept for a person";
+}
+
+// The network manager lives from before the threads to after the main loop; its system context
+// starts with the command line's proxy, which also rules over stored settings.
+TEST_F(BrowserProcessServicesTest, TheNetworkManagerLivesBetweenTheThreadsAndTheMainLoopsEnd) {
+  RunServices([](BrowserProcessServices* services) {
+    EXPECT_EQ(BrowserProcessServices::SystemNetworkManagerGet(), nullptr);
+    services->ServicesBeforeThreads();
+    ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->proxy_config().ToPacString("http", "a.com", 80), "PROXY p:1");
+    base::Value::Dict direct;
+    direct.Set(kProxyModeKey, kProxyModeDirect);
+    std::string error;
+    ASSERT_TRUE(manager->SetProxyPrefs(std::move(direct), &error));
+    EXPECT_EQ(manager->proxy_config().mode(), net::ProxyConfig::Mode::kDirect);
+    EXPECT_TRUE(services->LocalStateGet()->HasUserValue(kProxyPrefName));
+    EXPECT_EQ(ProcessProxyConfig(services->LocalStateGet()).ToPacString("http", "a.com", 80),
+              "PROXY p:1");
+  });
+  EXPECT_EQ(ProcessNetworkManager::Get(), nullptr);
 }
 
 TEST_F(BrowserProcessServicesTest, TheLocalesAreKept) {

@@ -18,6 +18,7 @@
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/network_hints_handler.h"
+#include "engine/content/network_url_loader_factory.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/picture_in_picture_service.h"
 #include "engine/content/print_manager_host.h"
@@ -31,6 +32,7 @@
 #include "src/browser/application_user_model_id.h"
 #include "src/browser/autofill_driver.h"
 #include "src/browser/badge_manager.h"
+#include "src/browser/browser_process_services.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/child_process_policy.h"
 #include "src/browser/contents_object.h"
@@ -42,6 +44,7 @@
 #include "src/browser/network_identity.h"
 #include "src/browser/page_view_helper.h"
 #include "src/browser/print_manager.h"
+#include "src/browser/process_network_manager.h"
 #include "src/browser/renderer_to_main_handler.h"
 #include "src/browser/session_context.h"
 #include "src/browser/session_network_service.h"
@@ -477,6 +480,11 @@ void EmbedderBrowserClient::BindHostReceiverForRenderer(content::RenderProcessHo
 
 void EmbedderBrowserClient::OnNetworkServiceCreated(net::NetworkService* network_service) {
   NetworkServiceConfigure(network_service);
+}
+
+content::URLLoaderFactory* EmbedderBrowserClient::GetSystemNetworkContext() {
+  ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet();
+  return manager ? manager->SystemNetworkContext() : nullptr;
 }
 
 void EmbedderBrowserClient::ConfigureNetworkContextParams(

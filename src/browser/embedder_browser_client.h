@@ -199,6 +199,9 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
 
   // The network service and the sessions' network contexts (session_network_service.h).
   void OnNetworkServiceCreated(net::NetworkService* network_service) override;
+  // The process network manager's system context (process_network_manager.h); none before the
+  // browser process services make it or after they destroy it.
+  content::URLLoaderFactory* GetSystemNetworkContext() override;
   void ConfigureNetworkContextParams(
       content::BrowserContext* browser_context,
       bool in_memory,

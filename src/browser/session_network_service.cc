@@ -3,6 +3,7 @@
 #include "engine/base/string_split.h"
 #include "src/browser/browser_process_services.h"
 #include "src/browser/embedder_browser_client.h"
+#include "src/browser/process_network_manager.h"
 #include "src/browser/session_context.h"
 #include "src/startup/fuses.h"
 
@@ -22,8 +23,8 @@ net::HttpAuthDynamicParams HttpAuthParamsBuild(const base::CommandLine& command_
 void NetworkServiceConfigure(net::NetworkService* network_service) {
   if (!BrowserProcessServices::Get())
     return;
-  network_service->SetHttpAuthDynamicParams(
-      HttpAuthParamsBuild(*base::CommandLine::ForCurrentProcess()));
+  if (ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet())
+    manager->ConfigureNetworkService(network_service);
 }
 
 void NetworkContextParamsConfigure(content::BrowserContext* browser_context,
@@ -74,7 +75,9 @@ void SessionNetworkSettingsFill(SessionContext* session,
     params->persist_session_cookies = false;
     params->enable_encrypted_cookies = FuseCheck1();
   }
-  // TODO: the session's proxy configuration and its updates.
+  // TODO: a session's own proxy settings and their updates; until then it follows the process's.
+  if (BrowserProcessServices* services = BrowserProcessServices::Get())
+    params->proxy_config = ProcessProxyConfig(services->LocalStateGet());
 }
 
 }  // namespace brindlex

@@ -5,13 +5,15 @@
 //   - The service: the HTTP authentication settings read from the main process's command line
 //     (HttpAuthParamsBuild): the allow-lists of kAuthServerAllowlistSwitch and
 //     kAuthDelegateAllowlistSwitch, the Negotiate port when kAuthNegotiatePortSwitch is present,
-//     NTLMv2 unless kAuthNoNtlmV2Switch is, and the schemes kAllowedAuthSchemes.
+//     NTLMv2 unless kAuthNoNtlmV2Switch is, and the schemes kAllowedAuthSchemes; sent by the
+//     process network manager (process_network_manager.h).
 //   - A session's context (SessionNetworkSettingsFill): compressed content and referrers on, the
 //     session's user agent, Accept-Language from the application locale, the session's HTTP
 //     cache switch; a session on disk also gets its cache size limit, its data and cache folders
 //     under its storage path, its cookie file (kCookieFileName) in the data folder, where only
 //     cookies with an expiry time are kept, and encrypted cookies exactly when fuse 1 is on. An
 //     in-memory session keeps nothing on disk.
+//     Every session's loads follow the process's proxy settings (ProcessProxyConfig).
 //
 // Threading: UI thread.
 #ifndef SRC_BROWSER_SESSION_NETWORK_SERVICE_H_
@@ -53,7 +55,8 @@ net::HttpAuthDynamicParams HttpAuthParamsBuild(const base::CommandLine& command_
 std::string AcceptLanguageFromLocales(std::string_view locales);
 
 // The started network service gets the authentication settings of the main process's command
-// line, once the browser process services exist; before that nothing is sent.
+// line from the process network manager; before the browser process services make it nothing is
+// sent.
 void NetworkServiceConfigure(net::NetworkService* network_service);
 
 // The network context of `browser_context` gets its session's settings; a context that is not a

@@ -71,8 +71,20 @@ app.whenReady().then(() => {
   attempt('the system locale after ready', () => app.getSystemLocale());
   attempt('the country', () => app.getLocaleCountryCode());
   attempt('a secure-DNS mode of a number', () => app.configureHostResolver({ secureDnsMode: 1 }));
-  app.resolveProxy('https://example.com/').then((proxy) => console.log(`the proxy: ${proxy}`),
-    (error) => console.log(`the proxy: ${error.message}`));
+  const settle = (label, promise) => promise.then(
+    (value) => console.log(`${label}: ${JSON.stringify(value)}`),
+    (error) => console.log(`${label}: ${error.message}`));
+  // In order: each proxy answer reads the settings the call before it left.
+  settle('a proxy of an unknown mode', app.setProxy({ mode: 'sideways', proxyRules: 'p:1' }))
+    .then(() => settle('unreadable proxy rules', app.setProxy({ proxyRules: 'p:0' })))
+    .then(() => settle('a proxy of rules', app.setProxy({
+      proxyRules: 'https=secure:8443;plain:3128', proxyBypassRules: '*.local' })))
+    .then(() => Promise.all(['https://example.com/', 'http://example.com/', 'http://a.local/']
+      .map((url) => app.resolveProxy(url))))
+    .then((proxies) => console.log(`the proxies: ${JSON.stringify(proxies)}`))
+    .then(() => settle('the proxy of no URL', app.resolveProxy('not a url')))
+    .then(() => settle('a direct proxy', app.setProxy({ mode: 'direct', proxyRules: 'p:1' })))
+    .then(() => settle('the proxy', app.resolveProxy('https://example.com/')));
   attempt('the metrics', () => {
     const [main] = app.getAppMetrics();
     return [main.type, main.pid === process.pid, typeof main.cpu.percentCPUUsage,
