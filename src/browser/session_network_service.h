@@ -12,8 +12,8 @@
 //     cache switch; a session on disk also gets its cache size limit, its data and cache folders
 //     under its storage path, its cookie file (kCookieFileName) in the data folder, where only
 //     cookies with an expiry time are kept, and encrypted cookies exactly when fuse 1 is on. An
-//     in-memory session keeps nothing on disk.
-//     Every session's loads follow the process's proxy settings (ProcessProxyConfig).
+//     in-memory session keeps nothing on disk. Every session's loads follow the process's proxy
+//     settings (ProcessProxyConfig).
 //
 // Threading: UI thread.
 #ifndef SRC_BROWSER_SESSION_NETWORK_SERVICE_H_
