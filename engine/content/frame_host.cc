@@ -13,6 +13,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
+#include "engine/net/http_transaction.h"
 
 namespace content {
 
@@ -85,6 +86,10 @@ FrameHost::FrameHost(FrameTreeNode* node,
 FrameHost::~FrameHost() {
   weak_factory_.InvalidateWeakPtrs();
   FailScriptsInFlight();
+  for (const std::weak_ptr<net::TransactionCanceler>& load : subresource_loads_) {
+    if (std::shared_ptr<net::TransactionCanceler> canceler = load.lock())
+      canceler->Cancel();
+  }
   {
     LiveFrames& live = GetLiveFrames();
     base::AutoLock hold(live.lock);
@@ -97,6 +102,12 @@ FrameHost::~FrameHost() {
       process_->renderer()->DeleteFrame(id_.routing_id);
     process_->RemoveFrame(this);
   }
+}
+
+void FrameHost::AddSubresourceLoadCanceler(
+    const std::shared_ptr<net::TransactionCanceler>& canceler) {
+  std::erase_if(subresource_loads_, [](const auto& load) { return load.expired(); });
+  subresource_loads_.push_back(canceler);
 }
 
 void FrameHost::set_render_frame_live(bool live) {

@@ -25,6 +25,10 @@
 #include "engine/ipc/binder_registry.h"
 #include "engine/url/url.h"
 
+namespace net {
+class TransactionCanceler;
+}  // namespace net
+
 namespace content {
 
 class FrameTreeNode;
@@ -142,6 +146,11 @@ class FrameHost {
   // A renderer frame's request; binds it, or closes it with a reason without a binder.
   void BindBrowserInterface(const std::string& name, ipc::MessagePipeHandle pipe);
 
+  // A sub-resource load of the frame's document: it is cancelled when the frame host goes, so
+  // that no transfer runs on for a document that is gone. Held weakly: a finished load's
+  // canceler may go before the frame.
+  void AddSubresourceLoadCanceler(const std::shared_ptr<net::TransactionCanceler>& canceler);
+
  private:
   class RemoteInterfaces;
 
@@ -166,6 +175,7 @@ class FrameHost {
   std::unique_ptr<ipc::BinderRegistry> browser_interface_binders_;
   // Script runs waiting for the renderer's answer, by run id.
   std::map<int, ScriptCallback> scripts_in_flight_;
+  std::vector<std::weak_ptr<net::TransactionCanceler>> subresource_loads_;
   int last_script_run_ = 0;
   base::WeakPtrFactory<FrameHost> weak_factory_{this};
 };

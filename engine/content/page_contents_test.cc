@@ -631,6 +631,46 @@ TEST_F(PageContentsTest, AnInnerPageGoesWithItsOuterFramesDocument) {
   }
 }
 
+// A sub-resource still arriving when its frame goes stops at once; its fetch answers aborted.
+TEST_F(PageContentsTest, AFramesSubresourceTransfersStopWhenTheFrameGoes) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> client_left{false};
+  net::testing::TestHttpServer server(net::testing::StreamingResponseFunction(
+      [&](const net::testing::ReceivedRequest&, const net::testing::ResponseWriter& write) {
+        started = write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n.");
+        for (int i = 0; started && i < 1000; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (!write(" ")) {
+            client_left = true;
+            return;
+          }
+        }
+      }));
+  renderers_.live();
+  LoadAndWait(FileUrl("a.html"));
+  FrameHost* main = page_->GetPrimaryMainFrame();
+  RenderProcessHost* process = main->GetProcess();
+  int child_routing_id = -1;
+  process->CreateChildFrame(
+      main->GetRoutingID(), "child",
+      base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
+                     &child_routing_id));
+  ASSERT_GT(child_routing_id, 0);
+  std::optional<int> fetched_error;
+  process->FetchResource(
+      child_routing_id, server.Url("/slow"),
+      base::BindOnce([](std::optional<int>* out,
+                        const mojom::FetchedResource& resource) { *out = resource.net_error; },
+                     &fetched_error));
+  ASSERT_TRUE(RunUntil([&] { return started.load(); }));
+  LoadAndWait(FileUrl("b.html"));
+  ASSERT_EQ(process->FindFrame(child_routing_id), nullptr);
+  EXPECT_TRUE(RunUntil([&] { return client_left.load(); }))
+      << "the transfer ran on after its frame went";
+  EXPECT_TRUE(RunUntil([&] { return fetched_error.has_value(); }));
+  EXPECT_EQ(fetched_error, net::ERR_ABORTED);
+}
+
 // Answers a page's requests as a test sets it to, and writes down what was asked.
 class RequestDelegate : public PageContentsDelegate {
  public:

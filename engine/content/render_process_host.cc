@@ -23,6 +23,7 @@
 #include "engine/content/url_loader_factory.h"
 #include "engine/content/url_loading.h"
 #include "engine/net/http_headers.h"
+#include "engine/net/http_transaction.h"
 
 namespace content {
 
@@ -416,6 +417,8 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
   params.initiator_origin = frame->GetLastCommittedOrigin();
   params.request.request_initiator = params.initiator_origin;
   params.request.site_for_cookies = frame->GetMainFrame()->GetLastCommittedURL();
+  params.request.canceler = std::make_shared<net::TransactionCanceler>();
+  frame->AddSubresourceLoadCanceler(params.request.canceler);
   // A sub-resource goes as the document that asks for it says it is.
   if (PageContents* page = frame->GetPageContents()) {
     if (std::string user_agent = page->GetUserAgent(); !user_agent.empty())
