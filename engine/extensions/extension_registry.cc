@@ -1,7 +1,9 @@
 #include "engine/extensions/extension_registry.h"
 
 #include <memory>
+#include <utility>
 
+#include "engine/base/string_util.h"
 #include "engine/content/browser_context.h"
 
 namespace extensions {
@@ -28,6 +30,13 @@ ExtensionRegistry* ExtensionRegistry::Get(content::BrowserContext* context) {
 ExtensionRegistry::ExtensionRegistry() = default;
 ExtensionRegistry::~ExtensionRegistry() = default;
 
+void ExtensionRegistry::AddEnabled(std::string id, const std::set<std::string>& mime_types) {
+  std::set<std::string> lower;
+  for (const std::string& type : mime_types)
+    lower.insert(base::ToLowerASCII(type));
+  enabled_.insert_or_assign(std::move(id), std::move(lower));
+}
+
 bool ExtensionRegistry::RemoveEnabled(std::string_view id) {
   auto it = enabled_.find(id);
   if (it == enabled_.end())
@@ -38,6 +47,17 @@ bool ExtensionRegistry::RemoveEnabled(std::string_view id) {
 
 bool ExtensionRegistry::IsEnabled(std::string_view id) const {
   return !id.empty() && enabled_.contains(id);
+}
+
+std::map<std::string, std::string> BuildMimeHandlerMap(content::BrowserContext* context) {
+  std::map<std::string, std::string> handlers;
+  if (!context)
+    return handlers;
+  for (const auto& [id, types] : ExtensionRegistry::Get(context)->enabled()) {
+    for (const std::string& type : types)
+      handlers.emplace(type, id);
+  }
+  return handlers;
 }
 
 }  // namespace extensions

@@ -257,7 +257,8 @@ content::BluetoothDelegate* EmbedderBrowserClient::GetBluetoothDelegate() {
 std::set<std::string> EmbedderBrowserClient::GetPluginMimeTypesWithExternalHandlers(
     content::BrowserContext* browser_context) {
   std::set<std::string> mime_types;
-  // TODO: the MIME types of the session's extension MIME handlers, with the extension system.
+  for (const auto& [type, extension_id] : extensions::BuildMimeHandlerMap(browser_context))
+    mime_types.insert(type);
   for (const content::PluginMimeType& type : DocumentViewerPluginInfo().mime_types)
     mime_types.insert(type.mime_type);
   return mime_types;

@@ -324,7 +324,8 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   // (when it has one) so that it groups with the application's windows on the taskbar.
   std::unique_ptr<content::PictureInPictureWindow> CreateWindowForPictureInPicture(
       content::PictureInPictureWindowController* controller) override;
-  // PluginMimeTypesWithHandlers: the document viewer's type.
+  // PluginMimeTypesWithHandlers: the types of the session's enabled extensions' MIME handlers and
+  // the document viewer's.
   std::set<std::string> GetPluginMimeTypesWithExternalHandlers(
       content::BrowserContext* browser_context) override;
 

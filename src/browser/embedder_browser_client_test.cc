@@ -856,6 +856,20 @@ TEST_F(EmbedderBrowserClientTest, ThrottleAndInterceptorLists) {
   }
 }
 
+// Only an enabled extension's handler takes a type, and only in its own session.
+TEST_F(EmbedderBrowserClientTest, EnabledExtensionsMimeHandlersHaveHandlers) {
+  InMemoryContext session;
+  InMemoryContext other;
+  extensions::ExtensionRegistry* registry = extensions::ExtensionRegistry::Get(&session);
+  registry->AddEnabled("sheets", {"Text/CSV"});
+  registry->AddEnabled("gone", {"application/x-gone"});
+  ASSERT_TRUE(registry->RemoveEnabled("gone"));
+  EXPECT_EQ(client_.GetPluginMimeTypesWithExternalHandlers(&session),
+            (std::set<std::string>{content::kPdfMimeType, "text/csv"}));
+  EXPECT_EQ(client_.GetPluginMimeTypesWithExternalHandlers(&other),
+            (std::set<std::string>{content::kPdfMimeType}));
+}
+
 // The floating window groups with the application's windows only when the application named its
 // group; otherwise the shell's own grouping of the process applies and the window carries none.
 TEST_F(EmbedderBrowserClientTest, APictureInPictureWindowCarriesTheApplicationsUserModelId) {
