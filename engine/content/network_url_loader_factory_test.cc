@@ -18,6 +18,7 @@
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/storage_partition.h"
+#include "engine/content/testing/url_loader_testing.h"
 #include "engine/net/client_cert_store.h"
 #include "engine/net/cookie_manager.h"
 #include "engine/net/net_errors.h"
@@ -173,18 +174,9 @@ class NetworkURLLoaderFactoryTest : public ::testing::Test {
   ~NetworkURLLoaderFactoryTest() override { SetContentClient(nullptr); }
 
   URLLoaderResult Load(URLLoaderFactory& factory, ResourceRequest request) {
-    std::optional<URLLoaderResult> answer;
-    base::RunLoop run_loop;
-    factory.Load(request, base::BindOnce(
-                              [](std::optional<URLLoaderResult>* answer, base::OnceClosure quit,
-                                 URLLoaderResult result) {
-                                *answer = std::move(result);
-                                std::move(quit).Run();
-                              },
-                              &answer, run_loop.QuitClosure()));
-    run_loop.Run();
-    return std::move(*answer);
+    return content::testing::LoadAndWait(factory, request);
   }
+
   URLLoaderResult Get(URLLoaderFactory& factory, const std::string& url) {
     ResourceRequest request;
     request.url = url::Url(url);

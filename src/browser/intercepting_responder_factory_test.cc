@@ -7,6 +7,7 @@
 
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/content/testing/url_loader_testing.h"
 #include "engine/net/net_errors.h"
 #include "gtest/gtest.h"
 #include "src/browser/script_request_interceptor.h"
@@ -39,17 +40,7 @@ class InterceptingResponderFactoryTest : public testing::Test {
                                          std::make_unique<FakeNetworkFactory>(&served_));
     content::ResourceRequest request;
     request.url = url::Url(url);
-    std::optional<content::URLLoaderResult> answer;
-    base::RunLoop run_loop;
-    factory.Load(request, base::BindOnce(
-                              [](std::optional<content::URLLoaderResult>* answer,
-                                 base::OnceClosure quit, content::URLLoaderResult result) {
-                                *answer = std::move(result);
-                                std::move(quit).Run();
-                              },
-                              &answer, run_loop.QuitClosure()));
-    run_loop.Run();
-    return std::move(*answer);
+    return content::testing::LoadAndWait(factory, request);
   }
 
   base::SingleThreadTaskExecutor executor_;

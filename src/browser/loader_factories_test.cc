@@ -19,6 +19,7 @@
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/testing/url_loader_testing.h"
 #include "engine/net/net_errors.h"
 
 namespace brindlex {
@@ -42,17 +43,7 @@ class LoaderFactoriesTest : public testing::Test {
   content::URLLoaderResult Load(content::URLLoaderFactory& factory, const std::string& url) {
     content::ResourceRequest request;
     request.url = url::Url(url);
-    std::optional<content::URLLoaderResult> answer;
-    base::RunLoop run_loop;
-    factory.Load(request, base::BindOnce(
-                              [](std::optional<content::URLLoaderResult>* answer,
-                                 base::OnceClosure quit, content::URLLoaderResult result) {
-                                *answer = std::move(result);
-                                std::move(quit).Run();
-                              },
-                              &answer, run_loop.QuitClosure()));
-    run_loop.Run();
-    return answer.value_or(content::URLLoaderResult());
+    return content::testing::LoadAndWait(factory, request);
   }
 
   base::SingleThreadTaskExecutor executor_;
