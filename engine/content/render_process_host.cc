@@ -688,6 +688,19 @@ void RenderProcessHost::CloseWindow(int32_t routing_id, int32_t node_id) {
     node->page_contents()->ClosePage();
 }
 
+void RenderProcessHost::FocusWindow(int32_t routing_id, int32_t node_id, bool user_gesture) {
+  FrameHost* source = FindPageFrame(routing_id);
+  FrameTreeNode* node = FindReachableWindow(source, node_id);
+  if (!node || !node->IsMainFrame())
+    return;
+  PageContents* page = node->page_contents();
+  // Another page's script may not take the focus from the user: only the window's opener may
+  // bring it forward by itself.
+  const bool from_opener = page->GetOpenerNode() == source->frame_tree_node();
+  if ((from_opener || user_gesture) && page->GetDelegate())
+    page->GetDelegate()->ActivateContents(page);
+}
+
 void RenderProcessHost::NavigateWindow(int32_t routing_id,
                                        int32_t node_id,
                                        const std::string& url,

@@ -184,6 +184,7 @@ class RenderProcessHost : public mojom::RendererHost {
                         int32_t relation,
                         WindowIdCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;
+  void FocusWindow(int32_t routing_id, int32_t node_id, bool user_gesture) override;
   void NavigateWindow(int32_t routing_id,
                       int32_t node_id,
                       const std::string& url,

@@ -80,6 +80,7 @@ enum RendererHostId : uint32_t {
   kGetRelatedWindowId,
   kGetBrowserInterfaceId,
   kDidChangeBackgroundColorId,
+  kFocusWindowId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -290,6 +291,7 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .sync = true},
     {.name = "GetBrowserInterface", .id = kGetBrowserInterfaceId, .params = &kBrowserInterface},
     {.name = "DidChangeBackgroundColor", .id = kDidChangeBackgroundColorId, .params = &kTwoInts},
+    {.name = "FocusWindow", .id = kFocusWindowId, .params = &kThreeInts},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -1159,6 +1161,14 @@ void RendererHostProxy::CloseWindow(int32_t routing_id, int32_t node_id) {
   Send(client_, TwoIntsMessage(kCloseWindowId, routing_id, node_id));
 }
 
+void RendererHostProxy::FocusWindow(int32_t routing_id, int32_t node_id, bool user_gesture) {
+  MessageBuilder builder(kFocusWindowId, 0, kThreeInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, node_id);
+  builder.payload().SetInt32(16, user_gesture ? 1 : 0);
+  Send(client_, std::move(builder));
+}
+
 void RendererHostProxy::NavigateWindow(int32_t routing_id,
                                        int32_t node_id,
                                        const std::string& url,
@@ -1325,6 +1335,9 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
     }
     case kCloseWindowId:
       impl->CloseWindow(routing_id, params.GetInt32(12));
+      return true;
+    case kFocusWindowId:
+      impl->FocusWindow(routing_id, params.GetInt32(12), params.GetInt32(16) != 0);
       return true;
     case kOpenURLId: {
       std::string url;

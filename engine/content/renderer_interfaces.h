@@ -377,6 +377,10 @@ class RendererHost {
   virtual void GetOpener(int32_t routing_id, WindowIdCallback callback) = 0;
   virtual void IsWindowClosed(int32_t routing_id, int32_t node_id, BoolCallback callback) = 0;
   virtual void CloseWindow(int32_t routing_id, int32_t node_id) = 0;
+  // focus() of the window of `node_id` by script of another page: the main process brings that
+  // window forward (its page delegate's ActivateContents) when the frame may reach it and either
+  // is its opener or acts for the user (`user_gesture`); otherwise nothing happens.
+  virtual void FocusWindow(int32_t routing_id, int32_t node_id, bool user_gesture) = 0;
   // What a script of another origin may still ask of the window of `node_id`: the node id of its
   // `relation` (a child frame's index, or one of kRelatedWindow*), or the count of its child
   // frames for kRelatedWindowFrameCount; -1 for none, or for a window out of the frame's reach.
@@ -529,6 +533,7 @@ class RendererHostProxy : public RendererHost {
                         int32_t relation,
                         WindowIdCallback callback) override;
   void CloseWindow(int32_t routing_id, int32_t node_id) override;
+  void FocusWindow(int32_t routing_id, int32_t node_id, bool user_gesture) override;
   void NavigateWindow(int32_t routing_id,
                       int32_t node_id,
                       const std::string& url,

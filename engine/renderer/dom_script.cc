@@ -894,7 +894,7 @@ function remoteWindow(nodeId) {
   const members = {
     get closed() { return native.windowClosed(nodeId); },
     close() { native.closeWindow(nodeId); },
-    focus() {},
+    focus() { native.focusWindow(nodeId, userActivation); },
     blur() {},
     postMessage(message, options, transfer) {
       const refused = native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
@@ -995,6 +995,14 @@ function postToThisWindow(message, options, transfer) {
     return;
   }
   setTimeout(() => dispatch(windowTarget, new MessageEvent('message', {data, origin: senderOrigin, source, ports})), 0);
+}
+
+// Whether the user is activating the document whose script is running: this one, or that of
+// another page whose script reached this window directly (being of its origin).
+function incumbentActivation() {
+  const sender = native.incumbent();
+  if (!sender || sender[0] === global) return userActivation;
+  try { return !!sender[0].navigator.userActivation.isActive; } catch { return false; }
 }
 
 // Where a link opens with the modifiers of its click (the engine's dispositions): 1 into a
@@ -1345,7 +1353,7 @@ const properties = {
   prompt: (message = '', value = '') => { const answer = native.dialog(2, String(message), String(value)); return typeof answer === 'string' ? answer : null; },
   close: () => native.close(),
   open: (url, target, features) => openWindow(url, target, features),
-  focus: () => native.activate(),
+  focus: () => native.activate(incumbentActivation()),
   blur: () => {},
   getComputedStyle,
 };
@@ -1357,8 +1365,18 @@ for (const [key, value] of Object.entries(properties)) {
 }
 // Setting window.location navigates, as setting its href does.
 Object.defineProperty(global, 'location', {get() { return location; }, set(url) { location.href = url; }, configurable: true});
-for (const key of ['top', 'parent', 'frames', 'frameElement']) {
+for (const key of ['top', 'parent', 'frameElement']) {
   Object.defineProperty(global, key, {get() { return windowValue(native.relative(key)); }, configurable: true});
+}
+// The window is its own list of frames, as in a browser: window[i] is the window of its i-th
+// frame (the engine answers indices on the global itself) and `length` counts them. A page may
+// replace either with a value of its own (`var length = ...` in a page script, say).
+for (const [key, read] of [['frames', () => global], ['length', () => native.relative('length')]]) {
+  Object.defineProperty(global, key, {
+    get: read,
+    set(value) { Object.defineProperty(global, key, {value, writable: true, configurable: true, enumerable: true}); },
+    configurable: true,
+  });
 }
 // A page may cut its opener link for itself (window.opener = null).
 let openerOverride = null;
@@ -1471,6 +1489,7 @@ return {
     dispatch(windowTarget, new MessageEvent('message', {data, origin, source: remoteWindow(sourceId), ports}));
   },
   describe: stringify,
+  windowValue,
   frameElementOf(routingId) {
     let found = null;
     for (const id of tree.elements(DOCUMENT_ID)) if (tree.frame(id) === routingId) found = wrap(id);

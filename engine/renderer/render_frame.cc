@@ -437,13 +437,8 @@ class DomNatives {
       while (top->parent())
         top = top->parent();
       info.GetReturnValue().Set(GlobalOf(info, top));
-    } else if (key == "frames") {
-      v8::Local<v8::Context> context = isolate->GetCurrentContext();
-      v8::Local<v8::Array> frames = v8::Array::New(isolate);
-      uint32_t index = 0;
-      for (RenderFrame* child : frame->children())
-        frames->Set(context, index++, GlobalOf(info, child)).Check();
-      info.GetReturnValue().Set(frames);
+    } else if (key == "length") {
+      info.GetReturnValue().Set(static_cast<uint32_t>(frame->children().size()));
     } else if (key == "frameElement") {
       info.GetReturnValue().Set(FrameElementOf(isolate, frame, LinkOf(info)->world_id));
     } else {
@@ -553,9 +548,23 @@ class DomNatives {
     else
       Host()->CancelKeyboardLock(frame->routing_id());
   }
+  // (user gesture of the calling script): focus() of the frame's window. From script of its own
+  // page the page's window comes forward; from another page's, which reached this window
+  // directly, the main process decides as for any window of another page. A sub-frame's focus()
+  // does nothing.
   static void Activate(const Info& info) {
-    if (RenderFrame* frame = FrameOf(info); frame && !frame->parent())
+    RenderFrame* frame = FrameOf(info);
+    if (!frame || frame->parent())
+      return;
+    RenderFrame* caller = IncumbentFrame(info.GetIsolate());
+    while (caller && caller->parent())
+      caller = caller->parent();
+    if (!caller || caller == frame) {
       Host()->RequestActivate(frame->routing_id());
+      return;
+    }
+    Host()->FocusWindow(IncumbentFrame(info.GetIsolate())->routing_id(),
+                        frame->frame_tree_node_id(), info[0]->BooleanValue(info.GetIsolate()));
   }
   // (number or undefined): the document's application badge; the script has checked the number.
   static void SetBadge(const Info& info) {
@@ -985,7 +994,8 @@ v8::Local<v8::Value> RenderFrame::SecurityTokenFor(int world_id) {
 bool RenderFrame::CreateWorldContext(int world_id) {
   v8::Isolate* isolate = thread_->isolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Context> context = v8::Context::New(isolate);
+  v8::Local<v8::Context> context =
+      v8::Context::New(isolate, /*extensions=*/nullptr, thread_->GlobalTemplate());
   v8::Local<v8::Value> token = SecurityTokenFor(world_id);
   if (!token.IsEmpty())
     context->SetSecurityToken(token);

@@ -54,6 +54,10 @@ RenderThread::~RenderThread() {
     v8::Locker locker(isolate_);
     v8::Isolate::Scope isolate_scope(isolate_);
     frames_.clear();
+    // The thread's own handles go while their isolate lives.
+    rejections_.clear();
+    dom_script_.Reset();
+    global_template_.Reset();
   }
   channel_.reset();
   loop_watch_.Stop();
@@ -128,6 +132,15 @@ v8::Local<v8::UnboundScript> RenderThread::DomScript() {
                       v8::ScriptCompiler::CompileUnboundScript(isolate_, &source).ToLocalChecked());
   }
   return dom_script_.Get(isolate_);
+}
+
+v8::Local<v8::ObjectTemplate> RenderThread::GlobalTemplate() {
+  if (global_template_.IsEmpty()) {
+    v8::Local<v8::ObjectTemplate> global = v8::ObjectTemplate::New(isolate_);
+    AddChildFrameIndices(global);
+    global_template_.Reset(isolate_, global);
+  }
+  return global_template_.Get(isolate_);
 }
 
 void RenderThread::ScheduleLoopTimer() {

@@ -69,6 +69,8 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   // The DOM script (dom_script.h), compiled once for the isolate: every new document's context
   // binds and runs it, and the functions compiled for one document serve the next.
   v8::Local<v8::UnboundScript> DomScript();
+  // The template of every document's global object, made once for the isolate.
+  v8::Local<v8::ObjectTemplate> GlobalTemplate();
 
   // mojom::Renderer:
   void CreateFrame(const mojom::CreateFrameParams& params) override;
@@ -145,6 +147,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   };
   std::vector<Rejection> rejections_;
   v8::Global<v8::UnboundScript> dom_script_;
+  v8::Global<v8::ObjectTemplate> global_template_;
   // True while PumpScriptEngine() runs the loop.
   bool pumping_ = false;
   // When the pending pump of the script engine's loop is due; Max() when none is.

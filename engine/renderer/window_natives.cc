@@ -46,6 +46,65 @@ v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
       .ToLocalChecked();
 }
 
+// The link of `context`, a document's context of some world; null for another context.
+RenderFrame::NativeLink* LinkOfContext(v8::Local<v8::Context> context) {
+  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= RenderFrame::kFrameLinkSlot)
+    return nullptr;
+  return static_cast<RenderFrame::NativeLink*>(
+      context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
+}
+
+// The child frame `index` of the document whose global `info` reads, or null; `reader` gets the
+// link of the reading script's document.
+template <typename T>
+RenderFrame* ChildFrameAt(const v8::PropertyCallbackInfo<T>& info,
+                          uint32_t index,
+                          RenderFrame::NativeLink** reader) {
+  v8::Local<v8::Context> holder_context;
+  if (!info.Holder()->GetCreationContext().ToLocal(&holder_context))
+    return nullptr;
+  RenderFrame::NativeLink* holder = LinkOfContext(holder_context);
+  *reader = LinkOfContext(info.GetIsolate()->GetCurrentContext());
+  if (!holder || !holder->frame || !*reader || !(*reader)->frame ||
+      index >= holder->frame->children().size()) {
+    return nullptr;
+  }
+  return holder->frame->children()[index];
+}
+
+void ChildFrameWindow(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  RenderFrame::NativeLink* reader = nullptr;
+  RenderFrame* child = ChildFrameAt(info, index, &reader);
+  if (!child)
+    return;
+  v8::Local<v8::Value> window =
+      WindowValueFor(info.GetIsolate(), reader->frame, child, reader->world_id);
+  if (window->IsNumber() &&
+      !reader->frame->CallWorldHook(reader->world_id, "windowValue", {window}).ToLocal(&window)) {
+    return;
+  }
+  info.GetReturnValue().Set(window);
+}
+
+void ChildFrameQuery(uint32_t index, const v8::PropertyCallbackInfo<v8::Integer>& info) {
+  RenderFrame::NativeLink* reader = nullptr;
+  if (ChildFrameAt(info, index, &reader))
+    info.GetReturnValue().Set(static_cast<int32_t>(v8::ReadOnly | v8::DontDelete));
+}
+
+void ChildFrameIndices(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> holder_context;
+  if (!info.Holder()->GetCreationContext().ToLocal(&holder_context))
+    return;
+  RenderFrame::NativeLink* holder = LinkOfContext(holder_context);
+  const size_t count = holder && holder->frame ? holder->frame->children().size() : 0;
+  std::vector<v8::Local<v8::Value>> indices;
+  for (size_t i = 0; i < count; ++i)
+    indices.push_back(v8::Integer::NewFromUnsigned(isolate, static_cast<uint32_t>(i)));
+  info.GetReturnValue().Set(v8::Array::New(isolate, indices.data(), indices.size()));
+}
+
 // (url, name, features, disposition, user gesture) → the node id of the window the page reaches,
 // or -1.
 void OpenWindow(const Info& info) {
@@ -123,11 +182,7 @@ RenderFrame* FrameOfPage(RenderFrame* frame, int32_t routing_id) {
 
 // The document's link of `frame`'s current document, or null without one.
 RenderFrame::NativeLink* DocumentLinkOf(RenderFrame* frame) {
-  v8::Local<v8::Context> context = frame->GetMainWorldContext();
-  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= RenderFrame::kFrameLinkSlot)
-    return nullptr;
-  return static_cast<RenderFrame::NativeLink*>(
-      context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
+  return LinkOfContext(frame->GetMainWorldContext());
 }
 
 // A message for the document of `target`, if it is still the one it was sent to (else its ports
@@ -348,6 +403,14 @@ void WindowClosed(const Info& info) {
   info.GetReturnValue().Set(closed);
 }
 
+// (node id, user gesture): focus() of that window of another page; the main process decides
+// whether the frame may bring it forward.
+void FocusWindow(const Info& info) {
+  if (RenderFrame* frame = FrameOf(info))
+    Host()->FocusWindow(frame->routing_id(), IntArg(info, 0),
+                        info[1]->BooleanValue(info.GetIsolate()));
+}
+
 void CloseWindow(const Info& info) {
   if (RenderFrame* frame = FrameOf(info))
     Host()->CloseWindow(frame->routing_id(), IntArg(info, 0));
@@ -358,14 +421,11 @@ void CloseWindow(const Info& info) {
 void Incumbent(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
   info.GetReturnValue().SetNull();
-  v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
-  if (entered.IsEmpty() || entered->GetNumberOfEmbedderDataFields() <= RenderFrame::kFrameLinkSlot)
+  RenderFrame* frame = IncumbentFrame(isolate);
+  if (!frame)
     return;
-  auto* link = static_cast<RenderFrame::NativeLink*>(
-      entered->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
-  if (!link || !link->frame)
-    return;
-  v8::Local<v8::Value> parts[] = {entered->Global(), V8Text(isolate, link->frame->origin())};
+  v8::Local<v8::Value> parts[] = {isolate->GetEnteredOrMicrotaskContext()->Global(),
+                                  V8Text(isolate, frame->origin())};
   info.GetReturnValue().Set(v8::Array::New(isolate, parts, 2));
 }
 
@@ -393,13 +453,24 @@ void AddWindowNatives(v8::Local<v8::Context> context,
       {"findFrame", &FindFrame},         {"navigateFrameTo", &NavigateFrameTo},
       {"windowOf", &WindowOf},           {"navigateWindow", &NavigateWindow},
       {"windowByNode", &WindowByNode},   {"frameRelative", &FrameRelative},
-      {"relatedWindow", &RelatedWindow},
+      {"relatedWindow", &RelatedWindow}, {"focusWindow", &FocusWindow},
   };
   for (const auto& entry : kNatives) {
     v8::Local<v8::Function> function =
         v8::Function::New(context, entry.callback, link).ToLocalChecked();
     natives->Set(context, V8Text(isolate, entry.name), function).Check();
   }
+}
+
+RenderFrame* IncumbentFrame(v8::Isolate* isolate) {
+  RenderFrame::NativeLink* link = LinkOfContext(isolate->GetEnteredOrMicrotaskContext());
+  return link ? link->frame : nullptr;
+}
+
+void AddChildFrameIndices(v8::Local<v8::ObjectTemplate> global) {
+  global->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ChildFrameWindow, /*setter=*/nullptr,
+                                                             &ChildFrameQuery, /*deleter=*/nullptr,
+                                                             &ChildFrameIndices));
 }
 
 v8::Local<v8::Value> WindowValueFor(v8::Isolate* isolate,

@@ -22,6 +22,16 @@ void AddWindowNatives(v8::Local<v8::Context> context,
 
 class RenderFrame;
 
+// Gives `global` (the template of every document's global object) the document's frames by
+// index, as a browser's window holds them: window[i] is the window of the i-th child frame as
+// the reading script reaches it (WindowValueFor; one of another origin through the reader's DOM
+// script, which has the object standing for it); there is no index past the last frame.
+void AddChildFrameIndices(v8::Local<v8::ObjectTemplate> global);
+
+// The frame whose document's script is running (the entered context's), or null outside any
+// document.
+RenderFrame* IncumbentFrame(v8::Isolate* isolate);
+
 // `target`'s window in world `world_id` as the script of `viewer`'s document in that world
 // reaches it: its global object when the script engine lets the one context touch the other
 // (their security tokens match: one origin), else the routing id of `target`, which the DOM

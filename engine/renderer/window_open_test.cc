@@ -14,6 +14,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/web_input_event.h"
 #include "engine/renderer/testing/renderer_page_test.h"
 #include "gtest/gtest.h"
 
@@ -61,6 +62,9 @@ class WindowsDelegate : public PageContentsDelegate {
   }
   void CloseContents(PageContents* source) override {
     requests.push_back("close " + names[source]);
+  }
+  void ActivateContents(PageContents* source) override {
+    requests.push_back("activate " + names[source]);
   }
 };
 
@@ -164,7 +168,7 @@ TEST_F(WindowOpenTest, FramesOfOnePagePostToEachOther) {
                             listener +
                             "parent.postMessage('up', '*');</script>\"></iframe><script>"
                             "addEventListener('message', (e) => {"
-                            "  const from = [...frames].indexOf(e.source);"
+                            "  const from = Array.prototype.indexOf.call(frames, e.source);"
                             "  console.log('outer heard', e.data, 'from', from, e.origin);"
                             "  e.source.postMessage('dropped', 'https://elsewhere.example');"
                             "  e.source.postMessage('down', '*');"
@@ -327,6 +331,92 @@ TEST_F(WindowOpenTest, APortInsideAWindowMessageArrivesAsItsTransferredPort) {
               "list.\"");
     EXPECT_EQ(Evaluate(post + "{to: '" + target + "', port: c.port2}, '*', [c.port2]); 0"), "0");
     EXPECT_TRUE(SawConsole("main: answer " + std::string(target) + " true 1"));
+  }
+}
+
+// A window is its own list of frames, as in a browser: `frames` is the window, window[i] the
+// window of its i-th frame (of this origin its global; of another the object standing for it,
+// the same each time) and `length` their count; there is nothing past the last frame, and a page
+// may replace `frames` and `length` with values of its own.
+TEST_F(WindowOpenTest, AWindowIsItsOwnListOfFrames) {
+  Write("same.html", "<title>same</title>");
+  ASSERT_TRUE(LoadAndWait(Write("frames.html",
+                                "<title>frames</title><iframe src='same.html'></iframe>"
+                                "<iframe src=\"data:text/html,<title>other</title>\"></iframe>")));
+  const struct {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"[frames === window, self.frames === frames, frames.length, length]", "[true,true,2,2]"},
+      {"[frames[0].document.title, frames[0] === document.querySelector('iframe').contentWindow,"
+       " frames[0].parent === window, frames[0].length, frames[0].frames === frames[0]]",
+       "[\"same\",true,true,0,true]"},
+      {"[frames[1] === window[1], typeof frames[1].postMessage,"
+       " (() => { try { return frames[1].document; } catch (e) { return e.name; } })()]",
+       "[true,\"function\",\"SecurityError\"]"},
+      {"[frames[2] === undefined, 0 in frames, 1 in frames, 2 in frames,"
+       " Object.keys(window).filter((key) => /^[0-9]+$/.test(key)).join()]",
+       "[true,true,true,false,\"0,1\"]"},
+      {"length = 5; frames = 'mine'; [length, frames, window[0] === self[0]]", "[5,\"mine\",true]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Evaluate(c.script), c.expected);
+  }
+}
+
+// focus() of another page's window brings it forward only for its opener's script or for script
+// acting on the user's input (a page's own focus() always may), whether the window is of the
+// caller's origin and renderer or not.
+TEST_F(WindowOpenTest, AnotherPagesWindowComesForwardForItsOpenerOrTheUser) {
+  Write("child.html",
+        "<title>child</title><script>addEventListener('keydown', () => opener.focus());</script>");
+  ASSERT_TRUE(LoadAndWait(Write("opener.html", "<title>opener</title>")));
+  EXPECT_EQ(Evaluate("window.child = open('child.html');"
+                     "window.far = open('data:text/html,<title>far</title>'); 0"),
+            "0");
+  ASSERT_EQ(delegate_.opened.size(), 2u);
+  PageContents* child = delegate_.opened[0].get();
+  PageContents* far = delegate_.opened[1].get();
+  ASSERT_TRUE(RunUntil([&] { return !child->IsLoading() && !far->IsLoading(); }));
+  ASSERT_NE(far->GetPrimaryMainFrame()->GetProcess(), page_->GetPrimaryMainFrame()->GetProcess());
+
+  const struct {
+    const char* name;
+    PageContents* page;
+    // Typed into `page` when empty.
+    const char* script;
+    std::vector<std::string> activated;
+  } cases[] = {
+      {"the opener, on a window of its renderer",
+       page_.get(),
+       "child.focus()",
+       {"activate child0"}},
+      {"the opener, on a window of another renderer",
+       page_.get(),
+       "far.focus()",
+       {"activate child1"}},
+      {"a page, on its own window", child, "focus()", {"activate child0"}},
+      {"another page", child, "opener.focus()", {}},
+      {"another page in another renderer", far, "opener.focus()", {}},
+      {"another page, on the user's input", child, "", {"activate main"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_.requests.clear();
+    if (*c.script) {
+      EXPECT_EQ(Evaluate(std::string(c.script) + "; 0", c.page), "0");
+    } else {
+      NativeWebKeyboardEvent event;
+      event.event.type = WebInputEvent::Type::kRawKeyDown;
+      event.event.windows_key_code = 65;
+      event.event.text[0] = u'a';
+      c.page->ForwardKeyboardEvent(event);
+      ASSERT_TRUE(RunUntil([&] { return !delegate_.requests.empty(); }));
+    }
+    // A later answer of the same renderer comes after anything the script asked for.
+    EXPECT_EQ(Evaluate("0", c.page), "0");
+    EXPECT_EQ(delegate_.requests, c.activated);
   }
 }
 
