@@ -41,15 +41,25 @@ TEST_F(NetworkTest, PagesLoadThroughRedirectsChallengesAndFailures) {
 }
 
 // navigator.userAgent is the agent the page's own requests send, the runtime's or the one the
-// application set.
+// application set; a fallback holding CR, LF or NUL throws and the one before it stays, so that
+// no header line can be added through it.
 TEST_F(NetworkTest, PagesSayTheAgentTheirRequestsSend) {
   const ProcessResult result = Run("agent");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
-  EXPECT_EQ(result.out,
-            "the runtime's agent: the page's navigator says the document request's agent true, "
-            "the script request's true, the fallback true\n"
-            "the application's fallback: the page's navigator says the document request's agent "
-            "true, the script request's true, the fallback true\n");
+  std::string expected =
+      "the runtime's agent: the page's navigator says the document request's agent true, "
+      "the script request's true, the fallback true\n"
+      "the application's fallback: the page's navigator says the document request's agent "
+      "true, the script request's true, the fallback true\n";
+  for (const char* agent : {R"("Tester/3\r\nX-Injected: 1")", R"("Tester/3\n")", R"("Tester/3\r")",
+                            R"("Tester/3\u0000")"}) {
+    expected += std::string("after refused agents: ") + agent +
+                ": TypeError: userAgentFallback must not contain CR, LF or NUL\n";
+  }
+  expected +=
+      "after refused agents: the page's navigator says the document request's agent true, "
+      "the script request's true, the fallback true\n";
+  EXPECT_EQ(result.out, expected);
 }
 
 // A cookie a response sets, a redirect's too, goes with the page's next requests; a secure one

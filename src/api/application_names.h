@@ -76,6 +76,9 @@ inline constexpr std::string_view kSandboxAfterReadyError =
 static_assert(kPathNotAbsoluteError.size() == 21 && kSetPathError.size() == 18 &&
               kGetPathErrorSuffix.size() == 6 && kSystemLocaleBeforeReadyError.size() == 59 &&
               kAccessibilityBeforeReadyError.size() == 74 && kSandboxAfterReadyError.size() == 58);
+// Thrown (a TypeError) by the userAgentFallback setter for a text no request could send.
+inline constexpr std::string_view kUserAgentFallbackError =
+    "userAgentFallback must not contain CR, LF or NUL";
 
 // The jump list: the keys of its settings, the texts of setJumpList()'s results (by result code)
 // and the error of an argument that is no list of categories.

@@ -22,6 +22,7 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/process_type.h"
 #include "engine/content/render_process_host.h"
+#include "engine/net/http_headers.h"
 #include "engine/net/net_errors.h"
 #include "src/api/application_gpu.h"
 #include "src/api/application_module.h"
@@ -493,7 +494,10 @@ std::string ApplicationObject::GetUserAgentFallback() {
   return client ? client->UserAgentGet() : std::string();
 }
 
-void ApplicationObject::SetUserAgentFallback(const std::string& user_agent) {
+void ApplicationObject::SetUserAgentFallback(v8::Isolate* isolate, const std::string& user_agent) {
+  // Refused whether or not the browser client exists yet: a script gets one answer at any time.
+  if (!net::IsValidHeaderValue(user_agent))
+    return ScriptErrorThrower(isolate).ThrowTypeError(kUserAgentFallbackError);
   if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
     client->UserAgentOverrideSet(user_agent);
 }

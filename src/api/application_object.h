@@ -118,7 +118,9 @@ class ApplicationObject : public ApplicationObjectLink,
   bool IsRunningUnderArm64Translation();
 
   std::string GetUserAgentFallback();
-  void SetUserAgentFallback(const std::string& user_agent);
+  // Throws a TypeError (kUserAgentFallbackError), the fallback unchanged, for a text holding
+  // CR, LF or NUL.
+  void SetUserAgentFallback(v8::Isolate* isolate, const std::string& user_agent);
 
   // GPU. The switches throw once the application is ready; before the engine's GPU source
   // exists they are kept and handed over by the pre-create-threads hook.

@@ -22,6 +22,7 @@
 #include "engine/content/widget_host_view.h"
 #include "engine/extensions/extension_page_observer.h"
 #include "engine/extensions/view_type.h"
+#include "engine/net/http_headers.h"
 #include "engine/net/net_errors.h"
 #include "engine/ui/widget.h"
 #include "engine/v8/internal_field.h"
@@ -579,15 +580,18 @@ int ContentsObjectImpl::MainFrameProcessId() const {
 
 // Page settings.
 
-void ContentsObjectImpl::SetUserAgent(const std::string& user_agent) {
+bool ContentsObjectImpl::SetUserAgent(const std::string& user_agent) {
   content::PageContents* contents = page();
+  if (!net::IsValidHeaderValue(user_agent))
+    return false;
   if (!contents)
-    return;
+    return true;
   content::UserAgentOverride override = content::UserAgentOverride::UserAgentOnly(user_agent);
   // An override without a record of its own would send no client hints at all.
   if (!user_agent.empty())
     override.ua_metadata_override = UserAgentMetadataGet();
   contents->SetUserAgentOverride(std::move(override), /*override_in_new_tabs=*/false);
+  return true;
 }
 
 void ContentsObjectImpl::SetThrottling(bool allowed) {

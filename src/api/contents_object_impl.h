@@ -166,7 +166,9 @@ class ContentsObjectImpl : public ContentsObject,
   }
 
   // Page settings.
-  void SetUserAgent(const std::string& user_agent);
+  // False, and the page's agent unchanged, for a text holding CR, LF or NUL: no request could
+  // send it.
+  bool SetUserAgent(const std::string& user_agent);
   void SetThrottling(bool allowed);
   // With kWaitForBeforeUnloadKey true (and handlers on the page) the page runs its before-unload
   // handlers first; else it closes at once.

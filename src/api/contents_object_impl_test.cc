@@ -606,6 +606,14 @@ TEST_F(ContentsObjectTest, AUserAgentOfThePageCarriesTheEnginesClientHints) {
   // No agent of its own: no hints of its own either.
   object->SetUserAgent("");
   EXPECT_EQ(object->page()->GetUserAgentOverride(), content::UserAgentOverride());
+
+  // An agent that would end its header line early changes nothing.
+  ASSERT_TRUE(object->SetUserAgent("Agent/2.0"));
+  for (const std::string& bad : {std::string("A\r\nX-Injected: 1"), std::string("A\0B", 3)}) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    EXPECT_FALSE(object->SetUserAgent(bad));
+    EXPECT_EQ(object->page()->GetUserAgent(), "Agent/2.0");
+  }
 }
 
 TEST_F(ContentsObjectTest, ThrottlingReachesThePagesWidget) {

@@ -29,6 +29,7 @@
 #include "engine/extensions/extension_interfaces.h"
 #include "engine/extensions/extension_navigation_throttle.h"
 #include "engine/extensions/extension_registry.h"
+#include "engine/net/http_headers.h"
 #include "src/browser/application_user_model_id.h"
 #include "src/browser/autofill_driver.h"
 #include "src/browser/badge_manager.h"
@@ -159,6 +160,14 @@ std::string EmbedderBrowserClient::UserAgentGet() const {
   if (!user_agent_override_.empty())
     return user_agent_override_;
   return ApplicationUserAgent();
+}
+
+bool EmbedderBrowserClient::UserAgentOverrideSet(std::string user_agent) {
+  // Every request of every page sends it: one line break would end the header line early.
+  if (!net::IsValidHeaderValue(user_agent))
+    return false;
+  user_agent_override_ = std::move(user_agent);
+  return true;
 }
 
 void EmbedderBrowserClient::AllowCertificateError(

@@ -128,10 +128,9 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
 
   // The override when it is not empty, else the application's default user agent.
   std::string UserAgentGet() const;
-  // An empty text restores the default.
-  void UserAgentOverrideSet(std::string user_agent) {
-    user_agent_override_ = std::move(user_agent);
-  }
+  // An empty text restores the default. A text that could not be sent as a header value (it
+  // holds CR, LF or NUL) is refused: false, and the override stays as it was.
+  bool UserAgentOverrideSet(std::string user_agent);
 
   // The application object links itself on construction and unlinks on destruction; unlinking
   // an object that is not the linked one does nothing.

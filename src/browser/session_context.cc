@@ -12,6 +12,7 @@
 #include "engine/content/download_manager.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/storage_partition.h"
+#include "engine/net/http_headers.h"
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
 #include "src/browser/cookie_change_notifier.h"
@@ -230,6 +231,13 @@ std::string SessionContext::UserAgent() const {
   if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
     return client->UserAgentGet();
   return ApplicationUserAgent();
+}
+
+bool SessionContext::SetUserAgent(std::string user_agent) {
+  if (!net::IsValidHeaderValue(user_agent))
+    return false;
+  user_agent_override_ = std::move(user_agent);
+  return true;
 }
 
 void SessionContext::PrefsInit() {

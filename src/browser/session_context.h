@@ -167,8 +167,9 @@ class SessionContext : public content::BrowserContext {
 
   // The override when one is set (an empty one counts), else the browser client's user agent.
   std::string UserAgent() const;
-  // Pages loaded already keep the user agent they have.
-  void SetUserAgent(std::string user_agent) { user_agent_override_ = std::move(user_agent); }
+  // Pages loaded already keep the user agent they have. A text holding CR, LF or NUL, which no
+  // request could send, is refused: false, and the override stays as it was.
+  bool SetUserAgent(std::string user_agent);
 
   // The session's preferences, from construction to destruction.
   prefs::PrefService* prefs() const { return prefs_.get(); }

@@ -294,6 +294,22 @@ TEST_F(SessionContextTest, UserAgentOverride) {
   EXPECT_EQ(session->UserAgent(), "own agent");
 }
 
+// An agent that would end its header line early is refused by both stores, which keep theirs.
+TEST_F(SessionContextTest, AUserAgentThatCouldEndItsHeaderLineIsRefused) {
+  EmbedderBrowserClient client;
+  ASSERT_TRUE(client.UserAgentOverrideSet("client agent"));
+  SessionContext* session = SessionContext::ForPartition("", true, {});
+  ASSERT_TRUE(session->SetUserAgent("own agent"));
+  for (const std::string& bad : {std::string("A/1\r\nX-Injected: 1"), std::string("A/1\n"),
+                                 std::string("A/1\r"), std::string("A/1\0B", 5)}) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    EXPECT_FALSE(client.UserAgentOverrideSet(bad));
+    EXPECT_FALSE(session->SetUserAgent(bad));
+    EXPECT_EQ(client.UserAgentGet(), "client agent");
+    EXPECT_EQ(session->UserAgent(), "own agent");
+  }
+}
+
 TEST_F(SessionContextTest, DestroyAllDestroysTheDefaultSessionLastAndEmptiesTheRegistry) {
   // Each session notes, in its user data, when it goes.
   struct Recorder : base::SupportsUserData::Data {

@@ -12,16 +12,25 @@ const giveUp = setTimeout(() => {
 }, 20000);
 const kept = [];
 
-// The application's fallback before each page is made; null keeps the runtime's own.
+// The application's fallback before each page is made; null keeps the runtime's own. `refused`
+// are written first: each must throw and leave the fallback of the case before.
 const cases = [
   { name: 'the runtime\'s agent', fallback: null },
   { name: 'the application\'s fallback', fallback: 'Tester/2.5 (checks)' },
+  {
+    name: 'after refused agents',
+    fallback: null,
+    refused: ['Tester/3\r\nX-Injected: 1', 'Tester/3\n', 'Tester/3\r', 'Tester/3\0'],
+    expected: 'Tester/2.5 (checks)',
+  },
 ];
 // What the server saw, by path.
 const seen = {};
+let injected = false;
 
 const server = http.createServer((request, response) => {
   seen[request.url] = request.headers['user-agent'];
+  injected = injected || 'x-injected' in request.headers;
   if (request.url === '/page') {
     response.writeHead(200, { 'Content-Type': 'text/html' });
     return response.end('<script src="/script.js"></script>');
@@ -30,16 +39,25 @@ const server = http.createServer((request, response) => {
   response.end('console.log(navigator.userAgent)');
 });
 
-function runCase(base, { name, fallback }) {
+function runCase(base, { name, fallback, refused = [], expected = fallback }) {
   return new Promise((resolve) => {
     if (fallback !== null)
       app.userAgentFallback = fallback;
+    for (const agent of refused) {
+      try {
+        app.userAgentFallback = agent;
+        console.log(`${name}: ${JSON.stringify(agent)} was taken`);
+      } catch (error) {
+        console.log(`${name}: ${JSON.stringify(agent)}: ${error.name}: ${error.message}`);
+      }
+    }
     const page = new WebContents({ show: false });
     kept.push(page);
     page.on('console-message', (event, level, message) => {
       console.log(`${name}: the page's navigator says the document request's agent ` +
                   `${message === seen['/page']}, the script request's ${message === seen['/script.js']}, ` +
-                  `the fallback ${fallback === null || message === fallback}`);
+                  `the fallback ${expected === null || message === expected}` +
+                  (injected ? ', and a header was injected' : ''));
       resolve();
     });
     page.loadURL(`${base}/page`);
