@@ -11,6 +11,8 @@ include("${BRINDLEX_DEPS_CONFIG}")
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv>=1.44)
+# Internationalised host names in their ASCII form (engine/net/idn.h).
+pkg_check_modules(LIBIDN2 REQUIRED IMPORTED_TARGET GLOBAL libidn2)
 find_package(OpenSSL 3 REQUIRED)
 # The page engine's HTTP(S) requests.
 find_package(CURL REQUIRED)

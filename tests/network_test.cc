@@ -84,6 +84,17 @@ TEST_F(NetworkTest, SameSiteCookiesStayWithTheirSite) {
             "/landed carried: lax=1; unspecified=1\n");
 }
 
+// A script of another site's page cannot set its site's SameSite cookies, not even one that
+// names no mode; the top-level navigation that page starts can, Strict ones too.
+TEST_F(NetworkTest, AnotherSitesPageCannotSetSameSiteCookies) {
+  const ProcessResult result = Run("same-site-set-cookies");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "/script.js carried: (none)\n"
+            "/landing carried: (none)\n"
+            "/own carried: landing-strict=1; landing-lax=1; landing-unnamed=1\n");
+}
+
 // The default session is on disk: a cookie with an expiry time is there in the next run, a
 // session cookie is not.
 TEST_F(NetworkTest, CookiesWithAnExpiryOutliveTheRun) {

@@ -7,8 +7,10 @@
 #include "engine/base/logging.h"
 #include "engine/base/string_util.h"
 #include "engine/content/browser_context.h"
+#include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/url_loader_factory.h"
+#include "engine/content/url_loading.h"
 #include "engine/net/net_errors.h"
 
 namespace content {
@@ -46,6 +48,16 @@ std::string WrapAsMhtml(const url::Url& url, const std::string& mime_type, std::
   archive += body;
   archive += "\r\n--" + boundary + "--\r\n";
   return archive;
+}
+
+// The context's network side as the embedder takes it over for a download of `page` (null: of
+// no page), so that its interception sees downloads and page saves as it sees the page's loads.
+std::unique_ptr<URLLoaderFactory> DownloadFactory(BrowserContext* context, PageContents* page) {
+  FrameHost* frame = page ? page->GetPrimaryMainFrame() : nullptr;
+  return CreateNetworkFactoryForRequester(context, frame,
+                                          frame ? frame->GetGlobalId().process_id : -1,
+                                          URLLoaderFactoryType::kDownload, url::Origin(),
+                                          /*navigation_id=*/std::nullopt);
 }
 
 }  // namespace
@@ -109,6 +121,9 @@ DownloadItem* DownloadManager::AddItem(DownloadItem::CreateParams params) {
 
 struct DownloadManager::UrlDownload {
   DownloadUrlParams params;
+  // What the download loads through, for as long as it loads (a factory may answer from a
+  // later task, and only while it lives).
+  std::shared_ptr<URLLoaderFactory> factory;
   std::shared_ptr<net::TransactionCanceler> canceler = std::make_shared<net::TransactionCanceler>();
   int redirects = 0;
   // Set by a redirect's head: where the next fetch goes.
@@ -158,9 +173,12 @@ void DownloadManager::StartUrlDownload(std::shared_ptr<UrlDownload> download) {
   request.url = download->params.url;
   request.is_navigation = false;
   request.canceler = download->canceler;
-  GetURLLoaderFactoryChain(context_)->LoadStreaming(
-      request,
-      std::make_unique<UrlDownloadClient>(weak_factory_.GetWeakPtr(), std::move(download)));
+  // Held here too: a factory that answers inside the call must not go with its answer.
+  std::shared_ptr<URLLoaderFactory> factory =
+      DownloadFactory(context_, download->params.page_contents);
+  download->factory = factory;
+  factory->LoadStreaming(request, std::make_unique<UrlDownloadClient>(weak_factory_.GetWeakPtr(),
+                                                                      std::move(download)));
 }
 
 void DownloadManager::OnUrlResponse(const std::shared_ptr<UrlDownload>& download,
@@ -291,9 +309,17 @@ DownloadItem* DownloadManager::StartSavePackage(PageContents* page,
   ResourceRequest request;
   request.url = url;
   request.is_navigation = false;
-  GetURLLoaderFactoryChain(context_)->Load(
-      request, base::BindOnce(&DownloadManager::OnSavePageFetched, weak_factory_.GetWeakPtr(),
-                              item->GetId(), SavePlan{resources_dir, type}));
+  // The answer holds the factory it comes from until it has come.
+  std::shared_ptr<URLLoaderFactory> factory = DownloadFactory(context_, page);
+  factory->Load(
+      request,
+      base::BindOnce(
+          [](std::shared_ptr<URLLoaderFactory> factory, base::WeakPtr<DownloadManager> manager,
+             uint32_t id, SavePlan plan, URLLoaderResult result) {
+            if (manager)
+              manager->OnSavePageFetched(id, std::move(plan), std::move(result));
+          },
+          factory, weak_factory_.GetWeakPtr(), item->GetId(), SavePlan{resources_dir, type}));
   return item;
 }
 

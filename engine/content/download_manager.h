@@ -1,5 +1,7 @@
 // DownloadManager: the downloads of one browser context. It fetches what a page or the embedder
-// asks to download through the context's URL loader factories, has its delegate (the embedder)
+// asks to download through the context's URL loader factories, as the browser client takes them
+// over for downloads (url_loading.h: CreateNetworkFactoryForRequester, kDownload), so that the
+// embedder's interception sees every download and page save; it has its delegate (the embedder)
 // give each download an id and a target, writes the file and reports every item to its
 // observers. It also carries out page saves (PageContents::SavePage): the page's document is
 // fetched again and written to the chosen file, as one download item.

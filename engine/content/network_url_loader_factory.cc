@@ -314,19 +314,23 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   }
 
   // Every response keeps its cookies, a redirect's and a challenge's too: the next hop or the
-  // retry may need them. A line the parser refuses is dropped alone.
+  // retry may need them. A line the parser refuses, or one the response's same-site context may
+  // not set, is dropped alone.
   void StoreCookies(const net::HttpTransactionResult& response) const {
     net::CookieManager* cookies = Cookies();
     if (!cookies || response.status_code == 0)
       return;
     const base::Time now = base::Time::Now();
+    const net::SameSiteContext context = net::ComputeSameSiteContextForResponse(
+        request_.url, request_.site_for_cookies, request_.request_initiator,
+        request_.is_navigation && request_.is_outermost_main_frame);
     for (const auto& [name, value] : response.headers) {
       if (!base::EqualsCaseInsensitiveASCII(name, net::kSetCookieHeader))
         continue;
-      if (std::optional<net::CanonicalCookie> cookie =
-              net::ParseSetCookieLine(request_.url, value, now)) {
+      std::optional<net::CanonicalCookie> cookie =
+          net::ParseSetCookieLine(request_.url, value, now);
+      if (cookie && net::IsCookieSetPermitted(*cookie, context))
         cookies->SetCanonicalCookie(std::move(*cookie));
-      }
     }
   }
 
@@ -495,6 +499,87 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   std::optional<net::HttpAuthAnswer> proxy_auth_;
 };
 
+// One web socket from its first handshake to its answer, asking about a certificate on the way
+// as a load does.
+class WebSocketOpening : public std::enable_shared_from_this<WebSocketOpening> {
+ public:
+  WebSocketOpening(net::WebSocketHandshakeRequest request,
+                   int frame_tree_node_id,
+                   net::WebSocketHandshakeCallback done,
+                   std::shared_ptr<NetworkURLLoaderFactory::SharedState> state)
+      : request_(std::move(request)),
+        frame_tree_node_id_(frame_tree_node_id),
+        done_(std::move(done)),
+        state_(std::move(state)) {}
+
+  void Start() {
+    net::WebSocketHandshakeRequest handshake = request_;
+    handshake.cert_verifier = state_->cert_verifier;
+    handshake.allowed_certificates = state_->allowed_certificates;
+    net::StartWebSocketHandshake(
+        std::move(handshake), base::BindOnce(&WebSocketOpening::OnHandshake, shared_from_this()));
+  }
+
+ private:
+  // Denies when the browser client lets its callback go unrun.
+  struct CertificateQuestion {
+    ~CertificateQuestion() {
+      if (opening)
+        Answer(CertificateRequestResult::kDeny);
+    }
+    // In a task of its own: the browser client may still be inside its answer.
+    void Answer(CertificateRequestResult result) {
+      base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE,
+          base::BindOnce(&WebSocketOpening::OnCertificateDecision, std::move(opening), result));
+    }
+    std::shared_ptr<WebSocketOpening> opening;
+  };
+
+  void OnHandshake(net::WebSocketHandshakeResult result) {
+    ContentBrowserClient* client = BrowserClient();
+    if (!client || !result.server_certificate || !net::IsCertificateError(result.net_error))
+      return std::move(done_).Run(std::move(result));
+    cert_error_ = result.net_error;
+    server_certificate_ = result.server_certificate;
+    FrameTreeNode* node = FrameTreeNode::GloballyFindByID(frame_tree_node_id_);
+    auto question = std::make_unique<CertificateQuestion>();
+    question->opening = shared_from_this();
+    client->AllowCertificateError(
+        node ? node->page_contents() : nullptr, cert_error_, server_certificate_,
+        request_.url.href(), /*is_main_frame_request=*/false, /*strict_enforcement=*/false,
+        base::BindOnce([](std::unique_ptr<CertificateQuestion> question,
+                          CertificateRequestResult result) { question->Answer(result); },
+                       std::move(question)));
+  }
+
+  void OnCertificateDecision(CertificateRequestResult result) {
+    switch (result) {
+      case CertificateRequestResult::kContinue:
+        state_->allowed_certificates.push_back(net::AllowedCertificate{
+            request_.url.host(), std::string(server_certificate_->der()), cert_error_});
+        return Start();
+      case CertificateRequestResult::kCancel:
+        return Fail(net::ERR_ABORTED);
+      case CertificateRequestResult::kDeny:
+        return Fail(cert_error_);
+    }
+  }
+
+  void Fail(int net_error) {
+    net::WebSocketHandshakeResult failure;
+    failure.net_error = net_error;
+    std::move(done_).Run(std::move(failure));
+  }
+
+  const net::WebSocketHandshakeRequest request_;
+  const int frame_tree_node_id_;
+  net::WebSocketHandshakeCallback done_;
+  std::shared_ptr<NetworkURLLoaderFactory::SharedState> state_;
+  int cert_error_ = net::OK;
+  net::X509CertificateRef server_certificate_;
+};
+
 }  // namespace
 
 // static
@@ -527,6 +612,14 @@ void NetworkURLLoaderFactory::Load(const ResourceRequest& request, Callback call
 void NetworkURLLoaderFactory::LoadStreaming(const ResourceRequest& request,
                                             std::unique_ptr<URLLoaderClient> client) {
   std::make_shared<NetworkLoad>(request, URLLoaderFactory::Callback(), std::move(client), state_)
+      ->Start();
+}
+
+void NetworkURLLoaderFactory::ConnectWebSocket(net::WebSocketHandshakeRequest request,
+                                               int frame_tree_node_id,
+                                               net::WebSocketHandshakeCallback done) {
+  std::make_shared<WebSocketOpening>(std::move(request), frame_tree_node_id, std::move(done),
+                                     state_)
       ->Start();
 }
 

@@ -34,8 +34,9 @@
 //   - The browser context's cookies (its storage partition's cookie manager) that match the URL
 //     go in a Cookie line, unless the request names one itself; every response's Set-Cookie
 //     lines are kept there, a redirect's too, and a line the parser refuses (cookie_lines.h) is
-//     dropped. A secure cookie never goes over http:, and a SameSite cookie only where the
-//     request's same-site context lets it (its site for cookies and initiator).
+//     dropped. A secure cookie never goes over http:, and a SameSite cookie is sent, or set by a
+//     response, only where the request's same-site context lets it (its site for cookies and
+//     initiator).
 //   - The context's proxy settings decide each load's route when it starts
 //     (net::ProxyConfig::ProxyFor): through the proxy they name, or direct; system settings leave
 //     it to the transport's environment.
@@ -44,6 +45,12 @@
 //     given on several lines keeps its values joined with ", ". Transport failures map to
 //     network errors. A request whose canceler is cancelled stops its transfer at once and
 //     answers net::ERR_ABORTED.
+//
+//   - ConnectWebSocket() opens a ws: or wss: socket of the context (net/websocket_handshake.h):
+//     a wss: server's chain is checked by the same verifier, and a chain that fails asks the
+//     browser client as a request's does (never as a main-frame request), with the same answers:
+//     kContinue accepts it for the rest of the factory's life (its https: loads too) and opens
+//     again, kDeny fails the socket with the certificate error, kCancel with net::ERR_ABORTED.
 //
 // Threading: UI thread; every answer comes later, on the UI thread.
 #ifndef ENGINE_CONTENT_NETWORK_URL_LOADER_FACTORY_H_
@@ -54,6 +61,7 @@
 #include "engine/content/url_loader_factory.h"
 #include "engine/net/cert_verifier.h"
 #include "engine/net/network_service.h"
+#include "engine/net/websocket_handshake.h"
 
 namespace content {
 
@@ -77,6 +85,12 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
   void Load(const ResourceRequest& request, Callback callback) override;
   void LoadStreaming(const ResourceRequest& request,
                      std::unique_ptr<URLLoaderClient> client) override;
+
+  // Opens `request`'s web socket for the frame `frame_tree_node_id` (-1: of no frame); `done`
+  // runs once, later.
+  void ConnectWebSocket(net::WebSocketHandshakeRequest request,
+                        int frame_tree_node_id,
+                        net::WebSocketHandshakeCallback done);
 
   // Loads that start from now on follow `config`; those under way keep their route.
   void SetProxyConfig(net::ProxyConfig config);

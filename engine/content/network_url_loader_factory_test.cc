@@ -743,6 +743,80 @@ TEST_F(NetworkURLLoaderFactoryTlsTest, UntrustedChainsAskTheBrowserClient) {
   EXPECT_EQ(server_->requests().size(), 2u);
 }
 
+// A wss: server's chain meets the factory's verifier and the browser client as an https:
+// server's does, and a chain let through for a socket is let through for loads too.
+TEST_F(NetworkURLLoaderFactoryTlsTest, WebSocketsOverTlsAreCheckedAsLoadsAre) {
+  net::testing::TlsIdentity identity;
+  identity.chain_der = {root_.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                    &identity.private_key_der)};
+  TestHttpServer sockets(
+      [](const ReceivedRequest& request) -> std::string {
+        if (request.Header("Upgrade").empty())
+          return HttpResponse(200, "OK", {}, "plain");
+        return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+               "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+               net::WebSocketAcceptFor(request.Header("Sec-WebSocket-Key")) + "\r\n\r\n";
+      },
+      std::move(identity));
+  const std::string wss = "wss://localhost:" + std::to_string(sockets.port()) + "/socket";
+  auto connect = [](NetworkURLLoaderFactory& factory, const std::string& url) {
+    net::WebSocketHandshakeRequest request;
+    request.url = url::Url(url);
+    std::optional<net::WebSocketHandshakeResult> answer;
+    base::RunLoop run_loop;
+    factory.ConnectWebSocket(std::move(request), /*frame_tree_node_id=*/-1,
+                             base::BindOnce(
+                                 [](std::optional<net::WebSocketHandshakeResult>* answer,
+                                    base::OnceClosure quit, net::WebSocketHandshakeResult result) {
+                                   *answer = std::move(result);
+                                   std::move(quit).Run();
+                                 },
+                                 &answer, run_loop.QuitClosure()));
+    run_loop.Run();
+    return std::move(*answer);
+  };
+
+  NetworkURLLoaderFactory trusting(nullptr, TrustingRoot());
+  const net::WebSocketHandshakeResult trusted = connect(trusting, wss);
+  EXPECT_EQ(trusted.net_error, net::OK);
+  ASSERT_TRUE(trusted.connection);
+  EXPECT_TRUE(trusted.connection->is_secure());
+  EXPECT_EQ(connect(trusting, "wss://127.0.0.1:" + std::to_string(sockets.port()) + "/").net_error,
+            net::ERR_CERT_COMMON_NAME_INVALID);
+  EXPECT_EQ(browser_client_.certificate_errors,
+            std::vector<int>{net::ERR_CERT_COMMON_NAME_INVALID});
+
+  struct Case {
+    const char* name;
+    std::optional<CertificateRequestResult> answer;
+    int net_error;
+  } cases[] = {
+      {"denied", CertificateRequestResult::kDeny, net::ERR_CERT_AUTHORITY_INVALID},
+      {"cancelled", CertificateRequestResult::kCancel, net::ERR_ABORTED},
+      {"let go unanswered", std::nullopt, net::ERR_CERT_AUTHORITY_INVALID},
+  };
+  const size_t sent_before = sockets.requests().size();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    browser_client_.certificate_answer = test.answer;
+    browser_client_.certificate_errors.clear();
+    const net::WebSocketHandshakeResult result = connect(factory_, wss);
+    EXPECT_EQ(result.net_error, test.net_error);
+    EXPECT_FALSE(result.connection);
+    EXPECT_EQ(browser_client_.certificate_errors,
+              std::vector<int>{net::ERR_CERT_AUTHORITY_INVALID});
+  }
+  EXPECT_EQ(sockets.requests().size(), sent_before) << "nothing is sent to a server not trusted";
+
+  browser_client_.certificate_answer = CertificateRequestResult::kContinue;
+  browser_client_.certificate_errors.clear();
+  EXPECT_EQ(connect(factory_, wss).net_error, net::OK);
+  EXPECT_EQ(connect(factory_, wss).net_error, net::OK);
+  EXPECT_EQ(Get(factory_, "https://localhost:" + std::to_string(sockets.port()) + "/").body,
+            "plain");
+  EXPECT_EQ(browser_client_.certificate_errors.size(), 1u) << "a chain let pass is not asked again";
+}
+
 // A TLS server that asks for a client certificate issued by `client_root_`, and the platform's
 // identities: one it accepts ("alice", through an intermediate), one it does not ("mallory").
 class NetworkURLLoaderFactoryClientCertificateTest : public NetworkURLLoaderFactoryTlsTest {

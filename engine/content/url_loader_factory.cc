@@ -34,23 +34,29 @@ URLLoaderFactoryChain::URLLoaderFactoryChain(BrowserContext* browser_context) {
   net::NetworkContextParams params;
   if (browser_context)
     params = browser_context->GetDefaultStoragePartition()->GetNetworkContextParams();
-  factories_.push_back(std::make_unique<NetworkURLLoaderFactory>(
-      browser_context, NetworkURLLoaderFactory::CreateSystemCertVerifier(), std::move(params)));
+  auto network = std::make_unique<NetworkURLLoaderFactory>(
+      browser_context, NetworkURLLoaderFactory::CreateSystemCertVerifier(), std::move(params));
+  network_context_ = network.get();
+  factories_.push_back(std::move(network));
   factories_.push_back(std::make_unique<DefaultURLLoaderFactory>());
 }
 
 void URLLoaderFactory::LoadStreaming(const ResourceRequest& request,
                                      std::unique_ptr<URLLoaderClient> client) {
-  Load(request, base::BindOnce(
-                    [](std::unique_ptr<URLLoaderClient> client, URLLoaderResult result) {
-                      if (result.net_error == net::OK) {
-                        client->OnReceiveResponse(result.head);
-                        if (!result.body.empty())
-                          client->OnReceiveBodyChunk(result.body);
-                      }
-                      client->OnComplete(result.net_error);
-                    },
-                    std::move(client)));
+  Load(request, WholeResultToClient(std::move(client)));
+}
+
+URLLoaderFactory::Callback WholeResultToClient(std::unique_ptr<URLLoaderClient> client) {
+  return base::BindOnce(
+      [](std::unique_ptr<URLLoaderClient> client, URLLoaderResult result) {
+        if (result.net_error == net::OK) {
+          client->OnReceiveResponse(result.head);
+          if (!result.body.empty())
+            client->OnReceiveBodyChunk(result.body);
+        }
+        client->OnComplete(result.net_error);
+      },
+      std::move(client));
 }
 
 URLLoaderFactoryChain::~URLLoaderFactoryChain() = default;

@@ -24,6 +24,7 @@
 namespace content {
 
 class BrowserContext;
+class NetworkURLLoaderFactory;
 
 struct ResourceRequest {
   url::Url url;
@@ -101,6 +102,10 @@ class URLLoaderFactory {
                              std::unique_ptr<URLLoaderClient> client);
 };
 
+// A callback that hands a whole result to `client` as a streaming load would: the head and the
+// body as one chunk, then the end (the end alone for a failure).
+URLLoaderFactory::Callback WholeResultToClient(std::unique_ptr<URLLoaderClient> client);
+
 // The factories of one browser context, first to last. A request no factory serves fails with
 // net::ERR_UNKNOWN_URL_SCHEME.
 class URLLoaderFactoryChain {
@@ -114,8 +119,12 @@ class URLLoaderFactoryChain {
   void Load(const ResourceRequest& request, URLLoaderFactory::Callback callback);
   void LoadStreaming(const ResourceRequest& request, std::unique_ptr<URLLoaderClient> client);
 
+  // The chain's network side: the context's network context, which also opens its web sockets.
+  NetworkURLLoaderFactory* network_context() const { return network_context_; }
+
  private:
   std::vector<std::unique_ptr<URLLoaderFactory>> factories_;
+  NetworkURLLoaderFactory* network_context_ = nullptr;
 };
 
 // Who a network factory is made for (ContentBrowserClient::WillCreateURLLoaderFactory), in the

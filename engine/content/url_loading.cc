@@ -32,6 +32,10 @@ class ContextNetworkFactory : public URLLoaderFactory {
   void Load(const ResourceRequest& request, Callback callback) override {
     GetURLLoaderFactoryChain(browser_context_)->Load(request, std::move(callback));
   }
+  void LoadStreaming(const ResourceRequest& request,
+                     std::unique_ptr<URLLoaderClient> client) override {
+    GetURLLoaderFactoryChain(browser_context_)->LoadStreaming(request, std::move(client));
+  }
 
  private:
   BrowserContext* const browser_context_;
@@ -121,29 +125,21 @@ class URLLoadJob {
 
   // The context's network side, as the embedder takes it over for this requester.
   std::unique_ptr<URLLoaderFactory> MakeNetworkFactory() {
-    std::unique_ptr<URLLoaderFactory> factory =
-        std::make_unique<ContextNetworkFactory>(params_.browser_context);
-    ContentBrowserClient* client = BrowserClient();
-    if (!client)
-      return factory;
     const bool navigation = params_.navigation_id != 0;
     FrameTreeNode* node = FrameTreeNode::GloballyFindByID(params_.frame_tree_node_id);
     FrameHost* frame = node ? node->current_frame_host() : nullptr;
-    if (!navigation && frame) {
+    ContentBrowserClient* client = BrowserClient();
+    if (client && !navigation && frame) {
       factory_params_.process_id = params_.render_process_id;
       factory_params_.frame_tree_node_id = params_.frame_tree_node_id;
       client->OverrideURLLoaderFactoryParams(params_.browser_context, params_.initiator_origin,
                                              /*is_for_isolated_world=*/false, &factory_params_);
     }
-    bool bypass_redirect_checks = false;
-    bool disable_secure_dns = false;
-    client->WillCreateURLLoaderFactory(
+    return CreateNetworkFactoryForRequester(
         params_.browser_context, frame, params_.render_process_id,
         navigation ? URLLoaderFactoryType::kNavigation : URLLoaderFactoryType::kDocumentSubResource,
         params_.initiator_origin,
-        navigation ? std::optional<int64_t>(params_.navigation_id) : std::nullopt,
-        /*source_id=*/0, &factory, &bypass_redirect_checks, &disable_secure_dns);
-    return factory;
+        navigation ? std::optional<int64_t>(params_.navigation_id) : std::nullopt);
   }
 
   static void FollowRedirect(std::unique_ptr<URLLoadJob> job, url::Url to) {
@@ -214,6 +210,24 @@ class URLLoadJob {
 };
 
 }  // namespace
+
+std::unique_ptr<URLLoaderFactory> CreateNetworkFactoryForRequester(
+    BrowserContext* context,
+    FrameHost* frame,
+    int render_process_id,
+    URLLoaderFactoryType type,
+    const url::Origin& request_initiator,
+    std::optional<int64_t> navigation_id) {
+  std::unique_ptr<URLLoaderFactory> factory = std::make_unique<ContextNetworkFactory>(context);
+  if (ContentBrowserClient* client = BrowserClient()) {
+    bool bypass_redirect_checks = false;
+    bool disable_secure_dns = false;
+    client->WillCreateURLLoaderFactory(context, frame, render_process_id, type, request_initiator,
+                                       navigation_id, /*source_id=*/0, &factory,
+                                       &bypass_redirect_checks, &disable_secure_dns);
+  }
+  return factory;
+}
 
 void StartURLLoad(URLLoadParams params, URLLoaderFactory::Callback callback) {
   URLLoadJob::Start(std::make_unique<URLLoadJob>(std::move(params), std::move(callback)));

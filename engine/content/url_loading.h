@@ -23,6 +23,8 @@
 #define ENGINE_CONTENT_URL_LOADING_H_
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "engine/content/url_loader_factory.h"
 #include "engine/url/url.h"
@@ -30,6 +32,7 @@
 namespace content {
 
 class BrowserContext;
+class FrameHost;
 
 struct URLLoadParams {
   BrowserContext* browser_context = nullptr;
@@ -45,6 +48,20 @@ struct URLLoadParams {
 };
 
 void StartURLLoad(URLLoadParams params, URLLoaderFactory::Callback callback);
+
+// The browser context's network side (its factory chain) as one factory, after the browser
+// client has had the chance to take it over for one requester of `type`
+// (ContentBrowserClient::WillCreateURLLoaderFactory): what StartURLLoad() loads through, and what
+// a download or a page save loads through (kDownload, `frame` the main frame of the page that
+// asked, or null), so that the embedder's interception sees those too. Load() and
+// LoadStreaming() both reach the chain. `context` outlives the factory.
+std::unique_ptr<URLLoaderFactory> CreateNetworkFactoryForRequester(
+    BrowserContext* context,
+    FrameHost* frame,
+    int render_process_id,
+    URLLoaderFactoryType type,
+    const url::Origin& request_initiator,
+    std::optional<int64_t> navigation_id);
 
 }  // namespace content
 

@@ -6,7 +6,10 @@
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/network_url_loader_factory.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/url_loader_factory.h"
 #include "engine/net/http_headers.h"
 #include "engine/net/net_errors.h"
 
@@ -14,7 +17,9 @@ namespace content {
 
 namespace {
 
-void PerformHandshake(std::optional<std::string> user_agent,
+void PerformHandshake(BrowserContext* context,
+                      int frame_tree_node_id,
+                      std::optional<std::string> user_agent,
                       const url::Url& url,
                       std::vector<std::pair<std::string, std::string>> headers,
                       std::unique_ptr<WebSocketHandshakeClient> client) {
@@ -26,16 +31,17 @@ void PerformHandshake(std::optional<std::string> user_agent,
     names_agent |= base::EqualsCaseInsensitiveASCII(name, net::kUserAgentHeader);
   if (user_agent && !user_agent->empty() && !names_agent)
     request.headers.emplace_back(net::kUserAgentHeader, *user_agent);
-  net::StartWebSocketHandshake(std::move(request),
-                               base::BindOnce(
-                                   [](std::unique_ptr<WebSocketHandshakeClient> client,
-                                      net::WebSocketHandshakeResult result) {
-                                     if (result.net_error == net::OK)
-                                       client->OnConnectionEstablished(std::move(result));
-                                     else
-                                       client->OnFailure(result.net_error, result);
-                                   },
-                                   std::move(client)));
+  GetURLLoaderFactoryChain(context)->network_context()->ConnectWebSocket(
+      std::move(request), frame_tree_node_id,
+      base::BindOnce(
+          [](std::unique_ptr<WebSocketHandshakeClient> client,
+             net::WebSocketHandshakeResult result) {
+            if (result.net_error == net::OK)
+              client->OnConnectionEstablished(std::move(result));
+            else
+              client->OnFailure(result.net_error, result);
+          },
+          std::move(client)));
 }
 
 }  // namespace
@@ -45,9 +51,15 @@ void ConnectWebSocket(FrameHost* frame,
                       const url::Url& site_for_cookies,
                       std::unique_ptr<WebSocketHandshakeClient> client) {
   std::optional<std::string> user_agent;
-  if (PageContents* page = frame ? frame->GetPageContents() : nullptr)
+  BrowserContext* context = nullptr;
+  if (PageContents* page = frame ? frame->GetPageContents() : nullptr) {
     user_agent = page->GetUserAgent();
-  WebSocketFactory factory = base::BindOnce(&PerformHandshake, user_agent);
+    context = page->GetBrowserContext();
+  }
+  FrameTreeNode* node = frame ? frame->frame_tree_node() : nullptr;
+  // The context outlives its pages' sockets: it goes only after every page of it.
+  WebSocketFactory factory = base::BindOnce(&PerformHandshake, context,
+                                            node ? node->frame_tree_node_id() : -1, user_agent);
   ContentClient* content_client = GetContentClient();
   ContentBrowserClient* browser = content_client ? content_client->browser() : nullptr;
   if (browser && browser->WillInterceptWebSocket(frame)) {

@@ -2,7 +2,9 @@
 // see the frame's sockets (WillInterceptWebSocket), it gets the handshake (CreateWebSocket)
 // together with the factory that performs it, and may run it (with header lines of its own), or
 // answer the handshake client itself; otherwise the factory runs at once. The factory performs
-// the handshake for real (net/websocket_handshake.h) with the page's user agent.
+// the handshake for real through the page's browser context's network context
+// (NetworkURLLoaderFactory::ConnectWebSocket: ws: and wss:, a wss: server's certificate checked
+// and asked about as an https: server's) with the page's user agent.
 //
 // Threading: UI thread; the handshake client hears once, later, on the UI thread.
 #ifndef ENGINE_CONTENT_WEBSOCKET_CONNECTOR_H_

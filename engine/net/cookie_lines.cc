@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "engine/base/string_util.h"
+#include "engine/net/idn.h"
 #include "engine/net/registry_controlled_domain.h"
 
 namespace net {
@@ -155,7 +156,7 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
   if (cookie.name.empty() || cookie.name.size() + cookie.value.size() > kMaxCookieBytes)
     return std::nullopt;
 
-  const std::string host = Lower(url.host());
+  const std::string host = ToASCIIHost(url.host());
   std::optional<std::string> domain;
   std::optional<std::string> path;
   std::optional<base::Time> expires;
@@ -174,7 +175,7 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
       std::string_view bare = value;
       if (!bare.empty() && bare.front() == '.')
         bare.remove_prefix(1);
-      domain = Lower(bare);
+      domain = ToASCIIHost(bare);
     } else if (name == "path") {
       path = std::string(value);
     } else if (name == "expires") {
@@ -245,6 +246,21 @@ SameSiteContext ComputeSameSiteContext(const url::Url& url,
   return safe ? SameSiteContext::kLax : SameSiteContext::kCrossSite;
 }
 
+SameSiteContext ComputeSameSiteContextForResponse(const url::Url& url,
+                                                  const url::Url& site_for_cookies,
+                                                  const std::optional<url::Origin>& initiator,
+                                                  bool top_level_navigation) {
+  // The method counts only for what a request carries: as a safe one, a navigation of another
+  // site's page is kLax.
+  return ComputeSameSiteContext(url, site_for_cookies, initiator, top_level_navigation,
+                                /*method=*/"GET");
+}
+
+bool IsCookieSetPermitted(const CanonicalCookie& cookie, SameSiteContext context) {
+  return cookie.same_site == CookieSameSite::kNoRestriction ||
+         context != SameSiteContext::kCrossSite;
+}
+
 bool IsCookieSentTo(const CanonicalCookie& cookie,
                     const url::Url& url,
                     base::Time now,
@@ -266,7 +282,7 @@ bool IsCookieSentTo(const CanonicalCookie& cookie,
   }
   if (cookie.secure && !url.SchemeIs(url::kHttpsScheme))
     return false;
-  const std::string host = Lower(url.host());
+  const std::string host = ToASCIIHost(url.host());
   const bool domain_cookie = !cookie.domain.empty() && cookie.domain.front() == '.';
   if (domain_cookie ? !DomainMatches(host, std::string_view(cookie.domain).substr(1))
                     : host != cookie.domain) {

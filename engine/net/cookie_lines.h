@@ -8,14 +8,19 @@
 // another IP address, Secure from a URL that is not https:, or SameSite=None without Secure (a
 // cookie sent on every cross-site request must at least never travel in the clear). Attributes
 // the line does not understand are ignored, as an Expires date that cannot be read is (the
-// cookie lasts for the session).
+// cookie lasts for the session). Hosts and domains are matched, and a cookie's domain kept, in
+// their ASCII form (idn.h), so a Unicode Domain and its "xn--" form are one.
 //
 // A request carries a cookie by its SameSite mode and the request's same-site context
 // (ComputeSameSiteContext): Strict only on a same-site request, Lax (and a cookie that names no
 // mode) also on a top-level navigation with a safe method, None on every request.
 //
-// TODO: the same rules for a response's Set-Cookie lines (a cross-site frame's response may
-// still set a Lax cookie).
+// A response sets a cookie by the same modes, in the response's context
+// (ComputeSameSiteContextForResponse): a cross-site response (a sub-resource or a frame of another
+// site's page) may set only SameSite=None cookies, so that another site cannot plant a cookie
+// that this site's own requests then trust. A top-level navigation counts as kLax at least,
+// whatever its method: it is the user going to the site, and the site setting up its own state
+// there (a login's answer to a cross-site form's POST) is what the Lax and Strict modes are for.
 //
 // Threading: pure functions; any thread.
 #ifndef ENGINE_NET_COOKIE_LINES_H_
@@ -55,6 +60,17 @@ SameSiteContext ComputeSameSiteContext(const url::Url& url,
                                        const std::optional<url::Origin>& initiator,
                                        bool top_level_navigation,
                                        std::string_view method);
+
+// The context a response to the request is in when it sets cookies: as ComputeSameSiteContext's,
+// except that a top-level navigation is never kCrossSite (see the file comment).
+SameSiteContext ComputeSameSiteContextForResponse(const url::Url& url,
+                                                  const url::Url& site_for_cookies,
+                                                  const std::optional<url::Origin>& initiator,
+                                                  bool top_level_navigation);
+
+// Whether a response in `context` may set `cookie` by its SameSite mode: Strict and Lax ones (and
+// one that names no mode, treated as Lax) only outside kCrossSite, None ones in every context.
+bool IsCookieSetPermitted(const CanonicalCookie& cookie, SameSiteContext context);
 
 // The cookie a response from `url` sets with `line` (a Set-Cookie value), created at `now`; none
 // for a line that is refused (see the file comment). A cookie whose Max-Age is 0 or less comes

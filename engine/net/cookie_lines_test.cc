@@ -76,6 +76,43 @@ TEST(CookieLinesTest, MalformedOrOverreachingLinesAreRefused) {
   }
 }
 
+// An internationalised host and its Domain match in their ASCII form, whichever form each
+// comes in; a public suffix written in Unicode is refused as a Domain in both forms.
+TEST(CookieLinesTest, InternationalisedDomainsMatchInTheirASCIIForm) {
+  struct Case {
+    const char* url;
+    const char* line;
+    // Empty: refused.
+    const char* domain;
+  } cases[] = {
+      {"http://www.example.公司.cn/", "id=1; Domain=公司.cn", ""},
+      {"http://www.example.公司.cn/", "id=1; Domain=xn--55qx5d.cn", ""},
+      {"http://www.example.xn--55qx5d.cn/", "id=1; Domain=公司.cn", ""},
+      {"http://www.example.公司.cn/", "id=1; Domain=example.xn--55qx5d.cn",
+       ".example.xn--55qx5d.cn"},
+      {"http://www.example.xn--55qx5d.cn/", "id=1; Domain=EXAMPLE.公司.cn",
+       ".example.xn--55qx5d.cn"},
+      {"http://Bücher.example/", "id=1", "xn--bcher-kva.example"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.url) + " " + test.line);
+    const std::optional<CanonicalCookie> cookie =
+        ParseSetCookieLine(url::Url(test.url), test.line, kNow);
+    if (std::string_view(test.domain).empty()) {
+      EXPECT_FALSE(cookie);
+      continue;
+    }
+    ASSERT_TRUE(cookie);
+    EXPECT_EQ(cookie->domain, test.domain);
+  }
+  const std::optional<CanonicalCookie> cookie = ParseSetCookieLine(
+      url::Url("http://www.example.xn--55qx5d.cn/"), "id=1; Domain=example.公司.cn", kNow);
+  ASSERT_TRUE(cookie);
+  EXPECT_EQ(CookieLineFor({*cookie}, url::Url("http://shop.example.公司.cn/"), kNow,
+                          SameSiteContext::kStrict),
+            "id=1");
+}
+
 TEST(CookieLinesTest, ExpiryComesFromMaxAgeBeforeExpires) {
   struct Case {
     const char* attributes;
@@ -204,6 +241,83 @@ TEST(CookieLinesTest, SameSiteModeDecidesWhichContextsCarryACookie) {
       EXPECT_EQ(IsCookieSentTo(cookie, url::Url("https://a.example/"), kNow, context), expected);
     }
   }
+}
+
+// A response sets a SameSite cookie only in a context that would send it back, except that a
+// top-level navigation is never cross-site for setting: another site's form POST ending at a
+// login may set the login's Strict cookie.
+TEST(CookieLinesTest, ResponsesSetSameSiteCookiesOnlyInTheirContext) {
+  const url::Url page("https://www.example.co.uk/page");
+  const url::Origin other = url::Url("https://other.co.uk/").GetOrigin();
+  struct Case {
+    const char* what;
+    url::Url site_for_cookies;
+    std::optional<url::Origin> initiator;
+    bool top_level_navigation;
+    // The modes the response may set, of Strict, Lax, none named, None.
+    std::vector<CookieSameSite> set;
+  } cases[] = {
+      {"the application's own request",
+       url::Url(),
+       std::nullopt,
+       false,
+       {CookieSameSite::kStrictMode, CookieSameSite::kLaxMode, CookieSameSite::kUnspecified,
+        CookieSameSite::kNoRestriction}},
+      {"same-site sub-resource",
+       page,
+       url::Url("https://shop.example.co.uk/").GetOrigin(),
+       false,
+       {CookieSameSite::kStrictMode, CookieSameSite::kLaxMode, CookieSameSite::kUnspecified,
+        CookieSameSite::kNoRestriction}},
+      {"sub-resource of another site's page",
+       url::Url("https://other.co.uk/"),
+       other,
+       false,
+       {CookieSameSite::kNoRestriction}},
+      {"same-site frame asked for by another site",
+       page,
+       other,
+       false,
+       {CookieSameSite::kNoRestriction}},
+      {"link from another site",
+       page,
+       other,
+       true,
+       {CookieSameSite::kStrictMode, CookieSameSite::kLaxMode, CookieSameSite::kUnspecified,
+        CookieSameSite::kNoRestriction}},
+      {"link from a sandboxed document",
+       page,
+       url::Origin(),
+       true,
+       {CookieSameSite::kStrictMode, CookieSameSite::kLaxMode, CookieSameSite::kUnspecified,
+        CookieSameSite::kNoRestriction}},
+  };
+  for (const Case& test : cases) {
+    const SameSiteContext context = ComputeSameSiteContextForResponse(
+        url::Url("https://www.example.co.uk/x"), test.site_for_cookies, test.initiator,
+        test.top_level_navigation);
+    for (const char* line : {"id=1; Secure; SameSite=Strict", "id=1; Secure; SameSite=Lax",
+                             "id=1; Secure", "id=1; Secure; SameSite=None"}) {
+      SCOPED_TRACE(std::string(test.what) + ": " + line);
+      const std::optional<CanonicalCookie> cookie =
+          ParseSetCookieLine(url::Url("https://www.example.co.uk/x"), line, kNow);
+      ASSERT_TRUE(cookie);
+      const bool expected =
+          std::find(test.set.begin(), test.set.end(), cookie->same_site) != test.set.end();
+      EXPECT_EQ(IsCookieSetPermitted(*cookie, context), expected);
+    }
+  }
+}
+
+// A form POST of another site's page is kCrossSite for what it carries, but not for what its
+// answer sets.
+TEST(CookieLinesTest, ANavigationsMethodCountsOnlyForWhatItCarries) {
+  const url::Url url("https://www.example.co.uk/login");
+  const url::Origin other = url::Url("https://other.co.uk/").GetOrigin();
+  EXPECT_EQ(ComputeSameSiteContext(url, url, other, /*top_level_navigation=*/true, "POST"),
+            SameSiteContext::kCrossSite);
+  EXPECT_EQ(ComputeSameSiteContextForResponse(url, url, other, /*top_level_navigation=*/true),
+            SameSiteContext::kLax);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/base/utf_string_conversions.h"
 #include "engine/net/http_headers.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/server_chain_check.h"
 
 namespace net {
 
@@ -398,51 +399,13 @@ int Transfer::VerifyServerChain(X509_STORE_CTX* store, void* self) {
   return static_cast<Transfer*>(self)->CheckChain(store);
 }
 
-std::string DerOf(X509* certificate) {
-  unsigned char* bytes = nullptr;
-  const int length = i2d_X509(certificate, &bytes);
-  if (length <= 0)
-    return std::string();
-  std::string der(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
-  OPENSSL_free(bytes);
-  return der;
-}
-
 int Transfer::CheckChain(X509_STORE_CTX* store) {
-  X509* leaf = X509_STORE_CTX_get0_cert(store);
-  const std::string leaf_der = leaf ? DerOf(leaf) : std::string();
-  std::vector<CertificateBufferRef> intermediates;
-  if (STACK_OF(X509)* shown = X509_STORE_CTX_get0_untrusted(store)) {
-    for (int i = 0; i < sk_X509_num(shown); ++i) {
-      const std::string der = DerOf(sk_X509_value(shown, i));
-      if (!der.empty() && der != leaf_der)
-        intermediates.push_back(CertificateBuffer::Create(der));
-    }
-  }
-  server_certificate_ = leaf_der.empty()
-                            ? nullptr
-                            : X509Certificate::CreateFromBuffer(CertificateBuffer::Create(leaf_der),
-                                                                std::move(intermediates));
-  const std::string& host = request_.url.host();
-  if (!server_certificate_) {
-    cert_error_ = ERR_CERT_INVALID;
-  } else if (!request_.cert_verifier) {
-    cert_error_ = ERR_CERT_AUTHORITY_INVALID;
-  } else {
-    CertVerifyResult verify_result;
-    cert_error_ = request_.cert_verifier->Verify(server_certificate_, host, base::Time::Now(),
-                                                 &verify_result);
-  }
-  if (cert_error_ == OK)
-    return 1;
-  for (const AllowedCertificate& allowed : request_.allowed_certificates) {
-    if (allowed.host == host && allowed.leaf_der == leaf_der && allowed.cert_error == cert_error_) {
-      cert_error_ = OK;
-      return 1;
-    }
-  }
-  X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
-  return 0;
+  ServerChainCheck check;
+  const int go_on = CheckServerChain(store, request_.url.host(), request_.cert_verifier.get(),
+                                     request_.allowed_certificates, &check);
+  server_certificate_ = std::move(check.shown);
+  cert_error_ = check.error;
+  return go_on;
 }
 
 void Transfer::Finish(CURLcode code) {

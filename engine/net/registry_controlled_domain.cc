@@ -7,6 +7,7 @@
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
 #include "engine/base/string_util.h"
+#include "engine/net/idn.h"
 
 namespace net {
 namespace {
@@ -55,13 +56,16 @@ PublicSuffixList PublicSuffixList::Parse(std::string_view text) {
     line = line.substr(0, line.find_first_of(" \t\r"));
     if (line.empty() || line.starts_with("//"))
       continue;
-    std::string rule = base::ToLowerASCII(WithoutTrailingDot(line));
-    if (rule.starts_with("!"))
-      list.exceptions_.insert(rule.substr(1));
-    else if (rule.starts_with("*."))
-      list.wildcards_.insert(rule.substr(2));
-    else if (!rule.empty())
-      list.rules_.insert(std::move(rule));
+    line = WithoutTrailingDot(line);
+    if (line.empty())
+      continue;
+    // The list writes internationalised rules in Unicode; hosts are matched in their ASCII form.
+    if (line.starts_with("!"))
+      list.exceptions_.insert(ToASCIIHost(line.substr(1)));
+    else if (line.starts_with("*."))
+      list.wildcards_.insert(ToASCIIHost(line.substr(2)));
+    else
+      list.rules_.insert(ToASCIIHost(line));
   }
   return list;
 }
@@ -97,14 +101,14 @@ const PublicSuffixList& GetPublicSuffixList() {
 bool IsPublicSuffix(std::string_view host) {
   if (IsIPAddress(host))
     return false;
-  const std::string lower = base::ToLowerASCII(WithoutTrailingDot(host));
+  const std::string lower = ToASCIIHost(WithoutTrailingDot(host));
   return !lower.empty() && GetPublicSuffixList().PublicSuffixOf(lower) == lower;
 }
 
 std::string GetDomainAndRegistry(std::string_view host) {
   if (IsIPAddress(host))
     return std::string();
-  const std::string lower = base::ToLowerASCII(WithoutTrailingDot(host));
+  const std::string lower = ToASCIIHost(WithoutTrailingDot(host));
   const std::string_view suffix = GetPublicSuffixList().PublicSuffixOf(lower);
   if (suffix.empty() || suffix.size() >= lower.size())
     return std::string();
@@ -118,8 +122,8 @@ std::string GetDomainAndRegistry(std::string_view host) {
 bool IsSameSite(const url::Url& a, const url::Url& b) {
   if (!a.is_valid() || !b.is_valid() || a.scheme() != b.scheme())
     return false;
-  const std::string a_host = base::ToLowerASCII(WithoutTrailingDot(a.host()));
-  const std::string b_host = base::ToLowerASCII(WithoutTrailingDot(b.host()));
+  const std::string a_host = ToASCIIHost(WithoutTrailingDot(a.host()));
+  const std::string b_host = ToASCIIHost(WithoutTrailingDot(b.host()));
   const std::string a_site = GetDomainAndRegistry(a_host);
   if (a_site.empty())
     return a_host == b_host;

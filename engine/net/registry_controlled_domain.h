@@ -11,8 +11,9 @@
 // of a host is its public suffix. That is the least safe reading (it lets "a.example.co.uk" set
 // a cookie for "co.uk") and is logged once; the platform's package provides the file.
 //
-// Hosts are compared in lower case, as they come (an internationalised name matches the list's
-// entry only in the same form). An IP address has no public suffix and no registrable domain.
+// Hosts and the list's rules are compared in their ASCII form (idn.h): "公司.cn" and
+// "xn--55qx5d.cn" are the same public suffix, and a registrable domain is answered in that form.
+// An IP address has no public suffix and no registrable domain.
 //
 // Threading: any thread; the list never changes once read (tests replace it through
 // engine/net/testing/public_suffix_list_testing.h, before any other thread reads it).
@@ -40,8 +41,8 @@ class PublicSuffixList {
  public:
   static PublicSuffixList Parse(std::string_view text);
 
-  // The public suffix of `host` (lower case, no trailing dot): the longest rule it matches, or
-  // its last label by the default rule. "" for an empty host.
+  // The public suffix of `host` (in its ASCII form, no trailing dot): the longest rule it matches,
+  // or its last label by the default rule. "" for an empty host.
   std::string_view PublicSuffixOf(std::string_view host) const;
 
   bool empty() const { return rules_.empty() && wildcards_.empty() && exceptions_.empty(); }

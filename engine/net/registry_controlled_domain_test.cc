@@ -65,6 +65,32 @@ TEST(RegistryControlledDomainTest, ThePlatformListIsRead) {
   EXPECT_EQ(GetDomainAndRegistry("a.b.example.co.uk"), "example.co.uk");
 }
 
+// The list writes some suffixes in Unicode; a host in either form finds them.
+TEST(RegistryControlledDomainTest, InternationalisedSuffixesMatchInBothForms) {
+  ASSERT_FALSE(GetPublicSuffixList().empty()) << "install the publicsuffix package";
+  struct Case {
+    const char* host;
+    bool public_suffix;
+    const char* registrable;
+  } cases[] = {
+      {"公司.cn", true, ""},
+      {"xn--55qx5d.cn", true, ""},
+      {"中国", true, ""},
+      {"XN--FIQS8S", true, ""},
+      {"aéroport.ci", true, ""},
+      {"www.example.公司.cn", false, "example.xn--55qx5d.cn"},
+      {"www.example.xn--55qx5d.cn", false, "example.xn--55qx5d.cn"},
+      {"bücher.中国", false, "xn--bcher-kva.xn--fiqs8s"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.host);
+    EXPECT_EQ(IsPublicSuffix(test.host), test.public_suffix);
+    EXPECT_EQ(GetDomainAndRegistry(test.host), test.registrable);
+  }
+  EXPECT_TRUE(IsSameSite(url::Url("https://a.example.公司.cn/"),
+                         url::Url("https://b.example.xn--55qx5d.cn/")));
+}
+
 TEST(RegistryControlledDomainTest, SameSiteIsSchemeAndRegistrableDomain) {
   ScopedPublicSuffixListForTesting list(kList);
   struct Case {

@@ -3,10 +3,14 @@
 #include <netdb.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -18,6 +22,7 @@
 #include "engine/net/http_headers.h"
 #include "engine/net/http_transaction.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/server_chain_check.h"
 
 namespace net {
 
@@ -36,6 +41,20 @@ std::optional<std::string> FindHeader(
       return value;
   }
   return std::nullopt;
+}
+
+// Every line of `name` joined with ", ", as HTTP reads a header given on several lines; none
+// when there is no such line.
+std::optional<std::string> JoinedHeader(
+    const std::vector<std::pair<std::string, std::string>>& headers,
+    std::string_view name) {
+  std::optional<std::string> joined;
+  for (const auto& [key, value] : headers) {
+    if (!base::EqualsCaseInsensitiveASCII(key, name))
+      continue;
+    joined = joined ? *joined + ", " + value : value;
+  }
+  return joined;
 }
 
 // Whether a comma-separated header value names `token` (any case).
@@ -81,29 +100,27 @@ int Connect(const url::Url& url, int* fd_out) {
   return error;
 }
 
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0)
-      return false;
-    bytes.remove_prefix(static_cast<size_t>(sent));
-  }
-  return true;
-}
-
-// Reads up to the blank line that ends the head; what follows stays unread in the socket only
-// when the server sent nothing after it (it must not: it waits for the client's first frame).
-std::optional<std::string> ReadHead(int fd) {
+// Reads up to the blank line that ends the head; what follows stays unread in the connection
+// only when the server sent nothing after it (it must not: it waits for the client's first
+// frame).
+std::optional<std::string> ReadHead(WebSocketConnection& connection) {
   std::string head;
   char byte = 0;
   while (head.size() < kMaxResponseHeadBytes) {
-    if (recv(fd, &byte, 1, 0) != 1)
+    if (connection.Read(&byte, 1) != 1)
       return std::nullopt;
     head.push_back(byte);
     if (head.ends_with("\r\n\r\n"))
       return head;
   }
   return std::nullopt;
+}
+
+bool IsIPLiteral(std::string_view host) {
+  if (!host.empty() && host.front() == '[')
+    return true;
+  return !host.empty() && std::all_of(host.begin(), host.end(),
+                                      [](char c) { return c == '.' || base::IsAsciiDigit(c); });
 }
 
 void ParseHead(std::string_view head, WebSocketHandshakeResult* result) {
@@ -168,16 +185,27 @@ WebSocketHandshakeResult Handshake(const WebSocketHandshakeRequest& request) {
     return result;
   }
   auto connection = std::make_shared<WebSocketConnection>(fd);
+  if (url.SchemeIs("wss")) {
+    ServerChainCheck check;
+    const int error = connection->StartTls(url.host(), request.cert_verifier.get(),
+                                           request.allowed_certificates, &check);
+    if (error != OK) {
+      result.net_error = error;
+      if (IsCertificateError(error))
+        result.server_certificate = std::move(check.shown);
+      return result;
+    }
+  }
   std::optional<std::string> head;
-  if (SendAll(fd, lines))
-    head = ReadHead(fd);
+  if (connection->Write(lines))
+    head = ReadHead(*connection);
   if (!head) {
     result.net_error = ERR_CONNECTION_RESET;
     return result;
   }
   ParseHead(*head, &result);
   const std::optional<std::string> upgrade = FindHeader(result.headers, "Upgrade");
-  const std::optional<std::string> connection_value = FindHeader(result.headers, "Connection");
+  const std::optional<std::string> connection_value = JoinedHeader(result.headers, "Connection");
   const std::optional<std::string> accept = FindHeader(result.headers, "Sec-WebSocket-Accept");
   if (result.status_code != 101 || !upgrade ||
       !base::EqualsCaseInsensitiveASCII(*upgrade, "websocket") || !connection_value ||
@@ -191,8 +219,79 @@ WebSocketHandshakeResult Handshake(const WebSocketHandshakeRequest& request) {
 
 }  // namespace
 
+struct WebSocketConnection::Tls {
+  ~Tls() {
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+  }
+  SSL_CTX* context = nullptr;
+  SSL* ssl = nullptr;
+};
+
+WebSocketConnection::WebSocketConnection(int fd) : fd_(fd) {}
+
 WebSocketConnection::~WebSocketConnection() {
+  tls_.reset();
   close(fd_);
+}
+
+int WebSocketConnection::StartTls(const std::string& host,
+                                  const CertVerifier* verifier,
+                                  const std::vector<AllowedCertificate>& allowed,
+                                  ServerChainCheck* check) {
+  struct Verification {
+    std::string_view host;
+    const CertVerifier* verifier;
+    const std::vector<AllowedCertificate>* allowed;
+    ServerChainCheck* check;
+  } verification{host, verifier, &allowed, check};
+  auto tls = std::make_unique<Tls>();
+  tls->context = SSL_CTX_new(TLS_client_method());
+  if (!tls->context || SSL_CTX_set_min_proto_version(tls->context, TLS1_2_VERSION) != 1)
+    return ERR_FAILED;
+  // The network context's verifier decides, never OpenSSL's own roots; a chain it refuses ends
+  // the handshake.
+  SSL_CTX_set_verify(tls->context, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_cert_verify_callback(
+      tls->context,
+      [](X509_STORE_CTX* store, void* argument) {
+        auto* asked = static_cast<Verification*>(argument);
+        return CheckServerChain(store, asked->host, asked->verifier, *asked->allowed, asked->check);
+      },
+      &verification);
+  tls->ssl = SSL_new(tls->context);
+  if (!tls->ssl)
+    return ERR_FAILED;
+  // The check's state lives for this call only: no later handshake may run it again.
+  SSL_set_options(tls->ssl, SSL_OP_NO_RENEGOTIATION);
+  if (!IsIPLiteral(host) && SSL_set_tlsext_host_name(tls->ssl, host.c_str()) != 1)
+    return ERR_FAILED;
+  if (SSL_set_fd(tls->ssl, fd_) != 1)
+    return ERR_FAILED;
+  check->error = OK;
+  if (SSL_connect(tls->ssl) != 1)
+    return check->error != OK ? check->error : ERR_SSL_PROTOCOL_ERROR;
+  tls_ = std::move(tls);
+  return OK;
+}
+
+bool WebSocketConnection::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const int chunk = static_cast<int>(std::min<size_t>(bytes.size(), 1 << 20));
+    const long sent = tls_ ? SSL_write(tls_->ssl, bytes.data(), chunk)
+                           : send(fd_, bytes.data(), static_cast<size_t>(chunk), MSG_NOSIGNAL);
+    if (sent <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<size_t>(sent));
+  }
+  return true;
+}
+
+long WebSocketConnection::Read(char* buffer, size_t size) {
+  if (!tls_)
+    return recv(fd_, buffer, size, 0);
+  const int read = SSL_read(tls_->ssl, buffer, static_cast<int>(std::min<size_t>(size, 1 << 20)));
+  return read > 0 ? read : SSL_get_error(tls_->ssl, read) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
 }
 
 WebSocketHandshakeResult::WebSocketHandshakeResult() = default;
@@ -224,7 +323,7 @@ void StartWebSocketHandshake(WebSocketHandshakeRequest request, WebSocketHandsha
   int refusal = OK;
   if (!request.url.is_valid() || request.url.host().empty())
     refusal = ERR_INVALID_URL;
-  else if (!request.url.SchemeIs("ws"))
+  else if (!request.url.SchemeIs("ws") && !request.url.SchemeIs("wss"))
     refusal = ERR_DISALLOWED_URL_SCHEME;
   for (const auto& [name, value] : request.headers) {
     if (refusal == OK && (!IsValidHeaderName(name) || !IsValidHeaderValue(value)))
@@ -238,6 +337,12 @@ void StartWebSocketHandshake(WebSocketHandshakeRequest request, WebSocketHandsha
   }
   // Blocking calls, on a thread of the handshake's own, so that the asker never waits on them.
   std::thread([request = std::move(request), done = std::move(done), reply]() mutable {
+    // TLS writes with write(2), not send(2) with MSG_NOSIGNAL: a server that hangs up must not
+    // end the process with SIGPIPE. Blocked on this thread alone, which ends after the handshake.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     reply(std::move(done), Handshake(request));
   }).detach();
 }

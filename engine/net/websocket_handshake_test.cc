@@ -7,6 +7,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/testing/test_certificates.h"
 #include "engine/net/testing/test_http_server.h"
 #include "gtest/gtest.h"
 
@@ -16,7 +17,9 @@ namespace {
 using testing::ReceivedRequest;
 using testing::ResponseWriter;
 using testing::StreamingResponseFunction;
+using testing::TestCertificateAuthority;
 using testing::TestHttpServer;
+using testing::TlsIdentity;
 
 // Answers an upgrade by the path: /ok accepts, /wrong-accept answers another key's value, /plain
 // answers 200 as a web server would.
@@ -41,6 +44,10 @@ class WebSocketHandshakeTest : public ::testing::Test {
     WebSocketHandshakeRequest request;
     request.url = url::Url(url);
     request.headers = std::move(headers);
+    return Handshake(std::move(request));
+  }
+
+  WebSocketHandshakeResult Handshake(WebSocketHandshakeRequest request) {
     std::optional<WebSocketHandshakeResult> answer;
     base::RunLoop run_loop;
     StartWebSocketHandshake(std::move(request),
@@ -97,7 +104,6 @@ TEST_F(WebSocketHandshakeTest, WhatCannotBeSentFailsBeforeAnythingIsSent) {
   } cases[] = {
       {"ws://127.0.0.1:%/ok", {{"X-A", "1\r\nX-Injected: 1"}}, ERR_INVALID_ARGUMENT},
       {"ws://127.0.0.1:%/ok", {{"X A", "1"}}, ERR_INVALID_ARGUMENT},
-      {"wss://127.0.0.1:%/ok", {}, ERR_DISALLOWED_URL_SCHEME},
       {"http://127.0.0.1:%/ok", {}, ERR_DISALLOWED_URL_SCHEME},
   };
   for (const auto& test : cases) {
@@ -110,6 +116,74 @@ TEST_F(WebSocketHandshakeTest, WhatCannotBeSentFailsBeforeAnythingIsSent) {
   EXPECT_EQ(
       Handshake("ws://127.0.0.1:" + std::to_string(testing::UnusedLocalPort()) + "/", {}).net_error,
       ERR_CONNECTION_REFUSED);
+}
+
+// wss: over TLS: the request's verifier decides, a certificate the caller accepted for its
+// error passes, and a handshake that fails sends nothing.
+TEST_F(WebSocketHandshakeTest, ATlsServersChainIsCheckedByTheRequestsVerifier) {
+  TestCertificateAuthority root({.common_name = "Socket Root"});
+  TlsIdentity identity;
+  identity.chain_der = {root.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                   &identity.private_key_der)};
+  const std::string leaf_der = identity.chain_der[0];
+  TestHttpServer tls_server(
+      [](const ReceivedRequest& request) {
+        return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+               "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+               WebSocketAcceptFor(request.Header("Sec-WebSocket-Key")) + "\r\n\r\n";
+      },
+      std::move(identity));
+  auto trusting = std::make_shared<CertVerifier>();
+  trusting->AddTrustAnchor(X509Certificate::CreateFromBytes(root.der()));
+  const auto trusting_none = std::make_shared<CertVerifier>();
+  const std::string port = std::to_string(tls_server.port());
+  const std::string wss = "wss://localhost:" + port + "/room";
+  const struct {
+    const char* name;
+    std::string url;
+    std::shared_ptr<const CertVerifier> verifier;
+    std::vector<AllowedCertificate> allowed;
+    int net_error;
+  } cases[] = {
+      {"trusted", wss, trusting, {}, OK},
+      {"no root of its own", wss, trusting_none, {}, ERR_CERT_AUTHORITY_INVALID},
+      {"no verifier", wss, nullptr, {}, ERR_CERT_AUTHORITY_INVALID},
+      {"another name",
+       "wss://127.0.0.1:" + port + "/room",
+       trusting,
+       {},
+       ERR_CERT_COMMON_NAME_INVALID},
+      {"accepted for its error",
+       wss,
+       trusting_none,
+       {{"localhost", leaf_der, ERR_CERT_AUTHORITY_INVALID}},
+       OK},
+      {"accepted for another error",
+       wss,
+       trusting_none,
+       {{"localhost", leaf_der, ERR_CERT_DATE_INVALID}},
+       ERR_CERT_AUTHORITY_INVALID},
+  };
+  size_t accepted = 0;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    WebSocketHandshakeRequest request;
+    request.url = url::Url(test.url);
+    request.cert_verifier = test.verifier;
+    request.allowed_certificates = test.allowed;
+    const WebSocketHandshakeResult result = Handshake(std::move(request));
+    EXPECT_EQ(result.net_error, test.net_error);
+    ASSERT_EQ(static_cast<bool>(result.connection), test.net_error == OK);
+    if (test.net_error == OK) {
+      ++accepted;
+      EXPECT_TRUE(result.connection->is_secure());
+      EXPECT_EQ(result.status_code, 101);
+    } else if (IsCertificateError(test.net_error)) {
+      ASSERT_TRUE(result.server_certificate);
+      EXPECT_EQ(result.server_certificate->der(), leaf_der);
+    }
+  }
+  EXPECT_EQ(tls_server.requests().size(), accepted) << "a refused server hears nothing";
 }
 
 TEST(WebSocketAcceptTest, TheKeyOfTheProtocolsExampleGivesItsAnswer) {

@@ -58,53 +58,86 @@ bool InterceptingResponderFactory::CanServe(const content::ResourceRequest& requ
 
 void InterceptingResponderFactory::Load(const content::ResourceRequest& request,
                                         Callback callback) {
+  Route(request, Answer(std::move(callback)));
+}
+
+void InterceptingResponderFactory::LoadStreaming(const content::ResourceRequest& request,
+                                                 std::unique_ptr<content::URLLoaderClient> client) {
+  Route(request, Answer(std::move(client)));
+}
+
+void InterceptingResponderFactory::Route(const content::ResourceRequest& request, Answer answer) {
   if (interceptor_) {
     const auto& schemes = interceptor_->intercepted_schemes();
     if (const auto handler = schemes.find(request.url.scheme()); handler != schemes.end()) {
       // A copy: the handler may change the table while it answers.
       ScriptRequestInterceptor::SchemeHandler run = handler->second;
-      return run.Run(request, std::move(callback));
+      // A handler answers whole; a streaming requester gets its body as one chunk.
+      return run.Run(request, std::move(answer).AsCallback());
     }
   }
   // TODO: service-worker scripts (factory type 5) of file URLs from the archive-aware loader.
   if (!interceptor_ || !interceptor_->HasAnyListener())
-    return LoadFromNetwork(request, std::move(callback));
+    return LoadFromNetwork(network_factory_.get(), request, std::move(answer),
+                           net::ERR_UNKNOWN_URL_SCHEME);
   ++g_last_request_id;
   std::weak_ptr<content::URLLoaderFactory> network = network_factory_;
   interceptor_->OnBeforeRequest(
       request, base::BindOnce(
                    [](std::weak_ptr<content::URLLoaderFactory> network,
-                      content::ResourceRequest request, Callback callback, RequestVerdict verdict) {
+                      content::ResourceRequest request, Answer answer, RequestVerdict verdict) {
                      if (verdict.cancel)
-                       return PostResult(std::move(callback), Blocked());
+                       return std::move(answer).Post(Blocked());
                      if (verdict.redirect_url.is_valid()) {
                        content::URLLoaderResult redirect;
                        redirect.head.http_status = 307;
                        redirect.head.status_text = "Internal Redirect";
                        redirect.head.redirect_url = std::move(verdict.redirect_url);
-                       return PostResult(std::move(callback), std::move(redirect));
+                       return std::move(answer).Post(std::move(redirect));
                      }
                      std::shared_ptr<content::URLLoaderFactory> target = network.lock();
-                     if (!target || !target->CanServe(request)) {
-                       content::URLLoaderResult failure;
-                       failure.net_error = net::ERR_ABORTED;
-                       failure.head.http_status = 0;
-                       return PostResult(std::move(callback), std::move(failure));
-                     }
-                     target->Load(request, std::move(callback));
+                     LoadFromNetwork(target.get(), request, std::move(answer), net::ERR_ABORTED);
                    },
-                   network, request, std::move(callback)));
+                   network, request, std::move(answer)));
 }
 
-void InterceptingResponderFactory::LoadFromNetwork(const content::ResourceRequest& request,
-                                                   Callback callback) {
-  if (!network_factory_ || !network_factory_->CanServe(request)) {
+// static
+void InterceptingResponderFactory::LoadFromNetwork(content::URLLoaderFactory* network,
+                                                   const content::ResourceRequest& request,
+                                                   Answer answer,
+                                                   int error_without_network) {
+  if (!network || !network->CanServe(request)) {
     content::URLLoaderResult failure;
-    failure.net_error = net::ERR_UNKNOWN_URL_SCHEME;
+    failure.net_error = error_without_network;
     failure.head.http_status = 0;
-    return PostResult(std::move(callback), std::move(failure));
+    return std::move(answer).Post(std::move(failure));
   }
-  network_factory_->Load(request, std::move(callback));
+  std::move(answer).LoadFrom(*network, request);
+}
+
+// Answer --------------------------------------------------------------------------------------
+
+InterceptingResponderFactory::Answer::Answer(Callback callback) : callback_(std::move(callback)) {}
+InterceptingResponderFactory::Answer::Answer(std::unique_ptr<content::URLLoaderClient> client)
+    : client_(std::move(client)) {}
+InterceptingResponderFactory::Answer::Answer(Answer&&) noexcept = default;
+InterceptingResponderFactory::Answer& InterceptingResponderFactory::Answer::operator=(
+    Answer&&) noexcept = default;
+InterceptingResponderFactory::Answer::~Answer() = default;
+
+content::URLLoaderFactory::Callback InterceptingResponderFactory::Answer::AsCallback() && {
+  return client_ ? content::WholeResultToClient(std::move(client_)) : std::move(callback_);
+}
+
+void InterceptingResponderFactory::Answer::Post(content::URLLoaderResult result) && {
+  PostResult(std::move(*this).AsCallback(), std::move(result));
+}
+
+void InterceptingResponderFactory::Answer::LoadFrom(content::URLLoaderFactory& network,
+                                                    const content::ResourceRequest& request) && {
+  if (client_)
+    return network.LoadStreaming(request, std::move(client_));
+  network.Load(request, std::move(callback_));
 }
 
 }  // namespace brindlex

@@ -5,6 +5,8 @@
 //      fail with net::ERR_BLOCKED_BY_CLIENT, redirected ones answer with the redirect, the rest
 //      go on to the network factory;
 //   3. otherwise the network factory, unchanged.
+// Load() and LoadStreaming() take the same road; a streaming request a scheme handler answers
+// gets the handler's body as one chunk, one the network answers gets it as it arrives.
 // Every request of the factory that meets a listener gets a request id of the process's one
 // counter (the first is 1; ids are never reused).
 //
@@ -45,9 +47,38 @@ class InterceptingResponderFactory : public content::URLLoaderFactory {
   // content::URLLoaderFactory:
   bool CanServe(const content::ResourceRequest& request) override;
   void Load(const content::ResourceRequest& request, Callback callback) override;
+  void LoadStreaming(const content::ResourceRequest& request,
+                     std::unique_ptr<content::URLLoaderClient> client) override;
 
  private:
-  void LoadFromNetwork(const content::ResourceRequest& request, Callback callback);
+  // Whoever waits for one request: a Load()'s callback or a LoadStreaming()'s client.
+  class Answer {
+   public:
+    explicit Answer(Callback callback);
+    explicit Answer(std::unique_ptr<content::URLLoaderClient> client);
+    Answer(Answer&&) noexcept;
+    Answer& operator=(Answer&&) noexcept;
+    ~Answer();
+
+    // A callback that gives a whole result to whoever waits.
+    Callback AsCallback() &&;
+    // Gives `result` from a task of its own.
+    void Post(content::URLLoaderResult result) &&;
+    // Has `network` answer, streaming to a client.
+    void LoadFrom(content::URLLoaderFactory& network, const content::ResourceRequest& request) &&;
+
+   private:
+    Callback callback_;
+    std::unique_ptr<content::URLLoaderClient> client_;
+  };
+
+  // Who answers `request` (see the file comment).
+  void Route(const content::ResourceRequest& request, Answer answer);
+  // `network` answers, or `error_without_network` when there is none that serves the request.
+  static void LoadFromNetwork(content::URLLoaderFactory* network,
+                              const content::ResourceRequest& request,
+                              Answer answer,
+                              int error_without_network);
 
   ScriptRequestInterceptor* const interceptor_;
   const int render_process_id_;

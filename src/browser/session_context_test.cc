@@ -15,12 +15,14 @@
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/thread_pool.h"
 #include "engine/content/content_client.h"
+#include "engine/content/download_manager.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/url_loading.h"
 #include "engine/content/websocket_connector.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/testing/test_certificates.h"
 #include "engine/net/testing/test_http_server.h"
 #include "engine/net/websocket_handshake.h"
 #include "src/browser/embedder_browser_client.h"
@@ -439,6 +441,110 @@ TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
   content::SetContentClient(nullptr);
 }
 
+// Sends every download of a manager to one file, and tells when the first item is done.
+class OneDownload : public content::DownloadManagerDelegate,
+                    public content::DownloadManager::Observer,
+                    public content::DownloadItem::Observer {
+ public:
+  OneDownload(content::DownloadManager* manager, base::FilePath file)
+      : manager_(manager), file_(std::move(file)) {
+    manager_->SetDelegate(this);
+    manager_->AddObserver(this);
+  }
+  ~OneDownload() override {
+    if (item_)
+      item_->RemoveObserver(this);
+    manager_->RemoveObserver(this);
+    manager_->SetDelegate(nullptr);
+  }
+
+  // Downloads `url` and answers its item once it is done.
+  content::DownloadItem* Run(const std::string& url) {
+    base::RunLoop run_loop;
+    done_ = run_loop.QuitClosure();
+    manager_->DownloadUrl({.url = url::Url(url)});
+    run_loop.Run();
+    return item_;
+  }
+
+  void GetNextId(IdCallback callback) override {}
+  bool DetermineDownloadTarget(content::DownloadItem* item, TargetCallback* callback) override {
+    content::DownloadTargetInfo target;
+    target.target_path = file_;
+    target.intermediate_path = file_;
+    std::move(*callback).Run(std::move(target));
+    return true;
+  }
+  void OnDownloadCreated(content::DownloadManager*, content::DownloadItem* item) override {
+    item_ = item;
+    item->AddObserver(this);
+    OnDownloadUpdated(item);
+  }
+  void OnDownloadUpdated(content::DownloadItem* item) override {
+    if (item->IsDone() && done_)
+      std::move(done_).Run();
+  }
+
+ private:
+  content::DownloadManager* const manager_;
+  const base::FilePath file_;
+  content::DownloadItem* item_ = nullptr;
+  base::OnceClosure done_;
+};
+
+// A download loads through the session's interceptor as a page's loads do: a listener sees it
+// and may cancel it (no file is written), and a scheme the session intercepted serves it.
+TEST_F(SessionContextTest, DownloadsPassTheSessionsInterceptor) {
+  EmbedderBrowserClient client;
+  content::ContentClient content_client;
+  content_client.set_browser(&client);
+  content::SetContentClient(&content_client);
+  SessionContext* session = SessionContext::ForPartition("downloads", true, base::Value::Dict());
+  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
+  std::vector<std::string> heard;
+  interceptor->SetBeforeRequestListener(
+      {"https://blocked.example/*"},
+      base::BindRepeating(
+          [](std::vector<std::string>* heard, const content::ResourceRequest& request,
+             ScriptRequestInterceptor::VerdictCallback verdict) {
+            heard->push_back(request.url.href());
+            std::move(verdict).Run(RequestVerdict{.cancel = true});
+          },
+          &heard));
+  interceptor->InterceptScheme(
+      "app-files", base::BindRepeating([](const content::ResourceRequest& request,
+                                          content::URLLoaderFactory::Callback callback) {
+        content::URLLoaderResult result;
+        result.head.mime_type = "text/plain";
+        result.body = "the handler's bytes of " + request.url.path();
+        std::move(callback).Run(std::move(result));
+      }));
+  content::DownloadManager* manager = content::DownloadManager::ForContext(session);
+
+  const base::FilePath served = session_data().Append("served.txt");
+  {
+    OneDownload download(manager, served);
+    content::DownloadItem* item = download.Run("app-files://data/report.txt");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetState(), content::DownloadItem::State::kComplete);
+  }
+  std::string written;
+  ASSERT_TRUE(base::ReadFileToString(served, &written));
+  EXPECT_EQ(written, "the handler's bytes of /report.txt");
+
+  const base::FilePath blocked = session_data().Append("blocked.zip");
+  {
+    OneDownload download(manager, blocked);
+    content::DownloadItem* item = download.Run("https://blocked.example/file.zip");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetState(), content::DownloadItem::State::kInterrupted);
+    EXPECT_EQ(item->GetLastReason(), content::DownloadInterruptReason::kNetworkFailed);
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"https://blocked.example/file.zip"}));
+  EXPECT_FALSE(base::PathExists(blocked));
+  content::SetContentClient(nullptr);
+}
+
 // Tells how a web socket's handshake ended, and ends the loop.
 class RecordingHandshakeClient : public content::WebSocketHandshakeClient {
  public:
@@ -519,6 +625,51 @@ TEST_F(SessionContextTest, AWebSocketHandshakeOfASessionsFramePassesItsListener)
               test.listener ? std::vector<std::string>{url.href()} : std::vector<std::string>());
     EXPECT_EQ(server.requests().size(), sent_before + (test.net_error == net::OK ? 1u : 0u));
   }
+  content::SetContentClient(nullptr);
+}
+
+// A wss: handshake meets the session's listener first, then the certificate check of its
+// network context: a chain no root vouches for is asked about, and unanswered it fails.
+TEST_F(SessionContextTest, AWssHandshakeMeetsTheListenerThenTheCertificateCheck) {
+  EmbedderBrowserClient client;
+  content::ContentClient content_client;
+  content_client.set_browser(&client);
+  content::SetContentClient(&content_client);
+  SessionContext* session = SessionContext::ForPartition("tls-sockets", true, base::Value::Dict());
+  content::RenderProcessHost host(session);
+  content::PageContents page(session);
+  content::FrameHost frame(&page, nullptr, content::GlobalFrameId{host.GetID(), 1});
+  net::testing::TestCertificateAuthority root({.common_name = "Unknown Root"});
+  net::testing::TlsIdentity identity;
+  identity.chain_der = {root.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                   &identity.private_key_der)};
+  net::testing::TestHttpServer server(
+      [](const net::testing::ReceivedRequest& request) { return std::string(); },
+      std::move(identity));
+  const url::Url url("wss://localhost:" + std::to_string(server.port()) + "/chat");
+  std::vector<std::string> heard;
+  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "let go on");
+    interceptor->SetBeforeRequestListener(
+        {"wss://*"}, base::BindRepeating(
+                         [](std::vector<std::string>* heard, bool cancel,
+                            const content::ResourceRequest& request,
+                            ScriptRequestInterceptor::VerdictCallback verdict) {
+                           heard->push_back(request.url.href());
+                           std::move(verdict).Run(RequestVerdict{.cancel = cancel});
+                         },
+                         &heard, cancel));
+    std::optional<int> net_error;
+    base::RunLoop run_loop;
+    content::ConnectWebSocket(
+        &frame, url, url,
+        std::make_unique<RecordingHandshakeClient>(&net_error, run_loop.QuitClosure()));
+    run_loop.Run();
+    EXPECT_EQ(net_error, cancel ? net::ERR_BLOCKED_BY_CLIENT : net::ERR_CERT_AUTHORITY_INVALID);
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{url.href(), url.href()}));
+  EXPECT_TRUE(server.requests().empty());
   content::SetContentClient(nullptr);
 }
 
