@@ -299,6 +299,20 @@ TEST_F(BrowserProcessTest, ThePermissionTableFollowsTheOriginAndTheRequestHandle
       << Describe(result);
 }
 
+// A page's capture-handle settings: those a page may not make throw in it; the others reach the
+// page that captures it through the application's answer.
+TEST_F(BrowserProcessTest, ACapturedPageHandsItsCaptureHandleToItsCapturer) {
+  const ProcessResult result = RunMainProcess({App("capture_handle")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "captured page: a handle too long: TypeError\n"
+            "captured page: \"*\" beside an origin: NotSupportedError\n"
+            "captured page: not an origin: NotSupportedError\n"
+            "captured page: configured\n"
+            "capturer: captured: {\"handle\":\"player-7\",\"origin\":\"file://\"}\n")
+      << Describe(result);
+}
+
 TEST_F(BrowserProcessTest, APagesOwnNavigationCanBePreventedFromTheMainScript) {
   const ProcessResult result = RunMainProcess({App("navigation_events")});
   EXPECT_EQ(result.exit_code, 0) << Describe(result);

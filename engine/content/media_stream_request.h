@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/content/capture_handle_config.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -65,6 +66,8 @@ struct DisplayMediaInformation {
   int32_t cursor = 0;
   // The surface as the application draws it, not as the screen shows it.
   bool logical_surface = true;
+  // A captured page's handle, where that page permits the capturer to learn it.
+  std::optional<CaptureHandle> capture_handle;
 
   friend bool operator==(const DisplayMediaInformation&, const DisplayMediaInformation&) = default;
 };
@@ -78,7 +81,6 @@ struct MediaStreamDevice {
   std::string id;
   std::string name;
   // Display-capture devices only.
-  // TODO: the captured page's capture handle, once pages carry their capture-handle settings.
   std::optional<DisplayMediaInformation> display_media_info;
 
   friend bool operator==(const MediaStreamDevice&, const MediaStreamDevice&) = default;

@@ -398,6 +398,8 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
       view->DidNavigate();
     // What the document may do depends on its origin.
     page_contents_->NotifyPreferencesChanged();
+    // What the old document let its capturers learn is not the new one's to give.
+    page_contents_->SetCaptureHandleConfig({});
     const ResponseHead* head = navigation->GetResponseHeaders();
     page_contents_->SetContentsMimeType(head ? head->mime_type : "text/html");
     LoadCommittedDetails details;

@@ -29,6 +29,7 @@
 #include "engine/base/supports_user_data.h"
 #include "engine/base/time.h"
 #include "engine/base/weak_ptr.h"
+#include "engine/content/capture_handle_config.h"
 #include "engine/content/child_process_termination_info.h"
 #include "engine/content/find_options.h"
 #include "engine/content/frame_host.h"
@@ -250,6 +251,13 @@ class PageContents : public base::SupportsUserData {
   // A plug-in process at `plugin_path` that served the page crashed: the observers are told.
   void NotifyPluginCrashed(const base::FilePath& plugin_path, int plugin_pid);
 
+  // What the page lets its capturers learn of it (capture_handle_config.h), as its main
+  // document set it; a new main document starts without one.
+  const CaptureHandleConfig& GetCaptureHandleConfig() const { return capture_handle_config_; }
+  void SetCaptureHandleConfig(CaptureHandleConfig config) {
+    capture_handle_config_ = std::move(config);
+  }
+
   // The page's own widget took or lost the input focus: the observers are told.
   void NotifyFocusChanged(bool focused);
 
@@ -370,6 +378,7 @@ class PageContents : public base::SupportsUserData {
   std::string contents_mime_type_;
   bool audible_ = false;
   std::optional<uint32_t> theme_color_;
+  CaptureHandleConfig capture_handle_config_;
   UserAgentOverride user_agent_override_;
   bool override_user_agent_in_new_tabs_ = false;
   std::optional<uint32_t> base_background_color_;

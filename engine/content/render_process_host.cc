@@ -6,9 +6,11 @@
 #include <set>
 #include <utility>
 
+#include "engine/base/json_writer.h"
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/capture_handle_config.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
@@ -68,6 +70,20 @@ class FileChooserAnswer : public FileSelectListener {
  private:
   mojom::RendererHost::FileChooserCallback callback_;
 };
+
+// The page's text for a device's capture handle: a JSON object, or empty for none.
+std::string CaptureHandleText(const MediaStreamDevice& device) {
+  if (!device.display_media_info || !device.display_media_info->capture_handle)
+    return std::string();
+  const CaptureHandle& handle = *device.display_media_info->capture_handle;
+  base::Value::Dict text;
+  if (!handle.origin.opaque())
+    text.Set("origin", handle.origin.Serialize());
+  text.Set("handle", base::UTF16ToUTF8(handle.capture_handle));
+  std::string json;
+  base::JSONWriter::Write(base::Value(std::move(text)), &json);
+  return json;
+}
 
 MediaStreamType MediaTypeFrom(int32_t value) {
   if (value < 0 || value > static_cast<int32_t>(MediaStreamType::kMaxValue))
@@ -567,8 +583,10 @@ void RenderProcessHost::RequestMediaAccess(int32_t routing_id,
           for (const StreamDevices& stream : streams) {
             for (const std::optional<MediaStreamDevice>& device :
                  {stream.audio_device, stream.video_device}) {
-              if (device)
-                answer.devices.push_back(device->name.empty() ? device->id : device->name);
+              if (!device)
+                continue;
+              answer.devices.push_back(device->name.empty() ? device->id : device->name);
+              answer.capture_handles.push_back(CaptureHandleText(*device));
             }
           }
         }
@@ -593,6 +611,23 @@ void RenderProcessHost::RequestMediaAccess(int32_t routing_id,
     return;
   }
   page->GetDelegate()->RequestMediaAccessPermission(page, request, std::move(answer));
+}
+
+void RenderProcessHost::SetCaptureHandleConfig(int32_t routing_id,
+                                               const mojom::CaptureHandleConfigParams& params) {
+  FrameHost* frame = FindPageFrame(routing_id);
+  // Only the top-level document speaks for its page.
+  if (!frame || !frame->IsInPrimaryMainFrame())
+    return;
+  CaptureHandleConfig config;
+  config.expose_origin = params.expose_origin;
+  config.capture_handle = params.capture_handle;
+  if (config.capture_handle.size() > CaptureHandleConfig::kMaxHandleLength ||
+      !config.SetPermittedOrigins(params.permitted_origins)) {
+    LOG(WARNING) << "a renderer sent a capture handle configuration no page could set";
+    return;
+  }
+  frame->GetPageContents()->SetCaptureHandleConfig(std::move(config));
 }
 
 void RenderProcessHost::RunFileChooser(int32_t routing_id,

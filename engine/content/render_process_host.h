@@ -198,6 +198,8 @@ class RenderProcessHost : public mojom::RendererHost {
                            const std::string& name,
                            ::ipc::MessagePipeHandle pipe) override;
   void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) override;
+  void SetCaptureHandleConfig(int32_t routing_id,
+                              const mojom::CaptureHandleConfigParams& params) override;
 
  private:
   // The frame of `routing_id` when it belongs to a page.

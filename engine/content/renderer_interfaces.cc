@@ -81,6 +81,7 @@ enum RendererHostId : uint32_t {
   kGetBrowserInterfaceId,
   kDidChangeBackgroundColorId,
   kFocusWindowId,
+  kSetCaptureHandleConfigId,
 };
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
@@ -143,8 +144,13 @@ constexpr FieldLayout kNewWindowFields[] = {{.offset = 24, .kind = FieldKind::kT
 constexpr RecordLayout kNewWindow{.size = 48, .fields = kNewWindowFields};
 constexpr RecordLayout kMediaAccess{.size = 24};
 constexpr FieldLayout kMediaAnswerFields[] = {
-    {.offset = 16, .kind = FieldKind::kList, .element = FieldKind::kText}};
-constexpr RecordLayout kMediaAnswer{.size = 24, .fields = kMediaAnswerFields};
+    {.offset = 16, .kind = FieldKind::kList, .element = FieldKind::kText},
+    {.offset = 24, .kind = FieldKind::kList, .element = FieldKind::kText}};
+constexpr RecordLayout kMediaAnswer{.size = 32, .fields = kMediaAnswerFields};
+constexpr FieldLayout kCaptureHandleConfigFields[] = {
+    {.offset = 16, .kind = FieldKind::kText16},
+    {.offset = 24, .kind = FieldKind::kList, .element = FieldKind::kText}};
+constexpr RecordLayout kCaptureHandleConfig{.size = 32, .fields = kCaptureHandleConfigFields};
 constexpr FieldLayout kFileChooserFields[] = {
     {.offset = 16, .kind = FieldKind::kText16},
     {.offset = 24, .kind = FieldKind::kText},
@@ -292,6 +298,9 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
     {.name = "GetBrowserInterface", .id = kGetBrowserInterfaceId, .params = &kBrowserInterface},
     {.name = "DidChangeBackgroundColor", .id = kDidChangeBackgroundColorId, .params = &kTwoInts},
     {.name = "FocusWindow", .id = kFocusWindowId, .params = &kThreeInts},
+    {.name = "SetCaptureHandleConfig",
+     .id = kSetCaptureHandleConfigId,
+     .params = &kCaptureHandleConfig},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -1055,8 +1064,10 @@ void RendererHostProxy::RequestMediaAccess(int32_t routing_id,
              RecordReader record = RecordReader::ForPayload(message);
              MediaAccessAnswer answer;
              answer.result = record.GetInt32(8);
-             if (!ReadTextList(record, 16, &answer.devices))
+             if (!ReadTextList(record, 16, &answer.devices) ||
+                 !ReadTextList(record, 24, &answer.capture_handles)) {
                return false;
+             }
              std::move(callback).Run(answer);
              return true;
            },
@@ -1201,6 +1212,16 @@ void RendererHostProxy::DidChangeBackgroundColor(int32_t routing_id, uint32_t ar
   MessageBuilder builder(kDidChangeBackgroundColorId, 0, kTwoInts.size);
   builder.payload().SetInt32(8, routing_id);
   builder.payload().SetInt32(12, static_cast<int32_t>(argb));
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::SetCaptureHandleConfig(int32_t routing_id,
+                                               const CaptureHandleConfigParams& config) {
+  MessageBuilder builder(kSetCaptureHandleConfigId, 0, kCaptureHandleConfig.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetBool(12, config.expose_origin);
+  builder.payload().SetText16(16, config.capture_handle);
+  WriteTextList(builder.payload(), 24, config.permitted_origins);
   Send(client_, std::move(builder));
 }
 
@@ -1359,6 +1380,16 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
     case kDidChangeBackgroundColorId:
       impl->DidChangeBackgroundColor(routing_id, static_cast<uint32_t>(params.GetInt32(12)));
       return true;
+    case kSetCaptureHandleConfigId: {
+      CaptureHandleConfigParams config;
+      config.expose_origin = params.GetBool(12);
+      if (!params.ReadText16(16, &config.capture_handle) ||
+          !ReadTextList(params, 24, &config.permitted_origins)) {
+        return false;
+      }
+      impl->SetCaptureHandleConfig(routing_id, config);
+      return true;
+    }
     case kGetBrowserInterfaceId: {
       std::string name;
       if (!params.ReadText(16, &name))
@@ -1498,6 +1529,7 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
                                          responder.MakeResponseBuilder(kMediaAnswer.size);
                                      builder.payload().SetInt32(8, answer.result);
                                      WriteTextList(builder.payload(), 16, answer.devices);
+                                     WriteTextList(builder.payload(), 24, answer.capture_handles);
                                      responder.Send(std::move(builder));
                                    },
                                    std::move(responder)));

@@ -116,11 +116,23 @@ struct MediaAccessParams {
   bool user_gesture = false;
 };
 
-// The embedder's answer to a getUserMedia(): a MediaStreamRequestResult and, for kOk, the names
-// of the granted devices.
+// The embedder's answer to a getUserMedia() or getDisplayMedia(): a MediaStreamRequestResult and,
+// for kOk, the names of the granted devices with, beside each, the captured page's handle as a
+// JSON object {origin, handle} ("origin" left out where the page does not expose it), or an empty
+// text where the device carries none.
 struct MediaAccessAnswer {
   int32_t result = 0;
   std::vector<std::string> devices;
+  std::vector<std::string> capture_handles;
+};
+
+// A page's navigator.mediaDevices.setCaptureHandleConfig(), as its script checked it; the main
+// process checks it again.
+struct CaptureHandleConfigParams {
+  bool expose_origin = false;
+  std::u16string capture_handle;
+  // Serialised origins, or the one text "*" for every origin.
+  std::vector<std::string> permitted_origins;
 };
 
 // What a file input's chooser asks for.
@@ -413,6 +425,10 @@ class RendererHost {
   // The colour the main document is drawn on changed (ARGB).
   // TODO: the renderer's reports, once documents have computed styles.
   virtual void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) = 0;
+  // What the main document lets its capturers learn of its page; dropped for any other frame,
+  // and for a configuration the page's script could not have passed.
+  virtual void SetCaptureHandleConfig(int32_t routing_id,
+                                      const CaptureHandleConfigParams& config) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -547,6 +563,7 @@ class RendererHostProxy : public RendererHost {
                            const std::string& name,
                            ::ipc::MessagePipeHandle pipe) override;
   void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) override;
+  void SetCaptureHandleConfig(int32_t routing_id, const CaptureHandleConfigParams& config) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

@@ -1039,8 +1039,10 @@ function openWindow(url, target = '_blank', features = '') {
 }
 
 class MediaStreamTrack extends EventTarget {
-  constructor(kind, label) { super(); this.kind = kind; this.label = label; this.id = kind + ':' + label; this.enabled = true; this.readyState = 'live'; }
+  constructor(kind, label, captureHandle = null) { super(); this.kind = kind; this.label = label; this.id = kind + ':' + label; this.enabled = true; this.readyState = 'live'; this._captureHandle = captureHandle; }
   stop() { this.readyState = 'ended'; }
+  // What the captured page lets this page learn of it; null for none.
+  getCaptureHandle() { return this._captureHandle && this.readyState === 'live' ? Object.assign({}, this._captureHandle) : null; }
 }
 class MediaStream extends EventTarget {
   constructor(tracks = []) { super(); this._tracks = tracks.slice(); this.id = 'stream-' + nextMedia; this.active = this._tracks.length > 0; }
@@ -1081,14 +1083,39 @@ const mediaDevices = {
       native.mediaAccess(id, audio, video, userActivation);
     });
   },
+  getDisplayMedia(options = {}) {
+    const video = options.video === undefined ? true : !!options.video;
+    const audio = !!options.audio;
+    if (!video) return Promise.reject(new TypeError("Failed to execute 'getDisplayMedia' on 'MediaDevices': video must be requested"));
+    return new Promise((resolve, reject) => {
+      const id = nextMedia++;
+      pendingMedia.set(id, {resolve, reject, kinds: [audio && 'audio', 'video'].filter(Boolean)});
+      native.mediaAccess(id, audio, video, userActivation, true);
+    });
+  },
+  setCaptureHandleConfig(config = {}) {
+    const fail = (message, name) => { throw new DOMException(`Failed to execute 'setCaptureHandleConfig' on 'MediaDevices': ${message}`, name); };
+    const handle = config.handle === undefined ? '' : String(config.handle);
+    if (handle.length > CAPTURE_HANDLE_MAX_LENGTH) throw new TypeError(`Failed to execute 'setCaptureHandleConfig' on 'MediaDevices': the handle is longer than ${CAPTURE_HANDLE_MAX_LENGTH} characters.`);
+    const permitted = config.permittedOrigins === undefined ? [] : Array.from(config.permittedOrigins, String);
+    if (permitted.includes('*') && permitted.length > 1) fail('"*" permits every origin and stands alone.', 'NotSupportedError');
+    if (!(permitted.length === 1 && permitted[0] === '*')) {
+      for (const origin of permitted) {
+        if (!native.isTupleOrigin(origin)) fail(`"${origin}" is not an origin.`, 'NotSupportedError');
+      }
+    }
+    if (!native.isMainFrame()) fail('only the top-level document may set it.', 'InvalidStateError');
+    native.setCaptureHandleConfig(!!config.exposeOrigin, handle, permitted);
+  },
   enumerateDevices() { return Promise.resolve([]); },
 };
-function mediaAccessResult(id, result, devices) {
+const CAPTURE_HANDLE_MAX_LENGTH = 1024;
+function mediaAccessResult(id, result, devices, captureHandles) {
   const pending = pendingMedia.get(id);
   if (!pending) return;
   pendingMedia.delete(id);
   if (result === 0) {
-    pending.resolve(new MediaStream(devices.map((label, i) => new MediaStreamTrack(pending.kinds[Math.min(i, pending.kinds.length - 1)], label))));
+    pending.resolve(new MediaStream(devices.map((label, i) => new MediaStreamTrack(pending.kinds[Math.min(i, pending.kinds.length - 1)], label, captureHandles[i] ? JSON.parse(captureHandles[i]) : null))));
     return;
   }
   const [name, message] = MEDIA_ERRORS[result] || ['AbortError', 'Could not start media source'];

@@ -172,6 +172,9 @@ class DomNatives {
         {"keyboardLock", &KeyboardLock},
         {"activate", &Activate},
         {"mediaAccess", &MediaAccess},
+        {"isMainFrame", &IsMainFrame},
+        {"isTupleOrigin", &IsTupleOrigin},
+        {"setCaptureHandleConfig", &SetCaptureHandleConfig},
         {"setBadge", &SetBadge},
         {"clearBadge", &ClearBadge},
         {"fileChooser", &FileChooser},
@@ -589,20 +592,51 @@ class DomNatives {
     v8::Isolate* isolate = info.GetIsolate();
     const int id = Arg(info, 0);
     mojom::MediaAccessParams params;
-    params.audio_type = info[1]->BooleanValue(isolate) ? 1 : 0;
-    params.video_type = info[2]->BooleanValue(isolate) ? 2 : 0;
+    // getDisplayMedia() asks for the display's kinds, getUserMedia() for the devices'.
+    const bool display = info[4]->BooleanValue(isolate);
+    params.audio_type = info[1]->BooleanValue(isolate) ? (display ? 8 : 1) : 0;
+    params.video_type = info[2]->BooleanValue(isolate) ? (display ? 7 : 2) : 0;
     params.user_gesture = info[3]->BooleanValue(isolate);
     Host()->RequestMediaAccess(
         frame->routing_id(), params,
         base::BindOnce(
             [](RenderFrame::NativeLink* link, int id, const mojom::MediaAccessAnswer& answer) {
               CallLater(link, "mediaAccessResult", [&](v8::Isolate* isolate) {
-                return std::vector<v8::Local<v8::Value>>{v8::Integer::New(isolate, id),
-                                                         v8::Integer::New(isolate, answer.result),
-                                                         TextArray(isolate, answer.devices)};
+                return std::vector<v8::Local<v8::Value>>{
+                    v8::Integer::New(isolate, id), v8::Integer::New(isolate, answer.result),
+                    TextArray(isolate, answer.devices), TextArray(isolate, answer.capture_handles)};
               });
             },
             LinkOf(info), id));
+  }
+  static void IsMainFrame(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    info.GetReturnValue().Set(frame && !frame->parent());
+  }
+  // (text): whether it names a URL whose origin a page can be permitted by.
+  static void IsTupleOrigin(const Info& info) {
+    const url::Url url(Utf8(info.GetIsolate(), info[0]));
+    info.GetReturnValue().Set(url.is_valid() && !url.GetOrigin().opaque());
+  }
+  // (exposeOrigin, handle, permitted origins): the script checked them.
+  static void SetCaptureHandleConfig(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    if (!frame)
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    mojom::CaptureHandleConfigParams config;
+    config.expose_origin = info[0]->BooleanValue(isolate);
+    config.capture_handle = Utf16(isolate, info[1]);
+    if (info[2]->IsArray()) {
+      v8::Local<v8::Array> origins = info[2].As<v8::Array>();
+      for (uint32_t i = 0; i < origins->Length(); ++i) {
+        v8::Local<v8::Value> origin;
+        if (origins->Get(context, i).ToLocal(&origin))
+          config.permitted_origins.push_back(Utf8(isolate, origin));
+      }
+    }
+    Host()->SetCaptureHandleConfig(frame->routing_id(), config);
   }
   static void FileChooser(const Info& info) {
     RenderFrame* frame = FrameOf(info);

@@ -1,11 +1,13 @@
 #include "src/api/display_media_result.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/base/logging.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/browser_context.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
 #include "engine/v8/arguments.h"
@@ -88,10 +90,45 @@ std::string PageCaptureId(content::FrameHost* frame, bool disable_local_echo) {
 MediaStreamDevice DisplayDevice(MediaStreamType type,
                                 std::string id,
                                 std::string name,
+                                content::FrameHost* frame,
+                                const content::MediaStreamRequest& request,
                                 const DesktopMediaId& source) {
   MediaStreamDevice device(type, std::move(id), std::move(name));
-  device.display_media_info = CaptureSourceDisplayInfo(source);
+  device.display_media_info = CaptureSourceDisplayInfo(frame ? frame->GetPageContents() : nullptr,
+                                                       request.security_origin.GetOrigin(), source);
   return device;
+}
+
+// A session that keeps nothing on disk, or none known.
+bool InMemorySession(content::PageContents* page) {
+  content::BrowserContext* context = page->GetBrowserContext();
+  return !context || context->IsInMemory();
+}
+
+// The captured page's handle for `capturer`, where the page permits it (see the header).
+std::optional<content::CaptureHandle> CaptureHandleFor(content::PageContents* contents,
+                                                       const url::Origin& capturer,
+                                                       const DesktopMediaId& source) {
+  if (capturer.opaque() || !contents)
+    return std::nullopt;
+  content::FrameHost* captured_frame =
+      content::FrameFromGlobalId({source.render_process_id, source.main_render_frame_id});
+  if (!captured_frame || !captured_frame->IsRenderFrameLive() ||
+      !captured_frame->GetPageContents()) {
+    return std::nullopt;
+  }
+  content::PageContents* captured = captured_frame->GetPageContents();
+  const content::CaptureHandleConfig& config = captured->GetCaptureHandleConfig();
+  if (!config.Permits(capturer))
+    return std::nullopt;
+  const bool same_page = contents->GetPrimaryMainFrame() == captured->GetPrimaryMainFrame();
+  if (!same_page && (InMemorySession(contents) || InMemorySession(captured)))
+    return std::nullopt;
+  content::CaptureHandle handle;
+  if (config.expose_origin && captured->GetPrimaryMainFrame())
+    handle.origin = captured->GetPrimaryMainFrame()->GetLastCommittedOrigin();
+  handle.capture_handle = config.capture_handle;
+  return handle;
 }
 
 enum class Outcome { kGiven, kAbsent, kMalformed, kThrew };
@@ -107,15 +144,17 @@ Outcome VideoFromAnswer(v8::Local<v8::Object> answer,
     return Outcome::kAbsent;
   std::string id;
   std::string name;
+  content::FrameHost* frame = nullptr;
   if (!SourceFromObject(video, &id, &name)) {
-    content::FrameHost* frame = FrameFromScript(isolate, video);
+    frame = FrameFromScript(isolate, video);
     if (!frame)
       return Outcome::kMalformed;
     id = PageCaptureId(frame, /*disable_local_echo=*/false);
     name = base::UTF16ToUTF8(frame->GetPageContents()->GetTitle());
   }
   const DesktopMediaId source = DesktopMediaId::Parse(id);
-  stream->video_device = DisplayDevice(request.video_type, std::move(id), std::move(name), source);
+  stream->video_device =
+      DisplayDevice(request.video_type, std::move(id), std::move(name), frame, request, source);
   return Outcome::kGiven;
 }
 
@@ -130,8 +169,9 @@ Outcome AudioFromAnswer(v8::Local<v8::Object> answer,
     return Outcome::kAbsent;
   std::string id;
   std::string name;
+  content::FrameHost* frame = nullptr;
   if (SourceFromObject(audio, &id, &name)) {
-  } else if (content::FrameHost* frame = FrameFromScript(isolate, audio)) {
+  } else if ((frame = FrameFromScript(isolate, audio))) {
     v8::Local<v8::Value> local_echo;
     if (!GetProperty(answer, kDisplayMediaLocalEchoKey, &local_echo))
       return Outcome::kThrew;
@@ -143,8 +183,9 @@ Outcome AudioFromAnswer(v8::Local<v8::Object> answer,
   } else {
     return Outcome::kMalformed;
   }
-  stream->audio_device = DisplayDevice(request.audio_type, std::move(id), std::move(name),
-                                       DesktopMediaId::Parse(request.requested_audio_device_id));
+  stream->audio_device =
+      DisplayDevice(request.audio_type, std::move(id), std::move(name), frame, request,
+                    DesktopMediaId::Parse(request.requested_audio_device_id));
   return Outcome::kGiven;
 }
 
@@ -240,7 +281,9 @@ v8::Local<v8::Object> MediaRequestToScript(v8::Isolate* isolate,
   return object;
 }
 
-content::DisplayMediaInformation CaptureSourceDisplayInfo(const DesktopMediaId& source) {
+content::DisplayMediaInformation CaptureSourceDisplayInfo(content::PageContents* contents,
+                                                          const url::Origin& capturer,
+                                                          const DesktopMediaId& source) {
   content::DisplayMediaInformation info;
   // A window id names one native window of the screen: the cursor shows as it moves over it.
   const int32_t screen_cursor = source.window_id != DesktopMediaId::kNullId ? 2 : 1;
@@ -256,6 +299,7 @@ content::DisplayMediaInformation CaptureSourceDisplayInfo(const DesktopMediaId& 
     case DesktopMediaId::Type::kWebContents:
       info.display_surface = 2;
       info.cursor = 2;
+      info.capture_handle = CaptureHandleFor(contents, capturer, source);
       break;
     case DesktopMediaId::Type::kNone:
       info.display_surface = 0;

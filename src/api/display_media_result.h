@@ -67,8 +67,15 @@ inline constexpr std::string_view kMediaRequestAudioKey = "audioRequested";
 v8::Local<v8::Object> MediaRequestToScript(v8::Isolate* isolate,
                                            const content::MediaStreamRequest& request);
 
-// CaptureSourceDisplayInfo, without capture handles: what a device of `source` shows.
-content::DisplayMediaInformation CaptureSourceDisplayInfo(const content::DesktopMediaId& source);
+// CaptureSourceDisplayInfo: what a device of `source` shows to a page of `capturer`. A captured
+// page (a kWebContents source) hands its capture handle to `contents`, the page the application
+// answered with (null for an answer by id), when the capturer's origin is not opaque, the
+// captured page still shows a live document, its configuration permits the capturer, and either
+// `contents` is the captured page or neither page's session is kept in memory (so that a
+// private session's page never learns of, nor is learned of by, another session's).
+content::DisplayMediaInformation CaptureSourceDisplayInfo(content::PageContents* contents,
+                                                          const url::Origin& capturer,
+                                                          const content::DesktopMediaId& source);
 
 // SessionSetDisplayMediaHandler's conversion of a script function.
 SessionContext::DisplayMediaHandler DisplayMediaHandlerFromScript(v8::Isolate* isolate,

@@ -5,9 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/base/file_path.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/browser_context.h"
+#include "engine/content/capture_handle_config.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
@@ -161,13 +165,13 @@ TEST_F(DisplayMediaResultTest, SourcesBecomeDevices) {
     EXPECT_EQ(replies[0].result, MediaStreamRequestResult::kOk);
     ASSERT_EQ(replies[0].devices.size(), 1u);
     const content::StreamDevices& stream = replies[0].devices[0];
-    const auto without_info = [](std::optional<content::MediaStreamDevice> device) {
-      if (device)
-        device->display_media_info.reset();
-      return device;
+    // What names the device, without what it shows.
+    const auto named = [](const std::optional<content::MediaStreamDevice>& device) {
+      return device ? std::optional(std::make_tuple(device->type, device->id, device->name))
+                    : std::nullopt;
     };
-    EXPECT_EQ(without_info(stream.video_device), c.video_device);
-    EXPECT_EQ(without_info(stream.audio_device), c.audio_device);
+    EXPECT_EQ(named(stream.video_device), named(c.video_device));
+    EXPECT_EQ(named(stream.audio_device), named(c.audio_device));
   }
 }
 
@@ -185,10 +189,142 @@ TEST_F(DisplayMediaResultTest, DisplayInformationFollowsTheSourceKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const content::DisplayMediaInformation info =
-        CaptureSourceDisplayInfo(DesktopMediaId::Parse(c.id));
+        CaptureSourceDisplayInfo(nullptr, url::Origin(), DesktopMediaId::Parse(c.id));
     EXPECT_EQ(info.display_surface, c.surface);
     EXPECT_EQ(info.cursor, c.cursor);
     EXPECT_TRUE(info.logical_surface);
+  }
+}
+
+class Context : public content::BrowserContext {
+ public:
+  explicit Context(bool in_memory) : in_memory_(in_memory) {}
+  base::FilePath GetPath() override { return base::FilePath(); }
+  bool IsInMemory() override { return in_memory_; }
+
+ private:
+  const bool in_memory_;
+};
+
+// A page of `context` whose live main frame `id` shows `url`.
+std::unique_ptr<content::PageContents> MakePage(content::BrowserContext* context,
+                                                content::GlobalFrameId id,
+                                                const url::Url& url) {
+  auto page = content::PageContents::Create(content::PageContents::CreateParams(context));
+  auto frame = std::make_unique<content::FrameHost>(page.get(), nullptr, id);
+  frame->SetLastCommitted(url, url.GetOrigin());
+  frame->set_render_frame_live(true);
+  page->GetRootNode()->SetCurrentFrameHost(std::move(frame));
+  return page;
+}
+
+TEST(CaptureHandleTest, AttachedOnlyWhereEveryConditionHolds) {
+  Context persistent(false);
+  Context other_persistent(false);
+  Context in_memory(true);
+  const url::Url captured_url("https://captured.example/page.html");
+  const url::Origin capturer = url::Url("https://capturer.example/").GetOrigin();
+  struct Case {
+    const char* name;
+    // The page the application answered with: the captured one, another page of a session that
+    // keeps its data, one of an in-memory session, or none.
+    enum { kSame, kOtherPersistent, kOtherInMemory, kNone } contents = kSame;
+    bool captured_in_memory = false;
+    url::Origin capturer;
+    bool live = true;
+    bool gone = false;
+    const char* source = "web-contents-media-stream://31:1";
+    // Permitted origins: "*" or one origin.
+    const char* permitted = "*";
+    bool expose_origin = true;
+    // The handle's origin, "null" when not exposed; null: no handle.
+    const char* origin = nullptr;
+  } cases[] = {
+      {.name = "every condition holds", .capturer = capturer, .origin = "https://captured.example"},
+      {.name = "origin not exposed",
+       .capturer = capturer,
+       .expose_origin = false,
+       .origin = "null"},
+      {.name = "capturer listed",
+       .capturer = capturer,
+       .permitted = "https://capturer.example",
+       .origin = "https://captured.example"},
+      {.name = "capturer not listed", .capturer = capturer, .permitted = "https://else.example"},
+      {.name = "opaque capturer", .capturer = url::Origin()},
+      {.name = "captured document not live", .capturer = capturer, .live = false},
+      {.name = "captured frame gone", .capturer = capturer, .gone = true},
+      {.name = "answered by id", .contents = Case::kNone, .capturer = capturer},
+      {.name = "a screen", .capturer = capturer, .source = "screen:1:0"},
+      {.name = "another page, both sessions on disk",
+       .contents = Case::kOtherPersistent,
+       .capturer = capturer,
+       .origin = "https://captured.example"},
+      {.name = "another page of an in-memory session",
+       .contents = Case::kOtherInMemory,
+       .capturer = capturer},
+      {.name = "the captured page's session in memory",
+       .contents = Case::kOtherPersistent,
+       .captured_in_memory = true,
+       .capturer = capturer},
+      {.name = "the same page of an in-memory session",
+       .captured_in_memory = true,
+       .capturer = capturer,
+       .origin = "https://captured.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<content::PageContents> captured =
+        MakePage(c.captured_in_memory ? &in_memory : &persistent, {31, 1}, captured_url);
+    content::CaptureHandleConfig config;
+    config.expose_origin = c.expose_origin;
+    config.capture_handle = u"handle";
+    ASSERT_TRUE(config.SetPermittedOrigins({c.permitted}));
+    captured->SetCaptureHandleConfig(config);
+    captured->GetPrimaryMainFrame()->set_render_frame_live(c.live);
+    std::unique_ptr<content::PageContents> other;
+    content::PageContents* contents = captured.get();
+    if (c.contents == Case::kOtherPersistent || c.contents == Case::kOtherInMemory) {
+      other = MakePage(c.contents == Case::kOtherPersistent ? &other_persistent : &in_memory,
+                       {32, 1}, url::Url("https://capturer.example/"));
+      contents = other.get();
+    } else if (c.contents == Case::kNone) {
+      contents = nullptr;
+    }
+    if (c.gone)
+      captured->GetRootNode()->SetCurrentFrameHost(nullptr);
+    const content::DisplayMediaInformation info =
+        CaptureSourceDisplayInfo(contents, c.capturer, DesktopMediaId::Parse(c.source));
+    if (!c.origin) {
+      EXPECT_FALSE(info.capture_handle);
+      continue;
+    }
+    ASSERT_TRUE(info.capture_handle);
+    EXPECT_EQ(info.capture_handle->origin.Serialize(), c.origin);
+    EXPECT_EQ(info.capture_handle->capture_handle, u"handle");
+  }
+}
+
+TEST(CaptureHandleTest, PermittedOriginsAreEveryOneOrTupleOrigins) {
+  struct Case {
+    std::vector<std::string> texts;
+    bool accepted;
+    bool all;
+    bool permits_a;
+  } cases[] = {
+      {{"*"}, true, true, true},
+      {{}, true, false, false},
+      {{"https://a.example", "http://b.example:8080/path"}, true, false, true},
+      {{"*", "https://a.example"}, false, false, false},
+      {{"not an origin"}, false, false, false},
+      {{"data:text/html,x"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts.empty() ? "(none)" : c.texts[0]);
+    content::CaptureHandleConfig config;
+    EXPECT_EQ(config.SetPermittedOrigins(c.texts), c.accepted);
+    EXPECT_EQ(config.all_origins_permitted, c.all);
+    EXPECT_EQ(config.Permits(url::Url("https://a.example/").GetOrigin()), c.permits_a);
+    EXPECT_FALSE(config.Permits(url::Origin()));
   }
 }
 
