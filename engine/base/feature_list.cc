@@ -27,6 +27,53 @@ bool IsValidFeatureName(std::string_view name) {
   return true;
 }
 
+int HexDigitValue(char c) {
+  if (IsAsciiDigit(c))
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// False for a '%' that two hexadecimal digits do not follow.
+bool UnescapeParam(std::string_view text, std::string* result) {
+  result->clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      result->push_back(text[i]);
+      continue;
+    }
+    const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
+    if (low < 0)
+      return false;
+    result->push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return true;
+}
+
+// "k1/v1/k2/v2[/]" -> {k1: v1, k2: v2}; false for an odd count, an empty key or a bad escape.
+bool ParseFeatureParams(std::string_view text,
+                        std::map<std::string, std::string, std::less<>>* params) {
+  if (!text.empty() && text.back() == kFeatureParamSeparator)
+    text.remove_suffix(1);
+  const std::vector<std::string_view> parts = SplitStringPiece(
+      text, std::string(1, kFeatureParamSeparator), KEEP_WHITESPACE, SPLIT_WANT_ALL);
+  if (parts.size() % 2 != 0)
+    return false;
+  for (size_t i = 0; i < parts.size(); i += 2) {
+    std::string key;
+    std::string value;
+    if (!UnescapeParam(parts[i], &key) || key.empty() || !UnescapeParam(parts[i + 1], &value))
+      return false;
+    (*params)[std::move(key)] = std::move(value);
+  }
+  return true;
+}
+
 }  // namespace
 
 FeatureList::FeatureList() = default;
@@ -53,12 +100,31 @@ void FeatureList::RegisterOverrides(std::string_view list, OverrideState state) 
       continue;
     overrides_.emplace(std::string(name), state);
     override_order_.emplace_back(name);
+    const size_t params_start = entry.find(kFeatureParamsMark);
+    if (state != OVERRIDE_ENABLE_FEATURE || params_start == std::string_view::npos)
+      continue;
+    std::map<std::string, std::string, std::less<>> params;
+    if (ParseFeatureParams(entry.substr(params_start + 1), &params)) {
+      params_.emplace(std::string(name), std::move(params));
+    } else {
+      LOG(WARNING) << "ignoring the parameters of the feature " << name
+                   << ": they are not keys and values";
+    }
   }
 }
 
 FeatureList::OverrideState FeatureList::GetOverrideState(std::string_view feature_name) const {
   const auto it = overrides_.find(feature_name);
   return it == overrides_.end() ? OVERRIDE_USE_DEFAULT : it->second;
+}
+
+bool FeatureList::GetFeatureParams(std::string_view feature_name,
+                                   std::map<std::string, std::string, std::less<>>* params) const {
+  const auto it = params_.find(feature_name);
+  if (it == params_.end())
+    return false;
+  *params = it->second;
+  return true;
 }
 
 void FeatureList::GetFeatureOverrides(std::string* enable_features,

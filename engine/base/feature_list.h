@@ -10,6 +10,10 @@
 //   - white space around an entry is trimmed and empty entries are dropped;
 //   - an entry may carry a field-trial association ("Name<Trial") or parameters ("Name:k/v");
 //     only the part before the first '<' or ':' is the feature's name;
+//   - the parameters of an enable-list entry are keys and values, alternating, each followed by
+//     '/' (the last '/' may be left out) and %XX-escaped, so that a value may hold '/' or ','
+//     ("DnsOverHttps:Templates/https%3A%2F%2Fdns.example%2Fq"); parameters that do not read so
+//     are dropped (logged), the feature's override stands;
 //   - a name holds ASCII letters, digits, '_', '-' and '.'; an entry with any other byte is
 //     refused (logged) and changes nothing;
 //   - the enable list is read first, and the first mention of a name wins: a feature named in
@@ -52,6 +56,9 @@ struct Feature {
 // Where a list entry separates features, and where a name ends inside an entry.
 inline constexpr char kFeatureListSeparator = ',';
 inline constexpr std::string_view kFeatureNameTerminators = "<:";
+// Where an enable-list entry's parameters start, and what ends each key and value.
+inline constexpr char kFeatureParamsMark = ':';
+inline constexpr char kFeatureParamSeparator = '/';
 
 class FeatureList {
  public:
@@ -75,6 +82,11 @@ class FeatureList {
     return GetOverrideState(feature_name) != OVERRIDE_USE_DEFAULT;
   }
 
+  // The parameters the enable list gave `feature_name` (see the file comment); false when it gave
+  // none.
+  bool GetFeatureParams(std::string_view feature_name,
+                        std::map<std::string, std::string, std::less<>>* params) const;
+
   // The overrides, in the order they were registered, as the two lists that would rebuild them
   // (names joined with kFeatureListSeparator). For the command lines of child processes.
   void GetFeatureOverrides(std::string* enable_features, std::string* disable_features) const;
@@ -97,6 +109,7 @@ class FeatureList {
   void RegisterOverrides(std::string_view list, OverrideState state);
 
   std::map<std::string, OverrideState, std::less<>> overrides_;
+  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> params_;
   // Names in registration order, for GetFeatureOverrides().
   std::vector<std::string> override_order_;
 };

@@ -5,7 +5,10 @@
 #ifndef ENGINE_CONTENT_CONTENT_FEATURES_H_
 #define ENGINE_CONTENT_CONTENT_FEATURES_H_
 
+#include <string>
+
 #include "engine/base/feature_list.h"
+#include "engine/base/feature_param.h"
 
 namespace features {
 
@@ -23,6 +26,22 @@ inline constexpr base::Feature kAutofillServerSuggestions{"AutofillServerSuggest
                                                           base::FEATURE_ENABLED_BY_DEFAULT};
 inline constexpr base::Feature kAutofillFormUpload{"AutofillFormUpload",
                                                    base::FEATURE_ENABLED_BY_DEFAULT};
+
+// The network service runs in the main process; off, it is taken to run in one of its own, which
+// is handed what it cannot read itself (the encryption key of stored secrets).
+inline constexpr base::Feature kNetworkServiceInProcess{"NetworkServiceInProcess",
+                                                        base::FEATURE_ENABLED_BY_DEFAULT};
+
+// Host names are resolved by the network service's own (stub) resolver, not the system's.
+inline constexpr base::Feature kAsyncDns{"AsyncDns", base::FEATURE_DISABLED_BY_DEFAULT};
+// DNS over HTTPS, through the servers of its "Templates" parameter (URL templates separated by
+// white space); "Fallback" says whether plain DNS answers where they do not (secure-only when
+// false).
+inline constexpr base::Feature kDnsOverHttps{"DnsOverHttps", base::FEATURE_DISABLED_BY_DEFAULT};
+inline constexpr base::FeatureParam<bool> kDnsOverHttpsFallbackParam{&kDnsOverHttps, "Fallback",
+                                                                     true};
+inline constexpr base::FeatureParam<std::string> kDnsOverHttpsTemplatesParam{&kDnsOverHttps,
+                                                                             "Templates", ""};
 
 }  // namespace features
 

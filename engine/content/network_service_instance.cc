@@ -2,6 +2,7 @@
 
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
+#include "engine/content/content_features.h"
 
 namespace content {
 
@@ -15,6 +16,10 @@ net::NetworkService* GetNetworkService() {
       client->browser()->OnNetworkServiceCreated(service);
   }
   return service;
+}
+
+bool IsOutOfProcessNetworkService() {
+  return !base::FeatureList::IsEnabled(features::kNetworkServiceInProcess);
 }
 
 }  // namespace content

@@ -12,6 +12,10 @@ namespace content {
 
 net::NetworkService* GetNetworkService();
 
+// Whether the network service runs in a process of its own (features::kNetworkServiceInProcess
+// off); this build always runs it in the main process, and only what it is handed follows this.
+bool IsOutOfProcessNetworkService();
+
 }  // namespace content
 
 #endif  // ENGINE_CONTENT_NETWORK_SERVICE_INSTANCE_H_

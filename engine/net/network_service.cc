@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/logging.h"
 #include "engine/base/string_util.h"
+#include "engine/os_crypt/os_crypt.h"
 
 namespace net {
 
@@ -45,6 +47,11 @@ bool NetworkService::IsAllowedAuthScheme(std::string_view scheme) {
                      http_auth_params_.allowed_schemes.end(), [scheme](const std::string& allowed) {
                        return base::EqualsCaseInsensitiveASCII(allowed, scheme);
                      });
+}
+
+void NetworkService::SetEncryptionKey(std::string key) {
+  if (!os_crypt::OSCrypt::SetRawEncryptionKey(std::move(key)))
+    LOG(ERROR) << "the encryption key handed to the network service is not a key";
 }
 
 }  // namespace net

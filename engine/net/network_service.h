@@ -1,6 +1,7 @@
 // NetworkService: the process's network service, as far as its embedder configures it: the HTTP
-// authentication settings every transaction follows, and the parameter records each network
-// context (one per browser context) is made with.
+// authentication settings every transaction follows, the key under which its contexts encrypt
+// what they store (SetEncryptionKey), and the parameter records each network context (one per
+// browser context) is made with.
 //
 //   net::NetworkService* service = net::NetworkService::Get();   // started on first use
 //   service->SetHttpAuthDynamicParams(params);
@@ -85,6 +86,11 @@ class NetworkService {
   // Whether a challenge of `scheme` (any case) may be answered. Until the embedder configures
   // the service, every scheme the transport speaks may.
   bool IsAllowedAuthScheme(std::string_view scheme);
+
+  // The key the encryption of stored secrets uses in this service (engine/os_crypt), from a main
+  // process that keeps it; one of another size is refused (logged) and the service keeps the key
+  // it had. The key is never logged.
+  void SetEncryptionKey(std::string key);
 
  private:
   NetworkService();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/base/string_split.h"
 #include "engine/url/url.h"
 
 namespace net {
@@ -30,6 +31,20 @@ bool ParseDnsOverHttpsServer(std::string_view server_template, DnsOverHttpsServe
     return false;
   server->server_template = std::string(server_template);
   server->use_post = variable == std::string::npos;
+  return true;
+}
+
+bool ParseDnsOverHttpsServerList(std::string_view templates,
+                                 std::vector<DnsOverHttpsServer>* servers) {
+  std::vector<DnsOverHttpsServer> parsed;
+  for (std::string_view server_template : base::SplitStringPiece(
+           templates, " \t\r\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
+    DnsOverHttpsServer server;
+    if (!ParseDnsOverHttpsServer(server_template, &server))
+      return false;
+    parsed.push_back(std::move(server));
+  }
+  *servers = std::move(parsed);
   return true;
 }
 

@@ -33,6 +33,11 @@ struct DnsOverHttpsServer {
 // "{?dns}".
 bool ParseDnsOverHttpsServer(std::string_view server_template, DnsOverHttpsServer* server);
 
+// The servers of a text of templates separated by white space, in their order; false (and
+// `servers` untouched) when one of them does not parse.
+bool ParseDnsOverHttpsServerList(std::string_view templates,
+                                 std::vector<DnsOverHttpsServer>* servers);
+
 struct StubResolverConfig {
   bool insecure_stub_resolver_enabled = false;
   SecureDnsMode secure_dns_mode = SecureDnsMode::kOff;

@@ -87,9 +87,8 @@ void ConfigureHostResolver(v8::Isolate* isolate, DictionaryArgument argument) {
   ScriptErrorThrower thrower(isolate);
   if (!IsReady())
     return thrower.ThrowError(kHostResolverBeforeReadyError);
-  // TODO: the defaults of the engine's asynchronous-DNS and secure-DNS feature switches, once the
-  // network service has them; until then: the system's resolver, no secure DNS.
-  net::StubResolverConfig config;
+  // What the options leave out stays as the engine's DNS features have it.
+  net::StubResolverConfig config = StubResolverConfigFromFeatures();
   const ScriptDictionary options(isolate, argument.object);
   v8::Local<v8::Value> value;
   if (ReadOption(options, kBuiltInResolverKey, &value)) {

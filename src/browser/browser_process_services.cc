@@ -7,6 +7,7 @@
 #include "engine/base/path_service.h"
 #include "engine/base/thread_pool.h"
 #include "engine/base/values.h"
+#include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
 #include "src/browser/process_network_manager.h"
@@ -61,8 +62,13 @@ void BrowserProcessServices::LocalStateCreate() {
   command_line_prefs_ = std::make_shared<prefs::InMemoryPrefStore>();
   CommandLineProxyPrefsApply(*base::CommandLine::ForCurrentProcess(), command_line_prefs_.get());
 
+  const base::FilePath local_state_path = LocalStatePath();
+  // The key of the engine's encrypted stores lies beside the local state, with the user's data;
+  // it is made only when something is first encrypted.
+  if (!local_state_path.empty())
+    os_crypt::OSCrypt::Init(local_state_path.DirName().Append(kEncryptionKeyFileName));
   auto user_prefs = std::make_unique<prefs::JsonPrefStore>(
-      LocalStatePath(), base::ThreadPool::CreateSequencedTaskRunner());
+      local_state_path, base::ThreadPool::CreateSequencedTaskRunner());
   user_prefs->ReadPrefs();
 
   prefs::PrefServiceFactory factory;

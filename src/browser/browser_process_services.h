@@ -5,7 +5,9 @@
 //
 //   construction            nothing is made yet; the process-wide pointer is published
 //   LocalStateCreate        post-early initialisation: the local-state preferences, read from
-//                           kLocalStateFileName in the session-data folder (path key 11002)
+//                           kLocalStateFileName in the session-data folder (path key 11002);
+//                           the engine's encryption of stored secrets keeps its key in
+//                           kEncryptionKeyFileName there (engine/os_crypt, owner-only)
 //   ServicesBeforeThreads   pre-threads: the process network manager over the local state
 //                           (process_network_manager.h), unless one exists
 //   ServicesBeforeMainLoop  pre-main-loop
@@ -37,6 +39,8 @@ class ProcessNetworkManager;
 
 // The local-state file in that folder.
 inline constexpr std::string_view kLocalStateFileName = "local-state";
+// The key of the encrypted stores, in the same folder.
+inline constexpr std::string_view kEncryptionKeyFileName = "encryption-key";
 
 // The proxy switches, tested in this order: the first present one decides.
 inline constexpr std::string_view kNoProxyServerSwitch = "no-proxy-server";

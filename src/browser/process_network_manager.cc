@@ -3,11 +3,16 @@
 #include <utility>
 
 #include "engine/base/command_line.h"
+#include "engine/base/feature_list.h"
 #include "engine/base/logging.h"
+#include "engine/content/content_features.h"
+#include "engine/content/network_service_instance.h"
 #include "engine/content/network_url_loader_factory.h"
+#include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/pref_service.h"
 #include "src/browser/browser_process_services.h"
 #include "src/browser/session_network_service.h"
+#include "src/startup/fuses.h"
 
 namespace brindlex {
 
@@ -49,6 +54,25 @@ bool ProxyConfigFromPrefs(const base::Value::Dict& settings,
     return false;
   }
   return true;
+}
+
+net::StubResolverConfig StubResolverConfigFromFeatures() {
+  net::StubResolverConfig config;
+  config.insecure_stub_resolver_enabled = base::FeatureList::IsEnabled(features::kAsyncDns);
+  std::string templates;
+  if (base::FeatureList::IsEnabled(features::kDnsOverHttps)) {
+    config.secure_dns_mode = features::kDnsOverHttpsFallbackParam.Get()
+                                 ? net::SecureDnsMode::kAutomatic
+                                 : net::SecureDnsMode::kSecure;
+    templates = features::kDnsOverHttpsTemplatesParam.Get();
+  }
+  if (config.secure_dns_mode != net::SecureDnsMode::kOff && !templates.empty() &&
+      !net::ParseDnsOverHttpsServerList(templates, &config.dns_over_https_servers)) {
+    LOG(WARNING) << "the DNS-over-HTTPS server templates of the feature list do not parse ("
+                 << templates.size() << " bytes): secure DNS has no servers";
+  }
+  config.additional_dns_types_enabled = true;
+  return config;
 }
 
 net::ProxyConfig ProcessProxyConfig(const prefs::PrefService* local_state) {
@@ -94,6 +118,14 @@ void ProcessNetworkManager::Delete() {
 void ProcessNetworkManager::ConfigureNetworkService(net::NetworkService* network_service) {
   network_service->SetHttpAuthDynamicParams(
       HttpAuthParamsBuild(*base::CommandLine::ForCurrentProcess()));
+  net::ConfigureStubHostResolver(StubResolverConfigFromFeatures());
+  if (content::IsOutOfProcessNetworkService() && FuseCheck1()) {
+    // Empty when the key can be neither read nor made (logged): the service then stores nothing
+    // encrypted, rather than anything in the clear.
+    std::string key = os_crypt::OSCrypt::GetRawEncryptionKey();
+    if (!key.empty())
+      network_service->SetEncryptionKey(std::move(key));
+  }
 }
 
 std::shared_ptr<content::URLLoaderFactory> ProcessNetworkManager::SharedURLLoaderFactory() {

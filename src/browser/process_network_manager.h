@@ -2,8 +2,11 @@
 // context), for loads that belong to no session, and the settings the network service gets
 // from the process:
 //
-//   - the HTTP authentication settings of the main process's command line
-//     (ConfigureNetworkService);
+//   - at each start of the network service (ConfigureNetworkService): the HTTP authentication
+//     settings of the main process's command line, the stub resolver's settings that the
+//     engine's DNS features ask for (StubResolverConfigFromFeatures), and, when the service runs
+//     in a process of its own and fuse 1 is on, the key under which it encrypts what it stores
+//     (a service in the main process reads the encryption component itself);
 //   - the system context's proxy settings, from the local state's kProxyPrefName preference (the
 //     command line's proxy switches rule over what was stored, see CommandLineProxyPrefsApply);
 //     SetProxyPrefs stores new ones and the context follows them at once.
@@ -19,6 +22,7 @@
 #include "engine/base/values.h"
 #include "engine/net/network_service.h"
 #include "engine/net/proxy_config.h"
+#include "engine/net/stub_resolver_config.h"
 
 namespace content {
 class NetworkURLLoaderFactory;
@@ -43,7 +47,7 @@ class ProcessNetworkManager {
   // Destroys the published manager, if any, and clears the pointer.
   static void Delete();
 
-  // Sends the command line's HTTP authentication settings to `network_service`.
+  // Sends `network_service` its settings (see the file comment); again at every start.
   void ConfigureNetworkService(net::NetworkService* network_service);
 
   // The system network context's loader factory; it lives as long as the manager.
@@ -64,6 +68,12 @@ class ProcessNetworkManager {
   prefs::PrefService* const local_state_;
   std::shared_ptr<content::NetworkURLLoaderFactory> system_context_;
 };
+
+// What the engine's features ask of the stub resolver: the service's own resolver when
+// features::kAsyncDns is on; with features::kDnsOverHttps on, automatic secure DNS (secure only
+// when its fallback parameter is false) through the servers of its templates parameter (none when
+// a template does not parse, logged), else no secure DNS; the additional query types always.
+net::StubResolverConfig StubResolverConfigFromFeatures();
 
 // The proxy settings a kProxyPrefName dictionary names; an empty one names the system's. False
 // and `error` for an unknown mode or unreadable rules.
