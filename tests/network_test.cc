@@ -1,9 +1,13 @@
 // Black-box tests of pages over real HTTP: the built `brindlex` runs the applications under
 // apps/network, whose main scripts serve their pages from a server of their own on the loopback
 // address and print what the contents object saw.
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "engine/base/file_path.h"
+#include "engine/base/files.h"
 #include "gtest/gtest.h"
 #include "tests/app_test.h"
 
@@ -15,6 +19,7 @@ using blackbox::ProcessResult;
 
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_NETWORK_APPS_DIR;
+constexpr char kFusesTool[] = BRINDLEX_FUSES_TOOL;
 
 class NetworkTest : public blackbox::AppTest {
  protected:
@@ -105,6 +110,61 @@ TEST_F(NetworkTest, CookiesWithAnExpiryOutliveTheRun) {
   const ProcessResult second = RunInHome(kExecutable, {"brindlex", app, "--second"});
   ASSERT_EQ(second.exit_code, 0) << Describe(second);
   EXPECT_EQ(second.out, "/second carried: kept=1\n");
+}
+
+// Each partition kept on disk has cookies of its own in the next run, an in-memory one none; with
+// fuse 1 on, the values move to encrypted ones at the next save and none stays in the clear, and
+// they are read again in the run after.
+TEST_F(NetworkTest, PartitionsKeepTheirOwnCookiesEncryptedUnderFuse1) {
+  const std::string app = base::FilePath(kAppsDir).Append("partition-cookies").value();
+  const base::FilePath user_data =
+      base::FilePath(home()).Append("config").Append("brindlex");
+  const base::FilePath partitions = user_data.Append("partitions");
+  auto cookie_file = [&partitions](std::string_view partition) {
+    return partitions.Append(partition).Append("Network").Append("Cookies");
+  };
+  auto file_bytes = [](const base::FilePath& path) {
+    std::string bytes;
+    EXPECT_TRUE(base::ReadFileToString(path, &bytes)) << path.value();
+    return bytes;
+  };
+
+  const ProcessResult first = RunInHome(kExecutable, {"brindlex", app, "first"});
+  ASSERT_EQ(first.exit_code, 0) << Describe(first);
+  EXPECT_EQ(first.out,
+            "/first/a carried: (none)\n"
+            "/first/b carried: (none)\n"
+            "/first/scratch carried: (none)\n");
+  EXPECT_NE(file_bytes(cookie_file("a")).find("secret-a-first"), std::string::npos);
+  EXPECT_FALSE(base::PathExists(partitions.Append("scratch")));
+  EXPECT_FALSE(base::PathExists(user_data.Append("encryption-key")));
+
+  std::string encrypting;
+  const ProcessResult edit = blackbox::CopyExecutableWithFuses(
+      kExecutable, kFusesTool, home() + "/fuse-1-on", {"1=on"}, &encrypting);
+  ASSERT_EQ(edit.exit_code, 0) << Describe(edit);
+  const ProcessResult second = RunInHome(encrypting, {"brindlex", app, "second"});
+  ASSERT_EQ(second.exit_code, 0) << Describe(second);
+  EXPECT_EQ(second.out,
+            "/second/a carried: a-first=secret-a-first\n"
+            "/second/b carried: b-first=secret-b-first\n"
+            "/second/scratch carried: (none)\n");
+  for (const char* partition : {"a", "b"}) {
+    SCOPED_TRACE(partition);
+    const std::string bytes = file_bytes(cookie_file(partition));
+    EXPECT_EQ(bytes.find("secret-"), std::string::npos);
+    EXPECT_NE(bytes.find(std::string(partition) + "-second"), std::string::npos);
+  }
+  struct stat key_info;
+  ASSERT_EQ(stat(user_data.Append("encryption-key").value().c_str(), &key_info), 0);
+  EXPECT_EQ(key_info.st_mode & 0777, 0600u);
+
+  const ProcessResult third = RunInHome(encrypting, {"brindlex", app, "third"});
+  ASSERT_EQ(third.exit_code, 0) << Describe(third);
+  EXPECT_EQ(third.out,
+            "/third/a carried: a-first=secret-a-first; a-second=secret-a-second\n"
+            "/third/b carried: b-first=secret-b-first; b-second=secret-b-second\n"
+            "/third/scratch carried: (none)\n");
 }
 
 // A certificate no root vouches for is asked about before anything is sent: unanswered it

@@ -44,6 +44,19 @@ base::FilePath PartitionPath(BrowserContext* browser_context,
       .Append(FolderFor(config.partition_name));
 }
 
+// `path` moved from under `from` to under `to`; a path elsewhere stays.
+void MoveUnder(const base::FilePath& from, const base::FilePath& to, base::FilePath* path) {
+  if (path->empty())
+    return;
+  if (*path == from) {
+    *path = to;
+    return;
+  }
+  base::FilePath moved = to;
+  if (from.AppendRelativePath(*path, &moved))
+    *path = std::move(moved);
+}
+
 }  // namespace
 
 // static
@@ -89,6 +102,13 @@ const net::NetworkContextParams& StoragePartition::GetNetworkContextParams() {
                                                      RelativePartitionPath(config_), &params,
                                                      &cert_verifier_params);
   }
+  // A client that gives every partition its context's folders would have two network contexts
+  // write one cookie file and one cache: the other partitions keep theirs in their own folder.
+  if (!config_.is_default()) {
+    const base::FilePath& context_path = browser_context_->GetPath();
+    MoveUnder(context_path, path_, &params.data_directory);
+    MoveUnder(context_path, path_, &params.http_cache_directory);
+  }
   return params;
 }
 
@@ -98,13 +118,11 @@ net::CookieManager* StoragePartition::GetCookieManagerForBrowserProcess() {
   std::optional<net::CookieStore::Persistence> persistence;
   const net::NetworkContextParams& params = GetNetworkContextParams();
   // An in-memory partition writes nothing, whatever its context was given.
-  // TODO: a file of their own for the other partitions, whose contexts are given the default
-  // partition's folders today (two stores must never write one file).
-  if (!IsInMemory() && config_.is_default() && !params.data_directory.empty() &&
-      !params.cookie_file_name.empty()) {
+  if (!IsInMemory() && !params.data_directory.empty() && !params.cookie_file_name.empty()) {
     persistence = net::CookieStore::Persistence{
         params.data_directory.Append(params.cookie_file_name.value()),
-        params.persist_session_cookies && params.restore_old_session_cookies};
+        params.persist_session_cookies && params.restore_old_session_cookies,
+        params.enable_encrypted_cookies};
   }
   cookie_manager_ = std::make_unique<net::CookieManager>(&base::Time::Now, std::move(persistence));
   return cookie_manager_.get();

@@ -70,12 +70,15 @@ class StoragePartition {
   bool IsInMemory() const { return config_.in_memory; }
 
   // What the partition's network context is made with: asked of the browser client
-  // (ConfigureNetworkContextParams) once, on first use, in the started network service.
+  // (ConfigureNetworkContextParams) once, on first use, in the started network service. A
+  // partition other than the default one keeps the data and cache folders the client gives
+  // inside the context's folder at the same place inside its own.
   const net::NetworkContextParams& GetNetworkContextParams();
 
-  // The partition's cookies, made on first use; lives as long as the partition. The default
-  // partition on disk, when its network context names a cookie file, keeps its cookies there
-  // between runs (session cookies only when the context both keeps and restores them).
+  // The partition's cookies, made on first use; lives as long as the partition. A partition on
+  // disk whose network context names a cookie file keeps its cookies there between runs (session
+  // cookies only when the context both keeps and restores them; the values encrypted when the
+  // context asks for encrypted cookies); an in-memory one never writes.
   net::CookieManager* GetCookieManagerForBrowserProcess();
   // The zoom levels of the partition's pages; lives as long as the partition.
   HostZoomMap* GetHostZoomMap() { return &host_zoom_map_; }

@@ -14,6 +14,7 @@
 #include "engine/base/eintr_wrapper.h"
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
+#include "engine/os_crypt/os_crypt.h"
 
 namespace net {
 namespace {
@@ -116,9 +117,22 @@ std::optional<bool> BoolColumn(sqlite3_stmt* row, int column) {
   return *value == 1;
 }
 
+// A TEXT value as it stands, a BLOB one decrypted; none for any other, or one that does not
+// decrypt.
+std::optional<std::string> ValueColumn(sqlite3_stmt* row) {
+  if (sqlite3_column_type(row, kValue) != SQLITE_BLOB)
+    return TextColumn(row, kValue);
+  const std::string_view sealed(static_cast<const char*>(sqlite3_column_blob(row, kValue)),
+                                static_cast<size_t>(sqlite3_column_bytes(row, kValue)));
+  std::string value;
+  if (!os_crypt::OSCrypt::DecryptString(sealed, &value))
+    return std::nullopt;
+  return value;
+}
+
 std::optional<CanonicalCookie> CookieFromRow(sqlite3_stmt* row) {
   std::optional<std::string> name = TextColumn(row, kName);
-  std::optional<std::string> value = TextColumn(row, kValue);
+  std::optional<std::string> value = ValueColumn(row);
   std::optional<std::string> domain = TextColumn(row, kDomain);
   std::optional<std::string> path = TextColumn(row, kPath);
   const std::optional<int64_t> creation = IntegerColumn(row, kCreation);
@@ -154,9 +168,19 @@ std::optional<CanonicalCookie> CookieFromRow(sqlite3_stmt* row) {
   return cookie;
 }
 
-bool BindCookie(sqlite3_stmt* insert, const CanonicalCookie& cookie) {
+bool BindValue(sqlite3_stmt* insert, int index, std::string_view value, bool encrypt) {
+  if (!encrypt)
+    return BindText(insert, index, value);
+  std::string sealed;
+  if (!os_crypt::OSCrypt::EncryptString(value, &sealed))
+    return false;
+  return sqlite3_bind_blob64(insert, index, sealed.data(), sealed.size(), SQLITE_TRANSIENT) ==
+         SQLITE_OK;
+}
+
+bool BindCookie(sqlite3_stmt* insert, const CanonicalCookie& cookie, bool encrypt) {
   bool bound =
-      BindText(insert, 1, cookie.name) && BindText(insert, 2, cookie.value) &&
+      BindText(insert, 1, cookie.name) && BindValue(insert, 2, cookie.value, encrypt) &&
       BindText(insert, 3, cookie.domain) && BindText(insert, 4, cookie.path) &&
       BindText(insert, 5, kUnpartitioned) &&
       sqlite3_bind_int64(insert, 6, MicrosecondsSinceUnixEpoch(cookie.creation_time)) == SQLITE_OK;
@@ -187,7 +211,8 @@ void CookieDatabase::CloseDatabase::operator()(sqlite3* db) const {
   sqlite3_close(db);
 }
 
-CookieDatabase::CookieDatabase(base::FilePath path) : path_(std::move(path)) {}
+CookieDatabase::CookieDatabase(base::FilePath path, bool encrypt_values)
+    : path_(std::move(path)), encrypt_values_(encrypt_values) {}
 
 CookieDatabase::~CookieDatabase() = default;
 
@@ -239,6 +264,12 @@ CookieDatabase::OpenResult CookieDatabase::Open(bool create) {
   if (rc != SQLITE_OK)
     return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed;
   sqlite3_extended_result_codes(db, 1);
+  // Deleted rows are overwritten: a value written in the clear before encryption was on must not
+  // stay in the file's free pages.
+  if (encrypt_values_ &&
+      sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return OpenResult::kFailed;
+  }
   return EnsureSchema();
 }
 
@@ -330,15 +361,17 @@ bool CookieDatabase::ReplaceAll(const std::vector<CanonicalCookie>& cookies) {
   Statement insert = written ? Prepare(db, kInsertSql, &rc) : nullptr;
   written = written && insert;
   for (auto it = cookies.begin(); written && it != cookies.end(); ++it) {
-    written = BindCookie(insert.get(), *it) && sqlite3_step(insert.get()) == SQLITE_DONE &&
-              sqlite3_reset(insert.get()) == SQLITE_OK;
+    written = BindCookie(insert.get(), *it, encrypt_values_) &&
+              sqlite3_step(insert.get()) == SQLITE_DONE && sqlite3_reset(insert.get()) == SQLITE_OK;
   }
   remove.reset();
   insert.reset();
   if (written && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
     return true;
-  // What this save wrote is undone; the database keeps the set it held.
-  std::string error = sqlite3_errmsg(db);
+  // What this save wrote is undone; the database keeps the set it held. Only a value that could
+  // not be encrypted stops a save without an error of SQLite's.
+  std::string error =
+      sqlite3_errcode(db) == SQLITE_OK ? "a value cannot be encrypted" : sqlite3_errmsg(db);
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   LOG(ERROR) << "cannot write the cookie database " << path_.value() << ": " << error;
   return false;

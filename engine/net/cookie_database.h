@@ -14,7 +14,13 @@
 // creates it. A database that cannot be opened for another reason (a lock, a failing disk) is
 // left as it is and is not written this run, so that its cookies are not replaced unread.
 //
-// TODO: encryption of the values when the network context asks for encrypted cookies.
+// Values: a database made for encrypted cookies writes each value as a BLOB, the engine's
+// encryption of it (engine/os_crypt), and deletes with overwriting, so that no value is left in
+// the clear in the file; otherwise it writes the value as TEXT. Load() reads both kinds whatever
+// the database was made for: a TEXT value as it stands (a file written before encryption was on
+// moves to encrypted values at its next save), a BLOB through the encryption; a value that does
+// not decrypt (another user's key, a changed byte) costs that cookie alone. A save that cannot
+// encrypt (no key to be had) writes nothing, rather than values in the clear.
 // TODO: partitioned cookies; until the store keeps a partition, its cookies all have the empty
 // partition key, and rows of any other partition are neither read nor replaced.
 //
@@ -38,7 +44,8 @@ class CookieDatabase {
   // The layout this build reads and writes; a database of any other is moved aside.
   static constexpr int kSchemaVersion = 1;
 
-  explicit CookieDatabase(base::FilePath path);
+  // `encrypt_values`: see the file comment.
+  explicit CookieDatabase(base::FilePath path, bool encrypt_values = false);
   CookieDatabase(const CookieDatabase&) = delete;
   CookieDatabase& operator=(const CookieDatabase&) = delete;
   // Closes the database; a save in progress has already committed or rolled back.
@@ -68,6 +75,7 @@ class CookieDatabase {
   bool ReplaceAll(const std::vector<CanonicalCookie>& cookies);
 
   const base::FilePath path_;
+  const bool encrypt_values_;
   std::unique_ptr<sqlite3, CloseDatabase> db_;
   // Load() could not read a database that may hold cookies.
   bool unusable_ = false;

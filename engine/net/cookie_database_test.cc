@@ -8,6 +8,7 @@
 
 #include "engine/base/files.h"
 #include "engine/base/scoped_temp_dir.h"
+#include "engine/os_crypt/os_crypt.h"
 #include "gtest/gtest.h"
 
 namespace net {
@@ -32,6 +33,19 @@ std::vector<std::string> Names(const std::vector<CanonicalCookie>& cookies) {
   for (const CanonicalCookie& cookie : cookies)
     names.push_back(cookie.name);
   return names;
+}
+
+std::vector<std::string> NamesAndValues(const std::vector<CanonicalCookie>& cookies) {
+  std::vector<std::string> entries;
+  for (const CanonicalCookie& cookie : cookies)
+    entries.push_back(cookie.name + "=" + cookie.value);
+  return entries;
+}
+
+CanonicalCookie CookieWithValue(std::string name, std::string value) {
+  CanonicalCookie cookie = Cookie(std::move(name), base::Time());
+  cookie.value = std::move(value);
+  return cookie;
 }
 
 // A connection of the test's own, as another program would open the file.
@@ -190,6 +204,74 @@ TEST_F(CookieDatabaseTest, ADatabaseThatCannotBeOpenedIsNotReplaced) {
   }
   EXPECT_FALSE(base::PathExists(damaged_));
   EXPECT_EQ(Names(CookieDatabase(path_).Load(kNow)), std::vector<std::string>{"kept"});
+}
+
+class EncryptedCookieDatabaseTest : public CookieDatabaseTest {
+ protected:
+  void SetUp() override {
+    CookieDatabaseTest::SetUp();
+    os_crypt::OSCrypt::Init(temp_dir_.GetPath().Append("key"));
+  }
+  void TearDown() override { os_crypt::OSCrypt::Init(base::FilePath()); }
+
+  std::string FileBytes() {
+    std::string bytes;
+    EXPECT_TRUE(base::ReadFileToString(path_, &bytes));
+    return bytes;
+  }
+};
+
+// A file written in the clear reads as it stands; the first encrypted save leaves no value of
+// either run anywhere in the file, and both kinds of database read the values back.
+TEST_F(EncryptedCookieDatabaseTest, NoValueStaysInTheClear) {
+  ASSERT_TRUE(CookieDatabase(path_).Save({CookieWithValue("old", "plain-secret-one")}));
+  ASSERT_NE(FileBytes().find("plain-secret-one"), std::string::npos);
+
+  CookieDatabase database(path_, /*encrypt_values=*/true);
+  std::vector<CanonicalCookie> cookies = database.Load(kNow);
+  ASSERT_EQ(NamesAndValues(cookies), std::vector<std::string>{"old=plain-secret-one"});
+  cookies.push_back(CookieWithValue("new", "fresh-secret-two"));
+  cookies.push_back(CookieWithValue("empty", ""));
+  ASSERT_TRUE(database.Save(cookies));
+
+  const std::string bytes = FileBytes();
+  EXPECT_EQ(bytes.find("plain-secret-one"), std::string::npos);
+  EXPECT_EQ(bytes.find("fresh-secret-two"), std::string::npos);
+  EXPECT_EQ(
+      RawDatabase(path_).Integer("SELECT count(*) FROM cookies WHERE typeof(value) != 'blob'"), 0);
+  const std::vector<std::string> expected = {"old=plain-secret-one", "new=fresh-secret-two",
+                                             "empty="};
+  EXPECT_EQ(NamesAndValues(CookieDatabase(path_, /*encrypt_values=*/true).Load(kNow)), expected);
+  EXPECT_EQ(NamesAndValues(CookieDatabase(path_).Load(kNow)), expected);
+}
+
+// A value that does not decrypt costs its cookie alone: a changed byte, another user's key; with
+// no key at all nothing is written, not even in the clear.
+TEST_F(EncryptedCookieDatabaseTest, AValueThatDoesNotDecryptLosesOnlyItsCookie) {
+  ASSERT_TRUE(CookieDatabase(path_, /*encrypt_values=*/true)
+                  .Save({CookieWithValue("a", "value-a"), CookieWithValue("b", "value-b")}));
+  {
+    RawDatabase raw(path_);
+    ASSERT_EQ(raw.Exec("UPDATE cookies SET value = CAST(value || X'00' AS BLOB) WHERE name = 'b'"),
+              SQLITE_OK);
+    ASSERT_EQ(raw.Exec("INSERT INTO cookies(name, value, domain, path, partition_key, "
+                       "creation_utc, expires_utc, is_secure, is_httponly, samesite) "
+                       "VALUES('plain', 'as-it-stands', 'example.com', '/', '', 1, NULL, 0, 0, 0)"),
+              SQLITE_OK);
+  }
+  EXPECT_EQ(NamesAndValues(CookieDatabase(path_, /*encrypt_values=*/true).Load(kNow)),
+            (std::vector<std::string>{"a=value-a", "plain=as-it-stands"}));
+
+  os_crypt::OSCrypt::Init(temp_dir_.GetPath().Append("another-users-key"));
+  EXPECT_EQ(NamesAndValues(CookieDatabase(path_, /*encrypt_values=*/true).Load(kNow)),
+            std::vector<std::string>{"plain=as-it-stands"});
+  EXPECT_FALSE(base::PathExists(damaged_));
+
+  os_crypt::OSCrypt::Init(base::FilePath());
+  CookieDatabase without_key(path_, /*encrypt_values=*/true);
+  EXPECT_FALSE(without_key.Save({CookieWithValue("c", "never-in-the-clear")}));
+  EXPECT_EQ(FileBytes().find("never-in-the-clear"), std::string::npos);
+  EXPECT_EQ(RawDatabase(path_).Integer("SELECT count(*) FROM cookies"), 3);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ CookieStore::CookieStore(Clock clock, std::optional<Persistence> persistence)
     : clock_(std::move(clock)) {
   if (!persistence || persistence->file.empty())
     return;
-  database_ = std::make_unique<CookieDatabase>(std::move(persistence->file));
+  database_ =
+      std::make_unique<CookieDatabase>(std::move(persistence->file), persistence->encrypt_values);
   keep_session_cookies_ = persistence->keep_session_cookies;
   cookies_ = database_->Load(clock_());
   if (!keep_session_cookies_)

@@ -45,6 +45,8 @@ class CookieStore {
     base::FilePath file;
     // Session cookies are written too (a context that restores the last run's session).
     bool keep_session_cookies = false;
+    // The values are written encrypted (see CookieDatabase).
+    bool encrypt_values = false;
   };
 
   // `clock` tells the current time (the system's by default); without `persistence` the cookies

@@ -111,13 +111,12 @@ std::optional<ContentsKind> KindFromOptionName(std::string_view name) {
   return std::nullopt;
 }
 
-// The session that the options name: an empty partition is the default session; any other
-// partition a session of its own.
-// TODO: the session object (a session option), and partitions kept on disk.
+// The session that the options' partition name gives.
+// TODO: the session object (a session option).
 SessionContext* SessionFromOptions(const ScriptDictionary& options) {
   std::string partition;
   options.Get(kPartitionOptionKey, &partition);
-  return SessionContext::ForPartition(partition, /*in_memory=*/!partition.empty(), {});
+  return SessionContext::ForPartitionName(partition, {});
 }
 
 bool ReadPrivateColor(const ScriptDictionary& options, std::string* color_text) {

@@ -96,6 +96,15 @@ SessionContext* SessionContext::ForPartition(std::string_view partition,
 }
 
 // static
+SessionContext* SessionContext::ForPartitionName(std::string_view name, base::Value::Dict options) {
+  if (name.starts_with(kPersistentPartitionPrefix)) {
+    name.remove_prefix(kPersistentPartitionPrefix.size());
+    return ForPartition(name, /*in_memory=*/false, std::move(options));
+  }
+  return ForPartition(name, /*in_memory=*/!name.empty(), std::move(options));
+}
+
+// static
 SessionContext* SessionContext::ForPath(const base::FilePath& path, base::Value::Dict options) {
   return FindOrMake(SessionRegistryKey::ForPath(path), std::move(options));
 }

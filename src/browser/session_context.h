@@ -104,6 +104,9 @@ class MediaDeviceSaltHolder;
 class PermissionArbiter;
 class SessionContext;
 
+// A script's partition name that starts so names a session kept on disk, by the rest of the name.
+inline constexpr std::string_view kPersistentPartitionPrefix = "persist:";
+
 // Key -> live context; not owning.
 using SessionRegistry = std::map<SessionRegistryKey, SessionContext*>;
 SessionRegistry& SessionRegistryGet();
@@ -117,6 +120,11 @@ class SessionContext : public content::BrowserContext {
                                       bool in_memory,
                                       base::Value::Dict options);
   static SessionContext* ForPath(const base::FilePath& path, base::Value::Dict options);
+  // The session a script's partition name gives: the empty name the default session; a name
+  // with kPersistentPartitionPrefix (exactly, case and all) the session on disk of the rest of
+  // the name (the prefix alone: the default session); any other name an in-memory session of
+  // the whole name.
+  static SessionContext* ForPartitionName(std::string_view name, base::Value::Dict options);
 
   // Destroys every live context, the default session last, and leaves the registry empty.
   static void DestroyAll();

@@ -126,6 +126,25 @@ TEST_F(SessionContextTest, RegistryKeysIdentifySessions) {
   EXPECT_FALSE(SessionRegistryKey::ForPath(base::FilePath("/x")).in_memory);
 }
 
+TEST_F(SessionContextTest, APartitionNameSaysWhetherItsSessionIsOnDisk) {
+  const struct {
+    const char* name;
+    SessionRegistryKey key;
+  } cases[] = {
+      {"", SessionRegistryKey::ForPartition("", false)},
+      {"persist:", SessionRegistryKey::ForPartition("", false)},
+      {"persist:work", SessionRegistryKey::ForPartition("work", false)},
+      {"persist:persist:x", SessionRegistryKey::ForPartition("persist:x", false)},
+      {"work", SessionRegistryKey::ForPartition("work", true)},
+      {"Persist:work", SessionRegistryKey::ForPartition("Persist:work", true)},
+      {"persist", SessionRegistryKey::ForPartition("persist", true)},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(SessionContext::ForPartitionName(test.name, {})->key(), test.key);
+  }
+}
+
 TEST_F(SessionContextTest, StoragePaths) {
   const base::FilePath partitions = session_data().Append(kPartitionsFolderName);
   struct Case {
