@@ -82,7 +82,7 @@ ReadResult ReadKeyFile(const base::FilePath& path, std::string* key) {
   } else if (!S_ISREG(info.st_mode) || info.st_size != static_cast<off_t>(kEncryptionKeySize)) {
     result = ReadResult::kDamaged;
   } else if ((info.st_mode & 077) != 0 && fchmod(fd, kOwnerOnly) != 0) {
-    // A key others may read is no longer the user's alone; it is not used.
+    // A key file others may read becomes the owner's; one that cannot is not used.
     result = ReadResult::kFailed;
   } else if (!ReadExactly(fd, bytes.data(), bytes.size())) {
     result = ReadResult::kFailed;

@@ -184,6 +184,9 @@ TEST(StubResolverConfigFromFeaturesTest, TheDnsFeaturesChooseTheResolver) {
 // set meanwhile, and the encryption key only for a service of its own process under fuse 1; a
 // service in the main process reads the key itself, so none is even made for it.
 TEST(ProcessNetworkManagerTest, EachServiceStartGetsTheResolverAndMaybeTheKey) {
+  base::CommandLine::Reset();
+  const char* argv[] = {"brindlex_browser_unittests"};
+  base::CommandLine::Init(1, argv);
   base::SingleThreadTaskExecutor executor;
   base::ScopedTempDir temp_dir;
   ASSERT_TRUE(temp_dir.CreateUniqueTempDir());
@@ -230,6 +233,7 @@ TEST(ProcessNetworkManagerTest, EachServiceStartGetsTheResolverAndMaybeTheKey) {
   os_crypt::OSCrypt::Init(base::FilePath());
   net::ConfigureStubHostResolver({});
   ProcessNetworkManager::Delete();
+  base::CommandLine::Reset();
 }
 
 }  // namespace
