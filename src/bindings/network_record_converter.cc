@@ -95,9 +95,10 @@ bool AppendElement(const base::Value::Dict& dict, net::UploadData& upload) {
         !ReadRangeNumber(dict, kUploadLengthKey, net::UploadElement::kToEndOfFile, &length)) {
       return false;
     }
+    // 0 is no time; a time beyond the range of times stops at its end.
     base::Time modified;
     const double seconds = dict.FindDouble(kUploadModificationTimeKey).value_or(0);
-    if (seconds != 0 && std::isfinite(seconds))
+    if (seconds != 0)
       modified = base::Time::FromSecondsSinceUnixEpoch(seconds);
     // The path ends at its first zero character, as the platform reads it.
     upload.AppendFileRange(base::FilePath(std::string(path->c_str())), offset, length, modified);

@@ -108,6 +108,19 @@ TEST_F(NetworkRecordConverterTest, UploadRangesKeepTheirWholeValue) {
   EXPECT_EQ(body->elements()[0].bytes, (std::vector<uint8_t>{1, 2}));
   EXPECT_EQ(body->elements()[1].offset, kFiveGiB);
   EXPECT_EQ(body->elements()[1].length, net::UploadElement::kToEndOfFile);
+  EXPECT_TRUE(body->elements()[1].expected_modification_time.is_null());
+
+  // A modification time beyond the range of times stops at its end, on its own side of 1970.
+  ASSERT_TRUE(
+      UploadBodyFromValue(isolate(),
+                          RunScript("[{type: 'file', filePath: '/a', modificationTime: 1.5},"
+                                    " {type: 'file', filePath: '/b', modificationTime: 1e300},"
+                                    " {type: 'file', filePath: '/c', modificationTime: -1e300}]"),
+                          &body));
+  ASSERT_EQ(body->elements().size(), 3u);
+  EXPECT_EQ(body->elements()[0].expected_modification_time.InSecondsFSinceUnixEpoch(), 1.5);
+  EXPECT_GT(body->elements()[1].expected_modification_time.InSecondsFSinceUnixEpoch(), 9e12);
+  EXPECT_LT(body->elements()[2].expected_modification_time.InSecondsFSinceUnixEpoch(), -9e12);
 
   for (const char* bad : {"[{type: 'file', filePath: '/x', offset: -1}]",
                           "[{type: 'file', filePath: '/x', length: 1.5}]",
