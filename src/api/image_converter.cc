@@ -7,7 +7,8 @@
 namespace brindlex {
 
 bool ScriptToImage(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::MultiScaleImage* out) {
-  if (value->IsNull())
+  // No image: an option left unset reads as undefined and means the same as null.
+  if (value->IsNullOrUndefined())
     return true;
   base::FilePath path;
   if (FilePathFromValue(isolate, value, &path)) {

@@ -6,11 +6,11 @@
 //     return args->ThrowTypeError(...);
 //   args->Return(ImageToScript(isolate, captured));
 //
-// ScriptToImage accepts null (true, the image left empty), a file path (true only when the file
-// loads, see ImageObjectFromPath) and an image object (a copy of its image); anything else,
-// undefined included, is false. ImageToScript makes a new image object; an empty handle when no
+// ScriptToImage accepts null and undefined (true, the image left as it was), a file path (true
+// only when the file loads, see ImageObjectFromPath) and an image object (a copy of its image);
+// anything else is false. ImageToScript makes a new image object; an empty handle when no
 // wrapper can be made. ScriptToBitmap takes what ScriptToImage takes and gives the image's bitmap
-// at scale 1 (the empty bitmap for null); on failure `out` is left as it was.
+// at scale 1 (the empty bitmap for null and undefined); on failure `out` is left as it was.
 //
 // Threading: on the isolate's thread, in a handle scope with a context entered.
 #ifndef SRC_API_IMAGE_CONVERTER_H_

@@ -208,13 +208,18 @@ TEST_F(ImageObjectTest, ImagesTravelInMessagesWithEveryRepresentation) {
   EXPECT_EQ(AllPixels(representations[1].bitmap()), AllPixels(set.image_reps()[1].bitmap()));
 }
 
-TEST_F(ImageObjectTest, ScriptToImageTakesNullPathsAndImagesOnly) {
+TEST_F(ImageObjectTest, ScriptToImageTakesNoImagePathsAndImagesOnly) {
   v8::HandleScope scope(isolate());
   gfx::MultiScaleImage image;
-  EXPECT_TRUE(ScriptToImage(isolate(), v8::Null(isolate()), &image));
-  EXPECT_TRUE(image.IsEmpty());
-  EXPECT_FALSE(ScriptToImage(isolate(), v8::Undefined(isolate()), &image));
-  EXPECT_FALSE(ScriptToImage(isolate(), v8_helpers::StringToV8(isolate(), "/no/such.png"), &image));
+  for (const char* none : {"null", "undefined"}) {
+    SCOPED_TRACE(none);
+    EXPECT_TRUE(ScriptToImage(isolate(), RunScript(none), &image));
+    EXPECT_TRUE(image.IsEmpty());
+  }
+  for (const char* refused : {"42", "({})", "'/no/such.png'"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(ScriptToImage(isolate(), RunScript(refused), &image));
+  }
   EXPECT_TRUE(ScriptToImage(
       isolate(), v8_helpers::StringToV8(isolate(), Write("a.png", PngOf(3, 3)).value()), &image));
   EXPECT_EQ(image.AsBitmap().width(), 3);
