@@ -337,8 +337,9 @@ PermissionStatus PermissionArbiter::GetPermissionStatusForCurrentDocument(
   if (!frame)
     return PermissionStatus::kDenied;
   base::Value::Dict details;
+  // As URL text, the form every other status query gives its handler.
   details.Set(kPermissionEmbeddingOriginKey,
-              frame->GetMainFrame()->GetLastCommittedOrigin().Serialize());
+              url::Url(frame->GetMainFrame()->GetLastCommittedOrigin().Serialize()).href());
   const url::Url requesting_url(frame->GetLastCommittedOrigin().Serialize());
   return StatusFromBool(
       CheckWithDetails(kind, frame, requesting_url, url::Url(), std::move(details)));

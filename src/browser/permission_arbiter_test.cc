@@ -332,6 +332,12 @@ TEST_F(PermissionArbiterTest, ChecksAndStatusQueries) {
   EXPECT_EQ(seen.details.GetDict().FindBool(kPermissionIsMainFrameKey), false);
   EXPECT_EQ(*seen.details.GetDict().FindString(kPermissionEmbeddingOriginKey),
             "https://b.example/");
+  // The current document's query names its page's origin in the same form.
+  arbiter_.GetPermissionStatusForCurrentDocument(PermissionType::kNotifications,
+                                                 remote.frame.get());
+  EXPECT_EQ(seen.url, "https://example.com/");
+  EXPECT_EQ(*seen.details.GetDict().FindString(kPermissionEmbeddingOriginKey),
+            "https://example.com/");
 
   content::PermissionResult result = arbiter_.GetPermissionResultForOriginWithoutContext(
       PermissionType::kVideoCapture, url::Url("https://a.example/").GetOrigin(),
