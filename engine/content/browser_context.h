@@ -18,6 +18,7 @@
 #include "engine/base/file_path.h"
 #include "engine/base/supports_user_data.h"
 #include "engine/content/storage_partition.h"
+#include "engine/net/origin_access_list.h"
 
 namespace content {
 
@@ -46,6 +47,10 @@ class BrowserContext : public base::SupportsUserData {
                                         bool can_create = true);
   StoragePartition* GetDefaultStoragePartition();
 
+  // Which origins the documents of each source origin may reach across the cross-origin rules;
+  // shared by the context's partitions, whose network contexts are made with a copy of it.
+  net::OriginAccessList& GetSharedCorsOriginAccessList() { return shared_cors_origin_access_list_; }
+
   // Destroys every partition; later requests make them afresh. See the file comment.
   void ShutdownStoragePartitions();
 
@@ -54,6 +59,7 @@ class BrowserContext : public base::SupportsUserData {
   static bool IsLive(const BrowserContext* context);
 
  private:
+  net::OriginAccessList shared_cors_origin_access_list_;
   std::map<StoragePartitionConfig, std::unique_ptr<StoragePartition>> partitions_;
 };
 

@@ -32,6 +32,7 @@ struct NetworkURLLoaderFactory::SharedState {
   BrowserContext* browser_context = nullptr;
   std::shared_ptr<const net::CertVerifier> cert_verifier;
   net::NetworkContextParams params;
+  net::TlsConfig tls_config;
   // The certificate errors the browser client let pass, for the rest of the factory's life.
   std::vector<net::AllowedCertificate> allowed_certificates;
   // The client certificate chosen for each "host:port", for the rest of the factory's life.
@@ -199,6 +200,9 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
       transaction.client_certificate = chosen->second;
     }
     transaction.proxy_uri = ProxyUriFor(state_->params.proxy_config, request_.url);
+    transaction.tls_config = state_->tls_config;
+    // TODO: the cross-origin check of a page's request against the context's access list
+    // (params.cors_origin_access_list), once requests carry the mode their page asked for.
     transaction.canceler = request_.canceler;
     if (client_) {
       // Weak: the transaction drops its copies on the network thread, where the load must not
@@ -589,6 +593,22 @@ std::shared_ptr<const net::CertVerifier> NetworkURLLoaderFactory::CreateSystemCe
   return verifier;
 }
 
+// The context's end of its TLS-configuration client pipe: each configuration it hears of
+// replaces the one the context's connections follow.
+class NetworkURLLoaderFactory::TlsConfigClientImpl : public net::TlsConfigClient {
+ public:
+  TlsConfigClientImpl(SharedState* state, ipc::PendingReceiver<net::TlsConfigClient> receiver)
+      : state_(state), receiver_(this, std::move(receiver)) {}
+
+  // net::TlsConfigClient:
+  void OnTlsConfigUpdated(const net::TlsConfig& config) override { state_->tls_config = config; }
+
+ private:
+  // Owned by the factory, which owns this object.
+  SharedState* const state_;
+  ipc::Receiver<net::TlsConfigClient> receiver_;
+};
+
 NetworkURLLoaderFactory::NetworkURLLoaderFactory(
     BrowserContext* browser_context,
     std::shared_ptr<const net::CertVerifier> cert_verifier,
@@ -596,6 +616,11 @@ NetworkURLLoaderFactory::NetworkURLLoaderFactory(
     : state_(std::make_shared<SharedState>()) {
   state_->browser_context = browser_context;
   state_->cert_verifier = std::move(cert_verifier);
+  state_->tls_config = params.initial_tls_config;
+  if (params.tls_config_client_receiver.is_valid()) {
+    tls_config_client_ = std::make_unique<TlsConfigClientImpl>(
+        state_.get(), params.tls_config_client_receiver.Take());
+  }
   state_->params = std::move(params);
 }
 
@@ -633,6 +658,10 @@ void NetworkURLLoaderFactory::SetProxyConfig(net::ProxyConfig config) {
 
 const net::ProxyConfig& NetworkURLLoaderFactory::proxy_config() const {
   return state_->params.proxy_config;
+}
+
+const net::TlsConfig& NetworkURLLoaderFactory::tls_config() const {
+  return state_->tls_config;
 }
 
 }  // namespace content

@@ -37,6 +37,10 @@
 //     dropped. A secure cookie never goes over http:, and a SameSite cookie is sent, or set by a
 //     response, only where the request's same-site context lets it (its site for cookies and
 //     initiator).
+//   - Every TLS connection follows the context's TLS configuration (net::TlsConfig): the one it
+//     was made with (params.initial_tls_config) until its TLS-configuration client
+//     (params.tls_config_client_receiver) hears of another; loads that start from then on, and
+//     loads under way when they connect again, follow the new one.
 //   - The context's proxy settings decide each load's route when it starts
 //     (net::ProxyConfig::ProxyFor): through the proxy they name, or direct; system settings leave
 //     it to the transport's environment.
@@ -59,8 +63,11 @@
 #include <memory>
 
 #include "engine/content/url_loader_factory.h"
+#include "engine/ipc/receiver.h"
 #include "engine/net/cert_verifier.h"
 #include "engine/net/network_service.h"
+#include "engine/net/tls_config.h"
+#include "engine/net/tls_config_client.h"
 #include "engine/net/websocket_handshake.h"
 
 namespace content {
@@ -74,7 +81,8 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
 
   // `browser_context` (may be null) is what login questions name; it outlives the factory.
   // `params`: the settings of the context's network context (its user agent and
-  // Accept-Language go with requests that name none of their own).
+  // Accept-Language go with requests that name none of their own). A TLS-configuration client
+  // receiver in them is bound on the current sequence (it needs the process's IPC support).
   NetworkURLLoaderFactory(BrowserContext* browser_context,
                           std::shared_ptr<const net::CertVerifier> cert_verifier,
                           net::NetworkContextParams params = net::NetworkContextParams());
@@ -96,11 +104,17 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
   void SetProxyConfig(net::ProxyConfig config);
   const net::ProxyConfig& proxy_config() const;
 
+  // What TLS connections made from now on follow.
+  const net::TlsConfig& tls_config() const;
+
   // What loads of this factory share, and may outlive it with (defined with the loads).
   struct SharedState;
 
  private:
+  class TlsConfigClientImpl;
+
   std::shared_ptr<SharedState> state_;
+  std::unique_ptr<TlsConfigClientImpl> tls_config_client_;
 };
 
 }  // namespace content

@@ -1,5 +1,6 @@
 #include "engine/content/network_url_loader_factory.h"
 
+#include <openssl/ssl.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -19,6 +20,8 @@
 #include "engine/content/content_client.h"
 #include "engine/content/storage_partition.h"
 #include "engine/content/testing/url_loader_testing.h"
+#include "engine/ipc/ipc_support.h"
+#include "engine/ipc/remote.h"
 #include "engine/net/client_cert_store.h"
 #include "engine/net/cookie_manager.h"
 #include "engine/net/net_errors.h"
@@ -642,6 +645,47 @@ TEST_F(NetworkURLLoaderFactoryTlsTest, TrustedChainsLoad) {
 
   // The same chain does not name the address.
   EXPECT_EQ(Get(factory, server_->Url("/page")).net_error, net::ERR_CERT_COMMON_NAME_INVALID);
+}
+
+// A network context's TLS connections follow the configuration it was made with, and switch to
+// each one its client sends, without a new context.
+TEST_F(NetworkURLLoaderFactoryTlsTest, ConnectionsFollowTheTlsConfigurationAsItChanges) {
+  ipc::ScopedIpcSupport ipc_support;
+  net::testing::TlsIdentity identity;
+  identity.chain_der = {root_.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                    &identity.private_key_der)};
+  identity.max_protocol_version = TLS1_2_VERSION;
+  TestHttpServer tls12_only(&Respond, std::move(identity));
+  const std::string url = tls12_only.Url("/page", "localhost");
+
+  net::TlsConfig tls13_only;
+  tls13_only.version_min = net::TlsVersion::kTls13;
+  net::NetworkContextParams params;
+  params.initial_tls_config = tls13_only;
+  ipc::Remote<net::TlsConfigClient> client;
+  params.tls_config_client_receiver =
+      net::NetworkContextPipeEnd<net::TlsConfigClient>(client.BindNewPipeAndPassReceiver());
+  NetworkURLLoaderFactory factory(nullptr, TrustingRoot(), std::move(params));
+  EXPECT_EQ(Get(factory, url).net_error, net::ERR_SSL_PROTOCOL_ERROR);
+
+  auto switch_to = [&](const net::TlsConfig& config) {
+    client->OnTlsConfigUpdated(config);
+    for (int i = 0; i < 5000 && !(factory.tls_config() == config); ++i) {
+      base::RunLoop run_loop;
+      executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
+                                               base::Milliseconds(1));
+      run_loop.Run();
+    }
+    return factory.tls_config() == config;
+  };
+  ASSERT_TRUE(switch_to(net::TlsConfig()));
+  const URLLoaderResult lowered = Get(factory, url);
+  EXPECT_EQ(lowered.net_error, net::OK);
+  EXPECT_EQ(lowered.body, "<p>hi</p>");
+
+  ASSERT_TRUE(switch_to(tls13_only));
+  EXPECT_EQ(Get(factory, url).net_error, net::ERR_SSL_PROTOCOL_ERROR);
+  EXPECT_EQ(tls12_only.requests().size(), 1u);
 }
 
 // Which of a page's cookies go with each kind of request, from the same site as the page and

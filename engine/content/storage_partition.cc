@@ -95,6 +95,8 @@ const net::NetworkContextParams& StoragePartition::GetNetworkContextParams() {
     return *network_context_params_;
   GetNetworkService();
   net::NetworkContextParams& params = network_context_params_.emplace();
+  params.cors_origin_access_list =
+      browser_context_->GetSharedCorsOriginAccessList().CreateCorsOriginAccessPatternsList();
   net::CertVerifierCreationParams cert_verifier_params;
   ContentClient* client = GetContentClient();
   if (client && client->browser()) {
@@ -109,6 +111,13 @@ const net::NetworkContextParams& StoragePartition::GetNetworkContextParams() {
     MoveUnder(context_path, path_, &params.data_directory);
     MoveUnder(context_path, path_, &params.http_cache_directory);
   }
+  return params;
+}
+
+net::NetworkContextParams StoragePartition::TakeNetworkContextParams() {
+  net::NetworkContextParams params = GetNetworkContextParams();
+  params.tls_config_client_receiver =
+      std::move(network_context_params_->tls_config_client_receiver);
   return params;
 }
 

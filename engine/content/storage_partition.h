@@ -74,6 +74,9 @@ class StoragePartition {
   // partition other than the default one keeps the data and cache folders the client gives
   // inside the context's folder at the same place inside its own.
   const net::NetworkContextParams& GetNetworkContextParams();
+  // The same, for making the partition's network context: a copy that also holds the record's
+  // pipe ends, which only the first call gets.
+  net::NetworkContextParams TakeNetworkContextParams();
 
   // The partition's cookies, made on first use; lives as long as the partition. A partition on
   // disk whose network context names a cookie file keeps its cookies there between runs (session

@@ -33,7 +33,7 @@ URLLoaderFactoryChain::URLLoaderFactoryChain(BrowserContext* browser_context) {
   GetNetworkService();
   net::NetworkContextParams params;
   if (browser_context)
-    params = browser_context->GetDefaultStoragePartition()->GetNetworkContextParams();
+    params = browser_context->GetDefaultStoragePartition()->TakeNetworkContextParams();
   auto network = std::make_unique<NetworkURLLoaderFactory>(
       browser_context, NetworkURLLoaderFactory::CreateSystemCertVerifier(), std::move(params));
   network_context_ = network.get();

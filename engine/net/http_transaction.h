@@ -28,6 +28,12 @@
 // that then refuses what it was shown fails the transaction with ERR_BAD_SSL_CLIENT_AUTH_CERT.
 // Connections and TLS sessions that carried a choice are never reused by another transaction.
 //
+// A TLS connection speaks only the protocol versions of the request's `tls_config` and never
+// offers a cipher suite it disables; a connection or TLS session made under another configuration
+// is never reused. A server that speaks no version or suite left fails the handshake
+// (ERR_SSL_PROTOCOL_ERROR); a configuration that leaves none at all fails the transaction with
+// ERR_SSL_VERSION_OR_CIPHER_MISMATCH before anything is sent.
+//
 // A transaction whose `canceler` is cancelled stops at once, wherever it is (its connection is
 // closed), and answers ERR_ABORTED. One whose `on_body_chunk` is set hands the body of its final
 // response over as it arrives, unless that response is a redirect (3xx) or a challenge (401,
@@ -54,6 +60,7 @@
 #include "engine/net/auth_challenge_info.h"
 #include "engine/net/cert_verifier.h"
 #include "engine/net/client_cert_identity.h"
+#include "engine/net/tls_config.h"
 #include "engine/net/x509_certificate.h"
 #include "engine/url/url.h"
 
@@ -122,6 +129,8 @@ struct HttpRequestInfo {
   std::optional<std::string> proxy_uri;
   // None: a server's request for a client certificate ends the transaction (see above).
   std::optional<ClientCertificateChoice> client_certificate;
+  // For https: the protocol versions and cipher suites the connection may use.
+  TlsConfig tls_config;
   std::shared_ptr<TransactionCanceler> canceler;
   // Set: the final response's body is streamed (see above).
   base::RepeatingCallback<void(const HttpTransactionResult& response)> on_response_started;

@@ -28,6 +28,8 @@ enum Error : int {
   ERR_SSL_PROTOCOL_ERROR = -107,
   // The server asked for a client certificate and none has been chosen for it yet.
   ERR_SSL_CLIENT_AUTH_CERT_NEEDED = -110,
+  // The client's TLS settings leave no protocol version and cipher suite to connect with.
+  ERR_SSL_VERSION_OR_CIPHER_MISMATCH = -113,
   // The server refused the client certificate it was given (or the lack of one).
   ERR_BAD_SSL_CLIENT_AUTH_CERT = -117,
   // A client certificate was chosen whose private key the platform cannot give.

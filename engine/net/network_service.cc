@@ -17,6 +17,8 @@ HttpAuthDynamicParams::~HttpAuthDynamicParams() = default;
 NetworkContextParams::NetworkContextParams() = default;
 NetworkContextParams::NetworkContextParams(const NetworkContextParams&) = default;
 NetworkContextParams& NetworkContextParams::operator=(const NetworkContextParams&) = default;
+NetworkContextParams::NetworkContextParams(NetworkContextParams&&) noexcept = default;
+NetworkContextParams& NetworkContextParams::operator=(NetworkContextParams&&) noexcept = default;
 NetworkContextParams::~NetworkContextParams() = default;
 
 // static

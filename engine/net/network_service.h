@@ -15,11 +15,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/file_path.h"
 #include "engine/base/lock.h"
+#include "engine/ipc/pending_endpoints.h"
+#include "engine/net/origin_access_list.h"
 #include "engine/net/proxy_config.h"
+#include "engine/net/tls_config.h"
+#include "engine/net/tls_config_client.h"
 
 namespace net {
 
@@ -40,11 +45,37 @@ struct HttpAuthDynamicParams {
   bool ntlm_v2_enabled = true;
 };
 
+// The receiving end of a pipe inside a copyable record. Only the one network context made from
+// the record may take it, so a copy of the record holds no end (and a record assigned a copy
+// drops its own); moving the record moves the end.
+template <typename Interface>
+class NetworkContextPipeEnd {
+ public:
+  NetworkContextPipeEnd() = default;
+  explicit NetworkContextPipeEnd(ipc::PendingReceiver<Interface> end) : end_(std::move(end)) {}
+  NetworkContextPipeEnd(const NetworkContextPipeEnd&) {}
+  NetworkContextPipeEnd& operator=(const NetworkContextPipeEnd& other) {
+    if (this != &other)
+      end_.reset();
+    return *this;
+  }
+  NetworkContextPipeEnd(NetworkContextPipeEnd&&) noexcept = default;
+  NetworkContextPipeEnd& operator=(NetworkContextPipeEnd&&) noexcept = default;
+
+  bool is_valid() const { return end_.is_valid(); }
+  ipc::PendingReceiver<Interface> Take() { return std::move(end_); }
+
+ private:
+  ipc::PendingReceiver<Interface> end_;
+};
+
 // The settings a browser context's network context is made with.
 struct NetworkContextParams {
   NetworkContextParams();
   NetworkContextParams(const NetworkContextParams&);
   NetworkContextParams& operator=(const NetworkContextParams&);
+  NetworkContextParams(NetworkContextParams&&) noexcept;
+  NetworkContextParams& operator=(NetworkContextParams&&) noexcept;
   ~NetworkContextParams();
 
   // Sent by requests that name no agent of their own; empty: the browser client's.
@@ -68,6 +99,12 @@ struct NetworkContextParams {
   // How the context's loads reach their servers; the owner may change it later
   // (NetworkURLLoaderFactory::SetProxyConfig).
   ProxyConfig proxy_config;
+  // What the context's TLS connections follow until its client (when it has one) hears of
+  // another configuration.
+  TlsConfig initial_tls_config;
+  NetworkContextPipeEnd<TlsConfigClient> tls_config_client_receiver;
+  // Which origins the documents of each source origin may reach across the cross-origin rules.
+  std::vector<CorsOriginAccessPatterns> cors_origin_access_list;
 };
 
 // How the context's certificate verifier is made; the service's defaults only, for now.

@@ -92,6 +92,7 @@ ProcessNetworkManager::ProcessNetworkManager(prefs::PrefService* local_state)
     : local_state_(local_state) {
   net::NetworkContextParams params;
   params.proxy_config = ProcessProxyConfig(local_state_);
+  params.initial_tls_config.version_min = net::kLowestTlsVersion;
   system_context_ = std::make_shared<content::NetworkURLLoaderFactory>(
       nullptr, content::NetworkURLLoaderFactory::CreateSystemCertVerifier(), std::move(params));
 }

@@ -162,7 +162,8 @@ SessionContext::SessionContext(SessionRegistryKey key, base::Value::Dict options
     : key_(std::move(key)),
       extra_prefs_(std::make_shared<prefs::InMemoryPrefStore>()),
       storage_path_(StoragePathFor(key_)),
-      in_memory_(key_.in_memory) {
+      in_memory_(key_.in_memory),
+      tls_config_(std::make_unique<net::TlsConfig>()) {
   http_cache_enabled_ = HttpCacheEnabled(options);
   max_http_cache_size_ = MaxHttpCacheSize();
   if (!in_memory_ && !storage_path_.empty() && !base::CreateDirectory(storage_path_)) {
@@ -187,6 +188,8 @@ SessionContext::~SessionContext() {
   weak_factory_.InvalidateWeakPtrs();
   permission_arbiter_.reset();
   display_media_handler_ = DisplayMediaHandler();
+  tls_config_client_.reset();
+  tls_config_.reset();
   SessionRegistry& registry = SessionRegistryGet();
   if (const auto it = registry.find(key_); it != registry.end() && it->second == this)
     registry.erase(it);
@@ -204,6 +207,23 @@ bool SessionContext::IsInMemory() {
 
 content::PermissionControllerDelegate* SessionContext::GetPermissionControllerDelegate() {
   return GetPermissionArbiter();
+}
+
+std::optional<net::TlsConfig> SessionContext::GetTlsConfig() const {
+  if (!tls_config_)
+    return std::nullopt;
+  return *tls_config_;
+}
+
+void SessionContext::SetTlsConfig(net::TlsConfig config) {
+  tls_config_ = std::make_unique<net::TlsConfig>(std::move(config));
+  if (tls_config_client_.is_bound())
+    tls_config_client_->OnTlsConfigUpdated(*tls_config_);
+}
+
+void SessionContext::SetTlsConfigClient(ipc::PendingRemote<net::TlsConfigClient> client) {
+  tls_config_client_.reset();
+  tls_config_client_.Bind(std::move(client));
 }
 
 PermissionArbiter* SessionContext::GetPermissionArbiter() {

@@ -20,6 +20,11 @@
 //     an upper-case letter is escaped too, so "Work" (%57ork) and "work" are different sessions
 //     with different folders, also on file systems that ignore case.
 //
+// TLS: the session's configuration starts with the engine's defaults. Each network context made
+// for the session gets a copy of it, and the session keeps the remote of that context's
+// TLS-configuration client (the last one made), through which every later change reaches the
+// context at once.
+//
 // Preferences: a JSON file, kSessionPreferencesFileName in the storage folder, read when the
 // context is made and written atomically (temporary file beside it, flushed, renamed) on an
 // ordered worker-pool runner after each change; a missing or unusable file reads as empty (see
@@ -46,6 +51,10 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/media_stream_request.h"
+#include "engine/ipc/pending_endpoints.h"
+#include "engine/ipc/remote.h"
+#include "engine/net/tls_config.h"
+#include "engine/net/tls_config_client.h"
 #include "engine/prefs/in_memory_pref_store.h"
 #include "engine/prefs/pref_service.h"
 #include "src/browser/granted_device_store.h"
@@ -179,6 +188,15 @@ class SessionContext : public content::BrowserContext {
   // request could send, is refused: false, and the override stays as it was.
   bool SetUserAgent(std::string user_agent);
 
+  // SessionTlsConfigGet: a copy of the session's TLS configuration; none once it is gone.
+  std::optional<net::TlsConfig> GetTlsConfig() const;
+  // SessionTlsConfigSet: replaces the configuration; when a network context's client is held,
+  // the context gets a copy at once.
+  void SetTlsConfig(net::TlsConfig config);
+  // SessionTlsClientSet: holds `client` (bound here, on the UI thread) in place of the one held
+  // before, which is closed.
+  void SetTlsConfigClient(ipc::PendingRemote<net::TlsConfigClient> client);
+
   // The session's preferences, from construction to destruction.
   prefs::PrefService* prefs() const { return prefs_.get(); }
   // The store of values that the runtime sets for the session without writing them to its file;
@@ -212,6 +230,8 @@ class SessionContext : public content::BrowserContext {
   std::unique_ptr<CookieChangeNotifier> cookie_change_notifier_;
   // After the preferences, which it reads.
   std::unique_ptr<MediaDeviceSaltHolder> media_device_salt_;
+  std::unique_ptr<net::TlsConfig> tls_config_;
+  ipc::Remote<net::TlsConfigClient> tls_config_client_;
   base::WeakPtrFactory<SessionContext> weak_factory_{this};
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,9 +22,15 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/url_loading.h"
 #include "engine/content/websocket_connector.h"
+#include "engine/ipc/ipc_support.h"
+#include "engine/ipc/receiver.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/network_service.h"
+#include "engine/net/origin_access_list.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/net/testing/test_http_server.h"
+#include "engine/net/tls_config.h"
+#include "engine/net/tls_config_client.h"
 #include "engine/net/websocket_handshake.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/script_request_interceptor.h"
@@ -86,6 +93,19 @@ class SessionContextTest : public testing::Test {
     return names;
   }
 
+  // Runs the main thread's tasks until `done` holds, or gives up (false) after a few seconds.
+  bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      base::RunLoop run_loop;
+      executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
+                                               base::Milliseconds(1));
+      run_loop.Run();
+    }
+    return done();
+  }
+
+  // A network context's pipes.
+  ipc::ScopedIpcSupport ipc_support_;
   base::SingleThreadTaskExecutor executor_;
   base::ScopedTempDir temp_dir_;
 };
@@ -690,6 +710,97 @@ TEST_F(SessionContextTest, AWssHandshakeMeetsTheListenerThenTheCertificateCheck)
   EXPECT_EQ(heard, (std::vector<std::string>{url.href(), url.href()}));
   EXPECT_TRUE(server.requests().empty());
   content::SetContentClient(nullptr);
+}
+
+// Stands for a network context's end of its TLS-configuration client pipe.
+class RecordingTlsClient : public net::TlsConfigClient {
+ public:
+  explicit RecordingTlsClient(net::NetworkContextParams& params)
+      : receiver_(this, params.tls_config_client_receiver.Take()) {
+    receiver_.set_disconnect_handler(base::BindOnce([](bool* gone) { *gone = true; }, &gone));
+  }
+  void OnTlsConfigUpdated(const net::TlsConfig& config) override { configs.push_back(config); }
+
+  std::vector<net::TlsConfig> configs;
+  bool gone = false;
+
+ private:
+  ipc::Receiver<net::TlsConfigClient> receiver_;
+};
+
+net::TlsConfig TlsConfigWith(net::TlsVersion lowest, std::vector<uint16_t> disabled) {
+  net::TlsConfig config;
+  config.version_min = lowest;
+  config.disabled_cipher_suites = std::move(disabled);
+  return config;
+}
+
+// A configuration set before a network context exists reaches it through its parameters; one set
+// later goes through the client of the newest context, the older one's pipe being closed.
+TEST_F(SessionContextTest, TheTlsConfigurationReachesTheSessionsNetworkContexts) {
+  SessionContext* session = SessionContext::ForPartition("tls", true, {});
+  EXPECT_EQ(session->GetTlsConfig(), net::TlsConfig()) << "the engine's defaults";
+  const net::TlsConfig early = TlsConfigWith(net::TlsVersion::kTls13, {0xc02b});
+  // No context has a client yet: the session only keeps it.
+  session->SetTlsConfig(early);
+  EXPECT_EQ(session->GetTlsConfig(), early);
+
+  net::CertVerifierCreationParams cert_params;
+  net::NetworkContextParams first_params;
+  NetworkContextParamsConfigure(session, &first_params, &cert_params);
+  EXPECT_EQ(first_params.initial_tls_config, early);
+  ASSERT_TRUE(first_params.tls_config_client_receiver.is_valid());
+  RecordingTlsClient first(first_params);
+
+  const net::TlsConfig later = TlsConfigWith(net::TlsVersion::kTls12, {0x1301, 0x1302});
+  session->SetTlsConfig(later);
+  ASSERT_TRUE(RunUntil([&] { return first.configs.size() == 1; }));
+  EXPECT_EQ(first.configs[0], later);
+  EXPECT_EQ(session->GetTlsConfig(), later);
+
+  net::NetworkContextParams second_params;
+  NetworkContextParamsConfigure(session, &second_params, &cert_params);
+  EXPECT_EQ(second_params.initial_tls_config, later);
+  RecordingTlsClient second(second_params);
+  ASSERT_TRUE(RunUntil([&] { return first.gone; })) << "the older pipe is closed";
+
+  const net::TlsConfig last = TlsConfigWith(net::TlsVersion::kTls13, {});
+  session->SetTlsConfig(last);
+  ASSERT_TRUE(RunUntil([&] { return second.configs.size() == 1; }));
+  EXPECT_EQ(second.configs[0], last);
+  EXPECT_EQ(first.configs.size(), 1u);
+}
+
+TEST_F(SessionContextTest, ANetworkContextGetsTheSessionsCrossOriginAccessList) {
+  SessionContext* session = SessionContext::ForPartition("cors", true, {});
+  const url::Origin app("brindlex-app", "main", -1);
+  const net::CorsOriginPattern api{.protocol = "https",
+                                   .domain = "api.example",
+                                   .domain_match_mode = net::CorsDomainMatchMode::kAllowSubdomains};
+  const net::CorsOriginPattern admin{
+      .protocol = "https",
+      .domain = "admin.api.example",
+      .port = 8443,
+      .port_match_mode = net::CorsPortMatchMode::kAllowOnlySpecifiedPort};
+  session->GetSharedCorsOriginAccessList().SetForOrigin(app, {api}, {admin});
+
+  net::CertVerifierCreationParams cert_params;
+  net::NetworkContextParams params;
+  NetworkContextParamsConfigure(session, &params, &cert_params);
+  ASSERT_EQ(params.cors_origin_access_list.size(), 1u);
+  const net::CorsOriginAccessPatterns& patterns = params.cors_origin_access_list[0];
+  EXPECT_EQ(patterns.source_origin.Serialize(), app.Serialize());
+  EXPECT_EQ(patterns.allow_patterns, std::vector<net::CorsOriginPattern>{api});
+  EXPECT_EQ(patterns.block_patterns, std::vector<net::CorsOriginPattern>{admin});
+
+  // The engine's own way for a context that is no session gives the same records.
+  InMemoryContext stranger;
+  stranger.GetSharedCorsOriginAccessList().SetForOrigin(app, {api}, {admin});
+  const net::NetworkContextParams& engine_params =
+      stranger.GetDefaultStoragePartition()->GetNetworkContextParams();
+  ASSERT_EQ(engine_params.cors_origin_access_list.size(), 1u);
+  EXPECT_EQ(engine_params.cors_origin_access_list[0].allow_patterns, patterns.allow_patterns);
+  EXPECT_EQ(engine_params.cors_origin_access_list[0].block_patterns, patterns.block_patterns);
 }
 
 }  // namespace

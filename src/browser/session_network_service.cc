@@ -1,6 +1,8 @@
 #include "src/browser/session_network_service.h"
 
 #include "engine/base/string_split.h"
+#include "engine/ipc/message_pipe.h"
+#include "engine/ipc/pending_endpoints.h"
 #include "src/browser/browser_process_services.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/process_network_manager.h"
@@ -61,8 +63,16 @@ void SessionNetworkSettingsFill(SessionContext* session,
   const base::FilePath& storage_path = session->storage_path();
   params->enable_brotli = true;
   params->enable_referrers = true;
-  // TODO: the session's TLS configuration and its client pipe, and its cross-origin access list.
+  // A new client pipe each time: the session's remote follows the newest of its contexts.
+  ipc::MessagePipe tls_client_pipe;
+  params->tls_config_client_receiver = net::NetworkContextPipeEnd<net::TlsConfigClient>(
+      ipc::PendingReceiver<net::TlsConfigClient>(std::move(tls_client_pipe.handle1)));
+  session->SetTlsConfigClient(
+      ipc::PendingRemote<net::TlsConfigClient>(std::move(tls_client_pipe.handle0), 0));
+  params->initial_tls_config = session->GetTlsConfig().value_or(net::TlsConfig());
   params->user_agent = session->UserAgent();
+  params->cors_origin_access_list =
+      session->GetSharedCorsOriginAccessList().CreateCorsOriginAccessPatternsList();
   params->accept_language =
       AcceptLanguageFromLocales(EmbedderBrowserClient::ApplicationLocaleGet());
   params->http_cache_enabled = session->http_cache_enabled();

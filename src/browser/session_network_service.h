@@ -7,7 +7,9 @@
 //     kAuthDelegateAllowlistSwitch, the Negotiate port when kAuthNegotiatePortSwitch is present,
 //     NTLMv2 unless kAuthNoNtlmV2Switch is, and the schemes kAllowedAuthSchemes; sent by the
 //     process network manager (process_network_manager.h).
-//   - A session's context (SessionNetworkSettingsFill): compressed content and referrers on, the
+//   - A session's context (SessionNetworkSettingsFill): compressed content and referrers on, a
+//     copy of the session's TLS configuration and the receiving end of a new TLS-configuration
+//     client pipe whose remote the session now holds, the session's cross-origin access list, the
 //     session's user agent, Accept-Language from the application locale, the session's HTTP
 //     cache switch; a session on disk also gets its cache size limit, its data and cache folders
 //     under its storage path, its cookie file (kCookieFileName) in the data folder, where only

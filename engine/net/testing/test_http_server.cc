@@ -168,6 +168,12 @@ TestHttpServer::TestHttpServer(ResponseFunction respond, std::optional<TlsIdenti
         d2i_AutoPrivateKey(nullptr, &key_bytes, static_cast<long>(tls->private_key_der.size()));
     CHECK(key && SSL_CTX_use_PrivateKey(tls_->context, key) == 1);
     EVP_PKEY_free(key);
+    if (tls->max_protocol_version)
+      CHECK(SSL_CTX_set_max_proto_version(tls_->context, tls->max_protocol_version) == 1);
+    if (!tls->cipher_list.empty())
+      CHECK(SSL_CTX_set_cipher_list(tls_->context, tls->cipher_list.c_str()) == 1);
+    if (!tls->tls13_ciphersuites.empty())
+      CHECK(SSL_CTX_set_ciphersuites(tls_->context, tls->tls13_ciphersuites.c_str()) == 1);
     if (!tls->client_authorities_der.empty()) {
       X509_STORE* trusted = SSL_CTX_get_cert_store(tls_->context);
       for (const std::string& der : tls->client_authorities_der) {

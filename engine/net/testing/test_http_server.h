@@ -56,11 +56,16 @@ std::string HttpResponse(int status,
 // With `client_authorities_der` (DER authority certificates) it asks every client for a
 // certificate issued by one of them and names them in its request; a client that shows none is
 // refused only when `require_client_certificate` is set, one that shows another always.
+// `max_protocol_version` (OpenSSL's number, TLS1_2_VERSION) caps what the server speaks, and the
+// two lists (OpenSSL's names, colon-separated) are all it accepts; 0 and empty: OpenSSL's own.
 struct TlsIdentity {
   std::vector<std::string> chain_der;
   std::string private_key_der;
   std::vector<std::string> client_authorities_der;
   bool require_client_certificate = false;
+  int max_protocol_version = 0;
+  std::string cipher_list;
+  std::string tls13_ciphersuites;
 };
 
 class TestHttpServer {
