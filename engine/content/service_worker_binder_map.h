@@ -1,6 +1,6 @@
 // ServiceWorkerBinderMap: binds the interfaces, on pipes of their own, that a service worker asks
 // the main process for, by name, handing each binder what it needs to know of the worker: its
-// render process and its scope.
+// render process, its scope and its script.
 //
 //   map.Add<BadgeService>(base::BindRepeating(&BindWorkerBadge));
 //   map.TryBind(worker_info, name, std::move(pipe));
@@ -24,10 +24,11 @@
 
 namespace content {
 
-// The worker that asks.
+// The worker that asks: its process, its registration's scope and the script it runs.
 struct ServiceWorkerInfo {
   int process_id = 0;
   url::Url scope;
+  url::Url script_url;
 };
 
 class ServiceWorkerBinderMap {

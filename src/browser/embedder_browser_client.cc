@@ -119,7 +119,7 @@ void WorkerBadgeBinderBind(const content::ServiceWorkerInfo& worker,
   content::RenderProcessHost* host = content::RenderProcessHost::FromID(worker.process_id);
   if (!host)
     return;
-  BadgeWorkerBinder(host, worker.scope, std::move(receiver));
+  BadgeWorkerBinder(host, worker.script_url, std::move(receiver));
 }
 
 EmbedderBrowserClient::EmbedderBrowserClient() {

@@ -813,7 +813,8 @@ TEST_F(EmbedderBrowserClientIpcTest, AWorkersBadgeNeedsItsProcess) {
   InMemoryContext context;
   auto host = std::make_unique<content::RenderProcessHost>(&context);
   const content::ServiceWorkerInfo worker{.process_id = host->GetID(),
-                                          .scope = url::Url("https://app.example/sw/")};
+                                          .scope = url::Url("https://app.example/sw/"),
+                                          .script_url = url::Url("https://app.example/sw.js")};
   ipc::MessagePipe live;
   ASSERT_TRUE(map.TryBind(worker, content::BadgeService::Name_, std::move(live.handle0)));
   EXPECT_TRUE(PeerHeld(live.handle1));

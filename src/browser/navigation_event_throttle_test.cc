@@ -106,6 +106,13 @@ class NavigationEventThrottleTest : public testing::Test {
     ASSERT_TRUE(page_->GetController().LoadURLWithParams(params));
     base::RunLoop().RunUntilIdle();
   }
+  // A load the browser starts with `transition`, as the application's loads and history do.
+  void LoadWithTransition(const std::string& url, uint32_t transition) {
+    content::LoadURLParams params{url::Url(url)};
+    params.transition_type = static_cast<content::PageTransition>(transition);
+    ASSERT_TRUE(page_->GetController().LoadURLWithParams(params));
+    base::RunLoop().RunUntilIdle();
+  }
   // What the page asks for itself: a link in `frame`.
   void ClickLink(content::FrameHost* frame, const std::string& url) {
     page_->navigator().OnBeginNavigation(frame, url::Url(url), false, false);
@@ -137,6 +144,39 @@ TEST_F(NavigationEventThrottleTest, TheApplicationsOwnLoadsHaveNoStartEvents) {
   // Its redirects are still heard.
   LoadTyped("redirect-event-test:" + FileUrl("b.html"));
   EXPECT_EQ(contents_object_.events, (std::vector<std::string>{"will-redirect b.html main"}));
+}
+
+// A load the browser starts is the page's own when its core transition is one a page can cause
+// (qualifier bits aside) and the page has a live document that could have caused it.
+TEST_F(NavigationEventThrottleTest, ABrowserStartedLoadIsThePagesByItsTransition) {
+  const std::vector<std::string> start_events = {"will-frame-navigate b.html main",
+                                                 "will-navigate b.html main"};
+  // No document yet: nothing on the page could have clicked.
+  LoadWithTransition(FileUrl("a.html"), content::kPageTransitionLink);
+  EXPECT_TRUE(contents_object_.events.empty());
+
+  const struct {
+    const char* name;
+    uint32_t transition;
+    bool page_initiated;
+  } cases[] = {
+      {"link", content::kPageTransitionLink, true},
+      {"link from history", content::kPageTransitionLink | content::kPageTransitionForwardBack,
+       true},
+      {"form", content::kPageTransitionFormSubmit, true},
+      {"manual sub-frame", content::kPageTransitionManualSubframe, true},
+      {"typed", content::kPageTransitionTyped, false},
+      {"reload", content::kPageTransitionReload, false},
+      {"generated", content::kPageTransitionGenerated, false},
+      {"bookmark", content::kPageTransitionAutoBookmark, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    contents_object_.events.clear();
+    LoadWithTransition(FileUrl("b.html"), c.transition);
+    EXPECT_EQ(contents_object_.events,
+              c.page_initiated ? start_events : std::vector<std::string>());
+  }
 }
 
 TEST_F(NavigationEventThrottleTest, MainFrameLinksEmitBothStartEventsAndEitherCancels) {
