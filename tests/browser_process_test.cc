@@ -313,6 +313,8 @@ TEST_F(BrowserProcessTest, ACapturedPageHandsItsCaptureHandleToItsCapturer) {
       << Describe(result);
 }
 
+// The page's own navigations are heard and can be prevented; the application's own load (the
+// fragment it loads between the two clicks) is not the page's, and emits neither start event.
 TEST_F(BrowserProcessTest, APagesOwnNavigationCanBePreventedFromTheMainScript) {
   const ProcessResult result = RunMainProcess({App("navigation_events")});
   EXPECT_EQ(result.exit_code, 0) << Describe(result);
@@ -320,8 +322,6 @@ TEST_F(BrowserProcessTest, APagesOwnNavigationCanBePreventedFromTheMainScript) {
             "will-frame-navigate b.html main=true\n"
             "will-navigate b.html\n"
             "still at a.html\n"
-            "will-frame-navigate a.html#second main=true\n"
-            "will-navigate a.html#second\n"
             "will-frame-navigate b.html?again main=true\n"
             "will-navigate b.html?again\n"
             "arrived at b.html?again\n")

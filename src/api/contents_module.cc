@@ -10,7 +10,9 @@
 #include "engine/base/string_util.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/download_manager.h"
+#include "engine/content/navigation_controller.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/page_transition.h"
 #include "engine/url/url.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
@@ -71,8 +73,13 @@ void LoadUrl(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
     ScriptErrorThrower(args->isolate()).ThrowTypeError(kInvalidUrlError);
     return;
   }
-  if (page)
-    page->GetController().LoadURL(url);
+  if (!page)
+    return;
+  content::LoadURLParams params(url);
+  // As if typed: the application's own load is not one of the page's navigations, which its
+  // will-navigate listeners may veto.
+  params.transition_type = content::kPageTransitionTyped | content::kPageTransitionFromAddressBar;
+  page->GetController().LoadURLWithParams(params);
 }
 
 std::string GetUrl(ContentsObjectImpl* contents) {

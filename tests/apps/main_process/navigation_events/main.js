@@ -1,5 +1,6 @@
 // A page clicks a link: the first time the application prevents will-navigate and the page stays;
-// the second time it lets the navigation go and the page arrives.
+// the second time it lets the navigation go and the page arrives. The application's own load in
+// between is not the page's navigation: no listener hears of it.
 const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
