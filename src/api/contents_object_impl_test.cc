@@ -40,6 +40,7 @@
 #include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emitter.h"
 #include "src/browser/autofill_driver.h"
+#include "src/browser/bluetooth_device_picker.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/contents_object_observer.h"
 #include "src/browser/network_identity.h"
@@ -2161,6 +2162,49 @@ TEST_F(ContentsObjectTest, DeviceChooserEventsReachTheScriptWithTheirAnswer) {
   added.Set("device", std::move(device));
   object->EmitDeviceEvent("hid-device-added", added, object->page()->GetPrimaryMainFrame());
   EXPECT_EQ(RunScriptToString("JSON.stringify(added)"), "[\"stick\",true]");
+}
+
+// The Bluetooth picker's list reaches the script as {deviceName, deviceId} entries in id order,
+// again with each change; the script's choice, or a cancellation without a preventing listener,
+// answers the engine once.
+TEST_F(ContentsObjectTest, TheBluetoothPickerOffersItsDevicesToTheScript) {
+  ContentsObjectImpl* object = Make();
+  WriteFile("a.html", "<p>radios</p>");
+  LoadAndWait(object, "a.html");
+  std::vector<std::string> answers;
+  const auto handler = base::BindRepeating(
+      [](std::vector<std::string>* answers, content::BluetoothChooser::Event event,
+         const std::string& id) {
+        answers->push_back(
+            (event == content::BluetoothChooser::Event::kSelected ? "selected " : "cancelled ") +
+            id);
+      },
+      &answers);
+
+  // Nobody takes the choice: the first report cancels.
+  {
+    BluetoothDevicePicker picker(object->page(), handler);
+    picker.AddOrUpdateDevice("b", false, u"Band", false, false, 0);
+    EXPECT_EQ(answers, (std::vector<std::string>{"cancelled "}));
+  }
+
+  answers.clear();
+  RunScript(R"(globalThis.offers = [];
+  contents.on('select-bluetooth-device', (event, devices, callback) => {
+    event.preventDefault();
+    offers.push(devices.map((d) => d.deviceName + '/' + d.deviceId));
+    if (devices.length === 2) callback(devices[0].deviceId);
+  });)");
+  BluetoothDevicePicker picker(object->page(), handler);
+  picker.AddOrUpdateDevice("z", false, u"Zed", false, false, 0);
+  picker.AddOrUpdateDevice("z", false, u"Ignored", false, false, 0);
+  picker.AddOrUpdateDevice("a", false, u"Ay", false, false, 0);
+  EXPECT_EQ(RunScriptToString("JSON.stringify(offers)"), R"([["Zed/z"],["Ay/a","Zed/z"]])");
+  EXPECT_EQ(answers, (std::vector<std::string>{"selected a"}));
+  // Answered: a later report or the scan's end changes nothing.
+  picker.AddOrUpdateDevice("m", false, u"Em", false, false, 0);
+  picker.ShowDiscoveryState(content::BluetoothChooser::DiscoveryState::kIdle);
+  EXPECT_EQ(answers, (std::vector<std::string>{"selected a"}));
 }
 
 // The window-open rows of a page's delegate: the creation-override query is the listener's to
