@@ -16,6 +16,9 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/content/browser_context.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
@@ -190,6 +193,72 @@ TEST_F(DownloadManagerTest, DownloadsGoWhereTheDelegateSays) {
     }
     manager_->SetDelegate(nullptr);
   }
+}
+
+// Takes over every download factory with one that answers for itself, and says for whom each
+// was asked.
+class TakingOverBrowserClient : public ContentBrowserClient {
+ public:
+  class EmbedderFactory : public URLLoaderFactory {
+   public:
+    bool CanServe(const ResourceRequest& request) override { return true; }
+    void Load(const ResourceRequest& request, Callback callback) override {
+      URLLoaderResult result;
+      result.head.mime_type = "text/html";
+      result.body = "the embedder's answer for " + request.url.path();
+      std::move(callback).Run(std::move(result));
+    }
+  };
+
+  bool WillCreateURLLoaderFactory(BrowserContext* browser_context,
+                                  FrameHost* frame,
+                                  int render_process_id,
+                                  URLLoaderFactoryType type,
+                                  const url::Origin& request_initiator,
+                                  std::optional<int64_t> navigation_id,
+                                  int64_t source_id,
+                                  std::unique_ptr<URLLoaderFactory>* factory,
+                                  bool* bypass_redirect_checks,
+                                  bool* disable_secure_dns) override {
+    if (type != URLLoaderFactoryType::kDownload)
+      return false;
+    asked_for_frames.push_back(frame);
+    *factory = std::make_unique<EmbedderFactory>();
+    return true;
+  }
+
+  std::vector<FrameHost*> asked_for_frames;
+};
+
+// A download and a page save load through the factory the browser client makes for downloads,
+// for the page's main frame when a page asked.
+TEST_F(DownloadManagerTest, DownloadsAndPageSavesLoadThroughTheEmbeddersFactory) {
+  ASSERT_TRUE(base::WriteFile(Path("page.html"), "<p>on disk"));
+  LoadPage("page.html");
+  TakingOverBrowserClient browser_client;
+  ContentClient content_client;
+  content_client.set_browser(&browser_client);
+  SetContentClient(&content_client);
+  AnsweringDelegate delegate;
+  delegate.target = TargetAt(Path("downloaded.html"));
+  manager_->SetDelegate(&delegate);
+
+  Recorder recorder(manager_);
+  manager_->DownloadUrl({FileUrl("page.html"), nullptr, ""});
+  RunUntilIdle();
+  ASSERT_NE(recorder.last, nullptr);
+  EXPECT_EQ(recorder.last->GetState(), DownloadItem::State::kComplete);
+  EXPECT_EQ(Read(Path("downloaded.html")),
+            "the embedder's answer for " + Path("page.html").value());
+
+  ASSERT_TRUE(page_->SavePage(Path("saved.html"), Path("saved_files"), SavePageType::kHtmlOnly));
+  RunUntilIdle();
+  EXPECT_EQ(recorder.last->GetState(), DownloadItem::State::kComplete);
+  EXPECT_EQ(Read(Path("saved.html")), "the embedder's answer for " + Path("page.html").value());
+  EXPECT_EQ(browser_client.asked_for_frames,
+            (std::vector<FrameHost*>{nullptr, page_->GetPrimaryMainFrame()}));
+  manager_->SetDelegate(nullptr);
+  SetContentClient(nullptr);
 }
 
 TEST_F(DownloadManagerTest, ABodyGoesToItsFileAsItArrivesAndRedirectsAreFollowed) {

@@ -284,10 +284,11 @@ bool IsCookieSentTo(const CanonicalCookie& cookie,
     return false;
   const std::string host = ToASCIIHost(url.host());
   const bool domain_cookie = !cookie.domain.empty() && cookie.domain.front() == '.';
-  if (domain_cookie ? !DomainMatches(host, std::string_view(cookie.domain).substr(1))
-                    : host != cookie.domain) {
+  // A cookie the manager was given, or an older run kept, may name its domain in Unicode.
+  const std::string domain =
+      ToASCIIHost(std::string_view(cookie.domain).substr(domain_cookie ? 1 : 0));
+  if (domain_cookie ? !DomainMatches(host, domain) : host != domain)
     return false;
-  }
   return PathMatches(url.path(), cookie.path);
 }
 

@@ -108,9 +108,14 @@ TEST(CookieLinesTest, InternationalisedDomainsMatchInTheirASCIIForm) {
   const std::optional<CanonicalCookie> cookie = ParseSetCookieLine(
       url::Url("http://www.example.xn--55qx5d.cn/"), "id=1; Domain=example.公司.cn", kNow);
   ASSERT_TRUE(cookie);
-  EXPECT_EQ(CookieLineFor({*cookie}, url::Url("http://shop.example.公司.cn/"), kNow,
+  // One the manager was given with its domain in Unicode (and no creation time: it goes first).
+  CanonicalCookie given;
+  given.name = "given";
+  given.value = "1";
+  given.domain = ".Example.公司.cn";
+  EXPECT_EQ(CookieLineFor({*cookie, given}, url::Url("http://shop.example.公司.cn/"), kNow,
                           SameSiteContext::kStrict),
-            "id=1");
+            "given=1; id=1");
 }
 
 TEST(CookieLinesTest, ExpiryComesFromMaxAgeBeforeExpires) {

@@ -271,6 +271,7 @@ int WebSocketConnection::StartTls(const std::string& host,
   check->error = OK;
   if (SSL_connect(tls->ssl) != 1)
     return check->error != OK ? check->error : ERR_SSL_PROTOCOL_ERROR;
+  SSL_CTX_set_cert_verify_callback(tls->context, nullptr, nullptr);
   tls_ = std::move(tls);
   return OK;
 }
