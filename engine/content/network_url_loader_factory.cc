@@ -157,6 +157,58 @@ std::shared_ptr<const net::HttpResponseHeaders> HeadersForLogin(
 
 // One load from its first transaction to its answer, through any certificate and login
 // questions. It lives in the callbacks it hands out.
+// The context's cookie store; none without a context (nothing is sent or kept then).
+// TODO: the partition of the request's frame, once a page can live in one of its own.
+net::CookieManager* CookiesOf(BrowserContext* context) {
+  StoragePartition* partition = context ? context->GetDefaultStoragePartition() : nullptr;
+  return partition ? partition->GetCookieManagerForBrowserProcess() : nullptr;
+}
+
+// The Cookie line of a request to `url` (see net::ComputeSameSiteContext for the rest); empty
+// when it carries none.
+std::string CookieLineOf(BrowserContext* context,
+                         const url::Url& url,
+                         const url::Url& site_for_cookies,
+                         const std::optional<url::Origin>& initiator,
+                         bool top_level_navigation,
+                         std::string_view method) {
+  net::CookieManager* cookies = CookiesOf(context);
+  if (!cookies)
+    return std::string();
+  const net::SameSiteContext same_site =
+      net::ComputeSameSiteContext(url, site_for_cookies, initiator, top_level_navigation, method);
+  return net::CookieLineFor(cookies->GetAllCookies(), url, base::Time::Now(), same_site);
+}
+
+// Keeps the cookies of a response's Set-Cookie lines; a line the parser refuses, or one the
+// response's same-site context may not set, is dropped alone.
+void StoreResponseCookies(BrowserContext* context,
+                          const url::Url& url,
+                          const url::Url& site_for_cookies,
+                          const std::optional<url::Origin>& initiator,
+                          bool top_level_navigation,
+                          const std::vector<std::pair<std::string, std::string>>& headers) {
+  net::CookieManager* cookies = CookiesOf(context);
+  if (!cookies)
+    return;
+  const base::Time now = base::Time::Now();
+  const net::SameSiteContext same_site = net::ComputeSameSiteContextForResponse(
+      url, site_for_cookies, initiator, top_level_navigation);
+  for (const auto& [name, value] : headers) {
+    if (!base::EqualsCaseInsensitiveASCII(name, net::kSetCookieHeader))
+      continue;
+    std::optional<net::CanonicalCookie> cookie = net::ParseSetCookieLine(url, value, now);
+    if (cookie && net::IsCookieSetPermitted(*cookie, same_site))
+      cookies->SetCanonicalCookie(std::move(*cookie));
+  }
+}
+
+// The http: or https: URL whose cookies a ws: or wss: URL shares.
+url::Url CookieURLOfWebSocket(const url::Url& url) {
+  const std::string& href = url.href();
+  return url::Url("http" + href.substr(std::string_view("ws").size()));
+}
+
 class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
  public:
   NetworkLoad(ResourceRequest request,
@@ -295,47 +347,28 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     return request_.is_navigation && node && node->IsMainFrame();
   }
 
-  // The context's cookie store; none without a context (nothing is sent or kept then).
-  // TODO: the partition of the request's frame, once a page can live in one of its own.
-  net::CookieManager* Cookies() const {
-    BrowserContext* context = state_->browser_context;
-    StoragePartition* partition = context ? context->GetDefaultStoragePartition() : nullptr;
-    return partition ? partition->GetCookieManagerForBrowserProcess() : nullptr;
-  }
-
   // A Cookie line the request names itself is sent as it is.
   void AddCookieLine(net::HttpRequestInfo& transaction) const {
-    net::CookieManager* cookies = Cookies();
-    if (!cookies || FindHeader(transaction.headers, net::kCookieHeader))
+    if (FindHeader(transaction.headers, net::kCookieHeader))
       return;
-    const net::SameSiteContext context = net::ComputeSameSiteContext(
-        request_.url, request_.site_for_cookies, request_.request_initiator,
-        request_.is_navigation && request_.is_outermost_main_frame, request_.method);
     std::string line =
-        net::CookieLineFor(cookies->GetAllCookies(), request_.url, base::Time::Now(), context);
+        CookieLineOf(state_->browser_context, request_.url, request_.site_for_cookies,
+                     request_.request_initiator, IsTopLevelNavigation(), request_.method);
     if (!line.empty())
       transaction.headers.emplace_back(net::kCookieHeader, std::move(line));
   }
 
   // Every response keeps its cookies, a redirect's and a challenge's too: the next hop or the
-  // retry may need them. A line the parser refuses, or one the response's same-site context may
-  // not set, is dropped alone.
+  // retry may need them.
   void StoreCookies(const net::HttpTransactionResult& response) const {
-    net::CookieManager* cookies = Cookies();
-    if (!cookies || response.status_code == 0)
+    if (response.status_code == 0)
       return;
-    const base::Time now = base::Time::Now();
-    const net::SameSiteContext context = net::ComputeSameSiteContextForResponse(
-        request_.url, request_.site_for_cookies, request_.request_initiator,
-        request_.is_navigation && request_.is_outermost_main_frame);
-    for (const auto& [name, value] : response.headers) {
-      if (!base::EqualsCaseInsensitiveASCII(name, net::kSetCookieHeader))
-        continue;
-      std::optional<net::CanonicalCookie> cookie =
-          net::ParseSetCookieLine(request_.url, value, now);
-      if (cookie && net::IsCookieSetPermitted(*cookie, context))
-        cookies->SetCanonicalCookie(std::move(*cookie));
-    }
+    StoreResponseCookies(state_->browser_context, request_.url, request_.site_for_cookies,
+                         request_.request_initiator, IsTopLevelNavigation(), response.headers);
+  }
+
+  bool IsTopLevelNavigation() const {
+    return request_.is_navigation && request_.is_outermost_main_frame;
   }
 
   void OnResponseStarted(const net::HttpTransactionResult& response) {
@@ -508,11 +541,12 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
 class WebSocketOpening : public std::enable_shared_from_this<WebSocketOpening> {
  public:
   WebSocketOpening(net::WebSocketHandshakeRequest request,
-                   int frame_tree_node_id,
+                   NetworkURLLoaderFactory::WebSocketRequester requester,
                    net::WebSocketHandshakeCallback done,
                    std::shared_ptr<NetworkURLLoaderFactory::SharedState> state)
       : request_(std::move(request)),
-        frame_tree_node_id_(frame_tree_node_id),
+        requester_(std::move(requester)),
+        cookie_url_(CookieURLOfWebSocket(request_.url)),
         done_(std::move(done)),
         state_(std::move(state)) {}
 
@@ -520,6 +554,13 @@ class WebSocketOpening : public std::enable_shared_from_this<WebSocketOpening> {
     net::WebSocketHandshakeRequest handshake = request_;
     handshake.cert_verifier = state_->cert_verifier;
     handshake.allowed_certificates = state_->allowed_certificates;
+    if (!FindHeader(handshake.headers, net::kCookieHeader)) {
+      std::string line = CookieLineOf(state_->browser_context, cookie_url_,
+                                      requester_.site_for_cookies, requester_.initiator,
+                                      /*top_level_navigation=*/false, "GET");
+      if (!line.empty())
+        handshake.headers.emplace_back(net::kCookieHeader, std::move(line));
+    }
     net::StartWebSocketHandshake(
         std::move(handshake), base::BindOnce(&WebSocketOpening::OnHandshake, shared_from_this()));
   }
@@ -541,12 +582,16 @@ class WebSocketOpening : public std::enable_shared_from_this<WebSocketOpening> {
   };
 
   void OnHandshake(net::WebSocketHandshakeResult result) {
+    if (result.status_code != 0) {
+      StoreResponseCookies(state_->browser_context, cookie_url_, requester_.site_for_cookies,
+                           requester_.initiator, /*top_level_navigation=*/false, result.headers);
+    }
     ContentBrowserClient* client = BrowserClient();
     if (!client || !result.server_certificate || !net::IsCertificateError(result.net_error))
       return std::move(done_).Run(std::move(result));
     cert_error_ = result.net_error;
     server_certificate_ = result.server_certificate;
-    FrameTreeNode* node = FrameTreeNode::GloballyFindByID(frame_tree_node_id_);
+    FrameTreeNode* node = FrameTreeNode::GloballyFindByID(requester_.frame_tree_node_id);
     auto question = std::make_unique<CertificateQuestion>();
     question->opening = shared_from_this();
     client->AllowCertificateError(
@@ -577,7 +622,9 @@ class WebSocketOpening : public std::enable_shared_from_this<WebSocketOpening> {
   }
 
   const net::WebSocketHandshakeRequest request_;
-  const int frame_tree_node_id_;
+  const NetworkURLLoaderFactory::WebSocketRequester requester_;
+  // Where the socket's cookies belong.
+  const url::Url cookie_url_;
   net::WebSocketHandshakeCallback done_;
   std::shared_ptr<NetworkURLLoaderFactory::SharedState> state_;
   int cert_error_ = net::OK;
@@ -641,9 +688,9 @@ void NetworkURLLoaderFactory::LoadStreaming(const ResourceRequest& request,
 }
 
 void NetworkURLLoaderFactory::ConnectWebSocket(net::WebSocketHandshakeRequest request,
-                                               int frame_tree_node_id,
+                                               WebSocketRequester requester,
                                                net::WebSocketHandshakeCallback done) {
-  std::make_shared<WebSocketOpening>(std::move(request), frame_tree_node_id, std::move(done),
+  std::make_shared<WebSocketOpening>(std::move(request), std::move(requester), std::move(done),
                                      state_)
       ->Start();
 }

@@ -50,8 +50,10 @@
 //     network errors. A request whose canceler is cancelled stops its transfer at once and
 //     answers net::ERR_ABORTED.
 //
-//   - ConnectWebSocket() opens a ws: or wss: socket of the context (net/websocket_handshake.h):
-//     a wss: server's chain is checked by the same verifier, and a chain that fails asks the
+//   - ConnectWebSocket() opens a ws: or wss: socket of the context (net/websocket_handshake.h).
+//     Its handshake carries, and its answer sets, the cookies of the matching http: or https:
+//     URL as a frame's sub-resource request does (never as a navigation). A wss: server's chain
+//     is checked by the same verifier, and a chain that fails asks the
 //     browser client as a request's does (never as a main-frame request), with the same answers:
 //     kContinue accepts it for the rest of the factory's life (its https: loads too) and opens
 //     again, kDeny fails the socket with the certificate error, kCancel with net::ERR_ABORTED.
@@ -61,6 +63,7 @@
 #define ENGINE_CONTENT_NETWORK_URL_LOADER_FACTORY_H_
 
 #include <memory>
+#include <optional>
 
 #include "engine/content/url_loader_factory.h"
 #include "engine/ipc/receiver.h"
@@ -94,10 +97,20 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
   void LoadStreaming(const ResourceRequest& request,
                      std::unique_ptr<URLLoaderClient> client) override;
 
-  // Opens `request`'s web socket for the frame `frame_tree_node_id` (-1: of no frame); `done`
-  // runs once, later.
+  // Who a web socket is opened for.
+  struct WebSocketRequester {
+    // The frame; -1 for none.
+    int frame_tree_node_id = -1;
+    // The frame's top page, for the socket's SameSite cookies; invalid: the socket is the
+    // application's own.
+    url::Url site_for_cookies;
+    // The document that opens it; none: the application.
+    std::optional<url::Origin> initiator;
+  };
+
+  // Opens `request`'s web socket for `requester`; `done` runs once, later.
   void ConnectWebSocket(net::WebSocketHandshakeRequest request,
-                        int frame_tree_node_id,
+                        WebSocketRequester requester,
                         net::WebSocketHandshakeCallback done);
 
   // Loads that start from now on follow `config`; those under way keep their route.

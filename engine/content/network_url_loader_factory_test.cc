@@ -616,6 +616,62 @@ TEST_F(NetworkURLLoaderFactoryTest, CookiesGoBackToWhereTheyCameFrom) {
   EXPECT_EQ(kept, (std::vector<std::string>{"secure", "hop", "page"}));
 }
 
+// A web socket's handshake carries its http: URL's cookies, and its answer sets them, as a
+// frame's sub-resource request would: another site's page neither sends nor sets Lax ones.
+TEST_F(NetworkURLLoaderFactoryTest, WebSocketsCarryAndSetCookiesAsSubResourcesDo) {
+  TestHttpServer sockets([](const ReceivedRequest& request) -> std::string {
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Set-Cookie: from-socket=1; SameSite=Lax\r\nSec-WebSocket-Accept: " +
+           net::WebSocketAcceptFor(request.Header("Sec-WebSocket-Key")) + "\r\n\r\n";
+  });
+  InMemoryBrowserContext context;
+  NetworkURLLoaderFactory factory(&context, std::make_shared<net::CertVerifier>());
+  net::CookieManager* cookies =
+      context.GetDefaultStoragePartition()->GetCookieManagerForBrowserProcess();
+  net::CanonicalCookie kept;
+  kept.name = "session";
+  kept.value = "1";
+  kept.domain = "localhost";
+  kept.same_site = net::CookieSameSite::kLaxMode;
+  ASSERT_TRUE(cookies->SetCanonicalCookie(kept));
+
+  const std::string port = std::to_string(sockets.port());
+  const url::Url page("http://localhost:" + port + "/page");
+  const url::Url other_page("http://other.example/page");
+  struct Case {
+    const char* what;
+    url::Url site_for_cookies;
+    url::Origin initiator;
+    const char* line;
+    std::vector<std::string> kept_after;
+  } cases[] = {
+      {"another site's page", other_page, other_page.GetOrigin(), "", {"session"}},
+      {"the socket's own site", page, page.GetOrigin(), "session=1", {"session", "from-socket"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    net::WebSocketHandshakeRequest request;
+    request.url = url::Url("ws://localhost:" + port + "/socket");
+    std::optional<int> net_error;
+    base::RunLoop run_loop;
+    factory.ConnectWebSocket(std::move(request), {-1, test.site_for_cookies, test.initiator},
+                             base::BindOnce(
+                                 [](std::optional<int>* net_error, base::OnceClosure quit,
+                                    net::WebSocketHandshakeResult result) {
+                                   *net_error = result.net_error;
+                                   std::move(quit).Run();
+                                 },
+                                 &net_error, run_loop.QuitClosure()));
+    run_loop.Run();
+    EXPECT_EQ(net_error, net::OK);
+    EXPECT_EQ(sockets.requests().back().Header("Cookie"), test.line);
+    std::vector<std::string> names;
+    for (const net::CanonicalCookie& cookie : cookies->GetAllCookies())
+      names.push_back(cookie.name);
+    EXPECT_EQ(names, test.kept_after);
+  }
+}
+
 // A TLS server for "localhost" whose chain ends in a root of the test's own.
 class NetworkURLLoaderFactoryTlsTest : public NetworkURLLoaderFactoryTest {
  protected:
@@ -808,7 +864,7 @@ TEST_F(NetworkURLLoaderFactoryTlsTest, WebSocketsOverTlsAreCheckedAsLoadsAre) {
     request.url = url::Url(url);
     std::optional<net::WebSocketHandshakeResult> answer;
     base::RunLoop run_loop;
-    factory.ConnectWebSocket(std::move(request), /*frame_tree_node_id=*/-1,
+    factory.ConnectWebSocket(std::move(request), {},
                              base::BindOnce(
                                  [](std::optional<net::WebSocketHandshakeResult>* answer,
                                     base::OnceClosure quit, net::WebSocketHandshakeResult result) {

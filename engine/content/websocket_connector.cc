@@ -18,7 +18,7 @@ namespace content {
 namespace {
 
 void PerformHandshake(BrowserContext* context,
-                      int frame_tree_node_id,
+                      NetworkURLLoaderFactory::WebSocketRequester requester,
                       std::optional<std::string> user_agent,
                       const url::Url& url,
                       std::vector<std::pair<std::string, std::string>> headers,
@@ -32,7 +32,7 @@ void PerformHandshake(BrowserContext* context,
   if (user_agent && !user_agent->empty() && !names_agent)
     request.headers.emplace_back(net::kUserAgentHeader, *user_agent);
   GetURLLoaderFactoryChain(context)->network_context()->ConnectWebSocket(
-      std::move(request), frame_tree_node_id,
+      std::move(request), std::move(requester),
       base::BindOnce(
           [](std::unique_ptr<WebSocketHandshakeClient> client,
              net::WebSocketHandshakeResult result) {
@@ -56,10 +56,15 @@ void ConnectWebSocket(FrameHost* frame,
     user_agent = page->GetUserAgent();
     context = page->GetBrowserContext();
   }
-  FrameTreeNode* node = frame ? frame->frame_tree_node() : nullptr;
+  NetworkURLLoaderFactory::WebSocketRequester requester;
+  if (FrameTreeNode* node = frame ? frame->frame_tree_node() : nullptr)
+    requester.frame_tree_node_id = node->frame_tree_node_id();
+  requester.site_for_cookies = site_for_cookies;
+  if (frame)
+    requester.initiator = frame->GetLastCommittedOrigin();
   // The context outlives its pages' sockets: it goes only after every page of it.
-  WebSocketFactory factory = base::BindOnce(&PerformHandshake, context,
-                                            node ? node->frame_tree_node_id() : -1, user_agent);
+  WebSocketFactory factory =
+      base::BindOnce(&PerformHandshake, context, std::move(requester), user_agent);
   ContentClient* content_client = GetContentClient();
   ContentBrowserClient* browser = content_client ? content_client->browser() : nullptr;
   if (browser && browser->WillInterceptWebSocket(frame)) {

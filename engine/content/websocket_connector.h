@@ -4,7 +4,8 @@
 // answer the handshake client itself; otherwise the factory runs at once. The factory performs
 // the handshake for real through the page's browser context's network context
 // (NetworkURLLoaderFactory::ConnectWebSocket: ws: and wss:, a wss: server's certificate checked
-// and asked about as an https: server's) with the page's user agent.
+// and asked about as an https: server's) with the page's user agent, and the cookies the frame's
+// document (its origin) and `site_for_cookies` let it carry.
 //
 // Threading: UI thread; the handshake client hears once, later, on the UI thread.
 #ifndef ENGINE_CONTENT_WEBSOCKET_CONNECTOR_H_
