@@ -493,6 +493,15 @@ void RenderProcessHost::GetBrowserInterface(int32_t routing_id,
     frame->BindBrowserInterface(name, std::move(pipe));
 }
 
+void RenderProcessHost::GetProcessAssociatedInterface(const std::string& name,
+                                                      ipc::EndpointHandle handle) {
+  BindProcessAssociatedInterface(name, std::move(handle));
+}
+
+void RenderProcessHost::BindHostReceiver(const std::string& name, ipc::MessagePipeHandle pipe) {
+  BindReceiver(ipc::GenericPendingReceiver(name, std::move(pipe)));
+}
+
 void RenderProcessHost::EnterFullscreen(int32_t routing_id,
                                         bool prefers_navigation_bar,
                                         int64_t display_id,

@@ -101,8 +101,8 @@ class RenderProcessHost : public mojom::RendererHost {
   // channel.
   mojom::Renderer* renderer() const;
 
-  // Interfaces of the process as a whole (not of one of its frames). TODO: the renderer's
-  // requests for them, through the renderer host interface, with the renderer's extension layer.
+  // Interfaces of the process as a whole (not of one of its frames). The renderer asks for them
+  // on its channel (mojom::RendererHost::GetProcessAssociatedInterface and BindHostReceiver).
 
   // The binders of the associated interfaces that the renderer asks of its process, added by the
   // embedder (ContentBrowserClient::RegisterAssociatedInterfaceBindersForRenderProcessHost) when
@@ -200,6 +200,8 @@ class RenderProcessHost : public mojom::RendererHost {
   void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) override;
   void SetCaptureHandleConfig(int32_t routing_id,
                               const mojom::CaptureHandleConfigParams& params) override;
+  void GetProcessAssociatedInterface(const std::string& name, ipc::EndpointHandle handle) override;
+  void BindHostReceiver(const std::string& name, ipc::MessagePipeHandle pipe) override;
 
  private:
   // The frame of `routing_id` when it belongs to a page.

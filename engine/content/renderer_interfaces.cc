@@ -82,7 +82,12 @@ enum RendererHostId : uint32_t {
   kDidChangeBackgroundColorId,
   kFocusWindowId,
   kSetCaptureHandleConfigId,
+  kGetProcessAssociatedInterfaceId,
+  kBindHostReceiverId,
 };
+
+// The routing id of a message of the process as a whole, which names no frame.
+constexpr int32_t kNoFrame = -1;
 
 // Record layouts, named by what they hold. Offsets are from the record's start (its 8-byte
 // header comes first).
@@ -301,6 +306,10 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
     {.name = "SetCaptureHandleConfig",
      .id = kSetCaptureHandleConfigId,
      .params = &kCaptureHandleConfig},
+    {.name = "GetProcessAssociatedInterface",
+     .id = kGetProcessAssociatedInterfaceId,
+     .params = &kAssociatedInterface},
+    {.name = "BindHostReceiver", .id = kBindHostReceiverId, .params = &kBrowserInterface},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -346,6 +355,27 @@ MessageBuilder AssociatedInterfaceMessage(uint32_t id,
   builder.payload().SetText(16, name);
   builder.payload().SetAssociatedEndpoint(24, std::move(handle), 0);
   return builder;
+}
+
+MessageBuilder BrowserInterfaceMessage(uint32_t id,
+                                       int32_t routing_id,
+                                       std::string_view name,
+                                       ::ipc::MessagePipeHandle pipe) {
+  MessageBuilder builder(id, 0, kBrowserInterface.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetText(16, name);
+  record.SetHandle(24, pipe.TakePlatformHandle());
+  return builder;
+}
+
+bool ReadBrowserInterface(const RecordReader& params,
+                          std::string* name,
+                          ::ipc::MessagePipeHandle* pipe) {
+  if (!params.ReadText(16, name))
+    return false;
+  *pipe = ::ipc::MessagePipeHandle(params.TakeHandle(24));
+  return pipe->is_valid();
 }
 
 bool ReadAssociatedInterface(const RecordReader& params,
@@ -1228,12 +1258,17 @@ void RendererHostProxy::SetCaptureHandleConfig(int32_t routing_id,
 void RendererHostProxy::GetBrowserInterface(int32_t routing_id,
                                             const std::string& name,
                                             ::ipc::MessagePipeHandle pipe) {
-  MessageBuilder builder(kGetBrowserInterfaceId, 0, kBrowserInterface.size);
-  ::ipc::RecordWriter record = builder.payload();
-  record.SetInt32(8, routing_id);
-  record.SetText(16, name);
-  record.SetHandle(24, pipe.TakePlatformHandle());
-  Send(client_, std::move(builder));
+  Send(client_, BrowserInterfaceMessage(kGetBrowserInterfaceId, routing_id, name, std::move(pipe)));
+}
+
+void RendererHostProxy::GetProcessAssociatedInterface(const std::string& name,
+                                                      ::ipc::EndpointHandle handle) {
+  Send(client_, AssociatedInterfaceMessage(kGetProcessAssociatedInterfaceId, kNoFrame, name,
+                                           std::move(handle)));
+}
+
+void RendererHostProxy::BindHostReceiver(const std::string& name, ::ipc::MessagePipeHandle pipe) {
+  Send(client_, BrowserInterfaceMessage(kBindHostReceiverId, kNoFrame, name, std::move(pipe)));
 }
 
 // RendererHostStub
@@ -1392,12 +1427,26 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
     }
     case kGetBrowserInterfaceId: {
       std::string name;
-      if (!params.ReadText(16, &name))
-        return false;
-      ::ipc::MessagePipeHandle pipe(params.TakeHandle(24));
-      if (!pipe.is_valid())
+      ::ipc::MessagePipeHandle pipe;
+      if (!ReadBrowserInterface(params, &name, &pipe))
         return false;
       impl->GetBrowserInterface(routing_id, name, std::move(pipe));
+      return true;
+    }
+    case kGetProcessAssociatedInterfaceId: {
+      std::string name;
+      ::ipc::EndpointHandle handle;
+      if (!ReadAssociatedInterface(params, &name, &handle))
+        return false;
+      impl->GetProcessAssociatedInterface(name, std::move(handle));
+      return true;
+    }
+    case kBindHostReceiverId: {
+      std::string name;
+      ::ipc::MessagePipeHandle pipe;
+      if (!ReadBrowserInterface(params, &name, &pipe))
+        return false;
+      impl->BindHostReceiver(name, std::move(pipe));
       return true;
     }
     case kFindReplyId: {

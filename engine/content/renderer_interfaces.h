@@ -429,6 +429,13 @@ class RendererHost {
   // and for a configuration the page's script could not have passed.
   virtual void SetCaptureHandleConfig(int32_t routing_id,
                                       const CaptureHandleConfigParams& config) = 0;
+  // Interfaces of the process as a whole, of no one frame. Binds `handle` with the render process
+  // host's binder for `name` (the browser client registers them); closes it when there is none.
+  virtual void GetProcessAssociatedInterface(const std::string& name,
+                                             ::ipc::EndpointHandle handle) = 0;
+  // A receiver for one of the process's services, on a pipe of its own: the browser client binds
+  // it or lets it go, which closes the pipe.
+  virtual void BindHostReceiver(const std::string& name, ::ipc::MessagePipeHandle pipe) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -564,6 +571,9 @@ class RendererHostProxy : public RendererHost {
                            ::ipc::MessagePipeHandle pipe) override;
   void DidChangeBackgroundColor(int32_t routing_id, uint32_t argb) override;
   void SetCaptureHandleConfig(int32_t routing_id, const CaptureHandleConfigParams& config) override;
+  void GetProcessAssociatedInterface(const std::string& name,
+                                     ::ipc::EndpointHandle handle) override;
+  void BindHostReceiver(const std::string& name, ::ipc::MessagePipeHandle pipe) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

@@ -116,6 +116,11 @@ class GenericPendingReceiver {
 
   bool is_valid() const { return pipe_.is_valid(); }
   const std::string& interface_name() const { return interface_name_; }
+  // The pipe, to send on; the receiver is empty after.
+  MessagePipeHandle PassPipe() {
+    interface_name_.clear();
+    return std::move(pipe_);
+  }
 
   template <typename Interface>
   PendingReceiver<Interface> As() {

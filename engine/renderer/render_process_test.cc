@@ -621,20 +621,24 @@ TEST_F(RenderProcessTest, TheWidgetRoutesInputIntoTheDocument) {
   widget->RemoveInputEventObserver(&observer);
 }
 
-// Echoes with the main process's prefix, for the frames' own requests.
+// Echoes with a prefix naming who answered ("main:" for the frame hosts' binders).
 class MainEcho : public ipc::test::EchoService {
  public:
+  explicit MainEcho(std::string prefix = "main:") : prefix_(std::move(prefix)) {}
   void Log(int32_t value) override {}
   void Echo(const std::string& text, TextCallback callback) override {
-    std::move(callback).Run("main:" + text);
+    std::move(callback).Run(prefix_ + text);
   }
   void EchoSync(const std::string& text, TextCallback callback) override {
-    std::move(callback).Run("main:" + text);
+    std::move(callback).Run(prefix_ + text);
   }
   void ReadFile(ipc::PlatformHandle file, TextCallback callback) override {}
   void Noop(base::OnceClosure callback) override { std::move(callback).Run(); }
   void NoopSync(base::OnceClosure callback) override { std::move(callback).Run(); }
   void Blob(std::span<const uint8_t> bytes) override {}
+
+ private:
+  const std::string prefix_;
 };
 
 class EchoBrowserClient : public ContentBrowserClient {
@@ -651,8 +655,31 @@ class EchoBrowserClient : public ContentBrowserClient {
         },
         this));
   }
+  // The process's own: EchoService as an associated interface and as a host receiver, nothing
+  // else.
+  void RegisterAssociatedInterfaceBindersForRenderProcessHost(
+      RenderProcessHost& host,
+      ipc::AssociatedInterfaceRegistry& registry) override {
+    registry.Add<ipc::test::EchoService>(base::BindRepeating(
+        [](EchoBrowserClient* self,
+           ipc::PendingAssociatedReceiver<ipc::test::EchoService> pending) {
+          self->receivers.push_back(
+              std::make_unique<ipc::AssociatedReceiver<ipc::test::EchoService>>(
+                  &self->process_echo));
+          self->receivers.back()->Bind(std::move(pending));
+        },
+        this));
+  }
+  void BindHostReceiverForRenderer(RenderProcessHost* host,
+                                   ipc::GenericPendingReceiver receiver) override {
+    if (ipc::PendingReceiver<ipc::test::EchoService> echo = receiver.As<ipc::test::EchoService>())
+      host_receivers.Add(&host_echo, std::move(echo));
+  }
   MainEcho echo;
+  MainEcho process_echo{"process:"};
+  MainEcho host_echo{"host:"};
   std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers;
+  ipc::ReceiverSet<ipc::test::EchoService> host_receivers;
 };
 
 // Serves the application badge from the frames' binder maps and writes down what it is told.
@@ -737,6 +764,43 @@ TEST_F(RenderProcessTest, FramesHaveAssociatedInterfacesBothWays) {
             "\"main:2\"");
   remotes.clear();
   browser.receivers.clear();
+  SetContentClient(previous);
+}
+
+// What the renderer asks of its process as a whole reaches the render process host's binders,
+// on the channel or on a pipe of its own; a name that the main process does not serve closes the
+// renderer's end and harms nothing else.
+TEST_F(RenderProcessTest, TheProcessAsksItsHostForInterfacesBothWays) {
+  EchoBrowserClient browser;
+  ContentClient* previous = GetContentClient();
+  ContentClient client;
+  client.set_browser(&browser);
+  SetContentClient(&client);
+  ASSERT_TRUE(LoadAndWait(Write("process.html", "<title>process</title>")));
+  const struct {
+    const char* route;
+    const char* name;
+    const char* answer;
+  } cases[] = {
+      {"associated", "brindlex.test.EchoService", "process:hi"},
+      {"receiver", "brindlex.test.EchoService", "host:hi"},
+      {"associated", "brindlex.test.Unknown", "closed"},
+      {"receiver", "brindlex.test.Unknown", "closed"},
+      // Asked again after the refusals, on the same channel.
+      {"associated", "brindlex.test.EchoService", "process:hi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " " + c.name);
+    EXPECT_EQ(Evaluate(std::string("new Promise((resolve) => { window.onProcessEcho = resolve; "
+                                   "processEcho('") +
+                       c.route + "', 'hi', '" + c.name + "'); })"),
+              std::string("\"") + c.answer + "\"");
+  }
+  EXPECT_EQ(browser.receivers.size(), 2u);
+  EXPECT_EQ(browser.host_receivers.size(), 1u);
+  EXPECT_EQ(Evaluate("document.title"), "\"process\"");
+  browser.receivers.clear();
+  browser.host_receivers.Clear();
   SetContentClient(previous);
 }
 

@@ -83,6 +83,32 @@ RenderThread* RenderThread::Get() {
   return g_render_thread;
 }
 
+class RenderThread::ProcessInterfaces : public ipc::AssociatedInterfaceProvider {
+ public:
+  explicit ProcessInterfaces(RenderThread* thread) : thread_(thread) {}
+
+  void GetInterface(const std::string& name, ipc::EndpointHandle handle) override {
+    thread_->host()->GetProcessAssociatedInterface(name, std::move(handle));
+  }
+  using ipc::AssociatedInterfaceProvider::GetInterface;
+
+ private:
+  RenderThread* const thread_;
+};
+
+ipc::AssociatedInterfaceProvider* RenderThread::GetRemoteProcessAssociatedInterfaces() {
+  if (!process_interfaces_)
+    process_interfaces_ = std::make_unique<ProcessInterfaces>(this);
+  return process_interfaces_.get();
+}
+
+void RenderThread::BindHostReceiver(ipc::GenericPendingReceiver receiver) {
+  if (!receiver.is_valid())
+    return;
+  const std::string name = receiver.interface_name();
+  host_->BindHostReceiver(name, receiver.PassPipe());
+}
+
 void RenderThread::CreateIsolate() {
   CHECK_EQ(uv_loop_init(&loop_), 0);
   CHECK_EQ(uv_async_init(&loop_, &loop_keeper_, nullptr), 0);

@@ -22,8 +22,10 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/ipc/associated_interface_channel.h"
+#include "engine/ipc/associated_interface_provider.h"
 #include "engine/ipc/message_pipe.h"
 #include "engine/ipc/message_pump_epoll.h"
+#include "engine/ipc/pending_endpoints.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/renderer/render_frame.h"
@@ -45,6 +47,11 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
 
   v8::Isolate* isolate() const { return isolate_; }
   mojom::RendererHost* host() { return host_.get(); }
+  // What the process as a whole asks of its render process host in the main process: associated
+  // interfaces on the channel (in order with the frames' messages), and receivers for the host's
+  // services on pipes of their own. A name the main process does not serve closes the end.
+  ipc::AssociatedInterfaceProvider* GetRemoteProcessAssociatedInterfaces();
+  void BindHostReceiver(ipc::GenericPendingReceiver receiver);
   const std::shared_ptr<base::SingleThreadTaskRunner>& task_runner() const { return task_runner_; }
 
   RenderFrame* FindFrame(int routing_id) const;
@@ -139,6 +146,8 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   std::unique_ptr<ipc::AssociatedInterfaceChannel> channel_;
   ipc::AssociatedReceiver<mojom::Renderer> receiver_;
   ipc::AssociatedRemote<mojom::RendererHost> host_;
+  class ProcessInterfaces;
+  std::unique_ptr<ProcessInterfaces> process_interfaces_;
   std::map<int, std::unique_ptr<RenderFrame>> frames_;
   std::vector<std::unique_ptr<RenderFrame::NativeLink>> links_;
   struct Rejection {

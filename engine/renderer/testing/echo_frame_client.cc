@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/weak_ptr.h"
+#include "engine/ipc/pending_endpoints.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/testing/echo_service.h"
@@ -46,7 +48,8 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
     const struct {
       const char* name;
       v8::FunctionCallback callback;
-    } kFunctions[] = {{"contextLog", &EchoFrame::ContextLog},
+    } kFunctions[] = {{"processEcho", &EchoFrame::ProcessEcho},
+                      {"contextLog", &EchoFrame::ContextLog},
                       {"draggableRegions", &EchoFrame::Regions},
                       {"insertSheet", &EchoFrame::InsertSheet},
                       {"removeSheet", &EchoFrame::RemoveSheet}};
@@ -98,6 +101,49 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
     v8::String::Utf8Value text(info.GetIsolate(), info[0]);
     self->host_->Echo(*text ? *text : "", base::BindOnce(&EchoFrame::Answered, self));
   }
+  // processEcho(route, text, name = EchoService's): asks the render process host for `name`,
+  // as an associated interface ("associated") or on a pipe of its own ("receiver"), and calls
+  // Echo(text) on it; onProcessEcho gets the answer, or "closed" when the main process let the
+  // request go.
+  static void ProcessEcho(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    EchoFrame* self = Self(info);
+    if (!self->render_frame())
+      return;
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::String::Utf8Value route(isolate, info[0]);
+    v8::String::Utf8Value text(isolate, info[1]);
+    std::string name = ipc::test::EchoService::Name_;
+    if (info.Length() > 2 && info[2]->IsString())
+      name = *v8::String::Utf8Value(isolate, info[2]);
+    auto answered = std::make_shared<bool>(false);
+    // Bound to a weak pointer: the answer is dropped when the frame went first.
+    auto answer = [](EchoFrame* self, std::shared_ptr<bool> answered, const std::string& text) {
+      if (*answered)
+        return;
+      *answered = true;
+      self->Answer("onProcessEcho", text);
+    };
+    ipc::test::EchoService* echo = nullptr;
+    if (std::string(*route ? *route : "") == "associated") {
+      auto remote = std::make_unique<ipc::AssociatedRemote<ipc::test::EchoService>>();
+      RenderThread::Get()->GetRemoteProcessAssociatedInterfaces()->GetInterface(
+          name, remote->BindNewEndpointAndPassReceiver().PassHandle());
+      remote->set_disconnect_handler(base::BindOnce(answer, self->weak_factory_.GetWeakPtr(),
+                                                    answered, std::string("closed")));
+      echo = remote->get();
+      self->process_remotes_.push_back(std::move(remote));
+    } else {
+      auto remote = std::make_unique<ipc::Remote<ipc::test::EchoService>>();
+      RenderThread::Get()->BindHostReceiver(
+          ipc::GenericPendingReceiver(name, remote->BindNewPipeAndPassReceiver().PassPipe()));
+      remote->set_disconnect_handler(base::BindOnce(answer, self->weak_factory_.GetWeakPtr(),
+                                                    answered, std::string("closed")));
+      echo = remote->get();
+      self->host_receiver_remotes_.push_back(std::move(remote));
+    }
+    echo->Echo(*text ? *text : "",
+               base::BindOnce(answer, self->weak_factory_.GetWeakPtr(), answered));
+  }
   static void ContextLog(const v8::FunctionCallbackInfo<v8::Value>& info) {
     auto* self = static_cast<EchoFrame*>(info.Data().As<v8::External>()->Value());
     std::string log;
@@ -130,7 +176,9 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
       frame->RemoveInsertedStyleSheet(*key ? *key : "");
     }
   }
-  void Answered(const std::string& answer) {
+  void Answered(const std::string& answer) { Answer("onHostEcho", answer); }
+  // Calls the main world's `hook` with `answer`, when the page has set one.
+  void Answer(const char* hook, const std::string& answer) {
     RenderFrame* frame = render_frame();
     if (!frame)
       return;
@@ -141,7 +189,7 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
       return;
     v8::Context::Scope context_scope(context);
     v8::Local<v8::Value> callback;
-    if (context->Global()->Get(context, V8String(isolate, "onHostEcho")).ToLocal(&callback) &&
+    if (context->Global()->Get(context, V8String(isolate, hook)).ToLocal(&callback) &&
         callback->IsFunction()) {
       v8::Local<v8::Value> argument = V8String(isolate, answer);
       v8::TryCatch try_catch(isolate);
@@ -156,8 +204,11 @@ class EchoFrame : public RenderFrameObserver, public ipc::test::EchoService {
 
   std::vector<std::unique_ptr<ipc::AssociatedReceiver<ipc::test::EchoService>>> receivers_;
   ipc::AssociatedRemote<ipc::test::EchoService> host_;
+  std::vector<std::unique_ptr<ipc::AssociatedRemote<ipc::test::EchoService>>> process_remotes_;
+  std::vector<std::unique_ptr<ipc::Remote<ipc::test::EchoService>>> host_receiver_remotes_;
   std::vector<std::string> context_log_;
   std::string regions_;
+  base::WeakPtrFactory<EchoFrame> weak_factory_{this};
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 // EchoFrameClient: a renderer client for tests of the frames' associated interfaces in real
 // renderer children. Every frame serves EchoService to the main process (answers prefixed
 // "renderer:"), and every main-world context gets a script function hostEcho(text) that asks
-// the frame host's EchoService and hands the answer to the page's onHostEcho(answer).
+// the frame host's EchoService and hands the answer to the page's onHostEcho(answer), and
+// processEcho(route, text, name) that asks the render process host's under `name` (an associated
+// interface for route "associated", a host receiver otherwise) and hands the answer, or "closed",
+// to onProcessEcho(answer).
 //
 // For tests of script worlds and style: every context of every world gets contextLog(), the
 // frame's list of context notifications so far ("created 0", "released 999", …, joined by
