@@ -1376,6 +1376,7 @@ const properties = {
   structuredClone,
   postMessage: (message, options, transfer) => postToThisWindow(message, options, transfer),
   alert: (message = '') => { native.dialog(0, String(message), ''); },
+  print: () => { native.print(); },
   confirm: (message = '') => native.dialog(1, String(message), '') === true,
   prompt: (message = '', value = '') => { const answer = native.dialog(2, String(message), String(value)); return typeof answer === 'string' ? answer : null; },
   close: () => native.close(),

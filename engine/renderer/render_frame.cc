@@ -177,6 +177,7 @@ class DomNatives {
         {"setCaptureHandleConfig", &SetCaptureHandleConfig},
         {"setBadge", &SetBadge},
         {"clearBadge", &ClearBadge},
+        {"print", &Print},
         {"fileChooser", &FileChooser},
         {"draggableRegions", &DraggableRegions},
         {"meaningfulLayout", &MeaningfulLayoutReached},
@@ -585,6 +586,10 @@ class DomNatives {
     if (RenderFrame* frame = FrameOf(info))
       frame->GetBadgeService()->ClearBadge();
   }
+  static void Print(const Info& info) {
+    if (RenderFrame* frame = FrameOf(info))
+      frame->GetPrintManagerHost()->ScriptedPrint();
+  }
   static void MediaAccess(const Info& info) {
     RenderFrame* frame = FrameOf(info);
     if (!frame)
@@ -763,6 +768,12 @@ BadgeService* RenderFrame::GetBadgeService() {
   if (!badge_service_)
     GetBrowserInterface(badge_service_.BindNewPipeAndPassReceiver());
   return badge_service_.get();
+}
+
+PrintManagerHost* RenderFrame::GetPrintManagerHost() {
+  if (!print_manager_host_)
+    GetRemoteAssociatedInterfaces()->GetInterface(&print_manager_host_);
+  return print_manager_host_.get();
 }
 
 void RenderFrame::AfterScript() {

@@ -40,6 +40,7 @@
 #include "engine/base/observer_list.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/badge_service.h"
+#include "engine/content/print_manager_host.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/content/web_preferences.h"
 #include "engine/ipc/associated_interface_provider.h"
@@ -175,6 +176,8 @@ class RenderFrame {
   }
   // The application badge of the document's navigator.setAppBadge(), asked for on first use.
   BadgeService* GetBadgeService();
+  // The page's print manager, for the document's window.print(), asked for on first use.
+  PrintManagerHost* GetPrintManagerHost();
 
   void AddObserver(RenderFrameObserver* observer) { observers_.AddObserver(observer); }
   void RemoveObserver(RenderFrameObserver* observer) { observers_.RemoveObserver(observer); }
@@ -279,6 +282,7 @@ class RenderFrame {
   ipc::AssociatedInterfaceRegistry interfaces_;
   std::unique_ptr<RemoteInterfaces> remote_interfaces_;
   ipc::Remote<BadgeService> badge_service_;
+  ipc::AssociatedRemote<PrintManagerHost> print_manager_host_;
   base::ObserverList<RenderFrameObserver> observers_;
   base::WeakPtrFactory<RenderFrame> weak_factory_{this};
 

@@ -19,6 +19,7 @@
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
+#include "engine/content/print_manager_host.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/page_event_recorder.h"
 #include "engine/content/widget_host.h"
@@ -701,6 +702,58 @@ class BadgeBrowserClient : public ContentBrowserClient, public BadgeService {
   ipc::ReceiverSet<BadgeService> receivers;
   std::vector<std::string> calls;
 };
+
+// Serves each frame its page's print requests on the frame's channel and writes down which frame
+// asked ("main" or "child").
+class PrintBrowserClient : public ContentBrowserClient {
+ public:
+  class FramePrints : public PrintManagerHost {
+   public:
+    FramePrints(PrintBrowserClient* client, FrameHost* frame)
+        : client_(client), frame_(frame->GetGlobalId()) {}
+    void ScriptedPrint() override {
+      FrameHost* frame = FrameFromGlobalId(frame_);
+      client_->calls.push_back(!frame ? "gone" : frame->GetParent() ? "child" : "main");
+    }
+
+   private:
+    PrintBrowserClient* const client_;
+    const GlobalFrameId frame_;
+  };
+  void RegisterAssociatedInterfaceBindersForFrameHost(
+      FrameHost& frame,
+      ipc::AssociatedInterfaceRegistry& registry) override {
+    registry.Add<PrintManagerHost>(base::BindRepeating(
+        [](PrintBrowserClient* self, FrameHost* frame,
+           ipc::PendingAssociatedReceiver<PrintManagerHost> pending) {
+          self->hosts.push_back(std::make_unique<FramePrints>(self, frame));
+          self->receivers.Add(self->hosts.back().get(), std::move(pending));
+        },
+        this, &frame));
+  }
+  std::vector<std::unique_ptr<FramePrints>> hosts;
+  ipc::AssociatedReceiverSet<PrintManagerHost> receivers;
+  std::vector<std::string> calls;
+};
+
+// window.print() reaches the print manager through the channel of the frame whose document
+// called it, once per frame however often it prints.
+TEST_F(RenderProcessTest, WindowPrintReachesThePrintManagerOfTheFrameThatAsked) {
+  PrintBrowserClient browser;
+  ContentClient* previous = GetContentClient();
+  ContentClient client;
+  client.set_browser(&browser);
+  SetContentClient(&client);
+  Write("child.html", "<title>child</title><script>print()</script>");
+  ASSERT_TRUE(LoadAndWait(Write("print.html", "<title>print</title><iframe src='child.html'>")));
+  EXPECT_EQ(Evaluate("typeof print()"), "\"undefined\"");
+  EXPECT_EQ(Evaluate("print(); 'printed twice'"), "\"printed twice\"");
+  ASSERT_TRUE(RunUntil([&] { return browser.calls.size() == 3; }));
+  EXPECT_EQ(browser.calls, (std::vector<std::string>{"child", "main", "main"}));
+  EXPECT_EQ(browser.receivers.size(), 2u);
+  browser.receivers.Clear();
+  SetContentClient(previous);
+}
 
 // The badge a document sets reaches the main process on a pipe its frame asked the frame host's
 // binder map for; counts that are no counts are refused in the page.

@@ -21,11 +21,27 @@ PrintManager* PrintManager::FromPage(content::PageContents* page) {
   return static_cast<PrintManager*>(page->GetUserData(&kPrintManagerKey));
 }
 
-PrintManager::PrintManager() = default;
+PrintManager::PrintManager() {
+  receivers_.set_disconnect_handler(base::BindRepeating(
+      [](PrintManager* self) { self->receiver_frames_.erase(self->receivers_.current_receiver()); },
+      this));
+}
 PrintManager::~PrintManager() = default;
 
-void PrintManager::Bind(ipc::PendingAssociatedReceiver<content::PrintManagerHost> receiver) {
-  receivers_.Add(this, std::move(receiver));
+void PrintManager::Bind(content::FrameHost* frame,
+                        ipc::PendingAssociatedReceiver<content::PrintManagerHost> receiver) {
+  receiver_frames_[receivers_.Add(this, std::move(receiver))] = frame->GetGlobalId();
+}
+
+content::FrameHost* PrintManager::GetLastRequestingFrame() const {
+  return last_requesting_frame_ ? content::FrameFromGlobalId(*last_requesting_frame_) : nullptr;
+}
+
+void PrintManager::ScriptedPrint() {
+  const auto it = receiver_frames_.find(receivers_.current_receiver());
+  if (it == receiver_frames_.end())
+    return;
+  last_requesting_frame_ = it->second;
 }
 
 PrintManager* PrintManagerInit(content::PageContents* page) {
@@ -42,7 +58,7 @@ PrintManager* PrintManagerInit(content::PageContents* page) {
 void PrintManagerBind(content::FrameHost* frame,
                       ipc::PendingAssociatedReceiver<content::PrintManagerHost> receiver) {
   if (PrintManager* manager = PrintManagerInit(frame ? frame->GetPageContents() : nullptr))
-    manager->Bind(std::move(receiver));
+    manager->Bind(frame, std::move(receiver));
 }
 
 }  // namespace brindlex
