@@ -313,6 +313,21 @@ TEST_F(BrowserProcessTest, ACapturedPageHandsItsCaptureHandleToItsCapturer) {
       << Describe(result);
 }
 
+// A document of the viewer's type shows the viewer's page in place of its bytes; a script of
+// that type, and a plain page, load as they are; the viewer's page is never a page of its own.
+TEST_F(BrowserProcessTest, TheDocumentViewerTakesItsDocumentsOnly) {
+  const ProcessResult result = RunMainProcess({App("document_viewer")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "report.pdf: title \"report.pdf\", 1 frames\n"
+            "  frame brindlex-internal://document-viewer/: \"Document viewer\" "
+            "type=application/pdf size=28\n"
+            "scripted.html: title \"the script ran\", 0 frames\n"
+            "plain.html: title \"plain\", 0 frames\n"
+            "the viewer's page as a page: still at plain.html\n")
+      << Describe(result);
+}
+
 // The page's own navigations are heard and can be prevented; the application's own load (the
 // fragment it loads between the two clicks) is not the page's, and emits neither start event.
 TEST_F(BrowserProcessTest, APagesOwnNavigationCanBePreventedFromTheMainScript) {

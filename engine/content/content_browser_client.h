@@ -20,6 +20,7 @@
 #include "engine/content/browser_main_parts.h"
 #include "engine/content/client_certificate_delegate.h"
 #include "engine/content/login_delegate.h"
+#include "engine/content/media_stream_request.h"
 #include "engine/content/navigation_throttle.h"
 #include "engine/content/page_transition.h"
 #include "engine/content/page_view_delegate.h"
@@ -322,6 +323,10 @@ class ContentBrowserClient {
                                     MediaDeviceSaltCallback callback) {
     std::move(callback).Run(false, std::string());
   }
+
+  // The capture devices (microphones, cameras) that the engine's media-stream path hands to
+  // pages, owned by the embedder and living as long as the process; null: none.
+  virtual MediaCaptureDevices* GetMediaCaptureDevices() { return nullptr; }
 
   // Devices.
 

@@ -5,6 +5,8 @@
 
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/string_split.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 
 namespace content {
 namespace {
@@ -95,9 +97,11 @@ std::optional<MediaStreamDevice> PickDevice(const std::vector<MediaStreamDevice>
 }  // namespace
 
 void MediaStreamDevicesControllerRequestPermissions(const MediaStreamRequest& request,
-                                                    MediaCaptureDevices* devices,
                                                     bool previously_approved,
                                                     MediaResponseCallback callback) {
+  ContentClient* client = GetContentClient();
+  MediaCaptureDevices* devices =
+      client && client->browser() ? client->browser()->GetMediaCaptureDevices() : nullptr;
   if (!previously_approved || !devices) {
     std::move(callback).Run(StreamDevicesSet(), previously_approved
                                                     ? MediaStreamRequestResult::kNoHardware

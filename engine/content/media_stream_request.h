@@ -132,11 +132,11 @@ class MediaCaptureDevices {
 };
 
 // The engine's media-stream devices controller: answers a device-capture request (audio type 1,
-// video type 2) with the requested devices, or the first of each kind when none is named.
+// video type 2) with the requested devices, or the first of each kind when none is named, from
+// the devices the browser client gives (ContentBrowserClient::GetMediaCaptureDevices).
 // Without `previously_approved` the request is denied: this engine has no prompt of its own.
 // The answer is kNoHardware when a requested kind has no device.
 void MediaStreamDevicesControllerRequestPermissions(const MediaStreamRequest& request,
-                                                    MediaCaptureDevices* devices,
                                                     bool previously_approved,
                                                     MediaResponseCallback callback);
 

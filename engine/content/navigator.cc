@@ -160,6 +160,7 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
   request.url = navigation->GetURL();
   request.referrer = navigation->GetReferrer().url;
   request.is_navigation = true;
+  request.destination = RequestDestination::kDocument;
   request.is_outermost_main_frame = node->IsMainFrame();
   request.site_for_cookies = SiteForCookies(node, request.url);
   if (navigation->GetInitiatorFrameId()) {

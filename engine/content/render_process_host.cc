@@ -427,6 +427,7 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
   params.request.url = url::Url(url);
   params.request.referrer = frame->GetLastCommittedURL();
   params.request.is_navigation = false;
+  params.request.destination = RequestDestination::kScript;
   params.frame_tree_node_id = frame->GetFrameTreeNodeId();
   params.render_process_id = GetID();
   params.render_frame_id = routing_id;

@@ -9,6 +9,7 @@
 #ifndef ENGINE_CONTENT_URL_LOADER_FACTORY_H_
 #define ENGINE_CONTENT_URL_LOADER_FACTORY_H_
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,16 @@ namespace content {
 class BrowserContext;
 class NetworkURLLoaderFactory;
 
+// What a load is for: a frame's document, the document of an <embed> or <object>, a script, or
+// anything else (a download, a fetch of no element).
+enum class RequestDestination : int32_t {
+  kEmpty = 0,
+  kDocument = 1,
+  kEmbed = 2,
+  kObject = 3,
+  kScript = 4,
+};
+
 struct ResourceRequest {
   url::Url url;
   std::string method = "GET";
@@ -35,6 +46,7 @@ struct ResourceRequest {
   std::string body;
   // True for a document (a frame's navigation), false for a sub-resource.
   bool is_navigation = true;
+  RequestDestination destination = RequestDestination::kEmpty;
   // The frame that navigates or asks (whose page answers questions about the request); -1 for
   // none.
   int frame_tree_node_id = -1;

@@ -9,6 +9,8 @@
 #ifndef ENGINE_CONTENT_URL_LOADER_THROTTLE_H_
 #define ENGINE_CONTENT_URL_LOADER_THROTTLE_H_
 
+#include <string>
+
 #include "engine/content/url_loader_factory.h"
 #include "engine/net/net_errors.h"
 #include "engine/url/url.h"
@@ -29,6 +31,12 @@ class URLLoaderThrottle {
   virtual int WillProcessResponse(const url::Url& response_url, ResponseHead* head) {
     return net::OK;
   }
+  // Then, in list order, with the response's body, once every throttle let the response go on:
+  // a throttle may take the response over and put one of its own (head and body) in its place,
+  // which the throttles after it see. The engine's answer: leave both.
+  virtual void WillPassResponseBody(const url::Url& response_url,
+                                    ResponseHead* head,
+                                    std::string* body) {}
 
   // A fixed name, for logs.
   virtual const char* GetNameForLogging() = 0;

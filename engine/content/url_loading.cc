@@ -174,6 +174,10 @@ class URLLoadJob {
           break;
         }
       }
+      if (result.net_error == net::OK) {
+        for (const std::unique_ptr<URLLoaderThrottle>& throttle : job->throttles_)
+          throttle->WillPassResponseBody(url, &result.head, &result.body);
+      }
     }
     // From a task, as every answer: a factory of the map may have answered from inside its own
     // Load(), itself inside StartURLLoad(). The job, which owns that factory, goes once the call

@@ -9,7 +9,7 @@
 //      chain is reached through a factory that the browser client may take over
 //      (WillCreateURLLoaderFactory, asked once per load, after OverrideURLLoaderFactoryParams for
 //      a frame's sub-resource), so that it sees every request that goes there;
-//   4. the throttles see the response head (not after a failure).
+//   4. the throttles see the response head, and then its body (not after a failure).
 // A sub-resource's redirect is followed here, from step 1 with the new URL, up to kMaxRedirects;
 // a navigation's comes back as the answer, for the navigator's own redirect stages.
 // The map of a navigation starts with the engine's file factory; the map of a sub-resource starts

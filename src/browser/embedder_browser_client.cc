@@ -1,6 +1,8 @@
 #include "src/browser/embedder_browser_client.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "engine/base/location.h"
 #include "engine/base/logging.h"
 #include "engine/base/path_service.h"
+#include "engine/base/supports_user_data.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/content_switches.h"
@@ -17,6 +20,7 @@
 #include "engine/content/document_viewer_throttles.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
 #include "engine/content/network_hints_handler.h"
 #include "engine/content/network_url_loader_factory.h"
 #include "engine/content/page_contents.h"
@@ -41,6 +45,7 @@
 #include "src/browser/credential_request_handler.h"
 #include "src/browser/intercepted_web_socket.h"
 #include "src/browser/loader_factories.h"
+#include "src/browser/media_capture_dispatcher.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/network_identity.h"
 #include "src/browser/page_view_helper.h"
@@ -90,9 +95,47 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
   // the download managers and the script's utility processes join here with their areas.
 };
 
-// The runtime's keeper of the streams that the document viewer shows. TODO: the streams
-// themselves, with the viewer's embedding of documents.
-class ViewerStreamDelegate : public content::DocumentViewerStreamDelegate {};
+// The streams of the documents that the viewer shows in one page, by the frame whose response
+// each was; they go with the page.
+class ViewerStreams : public base::SupportsUserData::Data {
+ public:
+  static ViewerStreams* ForPage(content::PageContents* page, bool create) {
+    static const char kKey = 0;
+    auto* streams = static_cast<ViewerStreams*>(page->GetUserData(&kKey));
+    if (!streams && create) {
+      auto made = std::make_unique<ViewerStreams>();
+      streams = made.get();
+      page->SetUserData(&kKey, std::move(made));
+    }
+    return streams;
+  }
+
+  std::map<int, content::DocumentViewerStream> by_frame;
+};
+
+// The runtime's keeper of the streams that the document viewer shows: each on the page of the
+// frame it is for, so that a stream never outlives its page.
+class ViewerStreamDelegate : public content::DocumentViewerStreamDelegate {
+ public:
+  void KeepStream(int frame_tree_node_id, content::DocumentViewerStream stream) override {
+    if (content::PageContents* page = PageOfNode(frame_tree_node_id))
+      ViewerStreams::ForPage(page, true)->by_frame[frame_tree_node_id] = std::move(stream);
+  }
+  const content::DocumentViewerStream* GetStream(int frame_tree_node_id) override {
+    content::PageContents* page = PageOfNode(frame_tree_node_id);
+    ViewerStreams* streams = page ? ViewerStreams::ForPage(page, false) : nullptr;
+    if (!streams)
+      return nullptr;
+    const auto it = streams->by_frame.find(frame_tree_node_id);
+    return it == streams->by_frame.end() ? nullptr : &it->second;
+  }
+
+ private:
+  static content::PageContents* PageOfNode(int frame_tree_node_id) {
+    content::FrameTreeNode* node = content::FrameTreeNode::GloballyFindByID(frame_tree_node_id);
+    return node ? node->page_contents() : nullptr;
+  }
+};
 
 // The id of the enabled extension whose page `frame`'s page has committed (its main frame's
 // document), if any: only such pages get the extension layer's own frame binders.
@@ -255,6 +298,10 @@ void EmbedderBrowserClient::GetMediaDeviceIDSalt(content::FrameHost* frame,
   }
   auto* session = static_cast<SessionContext*>(page->GetBrowserContext());
   std::move(callback).Run(true, session->MediaDeviceSalt());
+}
+
+content::MediaCaptureDevices* EmbedderBrowserClient::GetMediaCaptureDevices() {
+  return MediaCaptureDispatcherGet();
 }
 
 content::BluetoothDelegate* EmbedderBrowserClient::GetBluetoothDelegate() {
@@ -587,8 +634,8 @@ EmbedderBrowserClient::CreateURLLoaderThrottles(const content::ResourceRequest& 
                                                 int frame_tree_node_id,
                                                 int64_t navigation_id) {
   std::vector<std::unique_ptr<content::URLLoaderThrottle>> throttles;
-  throttles.push_back(
-      std::make_unique<content::PluginResponseThrottle>(request.is_navigation, frame_tree_node_id));
+  throttles.push_back(std::make_unique<content::PluginResponseThrottle>(
+      request.destination, frame_tree_node_id, std::make_unique<ViewerStreamDelegate>()));
   return throttles;
 }
 

@@ -317,6 +317,8 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
                             const url::Url& site_for_cookies,
                             const url::Origin& storage_key,
                             MediaDeviceSaltCallback callback) override;
+  // MediaCaptureDispatcherAnswer: the process's media capture dispatcher.
+  content::MediaCaptureDevices* GetMediaCaptureDevices() override;
   // BluetoothDelegateGet: made on first request, deleted with the client.
   content::BluetoothDelegate* GetBluetoothDelegate() override;
   // PictureInPictureWindowCreate: the engine's window, given the application's user model id

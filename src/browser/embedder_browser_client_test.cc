@@ -29,6 +29,7 @@
 #include "engine/content/document_viewer_throttles.h"
 #include "engine/content/embedder_paths.h"
 #include "engine/content/frame_host.h"
+#include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_handle.h"
 #include "engine/content/network_hints_handler.h"
 #include "engine/content/page_contents.h"
@@ -844,16 +845,149 @@ TEST_F(EmbedderBrowserClientTest, ThrottleAndInterceptorLists) {
                                                           navigation.GetNavigationId())
                   .empty());
 
-  for (const bool is_navigation : {true, false}) {
+  for (const content::RequestDestination destination :
+       {content::RequestDestination::kDocument, content::RequestDestination::kScript}) {
     content::ResourceRequest request;
     request.url = url::Url("https://app.example/doc.pdf");
-    request.is_navigation = is_navigation;
+    request.destination = destination;
     auto throttles = client_.CreateURLLoaderThrottles(request, &context, 12, 0);
     ASSERT_EQ(throttles.size(), 1u);
     auto* plugin = static_cast<content::PluginResponseThrottle*>(throttles.front().get());
     EXPECT_STREQ(plugin->GetNameForLogging(), "PluginResponseThrottle");
-    EXPECT_EQ(plugin->is_navigation(), is_navigation);
+    EXPECT_EQ(plugin->destination(), destination);
     EXPECT_EQ(plugin->frame_tree_node_id(), 12);
+  }
+}
+
+// A frame's response of the viewer's type is kept as the frame's stream and the frame gets the
+// viewer's embedding document; only the navigation of that document's own child to the viewer's
+// page gets the viewer's throttles and interceptor, which serves the page from the stream.
+// Responses for scripts, of other types, and of frames of no page pass through.
+TEST_F(EmbedderBrowserClientTest, TheViewerTakesItsDocumentsAndServesItsPage) {
+  InMemoryContext context;
+  std::unique_ptr<content::PageContents> page =
+      content::PageContents::Create(content::PageContents::CreateParams(&context));
+  content::FrameTreeNode* root = page->GetRootNode();
+  content::FrameTreeNode* child = root->AddChild("viewer");
+  // A name that would be markup, were it not escaped.
+  const url::Url document("file:///docs/report%20%3Cb%3E1%3C%2Fb%3E.pdf");
+  auto pass = [&](content::RequestDestination destination, int node_id, const char* type) {
+    content::ResourceRequest request;
+    request.url = document;
+    request.destination = destination;
+    auto throttles = client_.CreateURLLoaderThrottles(request, &context, node_id, 0);
+    content::ResponseHead head;
+    head.mime_type = type;
+    std::string body = "%PDF-1.4 bytes";
+    throttles.front()->WillPassResponseBody(document, &head, &body);
+    return head.mime_type + " " + body;
+  };
+  const struct {
+    const char* name;
+    content::RequestDestination destination;
+    int node_id;
+    const char* type;
+  } passed[] = {
+      {"a script", content::RequestDestination::kScript, root->frame_tree_node_id(),
+       content::kPdfMimeType},
+      {"another type", content::RequestDestination::kDocument, root->frame_tree_node_id(),
+       "text/plain"},
+      {"a frame of no page", content::RequestDestination::kDocument, 999999, content::kPdfMimeType},
+  };
+  for (const auto& c : passed) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pass(c.destination, c.node_id, c.type), std::string(c.type) + " %PDF-1.4 bytes");
+  }
+  EXPECT_TRUE(
+      client_.WillCreateURLLoaderRequestInterceptors(child->frame_tree_node_id(), 1).empty());
+
+  EXPECT_EQ(
+      pass(content::RequestDestination::kDocument, root->frame_tree_node_id(), "Application/PDF"),
+      std::string("text/html <!DOCTYPE html><html><head><title>report &lt;b&gt;1&lt;/b&gt;.pdf</title>"
+                  "</head><body><iframe src=\"") +
+          content::kDocumentViewerPageUrl + "\"></iframe></body></html>");
+
+  const struct {
+    const char* name;
+    content::FrameTreeNode* node;
+    const char* url;
+    std::vector<std::string> throttles;
+  } navigations[] = {
+      {"the viewer's page in the document's child",
+       child,
+       content::kDocumentViewerPageUrl,
+       {"NavigationEventThrottle", "ExtensionNavigationThrottle",
+        "DocumentViewerNavigationThrottle", "DocumentViewerStreamThrottle"}},
+      {"another page in that child",
+       child,
+       "https://app.example/",
+       {"NavigationEventThrottle", "ExtensionNavigationThrottle"}},
+      {"the viewer's page as a main frame",
+       root,
+       content::kDocumentViewerPageUrl,
+       {"NavigationEventThrottle", "ExtensionNavigationThrottle",
+        "DocumentViewerNavigationThrottle", "DocumentViewerStreamThrottle"}},
+  };
+  for (const auto& c : navigations) {
+    SCOPED_TRACE(c.name);
+    content::NavigationHandle navigation(c.node, url::Url(c.url), 0, false, true);
+    std::vector<std::string> names;
+    for (const auto& throttle : client_.CreateThrottlesForNavigation(&navigation))
+      names.push_back(throttle->GetNameForLogging());
+    EXPECT_EQ(names, c.throttles);
+  }
+  // The main frame's stream throttle refuses: there is no parent whose document the viewer took.
+  {
+    content::NavigationHandle navigation(root, url::Url(content::kDocumentViewerPageUrl), 0, false,
+                                         true);
+    auto throttles = client_.CreateThrottlesForNavigation(&navigation);
+    EXPECT_EQ(throttles[2]->WillStartRequest().action(),
+              content::NavigationThrottle::kBlockRequest);
+    EXPECT_EQ(throttles[3]->WillStartRequest().action(),
+              content::NavigationThrottle::kBlockRequest);
+  }
+  {
+    content::NavigationHandle navigation(child, url::Url(content::kDocumentViewerPageUrl), 0, false,
+                                         true);
+    auto throttles = client_.CreateThrottlesForNavigation(&navigation);
+    EXPECT_EQ(throttles[2]->WillStartRequest().action(), content::NavigationThrottle::kProceed);
+    EXPECT_EQ(throttles[3]->WillStartRequest().action(), content::NavigationThrottle::kProceed);
+  }
+
+  EXPECT_TRUE(
+      client_.WillCreateURLLoaderRequestInterceptors(root->frame_tree_node_id(), 1).empty());
+  auto interceptors =
+      client_.WillCreateURLLoaderRequestInterceptors(child->frame_tree_node_id(), 1);
+  ASSERT_EQ(interceptors.size(), 1u);
+  for (const char* url : {"https://app.example/", content::kDocumentViewerPageUrl}) {
+    SCOPED_TRACE(url);
+    content::ResourceRequest request;
+    request.url = url::Url(url);
+    std::optional<content::URLLoaderResult> served;
+    interceptors.front()->MaybeCreateLoader(
+        request, &context,
+        base::BindOnce(
+            [](const content::ResourceRequest& request,
+               std::optional<content::URLLoaderResult>* served,
+               content::URLLoaderRequestInterceptor::RequestHandler handler) {
+              if (!handler)
+                return;
+              std::move(handler).Run(
+                  request, base::BindOnce(
+                               [](std::optional<content::URLLoaderResult>* served,
+                                  content::URLLoaderResult result) { *served = std::move(result); },
+                               served));
+            },
+            request, &served));
+    if (std::string(url) != content::kDocumentViewerPageUrl) {
+      EXPECT_FALSE(served);
+      continue;
+    }
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->head.mime_type, "text/html");
+    EXPECT_EQ(served->body,
+              "<!DOCTYPE html><html><head><title>Document viewer</title></head><body>"
+              "<p id=\"type\">application/pdf</p><p id=\"size\">14</p></body></html>");
   }
 }
 

@@ -6,7 +6,6 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
-#include "src/browser/media_capture_dispatcher.h"
 #include "src/browser/permission_arbiter.h"
 #include "src/browser/session_context.h"
 
@@ -111,8 +110,8 @@ void AnswerMediaAccess(const content::MediaStreamRequest& request,
   } else if (IsTabOrDesktopCapture(request)) {
     AnswerTabOrDesktopCapture(request, std::move(response));
   } else if (IsDeviceCapture(request)) {
-    content::MediaStreamDevicesControllerRequestPermissions(
-        request, MediaCaptureDispatcherGet(), /*previously_approved=*/true, std::move(response));
+    content::MediaStreamDevicesControllerRequestPermissions(request, /*previously_approved=*/true,
+                                                            std::move(response));
   } else if (IsDisplayCapture(request)) {
     AnswerDisplayCapture(request, std::move(response));
   } else {

@@ -14,10 +14,12 @@
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/thread_pool.h"
+#include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/testing/test_renderer.h"
+#include "src/browser/embedder_browser_client.h"
 #include "src/browser/permission_arbiter.h"
 #include "src/browser/session_context.h"
 #include "src/browser/testing/media_capture_testing.h"
@@ -286,7 +288,14 @@ TEST_F(ContentsPermissionHelperTest, MediaRequestDetailsListTheRequestedMedia) {
   }
 }
 
+// Device capture picks from the devices that the browser client answers with: the runtime's,
+// the process's media capture dispatcher.
 TEST_F(ContentsPermissionHelperTest, MediaAnswers) {
+  EmbedderBrowserClient browser_client;
+  content::ContentClient content_client;
+  content_client.set_browser(&browser_client);
+  content::ContentClient* previous = content::GetContentClient();
+  content::SetContentClient(&content_client);
   LoadAppPage();
   SetMediaCaptureDevicesForTesting(
       {MediaStreamDevice(MediaStreamType::kDeviceAudioCapture, "mic1", "Microphone")}, {});
@@ -349,6 +358,7 @@ TEST_F(ContentsPermissionHelperTest, MediaAnswers) {
     EXPECT_EQ(answer->devices[0].video_device, c.video_device);
   }
   SetMediaCaptureDevicesForTesting({}, {});
+  content::SetContentClient(previous);
 }
 
 TEST_F(ContentsPermissionHelperTest, DisplayCaptureGoesToTheSessionsHandler) {
