@@ -8,6 +8,7 @@
 
 #include "engine/base/string_util.h"
 #include "engine/net/idn.h"
+#include "engine/net/ip_endpoint.h"
 #include "engine/net/registry_controlled_domain.h"
 
 namespace net {
@@ -40,19 +41,11 @@ bool HasControlCharacter(std::string_view text) {
   });
 }
 
-bool IsIPAddress(std::string_view host) {
-  if (!host.empty() && host.front() == '[')
-    return true;
-  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-    return c == '.' || std::isdigit(static_cast<unsigned char>(c));
-  });
-}
-
 // Whether `host` is `domain` or inside it.
 bool DomainMatches(std::string_view host, std::string_view domain) {
   if (host == domain)
     return true;
-  return !IsIPAddress(host) && host.size() > domain.size() && host.ends_with(domain) &&
+  return !HostIsIPLiteral(host) && host.size() > domain.size() && host.ends_with(domain) &&
          host[host.size() - domain.size() - 1] == '.';
 }
 
@@ -208,7 +201,7 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
       return std::nullopt;
     if (*domain == host) {
       // A host that is itself a public suffix keeps its cookie to itself.
-      cookie.domain = IsIPAddress(host) || IsPublicSuffix(host) ? host : "." + host;
+      cookie.domain = HostIsIPLiteral(host) || IsPublicSuffix(host) ? host : "." + host;
     } else {
       if (IsPublicSuffix(*domain))
         return std::nullopt;

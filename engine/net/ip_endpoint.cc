@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <string>
+
+#include "engine/base/string_util.h"
 
 namespace net {
 
@@ -30,6 +33,15 @@ std::string IPAddress::ToString() const {
   if (IsIPv6())
     return inet_ntop(AF_INET6, bytes_.data(), text, sizeof(text)) ? text : std::string();
   return std::string();
+}
+
+bool HostIsIPLiteral(std::string_view host) {
+  if (host.empty())
+    return false;
+  if (host.front() == '[')
+    return true;
+  return std::all_of(host.begin(), host.end(),
+                     [](char c) { return c == '.' || base::IsAsciiDigit(c); });
 }
 
 }  // namespace net

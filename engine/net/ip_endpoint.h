@@ -52,6 +52,11 @@ class IPEndPoint {
   uint16_t port_ = 0;
 };
 
+// Whether a URL's host names an address rather than a domain: an IPv6 address in brackets, or a
+// host of digits and dots only, which a URL's host parser takes for IPv4 even where it is no
+// valid address. Such a host has no parent domain nor a name a TLS server could be asked for.
+bool HostIsIPLiteral(std::string_view host);
+
 }  // namespace net
 
 #endif  // ENGINE_NET_IP_ENDPOINT_H_

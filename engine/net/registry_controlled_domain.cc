@@ -1,27 +1,17 @@
 #include "engine/net/registry_controlled_domain.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/base/file_path.h"
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
 #include "engine/base/string_util.h"
 #include "engine/net/idn.h"
+#include "engine/net/ip_endpoint.h"
 
 namespace net {
 namespace {
 
 // Today's list is about 230 kB; anything far larger is not the list.
 constexpr size_t kMaxListBytes = 16u << 20;
-
-bool IsIPAddress(std::string_view host) {
-  if (!host.empty() && host.front() == '[')
-    return true;
-  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-    return c == '.' || std::isdigit(static_cast<unsigned char>(c));
-  });
-}
 
 std::string_view WithoutTrailingDot(std::string_view host) {
   if (!host.empty() && host.back() == '.')
@@ -99,14 +89,14 @@ const PublicSuffixList& GetPublicSuffixList() {
 }
 
 bool IsPublicSuffix(std::string_view host) {
-  if (IsIPAddress(host))
+  if (HostIsIPLiteral(host))
     return false;
   const std::string lower = ToASCIIHost(WithoutTrailingDot(host));
   return !lower.empty() && GetPublicSuffixList().PublicSuffixOf(lower) == lower;
 }
 
 std::string GetDomainAndRegistry(std::string_view host) {
-  if (IsIPAddress(host))
+  if (HostIsIPLiteral(host))
     return std::string();
   const std::string lower = ToASCIIHost(WithoutTrailingDot(host));
   const std::string_view suffix = GetPublicSuffixList().PublicSuffixOf(lower);

@@ -21,6 +21,7 @@
 #include "engine/net/base64.h"
 #include "engine/net/http_headers.h"
 #include "engine/net/http_transaction.h"
+#include "engine/net/ip_endpoint.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/server_chain_check.h"
 
@@ -114,13 +115,6 @@ std::optional<std::string> ReadHead(WebSocketConnection& connection) {
       return head;
   }
   return std::nullopt;
-}
-
-bool IsIPLiteral(std::string_view host) {
-  if (!host.empty() && host.front() == '[')
-    return true;
-  return !host.empty() && std::all_of(host.begin(), host.end(),
-                                      [](char c) { return c == '.' || base::IsAsciiDigit(c); });
 }
 
 void ParseHead(std::string_view head, WebSocketHandshakeResult* result) {
@@ -264,7 +258,7 @@ int WebSocketConnection::StartTls(const std::string& host,
     return ERR_FAILED;
   // The check's state lives for this call only: no later handshake may run it again.
   SSL_set_options(tls->ssl, SSL_OP_NO_RENEGOTIATION);
-  if (!IsIPLiteral(host) && SSL_set_tlsext_host_name(tls->ssl, host.c_str()) != 1)
+  if (!HostIsIPLiteral(host) && SSL_set_tlsext_host_name(tls->ssl, host.c_str()) != 1)
     return ERR_FAILED;
   if (SSL_set_fd(tls->ssl, fd_) != 1)
     return ERR_FAILED;
