@@ -12,6 +12,7 @@
 
 #include "engine/base/base_paths.h"
 #include "engine/base/command_line.h"
+#include "engine/base/feature_list.h"
 #include "engine/base/path_service.h"
 #include "engine/base/run_loop.h"
 #include "engine/content/browser_child_process_observer.h"
@@ -615,6 +616,24 @@ TEST_F(ApplicationObjectTest, TheHostResolverTakesAValidConfigurationWholeAndNot
   // Absent keys take the defaults; an empty server list is a list without servers.
   RunScript("app.configureHostResolver({secureDnsServers: []})");
   EXPECT_EQ(net::GetStubResolverConfig(), net::StubResolverConfig());
+
+  // The defaults are what the engine's DNS features say; the options given override them alone.
+  base::FeatureList::ClearInstanceForTesting();
+  base::FeatureList::InitializeInstance(
+      "AsyncDns,DnsOverHttps:Fallback/false/Templates/https%3A%2F%2Ffeature.example%2Fq", "");
+  RunScript("app.configureHostResolver({enableAdditionalDnsQueryTypes: false})");
+  net::StubResolverConfig from_features;
+  from_features.insecure_stub_resolver_enabled = true;
+  from_features.secure_dns_mode = net::SecureDnsMode::kSecure;
+  from_features.dns_over_https_servers = {{"https://feature.example/q", true}};
+  from_features.additional_dns_types_enabled = false;
+  EXPECT_EQ(net::GetStubResolverConfig(), from_features);
+  RunScript("app.configureHostResolver({secureDnsServers: []})");
+  from_features.dns_over_https_servers.clear();
+  from_features.additional_dns_types_enabled = true;
+  EXPECT_EQ(net::GetStubResolverConfig(), from_features);
+  base::FeatureList::ClearInstanceForTesting();
+  net::ConfigureStubHostResolver({});
 }
 
 TEST_F(ApplicationObjectTest, NothingIsEmittedWithoutAWrapper) {
