@@ -78,6 +78,22 @@ TEST_F(NetworkTest, CookiesGoWithThePagesNextRequests) {
             "/script.js carried: hop=1; page=2\n");
 }
 
+// Secure DNS whose server templates do not parse has no servers: the application starts, and its
+// pages load, as ever.
+TEST_F(NetworkTest, DnsFeaturesThatDoNotParseLeaveTheApplicationRunning) {
+  const ProcessResult result =
+      RunInHome(kExecutable, {"brindlex", "--enable-logging=stderr",
+                              "--enable-features=AsyncDns,DnsOverHttps:Fallback/false/Templates/"
+                              "http%3A%2F%2Fplain.example",
+                              base::FilePath(kAppsDir).Append("cookies").value()});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "/start carried: (none)\n"
+            "/page carried: hop=1\n"
+            "/script.js carried: hop=1; page=2\n");
+  EXPECT_TRUE(blackbox::Contains(result.err, "secure DNS has no servers")) << result.err;
+}
+
 // Another site's page does not send a Strict or Lax cookie with its sub-resource; its script's
 // navigation of the top frame sends the Lax one and the one of no mode, never the Strict one.
 TEST_F(NetworkTest, SameSiteCookiesStayWithTheirSite) {
@@ -117,8 +133,7 @@ TEST_F(NetworkTest, CookiesWithAnExpiryOutliveTheRun) {
 // they are read again in the run after.
 TEST_F(NetworkTest, PartitionsKeepTheirOwnCookiesEncryptedUnderFuse1) {
   const std::string app = base::FilePath(kAppsDir).Append("partition-cookies").value();
-  const base::FilePath user_data =
-      base::FilePath(home()).Append("config").Append("brindlex");
+  const base::FilePath user_data = base::FilePath(home()).Append("config").Append("brindlex");
   const base::FilePath partitions = user_data.Append("partitions");
   auto cookie_file = [&partitions](std::string_view partition) {
     return partitions.Append(partition).Append("Network").Append("Cookies");
