@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -117,6 +118,13 @@ bool MakeKeyFile(const base::FilePath& path, std::string* key) {
     made = true;
   } else if (written && errno == EEXIST) {
     made = ReadKeyFile(path, key) == ReadResult::kRead;
+  } else if (written && (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP)) {
+    // A file system without hard links: the file is put in place all the same, only a second
+    // process making a key at this very moment could then replace it.
+    if (rename(new_file.c_str(), path.value().c_str()) == 0) {
+      *key = std::move(bytes);
+      made = true;
+    }
   }
   unlink(new_file.c_str());
   ForgetKey(&bytes);
