@@ -91,6 +91,10 @@ net::ProxyConfig ProcessProxyConfig(const prefs::PrefService* local_state) {
 ProcessNetworkManager::ProcessNetworkManager(prefs::PrefService* local_state)
     : local_state_(local_state) {
   net::NetworkContextParams params;
+  params.enable_brotli = true;
+  params.enable_referrers = true;
+  // The process's own loads keep nothing between them; the user agent is the browser client's.
+  params.http_cache_enabled = false;
   params.proxy_config = ProcessProxyConfig(local_state_);
   params.initial_tls_config.version_min = net::kLowestTlsVersion;
   system_context_ = std::make_shared<content::NetworkURLLoaderFactory>(
