@@ -258,6 +258,7 @@ TEST_F(BrowserProcessTest, TheMainScriptSetsAndRemovesTheDefaultSessionsPermissi
   EXPECT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
             "set and removed\n"
+            "Session true function\n"
             "TypeError: handler must be a function or null\n"
             "TypeError: handler must be a function or null\n"
             "TypeError: handler must be a function or null\n"
@@ -325,6 +326,21 @@ TEST_F(BrowserProcessTest, TheDocumentViewerTakesItsDocumentsOnly) {
             "scripted.html: title \"the script ran\", 0 frames\n"
             "plain.html: title \"plain\", 0 frames\n"
             "the viewer's page as a page: still at plain.html\n")
+      << Describe(result);
+}
+
+// The same document in an iframe and in a fenced frame: the iframe's request and status go to
+// the application's handlers, which grant; the fenced frame's are denied without asking them.
+TEST_F(BrowserProcessTest, AFencedFramesPermissionsAreDeniedWithoutAskingTheHandlers) {
+  const ProcessResult result = RunMainProcess({App("fenced_frame")});
+  EXPECT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "check handler: media\n"
+            "request handler: media for iframe\n"
+            "iframe: status granted\n"
+            "iframe: request allowed\n"
+            "fenced: status denied\n"
+            "fenced: request refused\n")
       << Describe(result);
 }
 

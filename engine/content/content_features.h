@@ -43,6 +43,10 @@ inline constexpr base::FeatureParam<bool> kDnsOverHttpsFallbackParam{&kDnsOverHt
 inline constexpr base::FeatureParam<std::string> kDnsOverHttpsTemplatesParam{&kDnsOverHttps,
                                                                              "Templates", ""};
 
+// Lets the service workers of add-ons reach HID devices.
+inline constexpr base::Feature kHidInAddOnServiceWorkers{"HidInAddOnServiceWorkers",
+                                                         base::FEATURE_DISABLED_BY_DEFAULT};
+
 }  // namespace features
 
 #endif  // ENGINE_CONTENT_CONTENT_FEATURES_H_

@@ -180,6 +180,10 @@ FrameHost* FrameHost::GetMainFrame() {
   return frame;
 }
 
+bool FrameHost::IsNestedWithinFencedFrame() const {
+  return node_ && node_->IsInFencedFrameTree();
+}
+
 bool FrameHost::IsInPrimaryMainFrame() const {
   return node_ && node_->IsMainFrame() && node_->current_frame_host() == this;
 }

@@ -82,6 +82,8 @@ class FrameHost {
   // The current host of the page's main frame (this host for a main frame).
   FrameHost* GetMainFrame();
   bool IsInPrimaryMainFrame() const;
+  // The frame is a fenced frame's, or nested inside one (frame_tree_node.h).
+  bool IsNestedWithinFencedFrame() const;
   GlobalFrameId GetGlobalId() const { return id_; }
   int GetRoutingID() const { return id_.routing_id; }
   // Null for a frame outside any tree.

@@ -67,6 +67,14 @@ FrameTreeNode* FrameTreeNode::AddChild(std::string name) {
   return children_.back().get();
 }
 
+bool FrameTreeNode::IsInFencedFrameTree() const {
+  for (const FrameTreeNode* node = this; node; node = node->parent_) {
+    if (node->is_fenced_frame_root_)
+      return true;
+  }
+  return false;
+}
+
 bool FrameTreeNode::HasChildWithUniqueName(const std::string& unique_name) const {
   return std::any_of(children_.begin(), children_.end(),
                      [&](const auto& child) { return child->unique_name_ == unique_name; });

@@ -54,6 +54,12 @@ class FrameTreeNode {
 
   const std::vector<std::unique_ptr<FrameTreeNode>>& children() const { return children_; }
   FrameTreeNode* AddChild(std::string name);
+  // A <fencedframe>'s node: the root of a frame tree its embedder cannot look into, whose
+  // documents the engine treats as cut off from the page (no permissions, among others).
+  bool IsFencedFrameRoot() const { return is_fenced_frame_root_; }
+  void set_is_fenced_frame_root(bool fenced) { is_fenced_frame_root_ = fenced; }
+  // This node or one of its ancestors is a fenced frame's root.
+  bool IsInFencedFrameTree() const;
   // Deletes `child` and its subtree.
   void RemoveChild(FrameTreeNode* child);
 
@@ -89,6 +95,7 @@ class FrameTreeNode {
   FrameTreeNode* const parent_;
   std::string name_;
   std::string unique_name_;
+  bool is_fenced_frame_root_ = false;
   int history_entry_id_ = 0;
   std::vector<std::unique_ptr<FrameTreeNode>> children_;
   std::unique_ptr<FrameHost> current_frame_host_;

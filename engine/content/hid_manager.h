@@ -60,6 +60,19 @@ class HidManagerClient {
   virtual void ConnectionLost() = 0;
 };
 
+// What the engine's HID service hears of one browser context's devices, through the embedder's
+// HID delegate.
+class HidServiceObserver {
+ public:
+  virtual void OnDeviceAdded(const HidDeviceInfo& device) {}
+  virtual void OnDeviceRemoved(const HidDeviceInfo& device) {}
+  virtual void OnDeviceChanged(const HidDeviceInfo& device) {}
+  virtual void OnHidManagerConnectionError() {}
+
+ protected:
+  virtual ~HidServiceObserver() = default;
+};
+
 class HidManager {
  public:
   using DevicesCallback = base::OnceCallback<void(std::vector<HidDeviceInfo> devices)>;

@@ -557,11 +557,13 @@ void Navigator::BeginRendererNavigation(FrameTreeNode* node,
 
 int Navigator::OnCreateChildFrame(FrameHost* parent,
                                   const std::string& name,
-                                  url::Url* history_url) {
+                                  url::Url* history_url,
+                                  bool fenced) {
   FrameTreeNode* parent_node = parent->frame_tree_node();
   if (!parent_node || parent_node->current_frame_host() != parent)
     return -1;
   FrameTreeNode* child = parent_node->AddChild(name);
+  child->set_is_fenced_frame_root(fenced);
   const url::Url restored = page_contents_->GetController().GetHistoryURLForNewSubframe(child);
   child->set_history_entry_id(restored.is_valid() ? parent_node->history_entry_id() : 0);
   if (history_url)

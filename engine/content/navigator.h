@@ -56,12 +56,14 @@ class Navigator {
                         const url::Url& url,
                         bool replace,
                         bool user_gesture);
-  // Makes the node and host of a new <iframe> of `parent`; the child's routing id, or -1. When
-  // the parent's document came from session history, `history_url` (if given) is the document
-  // the entry keeps for the child, which it loads instead of its src; else it is left invalid.
+  // Makes the node and host of a new <iframe> (or, `fenced`, <fencedframe>) of `parent`; the
+  // child's routing id, or -1. When the parent's document came from session history,
+  // `history_url` (if given) is the document the entry keeps for the child, which it loads
+  // instead of its src; else it is left invalid.
   int OnCreateChildFrame(FrameHost* parent,
                          const std::string& name,
-                         url::Url* history_url = nullptr);
+                         url::Url* history_url = nullptr,
+                         bool fenced = false);
   void OnFrameDetached(FrameHost* frame);
   // The renderer of `process` ended: its frames of this page are no longer live, and navigations
   // that were to commit there fail.

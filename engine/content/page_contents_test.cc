@@ -526,6 +526,34 @@ TEST_F(PageContentsTest, FrameMessagesForFramesThatAreGoneAreDropped) {
   page_->SetDelegate(nullptr);
 }
 
+// A <fencedframe>'s frame is a fenced root and every frame inside it knows it is nested in one;
+// an <iframe> beside it is not, nor is the main frame.
+TEST_F(PageContentsTest, FramesInsideAFencedFrameKnowIt) {
+  renderers_.live();
+  LoadAndWait(FileUrl("a.html"));
+  FrameHost* main = page_->GetPrimaryMainFrame();
+  RenderProcessHost* process = main->GetProcess();
+  const auto make_child = [&](FrameHost* parent, bool fenced) {
+    int routing_id = -1;
+    process->CreateChildFrame(
+        parent->GetRoutingID(), "", fenced,
+        base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
+                       &routing_id));
+    return process->FindFrame(routing_id);
+  };
+  FrameHost* fenced = make_child(main, true);
+  FrameHost* iframe = make_child(main, false);
+  ASSERT_TRUE(fenced && iframe);
+  FrameHost* nested = make_child(fenced, false);
+  ASSERT_TRUE(nested);
+  EXPECT_TRUE(fenced->frame_tree_node()->IsFencedFrameRoot());
+  EXPECT_FALSE(nested->frame_tree_node()->IsFencedFrameRoot());
+  EXPECT_TRUE(fenced->IsNestedWithinFencedFrame());
+  EXPECT_TRUE(nested->IsNestedWithinFencedFrame());
+  EXPECT_FALSE(iframe->IsNestedWithinFencedFrame());
+  EXPECT_FALSE(main->IsNestedWithinFencedFrame());
+}
+
 TEST_F(PageContentsTest, ChildFramesJoinTheTreeAndGoWithTheDocument) {
   renderers_.live();
   LoadAndWait(FileUrl("a.html"));
@@ -533,7 +561,7 @@ TEST_F(PageContentsTest, ChildFramesJoinTheTreeAndGoWithTheDocument) {
   RenderProcessHost* process = main->GetProcess();
   int child_routing_id = -1;
   process->CreateChildFrame(
-      main->GetRoutingID(), "child",
+      main->GetRoutingID(), "child", /*fenced=*/false,
       base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
                      &child_routing_id));
   ASSERT_GT(child_routing_id, 0);
@@ -577,7 +605,7 @@ TEST_F(PageContentsTest, AnInnerPageGoesWithItsOuterFramesDocument) {
   // A child frame of the outer page, with a page attached into it.
   auto attach_into_child = [&](const std::string& name, int* routing_id) {
     process->CreateChildFrame(
-        main->GetRoutingID(), name,
+        main->GetRoutingID(), name, /*fenced=*/false,
         base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
                        routing_id));
     auto inner = PageContents::Create(PageContents::CreateParams(nullptr));
@@ -652,7 +680,7 @@ TEST_F(PageContentsTest, AFramesSubresourceTransfersStopWhenTheFrameGoes) {
   RenderProcessHost* process = main->GetProcess();
   int child_routing_id = -1;
   process->CreateChildFrame(
-      main->GetRoutingID(), "child",
+      main->GetRoutingID(), "child", /*fenced=*/false,
       base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
                      &child_routing_id));
   ASSERT_GT(child_routing_id, 0);
@@ -1236,7 +1264,7 @@ TEST_F(PageRequestsTest, ScriptRunsInFlightAreAnsweredWhenTheirFrameGoes) {
     if (c.in_child) {
       int child = -1;
       frame->GetProcess()->CreateChildFrame(
-          frame->GetRoutingID(), "child",
+          frame->GetRoutingID(), "child", /*fenced=*/false,
           base::BindOnce([](int* out, const mojom::ChildFrame& child) { *out = child.routing_id; },
                          &child));
       frame = frame->GetProcess()->FindFrame(child);

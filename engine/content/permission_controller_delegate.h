@@ -60,6 +60,9 @@ enum class PermissionType : int32_t {
   kKeyboardLock = 41,
 };
 
+// Whether `value` is the number of one of the kinds above.
+bool IsPermissionType(int32_t value);
+
 enum class PermissionStatus : int32_t {
   kGranted = 0,
   kDenied = 1,

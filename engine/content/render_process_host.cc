@@ -10,6 +10,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/browser_context.h"
 #include "engine/content/capture_handle_config.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
@@ -20,6 +21,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
+#include "engine/content/permission_controller_delegate.h"
 #include "engine/content/render_process_launcher.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/url_loader_factory.h"
@@ -337,14 +339,15 @@ void RenderProcessHost::UpdateUnloadHandlers(int32_t routing_id, bool before_unl
 
 void RenderProcessHost::CreateChildFrame(int32_t parent_routing_id,
                                          const std::string& name,
+                                         bool fenced,
                                          ChildFrameCallback callback) {
   FrameHost* parent = FindFrame(parent_routing_id);
   url::Url history_url;
   mojom::ChildFrame child;
-  child.routing_id =
-      parent && parent->GetPageContents()
-          ? parent->GetPageContents()->navigator().OnCreateChildFrame(parent, name, &history_url)
-          : -1;
+  child.routing_id = parent && parent->GetPageContents()
+                         ? parent->GetPageContents()->navigator().OnCreateChildFrame(
+                               parent, name, &history_url, fenced)
+                         : -1;
   if (FrameHost* host = child.routing_id > 0 ? FindFrame(child.routing_id) : nullptr)
     child.frame_tree_node_id = host->GetFrameTreeNodeId();
   if (history_url.is_valid())
@@ -621,6 +624,23 @@ void RenderProcessHost::RequestMediaAccess(int32_t routing_id,
     return;
   }
   page->GetDelegate()->RequestMediaAccessPermission(page, request, std::move(answer));
+}
+
+void RenderProcessHost::QueryPermissionStatus(int32_t routing_id,
+                                              int32_t kind,
+                                              StatusCallback callback) {
+  PermissionStatus status = PermissionStatus::kDenied;
+  FrameHost* frame = FindFrame(routing_id);
+  BrowserContext* context =
+      frame && frame->GetPageContents() ? frame->GetPageContents()->GetBrowserContext() : nullptr;
+  PermissionControllerDelegate* permissions =
+      context ? context->GetPermissionControllerDelegate() : nullptr;
+  // Only the engine's own kinds: a renderer cannot name one the embedder does not know.
+  if (permissions && IsPermissionType(kind)) {
+    status = permissions->GetPermissionStatusForCurrentDocument(static_cast<PermissionType>(kind),
+                                                                frame);
+  }
+  std::move(callback).Run(static_cast<int32_t>(status));
 }
 
 void RenderProcessHost::SetCaptureHandleConfig(int32_t routing_id,

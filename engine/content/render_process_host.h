@@ -135,6 +135,7 @@ class RenderProcessHost : public mojom::RendererHost {
   void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) override;
   void CreateChildFrame(int32_t parent_routing_id,
                         const std::string& name,
+                        bool fenced,
                         ChildFrameCallback callback) override;
   void FrameDetached(int32_t routing_id) override;
   void BeginNavigation(int32_t routing_id,
@@ -202,6 +203,7 @@ class RenderProcessHost : public mojom::RendererHost {
                               const mojom::CaptureHandleConfigParams& params) override;
   void GetProcessAssociatedInterface(const std::string& name, ipc::EndpointHandle handle) override;
   void BindHostReceiver(const std::string& name, ipc::MessagePipeHandle pipe) override;
+  void QueryPermissionStatus(int32_t routing_id, int32_t kind, StatusCallback callback) override;
 
  private:
   // The frame of `routing_id` when it belongs to a page.

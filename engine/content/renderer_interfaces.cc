@@ -84,6 +84,7 @@ enum RendererHostId : uint32_t {
   kSetCaptureHandleConfigId,
   kGetProcessAssociatedInterfaceId,
   kBindHostReceiverId,
+  kQueryPermissionStatusId,
 };
 
 // The routing id of a message of the process as a whole, which names no frame.
@@ -310,6 +311,11 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .id = kGetProcessAssociatedInterfaceId,
      .params = &kAssociatedInterface},
     {.name = "BindHostReceiver", .id = kBindHostReceiverId, .params = &kBrowserInterface},
+    {.name = "QueryPermissionStatus",
+     .id = kQueryPermissionStatusId,
+     .params = &kTwoInts,
+     .response = &kRoutingId,
+     .sync = true},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -921,12 +927,13 @@ void RendererHostProxy::UpdateUnloadHandlers(int32_t routing_id, bool before_unl
 
 void RendererHostProxy::CreateChildFrame(int32_t parent_routing_id,
                                          const std::string& name,
+                                         bool fenced,
                                          ChildFrameCallback callback) {
   ChildFrame child;
   CallSync(
       client_,
       IdsAndTextMessage(kCreateChildFrameId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
-                        parent_routing_id, 0, name),
+                        parent_routing_id, fenced ? 1 : 0, name),
       base::BindOnce(
           [](ChildFrame* child, ::ipc::Message* answer) {
             RecordReader record = RecordReader::ForPayload(answer);
@@ -1245,6 +1252,25 @@ void RendererHostProxy::DidChangeBackgroundColor(int32_t routing_id, uint32_t ar
   Send(client_, std::move(builder));
 }
 
+void RendererHostProxy::QueryPermissionStatus(int32_t routing_id,
+                                              int32_t kind,
+                                              StatusCallback callback) {
+  // PermissionStatus::kDenied, should the channel break first.
+  int32_t status = 1;
+  MessageBuilder builder(kQueryPermissionStatusId,
+                         ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync, kTwoInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, kind);
+  CallSync(client_, std::move(builder),
+           base::BindOnce(
+               [](int32_t* status, ::ipc::Message* answer) {
+                 *status = RecordReader::ForPayload(answer).GetInt32(8);
+                 return true;
+               },
+               &status));
+  std::move(callback).Run(status);
+}
+
 void RendererHostProxy::SetCaptureHandleConfig(int32_t routing_id,
                                                const CaptureHandleConfigParams& config) {
   MessageBuilder builder(kSetCaptureHandleConfigId, 0, kCaptureHandleConfig.size);
@@ -1477,7 +1503,7 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
       std::string name;
       if (!params.ReadText(16, &name))
         return false;
-      impl->CreateChildFrame(routing_id, name,
+      impl->CreateChildFrame(routing_id, name, params.GetInt32(12) != 0,
                              base::BindOnce(
                                  [](::ipc::Responder responder, const ChildFrame& child) {
                                    MessageBuilder builder =
@@ -1531,6 +1557,17 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
               std::move(responder)));
       return true;
     }
+    case kQueryPermissionStatusId:
+      impl->QueryPermissionStatus(routing_id, params.GetInt32(12),
+                                  base::BindOnce(
+                                      [](::ipc::Responder responder, int32_t status) {
+                                        MessageBuilder builder =
+                                            responder.MakeResponseBuilder(kRoutingId.size);
+                                        builder.payload().SetInt32(8, status);
+                                        responder.Send(std::move(builder));
+                                      },
+                                      std::move(responder)));
+      return true;
     case kGetHistoryLengthId:
       impl->GetHistoryLength(routing_id, base::BindOnce(
                                              [](::ipc::Responder responder, int32_t length) {

@@ -271,10 +271,10 @@ class Renderer {
 };
 
 // Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow,
-// GetHistoryLength, GetOpener, IsWindowClosed and GetRelatedWindow are synchronous across
-// processes: the proxy blocks the render thread until the answer (or a broken channel, which
-// answers -1, "cancelled", net::ERR_FAILED, -1, 1, -1 and true) and runs the callback before it
-// returns.
+// GetHistoryLength, GetOpener, IsWindowClosed, GetRelatedWindow and QueryPermissionStatus are
+// synchronous across processes: the proxy blocks the render thread until the answer (or a broken
+// channel, which answers -1, "cancelled", net::ERR_FAILED, -1, 1, -1, true and denied) and runs
+// the callback before it returns.
 class RendererHost {
  public:
   static constexpr char Name_[] = "brindlex.engine.RendererHost";
@@ -313,11 +313,13 @@ class RendererHost {
   virtual void AddConsoleMessage(int32_t routing_id, const ConsoleMessage& message) = 0;
   // Whether the document has beforeunload and unload listeners.
   virtual void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) = 0;
-  // An <iframe> was inserted: the main process makes the frame tree node and answers the child's
-  // routing id (-1: refused); the renderer has the child frame from then on. A parent document
-  // that came from session history gets the child's document from there too.
+  // An <iframe> (`fenced`: a <fencedframe>) was inserted: the main process makes the frame tree
+  // node and answers the child's routing id (-1: refused); the renderer has the child frame from
+  // then on. A parent document that came from session history gets the child's document from
+  // there too.
   virtual void CreateChildFrame(int32_t parent_routing_id,
                                 const std::string& name,
+                                bool fenced,
                                 ChildFrameCallback callback) = 0;
   virtual void FrameDetached(int32_t routing_id) = 0;
   // The page asks to load `url` in the frame (location, a link, a form, a child's src);
@@ -436,6 +438,11 @@ class RendererHost {
   // A receiver for one of the process's services, on a pipe of its own: the browser client binds
   // it or lets it go, which closes the pipe.
   virtual void BindHostReceiver(const std::string& name, ::ipc::MessagePipeHandle pipe) = 0;
+  // navigator.permissions.query(): the status (PermissionStatus) of permission kind `kind`
+  // (PermissionType) for the frame's document, as its browser context's permission delegate
+  // answers; denied without one. The render thread waits for it.
+  using StatusCallback = base::OnceCallback<void(int32_t status)>;
+  virtual void QueryPermissionStatus(int32_t routing_id, int32_t kind, StatusCallback callback) = 0;
 };
 
 // The proxies and stubs of the two interfaces, as every interface of the engine has them.
@@ -507,6 +514,7 @@ class RendererHostProxy : public RendererHost {
   void UpdateUnloadHandlers(int32_t routing_id, bool before_unload, bool unload) override;
   void CreateChildFrame(int32_t parent_routing_id,
                         const std::string& name,
+                        bool fenced,
                         ChildFrameCallback callback) override;
   void FrameDetached(int32_t routing_id) override;
   void BeginNavigation(int32_t routing_id,
@@ -574,6 +582,7 @@ class RendererHostProxy : public RendererHost {
   void GetProcessAssociatedInterface(const std::string& name,
                                      ::ipc::EndpointHandle handle) override;
   void BindHostReceiver(const std::string& name, ::ipc::MessagePipeHandle pipe) override;
+  void QueryPermissionStatus(int32_t routing_id, int32_t kind, StatusCallback callback) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;

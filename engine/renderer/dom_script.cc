@@ -490,7 +490,7 @@ function forEachElement(node, callback) { for (const id of tree.elements(node._i
 function nodeInserted(node) {
   if (!connected(node)) return;
   forEachElement(node, (element) => {
-    if (element.localName === 'iframe') attachFrame(element);
+    if (isFrameOwner(element)) attachFrame(element);
     else if (element.localName === 'script') runScriptElement(element);
     else if (element.localName === 'title') updateTitle();
     else if (isStyleSheetLink(element)) loadStyleSheet(element);
@@ -510,17 +510,20 @@ function attributeChanged(element, name) {
   if (!connected(element)) return;
   if (name === 'style' || name === 'class' || name === 'id') scheduleDraggableRegions();
   const frame = tree.frame(element._id);
-  if (element.localName === 'iframe' && name === 'src' && frame) native.navigateFrame(frame, element.src || 'about:blank');
+  if (isFrameOwner(element) && name === 'src' && frame) native.navigateFrame(frame, element.src || 'about:blank');
 }
 let lastTitle = null;
 function updateTitle() {
   const title = currentDocument.title;
   if (title !== lastTitle) { lastTitle = title; native.title(title); }
 }
+// <iframe> and <fencedframe>: elements whose content is a frame of its own.
+function isFrameOwner(element) { return element.localName === 'iframe' || element.localName === 'fencedframe'; }
 function attachFrame(element) {
   if (tree.frame(element._id)) return;
   const src = element.getAttribute('src');
-  tree.setFrame(element._id, native.createFrame(element.getAttribute('name') || '', src === null || src === '' ? '' : element.src));
+  const fenced = element.localName === 'fencedframe';
+  tree.setFrame(element._id, native.createFrame(fenced ? '' : element.getAttribute('name') || '', src === null || src === '' ? '' : element.src, fenced));
 }
 
 // A parser's script runs when it arrives, but for one with a source that is deferred (after
@@ -1110,6 +1113,29 @@ const mediaDevices = {
   enumerateDevices() { return Promise.resolve([]); },
 };
 const CAPTURE_HANDLE_MAX_LENGTH = 1024;
+
+// navigator.permissions: the permission names of the engine's kinds (PermissionType).
+const PERMISSION_KINDS = {
+  'geolocation': 4, 'notifications': 3, 'persistent-storage': 7, 'midi': 6, 'microphone': 8,
+  'camera': 9, 'background-sync': 10, 'clipboard-read': 15, 'clipboard-write': 16,
+  'payment-handler': 17, 'idle-detection': 19, 'periodic-background-sync': 20,
+  'screen-wake-lock': 21, 'system-wake-lock': 22, 'nfc': 23, 'window-management': 29,
+  'local-fonts': 30, 'display-capture': 31,
+};
+const PERMISSION_STATES = ['granted', 'denied', 'prompt'];
+class PermissionStatus extends EventTarget {
+  constructor(name, state) { super(); this.name = name; this.state = state; this.onchange = null; }
+}
+const permissions = {
+  query(descriptor) {
+    const name = descriptor && descriptor.name !== undefined ? String(descriptor.name) : undefined;
+    if (!Object.prototype.hasOwnProperty.call(PERMISSION_KINDS, name)) {
+      return Promise.reject(new TypeError(`Failed to execute 'query' on 'Permissions': '${name}' is not a permission name.`));
+    }
+    const kind = name === 'midi' && descriptor.sysex ? 1 : PERMISSION_KINDS[name];
+    return Promise.resolve(new PermissionStatus(name, PERMISSION_STATES[native.queryPermission(kind)] || 'denied'));
+  },
+};
 function mediaAccessResult(id, result, devices, captureHandles) {
   const pending = pendingMedia.get(id);
   if (!pending) return;
@@ -1362,7 +1388,7 @@ function inputTarget() { return currentDocument.activeElement || currentDocument
 
 const properties = {
   window: global, self: global, document: currentDocument, console, history,
-  navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices, setAppBadge, clearAppBadge,
+  navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices, permissions, setAppBadge, clearAppBadge,
               userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return stickyActivation || userActivation; }}},
   name: native.frameName(),
   CSSStyleDeclaration, CSSStyleSheet, Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, MouseEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
@@ -1450,7 +1476,7 @@ return {
   // An element the parser appended that asks something of the engine.
   parserInserted(id) {
     const element = wrap(id);
-    if (element.localName === 'iframe') attachFrame(element);
+    if (isFrameOwner(element)) attachFrame(element);
     else if (element.localName === 'title') updateTitle();
     else if (element.localName === 'script') runParserScript(element);
     else if (isStyleSheetLink(element)) loadStyleSheet(element);

@@ -173,6 +173,7 @@ class DomNatives {
         {"activate", &Activate},
         {"mediaAccess", &MediaAccess},
         {"isMainFrame", &IsMainFrame},
+        {"queryPermission", &QueryPermission},
         {"isTupleOrigin", &IsTupleOrigin},
         {"setCaptureHandleConfig", &SetCaptureHandleConfig},
         {"setBadge", &SetBadge},
@@ -380,7 +381,7 @@ class DomNatives {
     const std::string name = Utf8(isolate, info[0]);
     mojom::ChildFrame made;
     Host()->CreateChildFrame(
-        frame->routing_id(), name,
+        frame->routing_id(), name, info[2]->BooleanValue(isolate),
         base::BindOnce([](mojom::ChildFrame* out, const mojom::ChildFrame& child) { *out = child; },
                        &made));
     const int child_routing_id = made.routing_id;
@@ -613,6 +614,17 @@ class DomNatives {
               });
             },
             LinkOf(info), id));
+  }
+  // (kind): the PermissionStatus of the document's permission of that PermissionType.
+  static void QueryPermission(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    int32_t status = 1;
+    if (frame) {
+      Host()->QueryPermissionStatus(
+          frame->routing_id(), Arg(info, 0),
+          base::BindOnce([](int32_t* out, int32_t value) { *out = value; }, &status));
+    }
+    info.GetReturnValue().Set(status);
   }
   static void IsMainFrame(const Info& info) {
     RenderFrame* frame = FrameOf(info);
@@ -1159,7 +1171,8 @@ void RenderFrame::RunParse() {
       return;
     // Only these elements ask something of the engine when they arrive.
     const std::string& name = tree_->name(step.node);
-    if (name != "script" && name != "iframe" && name != "title" && name != "link")
+    if (name != "script" && name != "iframe" && name != "fencedframe" && name != "title" &&
+        name != "link")
       continue;
     parser_script_ = name == "script" ? step.node : 0;
     CallHook("parserInserted", {v8::Integer::New(isolate, step.node)});

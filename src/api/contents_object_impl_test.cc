@@ -221,7 +221,7 @@ content::FrameHost* MakeChildFrame(ContentsObjectImpl* object, const std::string
   content::RenderProcessHost* process = main->GetProcess();
   int child_routing_id = -1;
   process->CreateChildFrame(
-      main->GetRoutingID(), name,
+      main->GetRoutingID(), name, /*fenced=*/false,
       base::BindOnce(
           [](int* out, const content::mojom::ChildFrame& child) { *out = child.routing_id; },
           &child_routing_id));

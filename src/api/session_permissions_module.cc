@@ -1,8 +1,10 @@
 #include "src/api/session_permissions_module.h"
 
 #include "engine/v8/arguments.h"
+#include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
 #include "src/api/display_media_result.h"
+#include "src/api/script_session_impl.h"
 #include "src/api/session_permission_handlers.h"
 #include "src/bindings/script_method.h"
 #include "src/browser/permission_arbiter.h"
@@ -84,6 +86,14 @@ void SetDisplayMediaRequestHandler(v8::Isolate* isolate, v8_helpers::Arguments* 
                                                  : DisplayMediaHandlerFromScript(isolate, handler));
 }
 
+void GetDefaultSession(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> wrapper =
+      ScriptSessionImpl::ForContext(SessionContext::ForPartition("", /*in_memory=*/false, {}))
+          ->GetOrCreateWrapper(info.GetIsolate());
+  if (!wrapper.IsEmpty())
+    info.GetReturnValue().Set(wrapper);
+}
+
 }  // namespace
 
 void InitializeSessionPermissionsModule(v8::Local<v8::Object> exports,
@@ -100,6 +110,11 @@ void InitializeSessionPermissionsModule(v8::Local<v8::Object> exports,
   SetScriptMethod(dictionary, kSetBluetoothPairingHandlerFunction, &SetBluetoothPairingHandler);
   SetScriptMethod(dictionary, kSetDisplayMediaRequestHandlerFunction,
                   &SetDisplayMediaRequestHandler);
+  // Made on first read: the default session is not made before a script asks for it.
+  exports
+      ->SetAccessor(context, v8_helpers::StringToSymbol(isolate, kDefaultSessionProperty),
+                    &GetDefaultSession)
+      .Check();
 }
 
 void RegisterSessionPermissionsModule() {

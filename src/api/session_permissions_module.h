@@ -5,6 +5,7 @@
 //   const permissions = process._linkedBinding('brindlex_session_permissions');
 //   permissions.setPermissionRequestHandler((contents, permission, callback, details) => ...);
 //   permissions.setPermissionCheckHandler(null);
+//   permissions.defaultSession.on('select-hid-device', (event, details, callback) => ...);
 //
 // Each setter takes a function (session_permission_handlers.h, display_media_result.h) or null,
 // which removes the handler; anything else throws a TypeError naming the argument.
@@ -33,6 +34,8 @@ inline constexpr std::string_view kSetDisplayMediaRequestHandlerFunction =
     "setDisplayMediaRequestHandler";
 inline constexpr std::string_view kPermissionHandlerArgumentError =
     "handler must be a function or null";
+// The default session's script object (script_session_impl.h), the same object on every read.
+inline constexpr std::string_view kDefaultSessionProperty = "defaultSession";
 
 void InitializeSessionPermissionsModule(v8::Local<v8::Object> exports,
                                         v8::Local<v8::Value> module,

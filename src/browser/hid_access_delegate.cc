@@ -2,12 +2,68 @@
 
 #include <utility>
 
+#include "engine/base/feature_list.h"
+#include "engine/base/observer_list.h"
+#include "engine/content/content_features.h"
+#include "engine/content/page_contents.h"
 #include "engine/content/permission_controller_delegate.h"
 #include "src/browser/hid_device_registry.h"
 #include "src/browser/permission_arbiter.h"
 #include "src/browser/session_context.h"
+#include "src/common/scheme_list_switches.h"
 
 namespace brindlex {
+
+// HidContextObservation: passes one session registry's device notifications on to the engine
+// observers registered for that session.
+class HidAccessDelegate::ContextObservation : public HidDeviceRegistry::Observer {
+ public:
+  ContextObservation(HidAccessDelegate* delegate, SessionContext* session)
+      : delegate_(delegate), session_(session), registry_(HidDeviceRegistry::Get(session)) {
+    registry_->AddObserver(this);
+  }
+  ContextObservation(const ContextObservation&) = delete;
+  ContextObservation& operator=(const ContextObservation&) = delete;
+  ~ContextObservation() override {
+    if (registry_)
+      registry_->RemoveObserver(this);
+  }
+
+  void AddObserver(content::HidServiceObserver* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(content::HidServiceObserver* observer) {
+    observers_.RemoveObserver(observer);
+  }
+
+ private:
+  // HidDeviceRegistry::Observer:
+  void OnDeviceAdded(const content::HidDeviceInfo& device) override {
+    for (content::HidServiceObserver& observer : observers_)
+      observer.OnDeviceAdded(device);
+  }
+  void OnDeviceRemoved(const content::HidDeviceInfo& device) override {
+    for (content::HidServiceObserver& observer : observers_)
+      observer.OnDeviceRemoved(device);
+  }
+  void OnDeviceChanged(const content::HidDeviceInfo& device) override {
+    for (content::HidServiceObserver& observer : observers_)
+      observer.OnDeviceChanged(device);
+  }
+  void OnHidManagerConnectionError() override {
+    for (content::HidServiceObserver& observer : observers_)
+      observer.OnHidManagerConnectionError();
+  }
+  void OnHidRegistryShutdown() override {
+    registry_->RemoveObserver(this);
+    registry_ = nullptr;
+    // Destroys this observation.
+    delegate_->OnContextObservationShutdown(session_);
+  }
+
+  HidAccessDelegate* const delegate_;
+  SessionContext* const session_;
+  HidDeviceRegistry* registry_;
+  base::ObserverList<content::HidServiceObserver> observers_;
+};
 
 HidAccessDelegate::HidAccessDelegate() = default;
 
@@ -26,6 +82,8 @@ void HidAccessDelegate::RunChooser(content::FrameHost* frame,
     std::move(answer).Run({});
     return;
   }
+  GetContextObservation(
+      static_cast<SessionContext*>(frame->GetPageContents()->GetBrowserContext()));
   const content::GlobalFrameId frame_id = frame->GetGlobalId();
   // The old chooser answers its page before the new one asks the application.
   DestroyChooser(frame_id);
@@ -77,6 +135,37 @@ const content::HidDeviceInfo* HidAccessDelegate::GetDeviceInfo(SessionContext* s
 
 bool HidAccessDelegate::IsFidoAllowedForOrigin(SessionContext* session, const url::Origin& origin) {
   return session && HidDeviceRegistry::FidoAllowedForOrigin(origin);
+}
+
+bool HidAccessDelegate::IsServiceWorkerAllowedForOrigin(const url::Origin& origin) {
+  return base::FeatureList::IsEnabled(features::kHidInAddOnServiceWorkers) &&
+         origin.scheme() == kExtensionScheme;
+}
+
+void HidAccessDelegate::AddObserver(SessionContext* session,
+                                    content::HidServiceObserver* observer) {
+  if (ContextObservation* observation = GetContextObservation(session))
+    observation->AddObserver(observer);
+}
+
+void HidAccessDelegate::RemoveObserver(SessionContext* session,
+                                       content::HidServiceObserver* observer) {
+  if (ContextObservation* observation = GetContextObservation(session))
+    observation->RemoveObserver(observer);
+}
+
+HidAccessDelegate::ContextObservation* HidAccessDelegate::GetContextObservation(
+    SessionContext* session) {
+  if (!session)
+    return nullptr;
+  std::unique_ptr<ContextObservation>& observation = context_observations_[session];
+  if (!observation)
+    observation = std::make_unique<ContextObservation>(this, session);
+  return observation.get();
+}
+
+void HidAccessDelegate::OnContextObservationShutdown(SessionContext* session) {
+  context_observations_.erase(session);
 }
 
 }  // namespace brindlex

@@ -49,11 +49,25 @@ class HidAccessDelegate {
                               const content::HidDeviceInfo& device);
   const content::HidDeviceInfo* GetDeviceInfo(SessionContext* session, const std::string& guid);
   bool IsFidoAllowedForOrigin(SessionContext* session, const url::Origin& origin);
+  // Only the service workers of add-ons may, and only while kHidInAddOnServiceWorkers is on.
+  bool IsServiceWorkerAllowedForOrigin(const url::Origin& origin);
 
-  // TODO: the engine HID service's observers of a session (added, removed, changed, connection
-  // error), once the engine has a HID service to register them.
+  // The engine HID service's observers of `session`'s devices: each hears of every device added,
+  // removed or changed, and of a lost manager connection, until it is removed or the session's
+  // registry shuts down. Nothing happens for a null session. `observer` must outlive its
+  // registration.
+  void AddObserver(SessionContext* session, content::HidServiceObserver* observer);
+  void RemoveObserver(SessionContext* session, content::HidServiceObserver* observer);
 
  private:
+  class ContextObservation;
+
+  // HidRunChooser's first step: `session`'s observation, made when missing.
+  ContextObservation* GetContextObservation(SessionContext* session);
+  // The observation's registry shut down.
+  void OnContextObservationShutdown(SessionContext* session);
+
+  std::map<SessionContext*, std::unique_ptr<ContextObservation>> context_observations_;
   std::map<content::GlobalFrameId, std::unique_ptr<HidChooserController>> choosers_;
   base::WeakPtrFactory<HidAccessDelegate> weak_factory_{this};
 };

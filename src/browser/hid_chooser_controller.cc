@@ -9,8 +9,8 @@
 #include "engine/content/content_switches.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/renderer_interfaces.h"
-#include "src/browser/contents_object.h"
 #include "src/browser/hid_access_delegate.h"
+#include "src/browser/script_session.h"
 #include "src/browser/session_context.h"
 #include "src/startup/script_runtime_utilities.h"
 
@@ -155,16 +155,16 @@ void HidChooserController::OnDeviceList(std::vector<content::HidDeviceInfo> devi
     registry_->AddObserver(this);
     observing_registry_ = true;
   }
-  ContentsObject* contents_object = ContentsObjectFromPage(page_contents());
-  if (!contents_object) {
+  ScriptSession* script_session = PageScriptSession();
+  if (!script_session) {
     Answer({});
     return;
   }
   base::Value::Dict details;
   details.Set(kHidDeviceListKey, std::move(device_list));
   base::WeakPtr<HidChooserController> self = weak_factory_.GetWeakPtr();
-  const bool prevented = contents_object->EmitDeviceChooserEvent(
-      kSelectHidDeviceEvent, base::Value(std::move(details)), content::FrameHost::FromID(frame_id_),
+  const bool prevented = script_session->EmitWithCallback(
+      kSelectHidDeviceEvent, details, content::FrameHost::FromID(frame_id_),
       base::BindRepeating(&HidChooserController::OnDeviceChosen, self));
   // A listener may have answered, or ended the page, while it ran.
   if (!prevented && self)
@@ -197,12 +197,18 @@ void HidChooserController::OnDeviceChosen(const std::string& device_key) {
 
 void HidChooserController::EmitDeviceEvent(std::string_view event_name,
                                            const content::HidDeviceInfo& device) {
-  ContentsObject* contents_object = ContentsObjectFromPage(page_contents());
-  if (!contents_object)
+  ScriptSession* script_session = PageScriptSession();
+  if (!script_session)
     return;
   base::Value::Dict details;
   details.Set(kHidDeviceKey, HidDeviceToScript(device));
-  contents_object->EmitDeviceEvent(event_name, details, content::FrameHost::FromID(frame_id_));
+  script_session->Emit(event_name, details, content::FrameHost::FromID(frame_id_));
+}
+
+ScriptSession* HidChooserController::PageScriptSession() const {
+  content::PageContents* page = page_contents();
+  return page ? ScriptSessionFromContext(static_cast<SessionContext*>(page->GetBrowserContext()))
+              : nullptr;
 }
 
 void HidChooserController::Answer(std::vector<content::HidDeviceInfo> devices) {

@@ -1,6 +1,7 @@
 // HidChooserController: one page frame's request for HID devices. It shows nothing: it lists
 // the connected devices that the page's filters select (one entry per physical device) and hands
-// the choice to the application with kSelectHidDeviceEvent on the page's contents object. A
+// the choice to the application with kSelectHidDeviceEvent on the script object of the page's
+// session (script_session.h); a session without one gives the page no device. A
 // listener that prevents the default answers later through the callback with a device id (empty:
 // none); while it has not, the application hears of devices plugged in or unplugged
 // (kHidDeviceAddedEvent, kHidDeviceRemovedEvent). Without such a listener the page gets no device.
@@ -29,6 +30,7 @@
 namespace brindlex {
 
 class HidAccessDelegate;
+class ScriptSession;
 
 // Event names and the keys of their details objects.
 inline constexpr std::string_view kSelectHidDeviceEvent = "select-hid-device";
@@ -72,6 +74,8 @@ class HidChooserController : public content::PageContentsObserver,
   ~HidChooserController() override;
 
  private:
+  // The script object of the page's session; null when the page or that object is gone.
+  ScriptSession* PageScriptSession() const;
   // HidChooserDisplayDevice.
   bool DisplayDevice(const content::HidDeviceInfo& device) const;
   // Tells the requesting frame's console that `device` is not listed, in `pattern`'s words.

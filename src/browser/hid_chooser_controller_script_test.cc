@@ -11,8 +11,8 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
 #include "src/browser/bluetooth_device_picker.h"
-#include "src/browser/contents_object.h"
 #include "src/browser/hid_access_delegate.h"
+#include "src/browser/script_session.h"
 #include "src/browser/testing/hid_test_environment.h"
 
 namespace brindlex {
@@ -20,21 +20,15 @@ namespace {
 
 const url::Origin kOrigin("https", "pads.example", 443);
 
-// The application's side: records the events and, for the chooser, prevents the default when
-// asked to.
-class DeviceListener : public ContentsObject {
- public:
-  void EmitFirstLayout(content::FrameHost* frame) override {}
-  void UpdateDraggableRegions(content::FrameHost* frame,
-                              std::vector<DraggableRegion> regions) override {}
-  void SetTemporaryZoom(double level) override {}
-  void GetZoomLevel(ZoomLevelReply reply) override { std::move(reply).Run(0); }
+// The application's side, on the session's script object: records the events and, for the
+// chooser, prevents the default when asked to.
+struct DeviceListener {
   bool EmitDeviceChooserEvent(std::string_view event_name,
-                              const base::Value& details,
+                              const base::Value::Dict& details,
                               content::FrameHost* frame,
-                              ChooseDeviceCallback choose) override {
+                              ScriptSession::AnswerCallback choose) {
     std::string ids;
-    for (const base::Value& device : *details.GetDict().FindList(kHidDeviceListKey))
+    for (const base::Value& device : *details.FindList(kHidDeviceListKey))
       ids += (ids.empty() ? "" : ",") + *device.GetDict().FindString(kDeviceIdKey);
     log.push_back(std::string(event_name) + " [" + ids + "]");
     frames.push_back(frame);
@@ -43,7 +37,7 @@ class DeviceListener : public ContentsObject {
   }
   void EmitDeviceEvent(std::string_view event_name,
                        const base::Value::Dict& details,
-                       content::FrameHost* frame) override {
+                       content::FrameHost* frame) {
     log.push_back(std::string(event_name) + " " +
                   *details.FindDict(kHidDeviceKey)->FindString(kDeviceIdKey));
     frames.push_back(frame);
@@ -52,7 +46,28 @@ class DeviceListener : public ContentsObject {
   bool prevent = false;
   std::vector<std::string> log;
   std::vector<content::FrameHost*> frames;
-  ChooseDeviceCallback choose;
+  ScriptSession::AnswerCallback choose;
+};
+
+// The session's script object, which the session owns: passes the events to the listener.
+class ListenerSession : public ScriptSession {
+ public:
+  explicit ListenerSession(DeviceListener* listener) : listener_(listener) {}
+  bool Emit(std::string_view event_name,
+            const base::Value::Dict& details,
+            content::FrameHost* frame) override {
+    listener_->EmitDeviceEvent(event_name, details, frame);
+    return false;
+  }
+  bool EmitWithCallback(std::string_view event_name,
+                        const base::Value::Dict& details,
+                        content::FrameHost* frame,
+                        AnswerCallback answer) override {
+    return listener_->EmitDeviceChooserEvent(event_name, details, frame, std::move(answer));
+  }
+
+ private:
+  DeviceListener* const listener_;
 };
 
 // The messages the page's console got: "<level> <text>".
@@ -82,11 +97,11 @@ class HidChooserControllerTest : public HidTestEnvironment {
     frame_ = frame.get();
     frame_->SetLastCommitted(url::Url("https://pads.example/"), kOrigin);
     page_->GetRootNode()->SetCurrentFrameHost(std::move(frame));
-    ContentsObjectAttach(page_.get(), &listener_);
+    ScriptSessionAttach(session(), std::make_unique<ListenerSession>(&listener_));
   }
   void TearDown() override {
     delegate_.reset();
-    ContentsObjectDetach(page_.get(), &listener_);
+    ScriptSessionAttach(session(), nullptr);
     page_.reset();
     HidTestEnvironment::TearDown();
   }
@@ -203,7 +218,7 @@ TEST_F(HidChooserControllerTest, SecondRequestFromTheFrameAnswersTheFirstWithNot
   manager().Plug(Device("a"));
   listener_.prevent = true;
   RunChooser();
-  ContentsObject::ChooseDeviceCallback first = listener_.choose;
+  ScriptSession::AnswerCallback first = listener_.choose;
   RunChooser();
   EXPECT_EQ(answers_, (Answers{{}}));
   // The first chooser's callback outlived it and does nothing.
@@ -239,8 +254,8 @@ TEST_F(HidChooserControllerTest, FiltersSecurityKeysAndBlocklistedDevicesChooseW
                 "0xABCD, name \"Pad\", serial number \"\""}));
 }
 
-TEST_F(HidChooserControllerTest, PageWithoutAContentsObjectGetsNothingAtOnce) {
-  ContentsObjectDetach(page_.get(), &listener_);
+TEST_F(HidChooserControllerTest, SessionWithoutAScriptObjectGivesNothingAtOnce) {
+  ScriptSessionAttach(session(), nullptr);
   manager().Plug(Device("a"));
   RunChooser();
   EXPECT_EQ(answers_, (Answers{{}}));

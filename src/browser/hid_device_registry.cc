@@ -10,6 +10,7 @@
 #include "engine/content/permission_controller_delegate.h"
 #include "src/browser/bluetooth_device_picker.h"
 #include "src/browser/permission_arbiter.h"
+#include "src/browser/script_session.h"
 #include "src/browser/session_context.h"
 #include "src/common/scheme_list_switches.h"
 
@@ -148,7 +149,12 @@ void HidDeviceRegistry::RevokeDevicePermission(const url::Origin& origin,
     if (grants->second.empty())
       ephemeral_grants_.erase(grants);
   }
-  // TODO: emit the device-revoked event on the session's script object once sessions have one.
+  if (ScriptSession* script_session = ScriptSessionFromContext(session_)) {
+    base::Value::Dict details;
+    details.Set(kHidRevokedDeviceKey, HidDeviceToScript(device));
+    details.Set(kHidRevokedOriginKey, origin.Serialize());
+    script_session->Emit(kHidDeviceRevokedEvent, details, /*frame=*/nullptr);
+  }
 }
 
 bool HidDeviceRegistry::HasDevicePermission(const url::Origin& origin,

@@ -34,6 +34,13 @@ inline constexpr std::string_view kHidDeviceVendorIdKey = "vendorId";
 inline constexpr std::string_view kHidDeviceProductIdKey = "productId";
 inline constexpr std::string_view kHidDeviceSerialNumberKey = "serialNumber";
 inline constexpr std::string_view kHidDeviceGuidKey = "guid";
+// The event on the session's script object when a page's grant of a device is revoked, and the
+// keys of its details: the script device object and the origin.
+inline constexpr std::string_view kHidDeviceRevokedEvent = "hid-device-revoked";
+inline constexpr std::string_view kHidRevokedDeviceKey = "device";
+inline constexpr std::string_view kHidRevokedOriginKey = "origin";
+static_assert(kHidDeviceRevokedEvent.size() == 18 && kHidRevokedDeviceKey.size() == 6 &&
+              kHidRevokedOriginKey.size() == 6);
 // The name of a device that has none; the ids are written as four hex digits each.
 inline constexpr std::string_view kHidUnknownDeviceNamePrefix = "Unknown HID device (";
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/base/json_writer.h"
 #include "engine/content/content_switches.h"
 #include "src/browser/bluetooth_device_picker.h"
 #include "src/browser/permission_arbiter.h"
+#include "src/browser/script_session.h"
 #include "src/browser/testing/hid_test_environment.h"
 
 namespace brindlex {
@@ -117,6 +119,49 @@ TEST_F(HidDeviceRegistryTest, RevokingARecognisableDeviceForgetsIt) {
   registry()->GrantDevicePermission(kOrigin, Device("a", "", "SN1"));
   registry()->RevokeDevicePermission(kOrigin, Device("a", "", "SN1"));
   EXPECT_FALSE(registry()->HasDevicePermission(kOrigin, Device("b", "", "SN1")));
+}
+
+// The session's script object, as far as the registry reaches it: "<event> <details>".
+class RecordingScriptSession : public ScriptSession {
+ public:
+  explicit RecordingScriptSession(std::vector<std::string>* log) : log_(log) {}
+  bool Emit(std::string_view event_name,
+            const base::Value::Dict& details,
+            content::FrameHost* frame) override {
+    log_->push_back(std::string(event_name) + " " +
+                    *base::JSONWriter::WriteJson(base::Value(details.Clone())));
+    return true;
+  }
+  bool EmitWithCallback(std::string_view event_name,
+                        const base::Value::Dict& details,
+                        content::FrameHost* frame,
+                        AnswerCallback answer) override {
+    return Emit(event_name, details, frame);
+  }
+
+ private:
+  std::vector<std::string>* const log_;
+};
+
+// Every revocation tells the session's script object which device and origin, whether the
+// device was kept in the session or only while connected; without a script object nobody hears.
+TEST_F(HidDeviceRegistryTest, RevocationsAreEmittedOnTheSessionsScriptObject) {
+  Connect();
+  registry()->RevokeDevicePermission(kOrigin, Device("unheard"));
+  std::vector<std::string> log;
+  ScriptSessionAttach(session(), std::make_unique<RecordingScriptSession>(&log));
+  registry()->GrantDevicePermission(kOrigin, Device("a", "pad", "SN1"));
+  registry()->RevokeDevicePermission(kOrigin, Device("a", "pad", "SN1"));
+  manager().Plug(Device("b"));
+  registry()->GrantDevicePermission(kOrigin, Device("b"));
+  registry()->RevokeDevicePermission(kOrigin, Device("b"));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{
+                R"(hid-device-revoked {"device":{"deviceId":"pad","name":"Pad","productId":)"
+                R"(43981,"serialNumber":"SN1","vendorId":4660},"origin":"https://pads.example"})",
+                R"(hid-device-revoked {"device":{"deviceId":"b","guid":"b","name":"Pad",)"
+                R"("productId":43981,"vendorId":4660},"origin":"https://pads.example"})"}));
+  EXPECT_FALSE(registry()->HasDevicePermission(kOrigin, Device("b")));
 }
 
 TEST_F(HidDeviceRegistryTest, BlocklistedDeviceIsNeverPermitted) {

@@ -145,6 +145,10 @@ void PermissionArbiter::RequestPermission(PermissionType kind,
                                           bool user_gesture,
                                           base::Value::Dict details,
                                           StatusCallback callback) {
+  if (frame && frame->IsNestedWithinFencedFrame()) {
+    std::move(callback).Run(PermissionStatus::kDenied);
+    return;
+  }
   content::PermissionRequestDescription description;
   description.permissions = {kind};
   description.user_gesture = user_gesture;
@@ -312,6 +316,11 @@ void PermissionArbiter::AskBluetoothPairing(const base::Value::Dict& details,
 void PermissionArbiter::RequestPermissions(content::FrameHost* frame,
                                            const content::PermissionRequestDescription& description,
                                            StatusesCallback callback) {
+  if (frame && frame->IsNestedWithinFencedFrame()) {
+    std::move(callback).Run(
+        std::vector<PermissionStatus>(description.permissions.size(), PermissionStatus::kDenied));
+    return;
+  }
   RequestPermissionsWithDetails(frame, description, base::Value::Dict(), std::move(callback));
 }
 
@@ -334,7 +343,7 @@ PermissionStatus PermissionArbiter::GetPermissionStatusForWorker(
 PermissionStatus PermissionArbiter::GetPermissionStatusForCurrentDocument(
     PermissionType kind,
     content::FrameHost* frame) {
-  if (!frame)
+  if (!frame || frame->IsNestedWithinFencedFrame())
     return PermissionStatus::kDenied;
   base::Value::Dict details;
   // As URL text, the form every other status query gives its handler.
@@ -349,7 +358,7 @@ PermissionStatus PermissionArbiter::GetPermissionStatusForEmbeddedRequester(
     PermissionType kind,
     content::FrameHost* frame,
     const url::Origin& requesting_origin) {
-  if (!frame)
+  if (!frame || frame->IsNestedWithinFencedFrame())
     return PermissionStatus::kDenied;
   return GetPermissionStatus(kind, url::Url(requesting_origin.Serialize()),
                              url::Url(frame->GetLastCommittedOrigin().Serialize()));

@@ -15,6 +15,8 @@ permissions.setUSBProtectedClassesHandler(null);
 permissions.setBluetoothPairingHandler(null);
 permissions.setDisplayMediaRequestHandler(null);
 console.log('set and removed');
+const session = permissions.defaultSession;
+console.log(`${session.constructor.name} ${session === permissions.defaultSession} ${typeof session.on}`);
 for (const wrong of [42, undefined, 'deny']) {
   try {
     permissions.setPermissionRequestHandler(wrong);
