@@ -291,12 +291,14 @@ class ContentBrowserClient {
   }
 
   // A navigation asked for `url`, whose scheme no loader serves: the embedder may hand it to
-  // the platform. `initiator` is the frame whose document asked (null: the browser asked).
+  // the platform. `initiator` is the frame whose document asked (null: the browser asked);
+  // `is_in_fenced_frame_tree`: the navigating frame is, or is inside, a fenced frame.
   // True: handled (the navigation ends as aborted either way).
   virtual bool HandleExternalProtocol(const url::Url& url,
                                       PageContentsGetter page_getter,
                                       int frame_tree_node_id,
                                       bool is_main_frame,
+                                      bool is_in_fenced_frame_tree,
                                       PageTransition transition,
                                       bool has_user_gesture,
                                       FrameHost* initiator) {

@@ -242,7 +242,7 @@ void Navigator::HandOverToExternalProtocol(FrameTreeNode* node) {
         navigation->GetURL(),
         base::BindRepeating(
             [page = page_contents_->GetWeakPtr()]() -> PageContents* { return page.get(); }),
-        node->frame_tree_node_id(), node->IsMainFrame(),
+        node->frame_tree_node_id(), node->IsMainFrame(), node->IsInFencedFrameTree(),
         static_cast<PageTransition>(navigation->GetPageTransition()), navigation->HasUserGesture(),
         initiator);
   }

@@ -365,10 +365,12 @@ class ExternalProtocolClient : public ContentBrowserClient {
                               PageContentsGetter page_getter,
                               int frame_tree_node_id,
                               bool is_main_frame,
+                              bool is_in_fenced_frame_tree,
                               PageTransition transition,
                               bool has_user_gesture,
                               FrameHost* initiator) override {
-    log_->push_back("external " + url.href() + (has_user_gesture ? " gesture" : ""));
+    log_->push_back("external " + url.href() + (has_user_gesture ? " gesture" : "") +
+                    (is_in_fenced_frame_tree ? " fenced" : ""));
     return true;
   }
 
@@ -428,6 +430,25 @@ TEST_F(RenderProcessTest, PageNavigationsCarryTheUserGestureTheyWereAskedIn) {
         << testing::PrintToString(Log());
     log_.clear();
   }
+  SetContentClient(previous);
+}
+
+// A <fencedframe>'s own navigation hands its URL over as a fenced frame's; an <iframe>'s does
+// not.
+TEST_F(RenderProcessTest, AFencedFramesNavigationsSayTheyAreFenced) {
+  ExternalProtocolClient browser(&log_);
+  ContentClient* previous = GetContentClient();
+  ContentClient client;
+  client.set_browser(&browser);
+  SetContentClient(&client);
+  // TODO: wait for the page's load, once a frame whose first navigation is handed over ends
+  // loading (today it waits for a document that never comes).
+  ASSERT_TRUE(page_->GetController().LoadURL(Write("outer.html",
+                                                   "<fencedframe src='mailto:a@b.c'></fencedframe>"
+                                                   "<iframe src='mailto:d@e.f'></iframe>")));
+  EXPECT_TRUE(RunUntil([&] {
+    return Saw("external mailto:a@b.c fenced") && Saw("external mailto:d@e.f");
+  })) << testing::PrintToString(Log());
   SetContentClient(previous);
 }
 

@@ -275,6 +275,7 @@ bool EmbedderBrowserClient::HandleExternalProtocol(const url::Url& url,
                                                    content::PageContentsGetter page_getter,
                                                    int frame_tree_node_id,
                                                    bool is_main_frame,
+                                                   bool is_in_fenced_frame_tree,
                                                    content::PageTransition transition,
                                                    bool has_user_gesture,
                                                    content::FrameHost* initiator) {

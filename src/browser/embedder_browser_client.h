@@ -302,11 +302,13 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
       std::shared_ptr<const net::HttpResponseHeaders> response_headers,
       bool first_auth_attempt,
       content::LoginAuthRequiredCallback callback) override;
-  // ExternalProtocolHandle: always handled; the open itself waits for the permission.
+  // ExternalProtocolHandle: always handled; the open itself waits for the permission, which a
+  // frame in a fenced frame never gets (so the fenced flag needs no road of its own).
   bool HandleExternalProtocol(const url::Url& url,
                               content::PageContentsGetter page_getter,
                               int frame_tree_node_id,
                               bool is_main_frame,
+                              bool is_in_fenced_frame_tree,
                               content::PageTransition transition,
                               bool has_user_gesture,
                               content::FrameHost* initiator) override;
