@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/files.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/content/child_process_security_policy.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/geolocation_control.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/renderer_interfaces.h"
+#include "engine/content/testing/render_process_host_testing.h"
+#include "engine/content/testing/test_renderer.h"
 #include "engine/content/url_schemes.h"
 #include "src/browser/granted_device_store.h"
 
@@ -464,6 +471,102 @@ TEST_F(PermissionArbiterTest, ProtectedUsbClassesAndPairing) {
                      &answer));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->FindBool(kPairingConfirmedKey), false);
+}
+
+// A page whose main document holds a fenced frame (with a frame inside it) and an iframe: every
+// question from inside the fenced frame is denied without a handler being asked, whatever the
+// handlers would say; the iframe's go to them.
+class FencedFramePermissionTest : public testing::Test {
+ protected:
+  FencedFramePermissionTest() {
+    EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
+    EXPECT_TRUE(base::WriteFile(temp_dir_.GetPath().Append("a.html"), "<title>A</title>"));
+    page_ = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+    EXPECT_TRUE(page_->GetController().LoadURL(
+        url::Url("file://" + temp_dir_.GetPath().Append("a.html").value())));
+    base::RunLoop().RunUntilIdle();
+  }
+  ~FencedFramePermissionTest() override {
+    page_.reset();
+    base::RunLoop().RunUntilIdle();
+    content::DestroyOwnedRenderProcessHostsForTesting();
+  }
+
+  content::FrameHost* AddChild(content::FrameHost* parent, bool fenced) {
+    int routing_id = -1;
+    parent->GetProcess()->CreateChildFrame(
+        parent->GetRoutingID(), "", fenced,
+        base::BindOnce(
+            [](int* out, const content::mojom::ChildFrame& child) { *out = child.routing_id; },
+            &routing_id));
+    return parent->GetProcess()->FindFrame(routing_id);
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  base::ScopedTempDir temp_dir_;
+  content::TestRendererFactory renderers_;
+  std::unique_ptr<content::PageContents> page_;
+  GrantedDeviceStore devices_;
+  PermissionArbiter arbiter_{&devices_};
+};
+
+TEST_F(FencedFramePermissionTest, EveryQuestionFromInsideAFencedFrameIsDenied) {
+  content::FrameHost* main = page_->GetPrimaryMainFrame();
+  ASSERT_TRUE(main);
+  content::FrameHost* fenced = AddChild(main, /*fenced=*/true);
+  content::FrameHost* iframe = AddChild(main, /*fenced=*/false);
+  ASSERT_TRUE(fenced && iframe);
+  content::FrameHost* nested = AddChild(fenced, /*fenced=*/false);
+  ASSERT_TRUE(nested);
+  int asked = 0;
+  arbiter_.SetRequestHandler(base::BindRepeating(
+      [](int* asked, content::PageContents*, PermissionType,
+         PermissionArbiter::ResponseCallback response, const base::Value&) {
+        ++*asked;
+        response.Run(kGranted);
+      },
+      &asked));
+  arbiter_.SetCheckHandler(base::BindRepeating(
+      [](int* asked, content::PageContents*, PermissionType, const url::Url&, const base::Value&) {
+        ++*asked;
+        return true;
+      },
+      &asked));
+  const url::Origin embedded = url::Url("https://ads.example/").GetOrigin();
+  const struct {
+    const char* name;
+    content::FrameHost* frame;
+    PermissionStatus answer;
+  } cases[] = {
+      {"the fenced frame", fenced, kDenied},
+      {"a frame inside it", nested, kDenied},
+      {"an iframe beside it", iframe, kGranted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    asked = 0;
+    content::PermissionRequestDescription description;
+    description.permissions = {PermissionType::kGeolocation, PermissionType::kNotifications};
+    std::optional<Statuses> statuses;
+    arbiter_.RequestPermissions(
+        c.frame, description,
+        base::BindOnce([](std::optional<Statuses>* out, const Statuses& answer) { *out = answer; },
+                       &statuses));
+    EXPECT_EQ(statuses, Statuses(2, c.answer));
+    std::optional<PermissionStatus> single;
+    arbiter_.RequestPermission(
+        PermissionType::kAudioCapture, c.frame, url::Url("file:///"), /*user_gesture=*/true, {},
+        base::BindOnce(
+            [](std::optional<PermissionStatus>* out, PermissionStatus answer) { *out = answer; },
+            &single));
+    EXPECT_EQ(single, c.answer);
+    EXPECT_EQ(arbiter_.GetPermissionStatusForCurrentDocument(PermissionType::kGeolocation, c.frame),
+              c.answer);
+    EXPECT_EQ(arbiter_.GetPermissionStatusForEmbeddedRequester(PermissionType::kGeolocation,
+                                                               c.frame, embedded),
+              c.answer);
+    EXPECT_EQ(asked, c.answer == kGranted ? 5 : 0);
+  }
 }
 
 }  // namespace
