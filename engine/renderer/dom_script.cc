@@ -517,7 +517,9 @@ function updateTitle() {
   const title = currentDocument.title;
   if (title !== lastTitle) { lastTitle = title; native.title(title); }
 }
-// <iframe> and <fencedframe>: elements whose content is a frame of its own.
+// <iframe> and <fencedframe>: elements whose content is a frame of its own. The main process
+// keeps a fenced frame cut off from its page's permissions.
+// TODO: a fenced frame's window as its own top and parent, out of its embedder's frames.
 function isFrameOwner(element) { return element.localName === 'iframe' || element.localName === 'fencedframe'; }
 function attachFrame(element) {
   if (tree.frame(element._id)) return;
