@@ -554,6 +554,7 @@ class WebSocketOpening : public std::enable_shared_from_this<WebSocketOpening> {
     net::WebSocketHandshakeRequest handshake = request_;
     handshake.cert_verifier = state_->cert_verifier;
     handshake.allowed_certificates = state_->allowed_certificates;
+    handshake.tls_config = state_->tls_config;
     if (!FindHeader(handshake.headers, net::kCookieHeader)) {
       std::string line = CookieLineOf(state_->browser_context, cookie_url_,
                                       requester_.site_for_cookies, requester_.initiator,

@@ -37,7 +37,8 @@
 //     dropped. A secure cookie never goes over http:, and a SameSite cookie is sent, or set by a
 //     response, only where the request's same-site context lets it (its site for cookies and
 //     initiator).
-//   - Every TLS connection follows the context's TLS configuration (net::TlsConfig): the one it
+//   - Every TLS connection (https: loads, wss: handshakes) follows the context's TLS
+//     configuration (net::TlsConfig): the one it
 //     was made with (params.initial_tls_config) until its TLS-configuration client
 //     (params.tls_config_client_receiver) hears of another; loads that start from then on, and
 //     loads under way when they connect again, follow the new one.

@@ -5,8 +5,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <algorithm>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -19,6 +17,7 @@
 #include "engine/base/utf_string_conversions.h"
 #include "engine/net/http_headers.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/openssl_tls_config.h"
 #include "engine/net/server_chain_check.h"
 
 namespace net {
@@ -90,61 +89,13 @@ bool IsHandshakeRefusal(CURLcode code) {
          code == CURLE_SSL_CERTPROBLEM || code == CURLE_GOT_NOTHING;
 }
 
-// What the transport is told of a TLS configuration: its version range as the transport numbers
-// it, and the cipher lists in OpenSSL's names (empty: the transport's own list).
-struct TransportTls {
-  long version = 0;
-  std::string cipher_list;
-  std::string tls13_ciphersuites;
-};
-
-bool IsDisabled(const TlsConfig& config, const SSL_CIPHER* cipher) {
-  const uint16_t number = SSL_CIPHER_get_protocol_id(cipher);
-  return std::find(config.disabled_cipher_suites.begin(), config.disabled_cipher_suites.end(),
-                   number) != config.disabled_cipher_suites.end();
-}
-
-void AppendName(std::string* list, const char* name) {
-  if (!list->empty())
-    *list += ':';
-  *list += name;
-}
-
-// None when the configuration leaves no version with a suite to offer. The suites left are those
-// OpenSSL offers by default less the disabled ones: OpenSSL knows each suite by its IANA number,
-// so a number it does not know matches nothing.
-std::optional<TransportTls> TransportTlsFor(const TlsConfig& config) {
-  TlsVersion lowest = config.version_min;
-  TlsVersion highest = config.version_max;
-  TransportTls transport;
-  if (!config.disabled_cipher_suites.empty()) {
-    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> defaults(SSL_CTX_new(TLS_client_method()),
-                                                               &SSL_CTX_free);
-    if (!defaults)
-      return std::nullopt;
-    STACK_OF(SSL_CIPHER)* ciphers = SSL_CTX_get_ciphers(defaults.get());
-    for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i) {
-      const SSL_CIPHER* cipher = sk_SSL_CIPHER_value(ciphers, i);
-      if (IsDisabled(config, cipher))
-        continue;
-      const bool tls13 = std::strcmp(SSL_CIPHER_get_version(cipher), "TLSv1.3") == 0;
-      AppendName(tls13 ? &transport.tls13_ciphersuites : &transport.cipher_list,
-                 SSL_CIPHER_get_name(cipher));
-    }
-    // A version without suites cannot be spoken; the transport would refuse an empty list.
-    if (transport.cipher_list.empty())
-      lowest = std::max(lowest, TlsVersion::kTls13);
-    if (transport.tls13_ciphersuites.empty())
-      highest = std::min(highest, TlsVersion::kTls12);
-  }
-  if (lowest > highest)
-    return std::nullopt;
-  const long lowest_number =
-      lowest == TlsVersion::kTls12 ? CURL_SSLVERSION_TLSv1_2 : CURL_SSLVERSION_TLSv1_3;
-  const long highest_number =
-      highest == TlsVersion::kTls12 ? CURL_SSLVERSION_MAX_TLSv1_2 : CURL_SSLVERSION_MAX_TLSv1_3;
-  transport.version = lowest_number | highest_number;
-  return transport;
+// The transport's numbers for OpenSSL's version range.
+long TransportTlsVersion(const OpenSslTlsConfig& config) {
+  const long lowest =
+      config.min_version == TLS1_2_VERSION ? CURL_SSLVERSION_TLSv1_2 : CURL_SSLVERSION_TLSv1_3;
+  const long highest = config.max_version == TLS1_2_VERSION ? CURL_SSLVERSION_MAX_TLSv1_2
+                                                            : CURL_SSLVERSION_MAX_TLSv1_3;
+  return lowest | highest;
 }
 
 // Wipes a copy of a secret before its memory goes back to the allocator.
@@ -257,10 +208,10 @@ int Transfer::Configure() {
     ok &= curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
     // Given as the transport's own options, which it compares before it reuses a connection or a
     // TLS session: one made under another configuration is never picked.
-    const std::optional<TransportTls> tls = TransportTlsFor(request_.tls_config);
+    const std::optional<OpenSslTlsConfig> tls = OpenSslTlsConfigFor(request_.tls_config);
     if (!tls)
       return ERR_SSL_VERSION_OR_CIPHER_MISMATCH;
-    ok &= curl_easy_setopt(handle, CURLOPT_SSLVERSION, tls->version) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_SSLVERSION, TransportTlsVersion(*tls)) == CURLE_OK;
     if (!tls->cipher_list.empty())
       ok &= curl_easy_setopt(handle, CURLOPT_SSL_CIPHER_LIST, tls->cipher_list.c_str()) == CURLE_OK;
     if (!tls->tls13_ciphersuites.empty()) {

@@ -23,6 +23,7 @@
 #include "engine/net/http_transaction.h"
 #include "engine/net/ip_endpoint.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/openssl_tls_config.h"
 #include "engine/net/server_chain_check.h"
 
 namespace net {
@@ -181,8 +182,9 @@ WebSocketHandshakeResult Handshake(const WebSocketHandshakeRequest& request) {
   auto connection = std::make_shared<WebSocketConnection>(fd);
   if (url.SchemeIs("wss")) {
     ServerChainCheck check;
-    const int error = connection->StartTls(url.host(), request.cert_verifier.get(),
-                                           request.allowed_certificates, &check);
+    const int error =
+        connection->StartTls(url.host(), request.tls_config, request.cert_verifier.get(),
+                             request.allowed_certificates, &check);
     if (error != OK) {
       result.net_error = error;
       if (IsCertificateError(error))
@@ -230,6 +232,7 @@ WebSocketConnection::~WebSocketConnection() {
 }
 
 int WebSocketConnection::StartTls(const std::string& host,
+                                  const TlsConfig& tls_config,
                                   const CertVerifier* verifier,
                                   const std::vector<AllowedCertificate>& allowed,
                                   ServerChainCheck* check) {
@@ -239,9 +242,12 @@ int WebSocketConnection::StartTls(const std::string& host,
     const std::vector<AllowedCertificate>* allowed;
     ServerChainCheck* check;
   } verification{host, verifier, &allowed, check};
+  const std::optional<OpenSslTlsConfig> openssl = OpenSslTlsConfigFor(tls_config);
+  if (!openssl)
+    return ERR_SSL_VERSION_OR_CIPHER_MISMATCH;
   auto tls = std::make_unique<Tls>();
   tls->context = SSL_CTX_new(TLS_client_method());
-  if (!tls->context || SSL_CTX_set_min_proto_version(tls->context, TLS1_2_VERSION) != 1)
+  if (!tls->context || !ApplyOpenSslTlsConfig(*openssl, tls->context))
     return ERR_FAILED;
   // The network context's verifier decides, never OpenSSL's own roots; a chain it refuses ends
   // the handshake.

@@ -11,7 +11,10 @@
 // (server_chain_check.h): by the request's `cert_verifier` for the URL's host, passing only when
 // it is trusted or accepted in `allowed_certificates` for its error; otherwise the handshake ends
 // before anything is sent, with the ERR_CERT_* code and the chain the server showed in the result.
-// A TLS handshake that fails for another reason fails with ERR_SSL_PROTOCOL_ERROR.
+// The TLS connection speaks only the versions of the request's `tls_config` and never offers a
+// suite it disables (a configuration that leaves none fails with
+// ERR_SSL_VERSION_OR_CIPHER_MISMATCH before anything is sent). A TLS handshake that fails for
+// another reason fails with ERR_SSL_PROTOCOL_ERROR.
 //
 //   net::WebSocketHandshakeRequest request;
 //   request.url = url::Url("wss://chat.example/room");
@@ -34,6 +37,7 @@
 #include "engine/base/callback.h"
 #include "engine/net/cert_verifier.h"
 #include "engine/net/http_transaction.h"
+#include "engine/net/tls_config.h"
 #include "engine/net/x509_certificate.h"
 #include "engine/url/url.h"
 
@@ -57,6 +61,7 @@ class WebSocketConnection {
   // Makes the connection TLS to `host`, its chain checked as the file comment says; OK, or the
   // error that ended the TLS handshake (`check` says what the server showed).
   int StartTls(const std::string& host,
+               const TlsConfig& tls_config,
                const CertVerifier* verifier,
                const std::vector<AllowedCertificate>& allowed,
                ServerChainCheck* check);
@@ -80,6 +85,8 @@ struct WebSocketHandshakeRequest {
   std::shared_ptr<const CertVerifier> cert_verifier;
   // Certificate errors the caller accepted, as an https: transaction's.
   std::vector<AllowedCertificate> allowed_certificates;
+  // For wss: the protocol versions and cipher suites the connection may use.
+  TlsConfig tls_config;
 };
 
 struct WebSocketHandshakeResult {

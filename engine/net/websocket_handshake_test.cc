@@ -1,5 +1,8 @@
 #include "engine/net/websocket_handshake.h"
 
+#include <openssl/ssl.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "engine/net/net_errors.h"
 #include "engine/net/testing/test_certificates.h"
 #include "engine/net/testing/test_http_server.h"
+#include "engine/net/tls_config.h"
 #include "gtest/gtest.h"
 
 namespace net {
@@ -184,6 +188,59 @@ TEST_F(WebSocketHandshakeTest, ATlsServersChainIsCheckedByTheRequestsVerifier) {
     }
   }
   EXPECT_EQ(tls_server.requests().size(), accepted) << "a refused server hears nothing";
+}
+
+// wss: speaks only the request's TLS versions and offers no suite it disables.
+TEST_F(WebSocketHandshakeTest, ATlsHandshakeFollowsTheRequestsTlsConfiguration) {
+  TestCertificateAuthority root({.common_name = "Socket Root"});
+  TlsIdentity identity;
+  identity.chain_der = {root.Issue({.common_name = "localhost", .dns_names = {"localhost"}},
+                                   &identity.private_key_der)};
+  identity.max_protocol_version = TLS1_2_VERSION;
+  identity.cipher_list = "ECDHE-ECDSA-AES128-GCM-SHA256";
+  TestHttpServer tls12_server(
+      [](const ReceivedRequest& request) {
+        return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+               "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+               WebSocketAcceptFor(request.Header("Sec-WebSocket-Key")) + "\r\n\r\n";
+      },
+      std::move(identity));
+  auto trusting = std::make_shared<CertVerifier>();
+  trusting->AddTrustAnchor(X509Certificate::CreateFromBytes(root.der()));
+  auto config = [](TlsVersion lowest, TlsVersion highest, std::vector<uint16_t> disabled) {
+    TlsConfig made;
+    made.version_min = lowest;
+    made.version_max = highest;
+    made.disabled_cipher_suites = std::move(disabled);
+    return made;
+  };
+  constexpr TlsVersion k12 = TlsVersion::kTls12;
+  constexpr TlsVersion k13 = TlsVersion::kTls13;
+  const struct {
+    const char* name;
+    TlsConfig tls_config;
+    int net_error;
+  } cases[] = {
+      {"defaults", TlsConfig(), OK},
+      {"TLS 1.3 only", config(k13, k13, {}), ERR_SSL_PROTOCOL_ERROR},
+      // ECDHE-ECDSA-AES128-GCM-SHA256, the server's one suite.
+      {"its suite disabled", config(k12, k13, {0xc02b}), ERR_SSL_PROTOCOL_ERROR},
+      {"another suite disabled", config(k12, k13, {0xc02c}), OK},
+      {"no version left", config(k13, k12, {}), ERR_SSL_VERSION_OR_CIPHER_MISMATCH},
+  };
+  size_t accepted = 0;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    WebSocketHandshakeRequest request;
+    request.url = url::Url("wss://localhost:" + std::to_string(tls12_server.port()) + "/room");
+    request.cert_verifier = trusting;
+    request.tls_config = test.tls_config;
+    const WebSocketHandshakeResult result = Handshake(std::move(request));
+    EXPECT_EQ(result.net_error, test.net_error) << ErrorToString(result.net_error);
+    EXPECT_EQ(static_cast<bool>(result.connection), test.net_error == OK);
+    accepted += test.net_error == OK;
+  }
+  EXPECT_EQ(tls12_server.requests().size(), accepted) << "a refused server hears nothing";
 }
 
 TEST(WebSocketAcceptTest, TheKeyOfTheProtocolsExampleGivesItsAnswer) {

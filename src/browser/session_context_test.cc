@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -761,14 +762,20 @@ TEST_F(SessionContextTest, TheTlsConfigurationReachesTheSessionsNetworkContexts)
   net::NetworkContextParams second_params;
   NetworkContextParamsConfigure(session, &second_params, &cert_params);
   EXPECT_EQ(second_params.initial_tls_config, later);
-  RecordingTlsClient second(second_params);
+  std::optional<RecordingTlsClient> second(second_params);
   ASSERT_TRUE(RunUntil([&] { return first.gone; })) << "the older pipe is closed";
 
   const net::TlsConfig last = TlsConfigWith(net::TlsVersion::kTls13, {});
   session->SetTlsConfig(last);
-  ASSERT_TRUE(RunUntil([&] { return second.configs.size() == 1; }));
-  EXPECT_EQ(second.configs[0], last);
+  ASSERT_TRUE(RunUntil([&] { return second->configs.size() == 1; }));
+  EXPECT_EQ(second->configs[0], last);
   EXPECT_EQ(first.configs.size(), 1u);
+
+  // A context that went away leaves the session its configuration.
+  second.reset();
+  base::RunLoop().RunUntilIdle();
+  session->SetTlsConfig(early);
+  EXPECT_EQ(session->GetTlsConfig(), early);
 }
 
 TEST_F(SessionContextTest, ANetworkContextGetsTheSessionsCrossOriginAccessList) {
