@@ -1,5 +1,7 @@
 #include "src/browser/bluetooth_device_picker.h"
 
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/base/utf_string_conversions.h"
@@ -8,6 +10,28 @@
 #include "src/browser/contents_object.h"
 
 namespace brindlex {
+
+class BluetoothDevicePicker::OfferHold {
+ public:
+  explicit OfferHold(base::WeakPtr<BluetoothDevicePicker> picker) : picker_(std::move(picker)) {
+    if (picker_)
+      ++picker_->offers_held_;
+  }
+  OfferHold(const OfferHold&) = delete;
+  OfferHold& operator=(const OfferHold&) = delete;
+  ~OfferHold() {
+    if (picker_)
+      picker_->OnOfferDropped();
+  }
+
+  void Choose(const std::string& device_id) {
+    if (picker_)
+      picker_->OnDeviceChosen(device_id);
+  }
+
+ private:
+  base::WeakPtr<BluetoothDevicePicker> picker_;
+};
 
 BluetoothDevicePicker::BluetoothDevicePicker(content::PageContents* page,
                                              EventHandler event_handler)
@@ -30,11 +54,13 @@ void BluetoothDevicePicker::ShowDiscoveryState(DiscoveryState state) {
       Answer(Event::kCancelled, std::string());
       return;
     case DiscoveryState::kDiscovering:
+      scan_ended_ = false;
       refreshing_ = rescan_ && !refreshing_;
       EmitChooserEvent();
       return;
     case DiscoveryState::kIdle: {
       refreshing_ = false;
+      scan_ended_ = true;
       base::WeakPtr<BluetoothDevicePicker> self = weak_factory_.GetWeakPtr();
       if (!EmitChooserEvent() && self)
         Answer(Event::kCancelled, std::string());
@@ -77,7 +103,9 @@ bool BluetoothDevicePicker::EmitChooserEvent() {
   }
   return contents_object->EmitDeviceChooserEvent(
       kSelectBluetoothDeviceEvent, base::Value(std::move(list)), /*frame=*/nullptr,
-      base::BindRepeating(&BluetoothDevicePicker::OnDeviceChosen, weak_factory_.GetWeakPtr()));
+      base::BindRepeating([](const std::shared_ptr<OfferHold>& hold,
+                             const std::string& device_id) { hold->Choose(device_id); },
+                          std::make_shared<OfferHold>(weak_factory_.GetWeakPtr())));
 }
 
 void BluetoothDevicePicker::OnDeviceChosen(const std::string& device_id) {
@@ -85,6 +113,13 @@ void BluetoothDevicePicker::OnDeviceChosen(const std::string& device_id) {
     Answer(Event::kCancelled, std::string());
   else
     Answer(Event::kSelected, device_id);
+}
+
+void BluetoothDevicePicker::OnOfferDropped() {
+  --offers_held_;
+  // An answer given before stands (Answer() takes one).
+  if (offers_held_ == 0 && scan_ended_)
+    Answer(Event::kCancelled, std::string());
 }
 
 void BluetoothDevicePicker::Answer(Event event, const std::string& device_id) {

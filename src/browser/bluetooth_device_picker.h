@@ -8,7 +8,10 @@
 // without telling the application.
 //
 // The request is answered once; later answers (a second callback call, a late report) do
-// nothing, and a callback called after the picker went does nothing either.
+// nothing, and a callback called after the picker went does nothing either. Once the scan has
+// ended, a request whose callbacks the application has all let go (their functions collected)
+// is cancelled, so that the page never waits for a call that cannot come; while the scan runs,
+// each new offer brings a callback of its own, so letting one go is no answer.
 //
 // Ownership: the engine owns the picker for the request's life. Threading: UI thread.
 #ifndef SRC_BROWSER_BLUETOOTH_DEVICE_PICKER_H_
@@ -57,6 +60,9 @@ class BluetoothDevicePicker : public content::BluetoothChooser {
   // BluetoothPickerOnDeviceChosen.
   void OnDeviceChosen(const std::string& device_id);
   void Answer(Event event, const std::string& device_id);
+  // The way back that each offer's callback holds, counted in `offers_held_`.
+  class OfferHold;
+  void OnOfferDropped();
 
   // By id, iterated in id order.
   std::map<std::string, std::u16string> devices_;
@@ -65,6 +71,9 @@ class BluetoothDevicePicker : public content::BluetoothChooser {
   bool refreshing_ = false;
   bool rescan_ = false;
   bool answered_ = false;
+  // The scan went idle and no new discovery round began: no further offer will come.
+  bool scan_ended_ = false;
+  int offers_held_ = 0;
   base::WeakPtrFactory<BluetoothDevicePicker> weak_factory_{this};
 };
 

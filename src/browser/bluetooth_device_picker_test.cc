@@ -182,6 +182,31 @@ TEST_F(BluetoothDevicePickerTest, AnEmptyChoiceCancelsAndALateOneDoesNothing) {
   EXPECT_EQ(answers_.size(), 1u);
 }
 
+// While the scan runs, letting a callback go is no answer: the next offer brings another. Once
+// the scan has ended, letting the last one go cancels; an answer given before stands.
+TEST_F(BluetoothDevicePickerTest, CallbacksLetGoAfterTheScanEndedCancel) {
+  listener_.prevent = true;
+  auto picker = MakePicker();
+  picker->ShowDiscoveryState(DiscoveryState::kDiscovering);
+  Report(*picker, "a", u"Aerial");
+  // The application's last copy goes, as when its function is collected.
+  listener_.choose.Reset();
+  EXPECT_TRUE(answers_.empty());
+  Report(*picker, "b", u"Band");
+  picker->ShowDiscoveryState(DiscoveryState::kIdle);
+  EXPECT_TRUE(answers_.empty());
+  listener_.choose.Reset();
+  EXPECT_EQ(answers_, (std::vector<Answer>{{Event::kCancelled, ""}}));
+
+  answers_.clear();
+  auto answered = MakePicker();
+  Report(*answered, "a", u"Aerial");
+  answered->ShowDiscoveryState(DiscoveryState::kIdle);
+  listener_.choose.Run("a");
+  listener_.choose.Reset();
+  EXPECT_EQ(answers_, (std::vector<Answer>{{Event::kSelected, "a"}}));
+}
+
 TEST_F(BluetoothDevicePickerTest, AnUnusableAdapterOrScanCancelsSilently) {
   listener_.prevent = true;
   for (AdapterPresence presence :
