@@ -1,6 +1,7 @@
 #include "src/browser/hid_chooser_controller.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "engine/base/command_line.h"
@@ -42,6 +43,24 @@ SessionContext* SessionOf(content::FrameHost* frame) {
 }
 
 }  // namespace
+
+class HidChooserController::DeclineWhenDropped {
+ public:
+  explicit DeclineWhenDropped(base::WeakPtr<HidChooserController> controller)
+      : controller_(std::move(controller)) {}
+  DeclineWhenDropped(const DeclineWhenDropped&) = delete;
+  DeclineWhenDropped& operator=(const DeclineWhenDropped&) = delete;
+  // An answer given before stands: the controller takes one answer.
+  ~DeclineWhenDropped() { Choose(std::string()); }
+
+  void Choose(const std::string& device_key) {
+    if (controller_)
+      controller_->OnDeviceChosen(device_key);
+  }
+
+ private:
+  base::WeakPtr<HidChooserController> controller_;
+};
 
 bool HidFilterMatches(const content::HidDeviceFilter& filter,
                       const content::HidDeviceInfo& device) {
@@ -165,7 +184,9 @@ void HidChooserController::OnDeviceList(std::vector<content::HidDeviceInfo> devi
   base::WeakPtr<HidChooserController> self = weak_factory_.GetWeakPtr();
   const bool prevented = script_session->EmitWithCallback(
       kSelectHidDeviceEvent, details, content::FrameHost::FromID(frame_id_),
-      base::BindRepeating(&HidChooserController::OnDeviceChosen, self));
+      base::BindRepeating([](const std::shared_ptr<DeclineWhenDropped>& way_back,
+                             const std::string& device_key) { way_back->Choose(device_key); },
+                          std::make_shared<DeclineWhenDropped>(self)));
   // A listener may have answered, or ended the page, while it ran.
   if (!prevented && self)
     Answer({});

@@ -7,7 +7,8 @@
 // (kHidDeviceAddedEvent, kHidDeviceRemovedEvent). Without such a listener the page gets no device.
 //
 // The chosen device's interfaces are granted to the page's origin (of its primary main frame)
-// and handed to the page together.
+// and handed to the page together. A callback that the application lets go unanswered (its
+// function collected) chooses nothing, so that the page never waits for a call that cannot come.
 //
 // Ownership: HidAccessDelegate owns its controllers, one per frame. Destroying a controller whose
 // answer is pending answers it with no device. Threading: UI thread.
@@ -84,6 +85,9 @@ class HidChooserController : public content::PageContentsObserver,
   bool AddDeviceRecord(const content::HidDeviceInfo& device);
   void RemoveDeviceRecord(const content::HidDeviceInfo& device);
   void OnDeviceList(std::vector<content::HidDeviceInfo> devices);
+  // The way back that the application's callback holds; it declines once the last copy goes.
+  class DeclineWhenDropped;
+
   // HidChooserOnDeviceChosen.
   void OnDeviceChosen(const std::string& device_key);
   void EmitDeviceEvent(std::string_view event_name, const content::HidDeviceInfo& device);

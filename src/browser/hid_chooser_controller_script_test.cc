@@ -227,6 +227,22 @@ TEST_F(HidChooserControllerTest, SecondRequestFromTheFrameAnswersTheFirstWithNot
   EXPECT_EQ(answers_, (Answers{{}, {"a"}}));
 }
 
+TEST_F(HidChooserControllerTest, ACallbackLetGoUnansweredChoosesNothing) {
+  manager().Plug(Device("a"));
+  listener_.prevent = true;
+  RunChooser();
+  EXPECT_EQ(answers_, Answers{});
+  // The application's last copy goes, as when its function is collected.
+  listener_.choose.Reset();
+  EXPECT_EQ(answers_, (Answers{{}}));
+
+  // An answer given before stands.
+  RunChooser();
+  listener_.choose.Run("a");
+  listener_.choose.Reset();
+  EXPECT_EQ(answers_, (Answers{{}, {"a"}}));
+}
+
 TEST_F(HidChooserControllerTest, FiltersSecurityKeysAndBlocklistedDevicesChooseWhatIsListed) {
   content::HidDeviceInfo key = Device("key");
   key.collections = {{kFidoUsagePage, 0x01}};
