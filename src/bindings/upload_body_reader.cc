@@ -28,19 +28,25 @@ v8::Local<v8::Promise> UploadBodyReader::Read(v8::Isolate* isolate,
                                               v8::Local<v8::ArrayBufferView> view) {
   ScriptPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.GetHandle();
+  // A read replaces the one that waits, whether or not it must wait itself: bytes that have come
+  // meanwhile go to the newer view, so the older read could only get bytes that follow them.
+  // Nothing else would ever settle the read it replaces.
+  ScriptPromise replaced = std::move(pending_promise_);
+  pending_buffer_.Reset();
   const int64_t result = ReadStep(view);
   if (result == net::ERR_IO_PENDING) {
-    // Nothing else would ever settle the read it replaces.
-    if (read_pending())
-      pending_promise_.RejectWithMessage(kUploadBodyReadReplacedError);
     pending_promise_ = std::move(promise);
     v8::Local<v8::Object> wrapper;
     if (GetWrapper(isolate).ToLocal(&wrapper))
       pending_self_.Reset(isolate, wrapper);
-    return handle;
+  } else {
+    pending_self_.Reset();
   }
   ScopedIsolateLock lock(isolate);
-  Settle(std::move(promise), result);
+  if (!replaced.IsEmpty())
+    replaced.RejectWithMessage(kUploadBodyReadReplacedError);
+  if (result != net::ERR_IO_PENDING)
+    Settle(std::move(promise), result);
   return handle;
 }
 

@@ -41,6 +41,10 @@ class SlowBody : public net::ChunkedDataPipeGetter {
 
   // Runs once the producer has closed its pipe.
   void set_on_written(base::OnceClosure on_written) { on_written_ = std::move(on_written); }
+  // Runs right after the first chunk went into the pipe, before anyone could be told of it.
+  void set_on_first_chunk(base::OnceClosure on_first_chunk) {
+    on_first_chunk_ = std::move(on_first_chunk);
+  }
 
   // net::ChunkedDataPipeGetter:
   void GetSize(GetSizeCallback callback) override {
@@ -81,6 +85,8 @@ class SlowBody : public net::ChunkedDataPipeGetter {
     if (result != ipc::DataPipeResult::kOk)
       return Finish();
     written_ += count;
+    if (on_first_chunk_)
+      std::move(on_first_chunk_).Run();
     PostWrite();
   }
 
@@ -104,6 +110,7 @@ class SlowBody : public net::ChunkedDataPipeGetter {
   ipc::DataPipeWatcher watcher_;
   size_t written_ = 0;
   base::OnceClosure on_written_;
+  base::OnceClosure on_first_chunk_;
   base::WeakPtrFactory<SlowBody> weak_factory_{this};
 };
 
@@ -162,6 +169,13 @@ class UploadBodyReaderTest : public v8_helpers::testing::V8Test {
       RunUntilIdle();
     }
     return RunScriptToString("outcome");
+  }
+
+  // Runs `source` when it is run.
+  base::OnceClosure ScriptRun(std::string source) {
+    return base::BindOnce(
+        [](UploadBodyReaderTest* test, const std::string& source) { test->RunScript(source); },
+        this, std::move(source));
   }
 
   std::unique_ptr<SlowBody> body_;
@@ -248,6 +262,24 @@ TEST_F(UploadBodyReaderTest, AReadThatIsReplacedIsRejected) {
       return [await first, await second].join('|');
     })())"),
             "ok " + std::string(kUploadBodyReadReplacedError) + "|4");
+}
+
+TEST_F(UploadBodyReaderTest, AReadThatFindsBytesWhileAnotherWaitsReplacesIt) {
+  ExposeUpload(SlowBody::Options{"abcdefgh", 4, SizeAnswer::kAfterWriting});
+  // The first read waits for the producer, which writes its first chunk in a task of its own.
+  RunScript(R"(
+      globalThis.reader = upload[1].body;
+      globalThis.first = reader.read(new Uint8Array(4)).then(n => 'got ' + n, e => e.message);
+  )");
+  // The second read comes right after that chunk, before the pipe's watcher has told the
+  // reader: it takes the chunk at once, and the first read could only have had what follows.
+  body_->set_on_first_chunk(ScriptRun(R"(
+      const view = new Uint8Array(4);
+      globalThis.second = reader.read(view).then(n => String.fromCharCode(...view.subarray(0, n)));
+  )"));
+  RunUntilIdle();
+  EXPECT_EQ(Await("Promise.all([first, second]).then(r => r.join('|'))"),
+            "ok " + std::string(kUploadBodyReadReplacedError) + "|abcd");
 }
 
 TEST_F(UploadBodyReaderTest, ReadNeedsAByteView) {
