@@ -31,6 +31,20 @@ void Set(v8::Isolate* isolate,
   object->Set(isolate->GetCurrentContext(), StringToV8(isolate, key), value).FromMaybe(false);
 }
 
+// Header names come from pages and servers: each becomes an own property of the headers object,
+// never a call of a setter that the prototype chain may hold ("__proto__" stays a header).
+template <typename Headers>
+v8::Local<v8::Object> HeaderObject(v8::Isolate* isolate, const Headers& headers) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  for (const auto& [name, value] : headers) {
+    // A refused store leaves the header out; the conversion goes on.
+    object->CreateDataProperty(context, StringToV8(isolate, name), StringToV8(isolate, value))
+        .FromMaybe(false);
+  }
+  return object;
+}
+
 bool ToUtf8(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string* out) {
   v8::Local<v8::String> text;
   if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text))
@@ -192,10 +206,7 @@ bool ResponseHeadersFromValue(v8::Isolate* isolate,
 
 v8::Local<v8::Object> RequestHeadersToScript(v8::Isolate* isolate,
                                              const net::HttpRequestHeaders& headers) {
-  v8::Local<v8::Object> object = v8::Object::New(isolate);
-  for (const auto& [name, value] : headers.headers())
-    Set(isolate, object, name, StringToV8(isolate, value));
-  return object;
+  return HeaderObject(isolate, headers.headers());
 }
 
 bool RequestHeadersFromValue(v8::Isolate* isolate,
@@ -300,10 +311,7 @@ v8::Local<v8::Object> ResourceRequestToScript(v8::Isolate* isolate,
   Set(isolate, object, kRequestMethodKey, StringToV8(isolate, request.method));
   Set(isolate, object, kRequestUrlKey, StringToV8(isolate, request.url.href()));
   Set(isolate, object, "referrer", StringToV8(isolate, request.referrer.href()));
-  v8::Local<v8::Object> headers = v8::Object::New(isolate);
-  for (const auto& [name, value] : request.headers)
-    Set(isolate, headers, name, StringToV8(isolate, value));
-  Set(isolate, object, kRequestHeadersKey, headers);
+  Set(isolate, object, kRequestHeadersKey, HeaderObject(isolate, request.headers));
   if (!request.body.empty())
     Set(isolate, object, kRequestUploadDataKey, PostDataToScript(isolate, request.body));
   return object;

@@ -80,6 +80,30 @@ TEST_F(NetworkRecordConverterTest, RequestHeadersRoundTrip) {
   EXPECT_EQ(Json(RequestHeadersToScript(isolate(), headers)), R"({"Accept":"a","User-Agent":"y"})");
 }
 
+TEST_F(NetworkRecordConverterTest, RequestHeaderNamesBecomeOwnProperties) {
+  v8::HandleScope scope(isolate());
+  RunScript(R"(
+      globalThis.trapped = [];
+      Object.defineProperty(Object.prototype, 'X-Trap',
+                            {set(value) { trapped.push(value); }, configurable: true});
+  )");
+  net::HttpRequestHeaders headers;
+  ASSERT_TRUE(headers.SetHeader("__proto__", "p"));
+  ASSERT_TRUE(headers.SetHeader("X-Trap", "t"));
+  content::ResourceRequest request;
+  request.headers = {{"__proto__", "p"}, {"X-Trap", "t"}};
+  SetGlobal("headers", RequestHeadersToScript(isolate(), headers));
+  SetGlobal("request", ResourceRequestToScript(isolate(), request));
+  for (const char* object : {"headers", "request.headers"}) {
+    SCOPED_TRACE(object);
+    EXPECT_EQ(RunScriptToString(std::string("JSON.stringify([Object.getPrototypeOf(") + object +
+                                ") === Object.prototype, Object.entries(" + object + ").sort()])"),
+              R"([true,[["X-Trap","t"],["__proto__","p"]]])");
+  }
+  EXPECT_EQ(RunScriptToString("trapped.length"), "0");
+  RunScript("delete Object.prototype['X-Trap']");
+}
+
 TEST_F(NetworkRecordConverterTest, UploadRangesKeepTheirWholeValue) {
   v8::HandleScope scope(isolate());
   constexpr uint64_t kFiveGiB = 5ull << 30;
