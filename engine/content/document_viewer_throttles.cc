@@ -184,8 +184,11 @@ void PluginResponseThrottle::WillPassResponseBody(const url::Url& response_url,
   const bool plugin_destination = destination_ == RequestDestination::kDocument ||
                                   destination_ == RequestDestination::kEmbed ||
                                   destination_ == RequestDestination::kObject;
-  if (!plugin_destination || !stream_delegate_ || head->redirect_url.is_valid() ||
-      !HasHandler(head->mime_type)) {
+  if (!plugin_destination || !stream_delegate_ || head->redirect_url.is_valid())
+    return;
+  if (!HasHandler(head->mime_type)) {
+    if (destination_ == RequestDestination::kDocument)
+      stream_delegate_->ForgetStream(frame_tree_node_id_);
     return;
   }
   DocumentViewerStream stream;

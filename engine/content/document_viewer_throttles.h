@@ -13,7 +13,9 @@
 //    (DocumentViewerStreamThrottleMaybeCreate: nor in a frame whose parent has no stream) and its
 //    request interceptor (DocumentViewerRequestInterceptorMaybeCreate), which serves the viewer's
 //    page from the stream of the frame's parent.
-// Any other response, a sub-resource's (a script's) among them, passes through untouched.
+// Any other response, a sub-resource's (a script's) among them, passes through untouched; a frame
+// whose document is such a response loses the stream it had, so that the viewer's page never
+// shows a document the frame has left.
 //
 // TODO: the viewer's rendering of the document itself (its renderer side, the guest page of
 // document_viewer_guest.h and the stream it reads); the viewer's page tells what it was given.
@@ -55,6 +57,8 @@ class DocumentViewerStreamDelegate {
   virtual void KeepStream(int frame_tree_node_id, DocumentViewerStream stream) = 0;
   // The stream kept for that frame; null when none is.
   virtual const DocumentViewerStream* GetStream(int frame_tree_node_id) = 0;
+  // The frame is given a document of its own: the stream it had, if any, goes.
+  virtual void ForgetStream(int frame_tree_node_id) = 0;
 };
 
 // Each null for a navigation that the viewer does not serve.

@@ -114,7 +114,7 @@ class ViewerStreams : public base::SupportsUserData::Data {
 };
 
 // The runtime's keeper of the streams that the document viewer shows: each on the page of the
-// frame it is for, so that a stream never outlives its page.
+// frame it is for, so that a stream never outlives its page, and only while that frame shows it.
 class ViewerStreamDelegate : public content::DocumentViewerStreamDelegate {
  public:
   void KeepStream(int frame_tree_node_id, content::DocumentViewerStream stream) override {
@@ -128,6 +128,11 @@ class ViewerStreamDelegate : public content::DocumentViewerStreamDelegate {
       return nullptr;
     const auto it = streams->by_frame.find(frame_tree_node_id);
     return it == streams->by_frame.end() ? nullptr : &it->second;
+  }
+  void ForgetStream(int frame_tree_node_id) override {
+    content::PageContents* page = PageOfNode(frame_tree_node_id);
+    if (ViewerStreams* streams = page ? ViewerStreams::ForPage(page, false) : nullptr)
+      streams->by_frame.erase(frame_tree_node_id);
   }
 
  private:

@@ -785,7 +785,8 @@ TEST_F(EmbedderBrowserClientIpcTest, HostReceiversOtherThanTheSpellingServiceAre
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interface_name);
     ipc::MessagePipe pipe;
-    host.BindReceiver(ipc::GenericPendingReceiver(c.interface_name, std::move(pipe.handle0)));
+    // As the renderer's request arrives on its channel.
+    host.BindHostReceiver(c.interface_name, std::move(pipe.handle0));
     EXPECT_EQ(PeerHeld(pipe.handle1), c.bound);
   }
 }
@@ -861,8 +862,9 @@ TEST_F(EmbedderBrowserClientTest, ThrottleAndInterceptorLists) {
 
 // A frame's response of the viewer's type is kept as the frame's stream and the frame gets the
 // viewer's embedding document; only the navigation of that document's own child to the viewer's
-// page gets the viewer's throttles and interceptor, which serves the page from the stream.
-// Responses for scripts, of other types, and of frames of no page pass through.
+// page gets the viewer's throttles and interceptor, which serves the page from the stream, until
+// the frame shows another document. Responses for scripts, of other types, and of frames of no
+// page pass through.
 TEST_F(EmbedderBrowserClientTest, TheViewerTakesItsDocumentsAndServesItsPage) {
   InMemoryContext context;
   std::unique_ptr<content::PageContents> page =
@@ -903,8 +905,9 @@ TEST_F(EmbedderBrowserClientTest, TheViewerTakesItsDocumentsAndServesItsPage) {
 
   EXPECT_EQ(
       pass(content::RequestDestination::kDocument, root->frame_tree_node_id(), "Application/PDF"),
-      std::string("text/html <!DOCTYPE html><html><head><title>report &lt;b&gt;1&lt;/b&gt;.pdf</title>"
-                  "</head><body><iframe src=\"") +
+      std::string(
+          "text/html <!DOCTYPE html><html><head><title>report &lt;b&gt;1&lt;/b&gt;.pdf</title>"
+          "</head><body><iframe src=\"") +
           content::kDocumentViewerPageUrl + "\"></iframe></body></html>");
 
   const struct {
@@ -989,6 +992,18 @@ TEST_F(EmbedderBrowserClientTest, TheViewerTakesItsDocumentsAndServesItsPage) {
               "<!DOCTYPE html><html><head><title>Document viewer</title></head><body>"
               "<p id=\"type\">application/pdf</p><p id=\"size\">14</p></body></html>");
   }
+
+  // The frame's next document is a page of its own: the stream goes with the document it was,
+  // and the viewer's page is no longer the child's to load. A script of the frame does not count.
+  pass(content::RequestDestination::kScript, root->frame_tree_node_id(), "text/javascript");
+  EXPECT_EQ(client_.WillCreateURLLoaderRequestInterceptors(child->frame_tree_node_id(), 1).size(),
+            1u);
+  pass(content::RequestDestination::kDocument, root->frame_tree_node_id(), "text/html");
+  EXPECT_TRUE(
+      client_.WillCreateURLLoaderRequestInterceptors(child->frame_tree_node_id(), 1).empty());
+  content::NavigationHandle again(child, url::Url(content::kDocumentViewerPageUrl), 0, false, true);
+  EXPECT_EQ(client_.CreateThrottlesForNavigation(&again)[3]->WillStartRequest().action(),
+            content::NavigationThrottle::kBlockRequest);
 }
 
 // Only an enabled extension's handler takes a type, and only in its own session.
