@@ -36,12 +36,14 @@ content::URLLoaderResult Blocked() {
 
 InterceptingResponderFactory::InterceptingResponderFactory(
     ScriptRequestInterceptor* interceptor,
+    const SchemeHandlerRegistry::Table* intercepted_schemes,
     int render_process_id,
     int frame_routing_id,
     std::optional<int64_t> navigation_id,
     int factory_type,
     std::unique_ptr<content::URLLoaderFactory> network_factory)
     : interceptor_(interceptor),
+      intercepted_schemes_(intercepted_schemes),
       render_process_id_(render_process_id),
       frame_routing_id_(frame_routing_id),
       navigation_id_(navigation_id),
@@ -51,7 +53,7 @@ InterceptingResponderFactory::InterceptingResponderFactory(
 InterceptingResponderFactory::~InterceptingResponderFactory() = default;
 
 bool InterceptingResponderFactory::CanServe(const content::ResourceRequest& request) {
-  if (interceptor_ && interceptor_->intercepted_schemes().contains(request.url.scheme()))
+  if (intercepted_schemes_ && intercepted_schemes_->contains(request.url.scheme()))
     return true;
   return network_factory_ && network_factory_->CanServe(request);
 }
@@ -67,11 +69,11 @@ void InterceptingResponderFactory::LoadStreaming(const content::ResourceRequest&
 }
 
 void InterceptingResponderFactory::Route(const content::ResourceRequest& request, Answer answer) {
-  if (interceptor_) {
-    const auto& schemes = interceptor_->intercepted_schemes();
-    if (const auto handler = schemes.find(request.url.scheme()); handler != schemes.end()) {
+  if (intercepted_schemes_) {
+    const auto& schemes = *intercepted_schemes_;
+    if (const auto entry = schemes.find(request.url.scheme()); entry != schemes.end()) {
       // A copy: the handler may change the table while it answers.
-      ScriptRequestInterceptor::SchemeHandler run = handler->second;
+      SchemeHandler run = entry->second.handler;
       // A handler answers whole; a streaming requester gets its body as one chunk.
       return run.Run(request, std::move(answer).AsCallback());
     }

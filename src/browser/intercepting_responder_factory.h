@@ -1,6 +1,7 @@
 // InterceptingResponderFactory: stands between a requester (a frame, a worker, a navigation) and
 // a session's network factory, and decides per request who answers, in this order:
-//   1. the handler of a scheme the session's script intercepted;
+//   1. the handler of a scheme the session's script intercepted (its SchemeHandlerRegistry's
+//      intercepted table);
 //   2. when the session has a web-request listener, the listener's verdict: cancelled requests
 //      fail with net::ERR_BLOCKED_BY_CLIENT, redirected ones answer with the redirect, the rest
 //      go on to the network factory;
@@ -12,7 +13,7 @@
 //
 // Ownership: the engine owns the factory in place of the network factory it wrapped, which the
 // factory owns; the interceptor belongs to the session, which outlives the factories of its
-// loads. Threading: UI thread.
+// loads, and so does its scheme handler registry. Threading: UI thread.
 #ifndef SRC_BROWSER_INTERCEPTING_RESPONDER_FACTORY_H_
 #define SRC_BROWSER_INTERCEPTING_RESPONDER_FACTORY_H_
 
@@ -21,6 +22,7 @@
 #include <optional>
 
 #include "engine/content/url_loader_factory.h"
+#include "src/browser/scheme_handler_registry.h"
 
 namespace brindlex {
 
@@ -31,7 +33,9 @@ inline constexpr int kNoFrameRoutingId = -2;
 
 class InterceptingResponderFactory : public content::URLLoaderFactory {
  public:
+  // `intercepted_schemes` may be null: a load of a session with no scheme handler registry.
   InterceptingResponderFactory(ScriptRequestInterceptor* interceptor,
+                               const SchemeHandlerRegistry::Table* intercepted_schemes,
                                int render_process_id,
                                int frame_routing_id,
                                std::optional<int64_t> navigation_id,
@@ -81,6 +85,7 @@ class InterceptingResponderFactory : public content::URLLoaderFactory {
                               int error_without_network);
 
   ScriptRequestInterceptor* const interceptor_;
+  const SchemeHandlerRegistry::Table* const intercepted_schemes_;
   const int render_process_id_;
   const int frame_routing_id_;
   const std::optional<int64_t> navigation_id_;

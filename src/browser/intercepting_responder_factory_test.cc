@@ -10,6 +10,7 @@
 #include "engine/content/testing/url_loader_testing.h"
 #include "engine/net/net_errors.h"
 #include "gtest/gtest.h"
+#include "src/browser/scheme_handler_registry.h"
 #include "src/browser/script_request_interceptor.h"
 
 namespace brindlex {
@@ -36,7 +37,8 @@ class FakeNetworkFactory : public content::URLLoaderFactory {
 class InterceptingResponderFactoryTest : public testing::Test {
  protected:
   content::URLLoaderResult Load(const std::string& url) {
-    InterceptingResponderFactory factory(&interceptor_, 7, kNoFrameRoutingId, std::nullopt, 2,
+    InterceptingResponderFactory factory(&interceptor_, &registry_.intercepted(), 7,
+                                         kNoFrameRoutingId, std::nullopt, 2,
                                          std::make_unique<FakeNetworkFactory>(&served_));
     content::ResourceRequest request;
     request.url = url::Url(url);
@@ -45,6 +47,7 @@ class InterceptingResponderFactoryTest : public testing::Test {
 
   base::SingleThreadTaskExecutor executor_;
   ScriptRequestInterceptor interceptor_;
+  SchemeHandlerRegistry registry_;
   std::vector<std::string> served_;
   std::vector<std::string> heard_;
 };
@@ -107,9 +110,10 @@ TEST_F(InterceptingResponderFactoryTest, AnInterceptedSchemeIsAnsweredByItsHandl
                    std::move(callback).Run(RequestVerdict());
                  },
                  &heard_));
-  interceptor_.InterceptScheme(
-      "https", base::BindRepeating([](const content::ResourceRequest& request,
-                                      content::URLLoaderFactory::Callback callback) {
+  registry_.RegisterInterceptHandler(
+      "https", SchemeHandlerKind::kAny,
+      base::BindRepeating([](const content::ResourceRequest& request,
+                             content::URLLoaderFactory::Callback callback) {
         content::URLLoaderResult result;
         result.body = "handler:" + request.url.path();
         std::move(callback).Run(std::move(result));
@@ -118,7 +122,7 @@ TEST_F(InterceptingResponderFactoryTest, AnInterceptedSchemeIsAnsweredByItsHandl
   EXPECT_TRUE(served_.empty());
   EXPECT_TRUE(heard_.empty()) << "a handled scheme never reaches the listeners";
 
-  interceptor_.UninterceptScheme("https");
+  registry_.UnregisterInterceptHandler("https");
   EXPECT_EQ(Load("https://a.example/x").body, "network:https://a.example/x");
   EXPECT_EQ(heard_.size(), 1u);
 }

@@ -13,8 +13,10 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/net_errors.h"
+#include "src/browser/archive_file_responder_factory.h"
 #include "src/browser/intercepting_responder_factory.h"
 #include "src/browser/script_request_interceptor.h"
+#include "src/browser/session_context.h"
 
 namespace brindlex {
 
@@ -59,11 +61,10 @@ void ProcessFileLoaderFactory::Load(const content::ResourceRequest& request, Cal
 void AddSchemeLoaderFactories(content::BrowserContext* session,
                               content::URLLoaderFactoryMap* map,
                               bool add_file) {
-  // TODO: the session's archive-aware file factory in place of the engine's, and one factory per
-  // scheme that the session's script registered, with the session's scheme handler registry.
-  (void)session;
-  if (add_file || map->contains(url::kFileScheme))
-    (*map)[url::kFileScheme] = std::make_unique<content::DefaultURLLoaderFactory>();
+  if (SessionContext* context = SessionContext::FromBrowserContext(session))
+    return context->GetSchemeHandlerRegistry()->AddSchemeLoaderFactories(map, add_file);
+  // A browser context that is no session of the runtime's has no scripts to register schemes.
+  PutArchiveFileResponderFactory(map, add_file);
 }
 
 bool LoaderFactoryWillCreate(content::BrowserContext* session,
@@ -75,9 +76,11 @@ bool LoaderFactoryWillCreate(content::BrowserContext* session,
   ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
   if (!interceptor)
     return false;
+  SessionContext* context = SessionContext::FromBrowserContext(session);
   *factory = std::make_unique<InterceptingResponderFactory>(
-      interceptor, render_process_id, frame ? frame->GetRoutingID() : kNoFrameRoutingId,
-      navigation_id, static_cast<int>(type), std::move(*factory));
+      interceptor, context ? &context->GetSchemeHandlerRegistry()->intercepted() : nullptr,
+      render_process_id, frame ? frame->GetRoutingID() : kNoFrameRoutingId, navigation_id,
+      static_cast<int>(type), std::move(*factory));
   return true;
 }
 

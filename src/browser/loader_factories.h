@@ -43,8 +43,8 @@ class ProcessFileLoaderFactory : public content::URLLoaderFactory {
   const int render_process_id_;
 };
 
-// The session's factories into `map` (see the file comment); `add_file` adds the file factory to a
-// map that has none.
+// The session's factories into `map` (see the file comment): the archive-aware file factory, then
+// its script-registered schemes; `add_file` adds the file factory to a map that has none.
 void AddSchemeLoaderFactories(content::BrowserContext* session,
                               content::URLLoaderFactoryMap* map,
                               bool add_file);

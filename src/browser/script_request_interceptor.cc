@@ -80,12 +80,4 @@ void ScriptRequestInterceptor::OnBeforeRequest(const content::ResourceRequest& r
                                         pending));
 }
 
-void ScriptRequestInterceptor::InterceptScheme(const std::string& scheme, SchemeHandler handler) {
-  intercepted_schemes_[scheme] = std::move(handler);
-}
-
-void ScriptRequestInterceptor::UninterceptScheme(const std::string& scheme) {
-  intercepted_schemes_.erase(scheme);
-}
-
 }  // namespace brindlex

@@ -1,10 +1,8 @@
-// ScriptRequestInterceptor: a session's web-request listeners as loads meet them, and the
-// session's intercepted schemes: the loads of a scheme that the script took over (say "https"),
-// which its handler answers in place of the network.
+// ScriptRequestInterceptor: a session's web-request listeners as loads meet them. The schemes the
+// script took over (say "https") are the session's SchemeHandlerRegistry's intercepted table.
 //
 //   ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
 //   interceptor->SetBeforeRequestListener({"https://api.example/*"}, listener);
-//   interceptor->InterceptScheme("https", handler);
 //
 // A listener's filter holds URL patterns ("*" alone: every URL; a trailing "*": any URL that
 // starts with what comes before it; otherwise the whole URL). A listener answers each request it
@@ -16,7 +14,6 @@
 #ifndef SRC_BROWSER_SCRIPT_REQUEST_INTERCEPTOR_H_
 #define SRC_BROWSER_SCRIPT_REQUEST_INTERCEPTOR_H_
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -42,9 +39,6 @@ class ScriptRequestInterceptor : public base::SupportsUserData::Data {
   using VerdictCallback = base::OnceCallback<void(RequestVerdict verdict)>;
   using BeforeRequestListener =
       base::RepeatingCallback<void(const content::ResourceRequest& request, VerdictCallback)>;
-  // Answers an intercepted scheme's request, exactly once.
-  using SchemeHandler = base::RepeatingCallback<void(const content::ResourceRequest& request,
-                                                     content::URLLoaderFactory::Callback)>;
 
   ScriptRequestInterceptor();
   ~ScriptRequestInterceptor() override;
@@ -63,16 +57,9 @@ class ScriptRequestInterceptor : public base::SupportsUserData::Data {
   // Puts `request` to the listener; `verdict` runs once (a verdict let go cancels).
   void OnBeforeRequest(const content::ResourceRequest& request, VerdictCallback verdict);
 
-  void InterceptScheme(const std::string& scheme, SchemeHandler handler);
-  void UninterceptScheme(const std::string& scheme);
-  const std::map<std::string, SchemeHandler>& intercepted_schemes() const {
-    return intercepted_schemes_;
-  }
-
  private:
   std::vector<std::string> url_patterns_;
   BeforeRequestListener listener_;
-  std::map<std::string, SchemeHandler> intercepted_schemes_;
 };
 
 }  // namespace brindlex

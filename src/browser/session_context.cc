@@ -158,12 +158,24 @@ base::FilePath SessionContext::StoragePathFor(const SessionRegistryKey& key) {
   return session_data.Append(kPartitionsFolderName).Append(content::PartitionFolderName(key.text));
 }
 
+// static
+SessionContext* SessionContext::FromBrowserContext(content::BrowserContext* context) {
+  if (!context)
+    return nullptr;
+  for (const auto& [key, session] : SessionRegistryGet()) {
+    if (session == context)
+      return session;
+  }
+  return nullptr;
+}
+
 SessionContext::SessionContext(SessionRegistryKey key, base::Value::Dict options)
     : key_(std::move(key)),
       extra_prefs_(std::make_shared<prefs::InMemoryPrefStore>()),
       storage_path_(StoragePathFor(key_)),
       in_memory_(key_.in_memory),
-      tls_config_(std::make_unique<net::TlsConfig>()) {
+      tls_config_(std::make_unique<net::TlsConfig>()),
+      scheme_handler_registry_(std::make_unique<SchemeHandlerRegistry>()) {
   http_cache_enabled_ = HttpCacheEnabled(options);
   max_http_cache_size_ = MaxHttpCacheSize();
   if (!in_memory_ && !storage_path_.empty() && !base::CreateDirectory(storage_path_)) {
@@ -186,6 +198,8 @@ SessionContext::~SessionContext() {
   // The engine's own shutdown first, while the session's state still exists.
   ShutdownStoragePartitions();
   weak_factory_.InvalidateWeakPtrs();
+  // The engine's factories of the session's loads, which hold views of it, are gone by now.
+  scheme_handler_registry_.reset();
   permission_arbiter_.reset();
   display_media_handler_ = DisplayMediaHandler();
   tls_config_client_.reset();

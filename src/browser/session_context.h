@@ -58,6 +58,7 @@
 #include "engine/prefs/in_memory_pref_store.h"
 #include "engine/prefs/pref_service.h"
 #include "src/browser/granted_device_store.h"
+#include "src/browser/scheme_handler_registry.h"
 
 namespace brindlex {
 
@@ -135,6 +136,10 @@ class SessionContext : public content::BrowserContext {
   // the whole name.
   static SessionContext* ForPartitionName(std::string_view name, base::Value::Dict options);
 
+  // `context` when it is a live session context; null for any other browser context (a test's
+  // own) and for null.
+  static SessionContext* FromBrowserContext(content::BrowserContext* context);
+
   // Destroys every live context, the default session last, and leaves the registry empty.
   static void DestroyAll();
 
@@ -161,6 +166,8 @@ class SessionContext : public content::BrowserContext {
   // is made on first call (writing a first salt into the preferences) and lives as long as the
   // context.
   std::string MediaDeviceSalt();
+  // The schemes the session's script serves or took over; never null while the context lives.
+  SchemeHandlerRegistry* GetSchemeHandlerRegistry() { return scheme_handler_registry_.get(); }
   // The devices granted to origins while no device-permission handler decides.
   GrantedDeviceStore& granted_devices() { return granted_devices_; }
 
@@ -231,6 +238,7 @@ class SessionContext : public content::BrowserContext {
   // After the preferences, which it reads.
   std::unique_ptr<MediaDeviceSaltHolder> media_device_salt_;
   std::unique_ptr<net::TlsConfig> tls_config_;
+  std::unique_ptr<SchemeHandlerRegistry> scheme_handler_registry_;
   ipc::Remote<net::TlsConfigClient> tls_config_client_;
   base::WeakPtrFactory<SessionContext> weak_factory_{this};
 };

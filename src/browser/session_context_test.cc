@@ -21,6 +21,7 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/testing/url_loader_testing.h"
 #include "engine/content/url_loading.h"
 #include "engine/content/websocket_connector.h"
 #include "engine/ipc/ipc_support.h"
@@ -34,6 +35,8 @@
 #include "engine/net/tls_config_client.h"
 #include "engine/net/websocket_handshake.h"
 #include "src/browser/embedder_browser_client.h"
+#include "src/browser/loader_factories.h"
+#include "src/browser/scheme_handler_registry.h"
 #include "src/browser/script_request_interceptor.h"
 #include "src/browser/session_network_service.h"
 #include "src/startup/runtime_path_provider.h"
@@ -428,6 +431,34 @@ TEST_F(SessionContextTest, ANetworkContextGetsItsSessionsSettingsAndOnlyADiskSes
   EmbedderBrowserClient::ApplicationLocaleSet("");
 }
 
+TEST_F(SessionContextTest, EachSessionsRegisteredSchemesReachOnlyItsOwnLoaderFactoryMaps) {
+  SessionContext* session = SessionContext::ForPartition("schemes", true, base::Value::Dict());
+  SessionContext* other = SessionContext::ForPartition("others", true, base::Value::Dict());
+  EXPECT_EQ(SessionContext::FromBrowserContext(session), session);
+  InMemoryContext stranger;
+  EXPECT_EQ(SessionContext::FromBrowserContext(&stranger), nullptr);
+  ASSERT_TRUE(session->GetSchemeHandlerRegistry()->RegisterSchemeHandler(
+      "app", SchemeHandlerKind::kString,
+      base::BindRepeating(
+          [](const content::ResourceRequest&, content::URLLoaderFactory::Callback callback) {
+            content::URLLoaderResult result;
+            result.body = "the app's page";
+            std::move(callback).Run(std::move(result));
+          })));
+  content::URLLoaderFactoryMap map;
+  WorkerLoaderFactoriesRegister(session, &map);
+  ASSERT_TRUE(map.contains("app"));
+  content::ResourceRequest request;
+  request.url = url::Url("app://main/index.html");
+  EXPECT_EQ(content::testing::LoadAndWait(*map["app"], request).body, "the app's page");
+  for (content::BrowserContext* context : {static_cast<content::BrowserContext*>(other),
+                                           static_cast<content::BrowserContext*>(&stranger)}) {
+    content::URLLoaderFactoryMap others;
+    WorkerLoaderFactoriesRegister(context, &others);
+    EXPECT_TRUE(others.empty());
+  }
+}
+
 TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
   EmbedderBrowserClient client;
   content::ContentClient content_client;
@@ -445,9 +476,10 @@ TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
             std::move(verdict).Run(RequestVerdict{.cancel = true});
           },
           &heard));
-  interceptor->InterceptScheme(
-      "https", base::BindRepeating([](const content::ResourceRequest& request,
-                                      content::URLLoaderFactory::Callback callback) {
+  session->GetSchemeHandlerRegistry()->RegisterInterceptHandler(
+      "https", SchemeHandlerKind::kAny,
+      base::BindRepeating([](const content::ResourceRequest& request,
+                             content::URLLoaderFactory::Callback callback) {
         content::URLLoaderResult result;
         result.body = "served " + request.url.host();
         std::move(callback).Run(std::move(result));
@@ -473,7 +505,7 @@ TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
   };
   EXPECT_EQ(load("https://a.example/", true).body, "served a.example");
   EXPECT_EQ(load("https://b.example/x.js", false).body, "served b.example");
-  interceptor->UninterceptScheme("https");
+  session->GetSchemeHandlerRegistry()->UnregisterInterceptHandler("https");
   EXPECT_EQ(load("https://blocked.example/", true).net_error, net::ERR_BLOCKED_BY_CLIENT);
   EXPECT_EQ(load("https://blocked.example/y.js", false).net_error, net::ERR_BLOCKED_BY_CLIENT);
   EXPECT_EQ(heard,
@@ -551,9 +583,10 @@ TEST_F(SessionContextTest, DownloadsPassTheSessionsInterceptor) {
             std::move(verdict).Run(RequestVerdict{.cancel = true});
           },
           &heard));
-  interceptor->InterceptScheme(
-      "app-files", base::BindRepeating([](const content::ResourceRequest& request,
-                                          content::URLLoaderFactory::Callback callback) {
+  session->GetSchemeHandlerRegistry()->RegisterInterceptHandler(
+      "app-files", SchemeHandlerKind::kAny,
+      base::BindRepeating([](const content::ResourceRequest& request,
+                             content::URLLoaderFactory::Callback callback) {
         content::URLLoaderResult result;
         result.head.mime_type = "text/plain";
         result.body = "the handler's bytes of " + request.url.path();

@@ -1,0 +1,110 @@
+#include "src/browser/archive_file_responder_factory.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
+#include "engine/base/location.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/default_url_loader_factory.h"
+#include "engine/net/net_errors.h"
+#include "engine/url/url.h"
+#include "src/archive/archive_file_entry.h"
+#include "src/archive/archive_path.h"
+#include "src/archive/archive_reader.h"
+
+namespace brindlex {
+
+namespace {
+
+content::URLLoaderResult Failure(int net_error) {
+  content::URLLoaderResult result;
+  result.net_error = net_error;
+  result.head.http_status = 0;
+  result.head.status_text.clear();
+  return result;
+}
+
+content::URLLoaderResult Success(const url::Url& url, std::string body) {
+  const std::string name = url.ExtractFileName();
+  const size_t dot = name.rfind('.');
+  content::URLLoaderResult result;
+  result.head.mime_type = content::MimeTypeForFileExtension(
+      dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1));
+  result.head.headers["Content-Type"] = result.head.mime_type;
+  result.body = std::move(body);
+  return result;
+}
+
+bool ReadEntry(ArchiveReader* reader,
+               const base::FilePath& inner_path,
+               const ArchiveFileEntry& entry,
+               std::string* body) {
+  if (!entry.unpacked)
+    return reader->ArchiveReadPackedEntry(entry, body);
+  base::FilePath unpacked_path;
+  // A copy that cannot be placed leaves the path empty and fails the read below.
+  reader->ArchiveCopyFileOut(inner_path, &unpacked_path);
+  return base::ReadFileToStringWithMaxSize(unpacked_path, body, content::kMaxLocalFileBytes);
+}
+
+void Post(content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
+            std::move(callback).Run(std::move(result));
+          },
+          std::move(callback), std::move(result)));
+}
+
+}  // namespace
+
+ArchiveFileResponderFactory::ArchiveFileResponderFactory() = default;
+ArchiveFileResponderFactory::~ArchiveFileResponderFactory() = default;
+
+bool ArchiveFileResponderFactory::CanServe(const content::ResourceRequest& request) {
+  return request.url.SchemeIsFile();
+}
+
+void ArchiveFileResponderFactory::Load(const content::ResourceRequest& request, Callback callback) {
+  content::URLLoaderResult result;
+  if (!LoadFromArchiveNow(request, &result))
+    result = content::DefaultURLLoaderFactory::LoadNow(request);
+  Post(std::move(callback), std::move(result));
+}
+
+// static
+bool ArchiveFileResponderFactory::LoadFromArchiveNow(const content::ResourceRequest& request,
+                                                     content::URLLoaderResult* result) {
+  const base::FilePath path(url::PercentDecode(request.url.path()));
+  base::FilePath archive_path;
+  base::FilePath inner_path;
+  // The archive file itself is an ordinary file to a page.
+  if (!SplitArchivePath(path, &archive_path, &inner_path, /*allow_archive_itself=*/false))
+    return false;
+  const std::shared_ptr<ArchiveReader> reader = ArchiveGetCached(archive_path);
+  ArchiveFileEntry entry;
+  if (!reader || !reader->ArchiveEntryInfo(inner_path, &entry)) {
+    *result = Failure(net::ERR_FILE_NOT_FOUND);
+    return true;
+  }
+  if (entry.size > content::kMaxLocalFileBytes) {
+    *result = Failure(net::ERR_FILE_TOO_BIG);
+    return true;
+  }
+  std::string body;
+  *result = ReadEntry(reader.get(), inner_path, entry, &body)
+                ? Success(request.url, std::move(body))
+                : Failure(net::ERR_FILE_NOT_FOUND);
+  return true;
+}
+
+void PutArchiveFileResponderFactory(content::URLLoaderFactoryMap* map, bool add_file) {
+  if (add_file || map->contains(url::kFileScheme))
+    (*map)[url::kFileScheme] = std::make_unique<ArchiveFileResponderFactory>();
+}
+
+}  // namespace brindlex
