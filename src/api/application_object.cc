@@ -227,29 +227,10 @@ ApplicationObject::~ApplicationObject() {
   if (lifecycle_ && LifecycleControllerGet() == lifecycle_)
     lifecycle_->RemoveObserver(this);
   lock_.reset();
-  if (isolate_)
-    v8_helpers::PerIsolateData::From(isolate_)->RemoveDisposeObserver(this);
 }
 
 v8::Local<v8::Object> ApplicationObject::GetOrCreateWrapper(v8::Isolate* isolate) {
-  if (isolate_ == isolate && !wrapper_.IsEmpty())
-    return wrapper_.Get(isolate);
-  v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Object> wrapper;
-  if (!ApplicationClassTemplate(isolate)
-           ->InstanceTemplate()
-           ->NewInstance(isolate->GetCurrentContext())
-           .ToLocal(&wrapper)) {
-    return v8::Local<v8::Object>();
-  }
-  wrapper->SetAlignedPointerInInternalField(0, this);
-  if (isolate_ && isolate_ != isolate)
-    v8_helpers::PerIsolateData::From(isolate_)->RemoveDisposeObserver(this);
-  if (isolate_ != isolate)
-    v8_helpers::PerIsolateData::From(isolate)->AddDisposeObserver(this);
-  isolate_ = isolate;
-  wrapper_.Reset(isolate, wrapper);
-  return scope.Escape(wrapper);
+  return wrapper_.GetOrCreate(isolate, ApplicationClassTemplate(isolate));
 }
 
 // static
@@ -262,20 +243,13 @@ ApplicationObject* ApplicationObject::FromWrapper(v8::Isolate* isolate,
   return static_cast<ApplicationObject*>(NativePointerFromWrapper(isolate, value));
 }
 
-void ApplicationObject::OnDisposingIsolate(v8::Isolate* isolate) {
-  if (isolate != isolate_)
-    return;
-  wrapper_.Reset();
-  isolate_ = nullptr;
-}
-
 bool ApplicationObject::EmitApplicationEvent(std::string_view event_name,
                                              std::vector<v8::Local<v8::Value>> arguments) {
-  if (!isolate_ || wrapper_.IsEmpty())
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
     return false;
-  v8::Isolate* isolate = isolate_;
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = wrapper_.Get(isolate);
+  v8::Local<v8::Object> wrapper = wrapper_.Get();
   v8::Local<v8::Context> context;
   if (!wrapper->GetCreationContext().ToLocal(&context))
     return false;
@@ -419,12 +393,12 @@ bool ApplicationObject::DeliverSecondInstance(const std::vector<std::string>& ar
 void ApplicationObject::OnSecondInstance(const std::vector<std::string>& argv,
                                          const base::FilePath& cwd,
                                          const std::vector<uint8_t>& data) {
-  if (!isolate_ || wrapper_.IsEmpty())
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
     return;
-  v8::Isolate* isolate = isolate_;
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context;
-  if (!wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context))
+  if (!wrapper_.Get()->GetCreationContext().ToLocal(&context))
     return;
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Value> value = v8::Undefined(isolate);
@@ -526,11 +500,10 @@ void ApplicationObject::AllowCertificateError(
     base::OnceCallback<void(content::CertificateRequestResult)> callback) {
   auto answer = std::make_shared<CertificateErrorAnswer>(std::move(callback));
   bool prevented = false;
-  if (isolate_ && !wrapper_.IsEmpty()) {
-    v8::Isolate* isolate = isolate_;
+  if (v8::Isolate* isolate = wrapper_.isolate()) {
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context;
-    if (wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context)) {
+    if (wrapper_.Get()->GetCreationContext().ToLocal(&context)) {
       v8::Context::Scope context_scope(context);
       v8::Local<v8::Function> verdict = VerdictCallbackToFunction(
           isolate, base::BindOnce(
@@ -572,11 +545,10 @@ void ApplicationObject::SelectClientCertificate(
   auto request =
       std::make_shared<ClientCertificateRequest>(std::move(identities), std::move(delegate));
   bool prevented = false;
-  if (isolate_ && !wrapper_.IsEmpty()) {
-    v8::Isolate* isolate = isolate_;
+  if (v8::Isolate* isolate = wrapper_.isolate()) {
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context;
-    if (wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context)) {
+    if (wrapper_.Get()->GetCreationContext().ToLocal(&context)) {
       v8::Context::Scope context_scope(context);
       std::vector<net::X509CertificateRef> certificates;
       for (const auto& identity : request->identities())
@@ -616,11 +588,11 @@ void ApplicationObject::OnAllWindowsClosed() {
 }
 
 void ApplicationObject::OnQuit() {
-  if (isolate_) {
-    v8::HandleScope handle_scope(isolate_);
+  if (v8::Isolate* isolate = wrapper_.isolate()) {
+    v8::HandleScope handle_scope(isolate);
     BrowserStartupStages* stages = BrowserStartupStages::StartupStagesGet();
     const int exit_code = stages ? stages->StartupExitCode() : 0;
-    EmitApplicationEvent(kQuitEvent, {v8::Integer::New(isolate_, exit_code)});
+    EmitApplicationEvent(kQuitEvent, {v8::Integer::New(isolate, exit_code)});
   }
   lock_.reset();
 }
@@ -630,25 +602,27 @@ void ApplicationObject::OnWillFinishLaunching() {
 }
 
 void ApplicationObject::OnFinishLaunching(base::Value::Dict launch_info) {
-  if (!isolate_)
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
     return;
-  v8::HandleScope handle_scope(isolate_);
+  v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context;
-  if (wrapper_.IsEmpty() || !wrapper_.Get(isolate_)->GetCreationContext().ToLocal(&context))
+  if (!wrapper_.Get()->GetCreationContext().ToLocal(&context))
     return;
   v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> info = NativeValueToScript(isolate_, base::Value(std::move(launch_info)));
+  v8::Local<v8::Value> info = NativeValueToScript(isolate, base::Value(std::move(launch_info)));
   if (info.IsEmpty())
-    info = v8::Undefined(isolate_);
+    info = v8::Undefined(isolate);
   EmitApplicationEvent(kReadyEvent, {info});
 }
 
 void ApplicationObject::OnAccessibilitySupportChanged() {
-  if (!isolate_)
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
     return;
-  v8::HandleScope handle_scope(isolate_);
+  v8::HandleScope handle_scope(isolate);
   EmitApplicationEvent(kAccessibilityChangedEvent,
-                       {v8::Boolean::New(isolate_, IsAccessibilitySupportEnabled())});
+                       {v8::Boolean::New(isolate, IsAccessibilitySupportEnabled())});
 }
 
 void ApplicationObject::OnPreMainMessageLoopRun() {
@@ -669,10 +643,11 @@ void ApplicationObject::OnGpuInfoUpdate() {
 }
 
 void ApplicationObject::OnGpuProcessCrashed() {
-  if (!isolate_)
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
     return;
-  v8::HandleScope handle_scope(isolate_);
-  EmitApplicationEvent(kGpuProcessCrashedEvent, {v8::True(isolate_)});
+  v8::HandleScope handle_scope(isolate);
+  EmitApplicationEvent(kGpuProcessCrashedEvent, {v8::True(isolate)});
 }
 
 // GPU.
@@ -868,12 +843,12 @@ void ApplicationObject::OnChildProcessGone(const content::ChildProcessData& data
     if (UtilityProcessExitTarget* utility = FindUtilityProcessById(data.pid))
       HandleUtilityProcessExit(utility, data.pid, info.exit_code);
   }
-  if (!isolate_ || wrapper_.IsEmpty())
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
     return;
-  v8::Isolate* isolate = isolate_;
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context;
-  if (!wrapper_.Get(isolate)->GetCreationContext().ToLocal(&context))
+  if (!wrapper_.Get()->GetCreationContext().ToLocal(&context))
     return;
   v8::Context::Scope context_scope(context);
   EmitApplicationEvent(kChildProcessGoneEvent, {ChildProcessGoneDetails(isolate, data, info)});

@@ -51,11 +51,11 @@
 #include "engine/content/single_instance_lock.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
-#include "engine/v8/per_isolate_data.h"
 #include "engine/v8/wrapper_info.h"
 #include "src/api/application_metrics.h"
 #include "src/api/application_names.h"
 #include "src/api/application_platform.h"
+#include "src/bindings/pinned_wrapper.h"
 #include "src/bindings/script_promise.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/lifecycle_controller.h"
@@ -66,8 +66,7 @@ namespace brindlex {
 class ApplicationObject : public ApplicationObjectLink,
                           public LifecycleObserver,
                           public content::BrowserChildProcessObserver,
-                          public content::GpuDataManagerObserver,
-                          private v8_helpers::PerIsolateData::DisposeObserver {
+                          public content::GpuDataManagerObserver {
  public:
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kApplicationTypeName};
 
@@ -218,17 +217,14 @@ class ApplicationObject : public ApplicationObjectLink,
                     content::IconSize size,
                     base::OnceCallback<void(gfx::MultiScaleImage)> done);
 
-  // PerIsolateData::DisposeObserver:
-  void OnDisposingIsolate(v8::Isolate* isolate) override;
-
   LifecycleController* lifecycle_ = nullptr;
   std::unique_ptr<content::SingleInstanceLock> lock_;
   base::FilePath application_path_;
   ProcessMetricTable metric_table_;
   bool disable_hardware_acceleration_pending_ = false;
   bool disable_domain_blocking_pending_ = false;
-  v8::Isolate* isolate_ = nullptr;
-  v8::Global<v8::Object> wrapper_;
+  // Strong: the application's listeners must outlive the script's references to it.
+  PinnedWrapper wrapper_{this};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // The icon loads in flight answer only while this object lives.
   base::WeakPtrFactory<ApplicationObject> icon_tasks_{this};

@@ -51,30 +51,10 @@ ScriptSessionImpl* ScriptSessionImpl::ForContext(SessionContext* session) {
 
 ScriptSessionImpl::ScriptSessionImpl() = default;
 
-ScriptSessionImpl::~ScriptSessionImpl() {
-  if (isolate_)
-    v8_helpers::PerIsolateData::From(isolate_)->RemoveDisposeObserver(this);
-}
+ScriptSessionImpl::~ScriptSessionImpl() = default;
 
 v8::Local<v8::Object> ScriptSessionImpl::GetOrCreateWrapper(v8::Isolate* isolate) {
-  if (isolate_ == isolate && !wrapper_.IsEmpty())
-    return wrapper_.Get(isolate);
-  v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Object> wrapper;
-  if (!SessionClassTemplate(isolate)
-           ->InstanceTemplate()
-           ->NewInstance(isolate->GetCurrentContext())
-           .ToLocal(&wrapper)) {
-    return v8::Local<v8::Object>();
-  }
-  wrapper->SetAlignedPointerInInternalField(0, this);
-  if (isolate_ && isolate_ != isolate)
-    v8_helpers::PerIsolateData::From(isolate_)->RemoveDisposeObserver(this);
-  if (isolate_ != isolate)
-    v8_helpers::PerIsolateData::From(isolate)->AddDisposeObserver(this);
-  isolate_ = isolate;
-  wrapper_.Reset(isolate, wrapper);
-  return scope.Escape(wrapper);
+  return wrapper_.GetOrCreate(isolate, SessionClassTemplate(isolate));
 }
 
 bool ScriptSessionImpl::Emit(std::string_view event_name,
@@ -94,11 +74,11 @@ bool ScriptSessionImpl::EmitWithDetails(std::string_view event_name,
                                         const base::Value::Dict& details,
                                         content::FrameHost* frame,
                                         const AnswerCallback* answer) {
-  if (!isolate_ || wrapper_.IsEmpty())
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
     return false;
-  v8::Isolate* isolate = isolate_;
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = wrapper_.Get(isolate);
+  v8::Local<v8::Object> wrapper = wrapper_.Get();
   v8::Local<v8::Context> context;
   if (!wrapper->GetCreationContext().ToLocal(&context))
     return false;
@@ -123,13 +103,6 @@ bool ScriptSessionImpl::EmitWithDetails(std::string_view event_name,
     return false;
   EmitEventWithArguments(isolate, wrapper, event_name, event.wrapper, std::move(arguments));
   return event.native->default_prevented();
-}
-
-void ScriptSessionImpl::OnDisposingIsolate(v8::Isolate* isolate) {
-  if (isolate != isolate_)
-    return;
-  wrapper_.Reset();
-  isolate_ = nullptr;
 }
 
 }  // namespace brindlex

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/v8/per_isolate_data.h"
 #include "engine/v8/wrapper_info.h"
+#include "src/bindings/pinned_wrapper.h"
 #include "src/browser/script_session.h"
 
 namespace brindlex {
@@ -26,8 +26,7 @@ class SessionContext;
 // The class name scripts see.
 inline constexpr std::string_view kSessionTypeName = "Session";
 
-class ScriptSessionImpl : public ScriptSession,
-                          private v8_helpers::PerIsolateData::DisposeObserver {
+class ScriptSessionImpl : public ScriptSession {
  public:
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kSessionTypeName.data()};
 
@@ -60,11 +59,7 @@ class ScriptSessionImpl : public ScriptSession,
                        content::FrameHost* frame,
                        const AnswerCallback* answer);
 
-  // PerIsolateData::DisposeObserver:
-  void OnDisposingIsolate(v8::Isolate* isolate) override;
-
-  v8::Isolate* isolate_ = nullptr;
-  v8::Global<v8::Object> wrapper_;
+  PinnedWrapper wrapper_{this};
 };
 
 }  // namespace brindlex
