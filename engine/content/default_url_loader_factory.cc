@@ -49,8 +49,10 @@ URLLoaderResult Success(std::string mime_type, std::string charset, std::string 
   return result;
 }
 
-URLLoaderResult LoadFile(const url::Url& file_url) {
-  const base::FilePath path(url::PercentDecode(file_url.path()));
+}  // namespace
+
+// static
+URLLoaderResult DefaultURLLoaderFactory::LoadFileNow(const base::FilePath& path) {
   struct stat info;
   if (::stat(path.value().c_str(), &info) != 0 || S_ISDIR(info.st_mode))
     return Failure(net::ERR_FILE_NOT_FOUND);
@@ -59,13 +61,11 @@ URLLoaderResult LoadFile(const url::Url& file_url) {
   std::string body;
   if (!base::ReadFileToStringWithMaxSize(path, &body, kMaxLocalFileBytes))
     return Failure(net::ERR_ACCESS_DENIED);
-  const std::string name = file_url.ExtractFileName();
+  const std::string name = path.BaseName().value();
   const size_t dot = name.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
   return Success(MimeTypeForFileExtension(extension), std::string(), std::move(body));
 }
-
-}  // namespace
 
 std::string MimeTypeForFileExtension(std::string_view extension) {
   static constexpr struct {
@@ -165,7 +165,7 @@ URLLoaderResult DefaultURLLoaderFactory::LoadNow(const ResourceRequest& request)
     return Success(std::move(mime_type), std::move(charset), std::move(body));
   }
   if (request_url.SchemeIsFile())
-    return LoadFile(request_url);
+    return LoadFileNow(base::FilePath(url::PercentDecode(request_url.path())));
   return Failure(net::ERR_UNKNOWN_URL_SCHEME);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/file_path.h"
 #include "engine/content/url_loader_factory.h"
 #include "engine/net/net_errors.h"
 
@@ -41,6 +42,8 @@ class DefaultURLLoaderFactory : public URLLoaderFactory {
 
   // The answer Load() posts, computed at once.
   static URLLoaderResult LoadNow(const ResourceRequest& request);
+  // The answer for the file at `path`, as a file: URL of it gets.
+  static URLLoaderResult LoadFileNow(const base::FilePath& path);
 };
 
 }  // namespace content

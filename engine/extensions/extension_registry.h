@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/file_path.h"
 #include "engine/base/supports_user_data.h"
 
 namespace content {
@@ -20,6 +21,27 @@ class BrowserContext;
 }
 
 namespace extensions {
+
+// The engine's numbering of what an extension is and where it was installed from.
+inline constexpr int kTypeExtension = 1;
+inline constexpr int kLocationInternal = 1;
+inline constexpr int kLocationComponent = 5;
+inline constexpr int kLocationExternalComponent = 10;
+
+// What the rest of the system reads of one enabled extension.
+struct EnabledExtension {
+  // Lower-case MIME types its handler shows.
+  std::set<std::string> mime_types;
+  // kTypeExtension, or another value for the kinds of app.
+  int type = kTypeExtension;
+  int location = kLocationInternal;
+  // Where its files are; empty when it has none to serve.
+  base::FilePath root;
+
+  bool IsComponent() const {
+    return location == kLocationComponent || location == kLocationExternalComponent;
+  }
+};
 
 class ExtensionRegistry : public base::SupportsUserData::Data {
  public:
@@ -33,17 +55,40 @@ class ExtensionRegistry : public base::SupportsUserData::Data {
 
   // `mime_types`: the types the extension's MIME handler shows (compared without case).
   void AddEnabled(std::string id, const std::set<std::string>& mime_types = {});
+  // Enables `id` with every field of `extension` (its MIME types compared without case).
+  void AddEnabled(std::string id, EnabledExtension extension);
   // False when `id` was not enabled.
   bool RemoveEnabled(std::string_view id);
   // An empty id names no extension.
   bool IsEnabled(std::string_view id) const;
-  // Id -> the lower-case MIME types its handler shows.
-  const std::map<std::string, std::set<std::string>, std::less<>>& enabled() const {
-    return enabled_;
-  }
+  // Null when `id` names no enabled extension; valid until the registry next changes.
+  const EnabledExtension* GetEnabled(std::string_view id) const;
+  const std::map<std::string, EnabledExtension, std::less<>>& enabled() const { return enabled_; }
 
  private:
-  std::map<std::string, std::set<std::string>, std::less<>> enabled_;
+  std::map<std::string, EnabledExtension, std::less<>> enabled_;
+};
+
+// ExtensionPrefs: what the user decided about each extension of one browser context, kept apart
+// from the registry because it outlives an extension being disabled and enabled again.
+//
+// Ownership: the browser context owns it (user data). Threading: UI thread.
+class ExtensionPrefs : public base::SupportsUserData::Data {
+ public:
+  // The preferences of `context`, made empty on first use; null for a null context.
+  static ExtensionPrefs* Get(content::BrowserContext* context);
+
+  ExtensionPrefs();
+  ExtensionPrefs(const ExtensionPrefs&) = delete;
+  ExtensionPrefs& operator=(const ExtensionPrefs&) = delete;
+  ~ExtensionPrefs() override;
+
+  // Whether the extension's pages may read file: URLs; off until the user allows it.
+  void SetAllowFileAccess(std::string_view id, bool allow);
+  bool AllowFileAccess(std::string_view id) const;
+
+ private:
+  std::set<std::string, std::less<>> file_access_;
 };
 
 // BuildMimeHandlerMap: lower-case MIME type -> the id of the enabled extension of `context` that

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/base/command_line.h"
 #include "engine/base/location.h"
 #include "engine/base/task_runner.h"
 #include "engine/content/browser_context.h"
@@ -12,11 +13,17 @@
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/url_schemes.h"
+#include "engine/content/web_ui_url_loader_factory.h"
+#include "engine/extensions/extension_registry.h"
+#include "engine/extensions/extension_url_loader_factory.h"
 #include "engine/net/net_errors.h"
 #include "src/browser/archive_file_responder_factory.h"
 #include "src/browser/intercepting_responder_factory.h"
 #include "src/browser/script_request_interceptor.h"
 #include "src/browser/session_context.h"
+#include "src/common/process_switches.h"
+#include "src/common/scheme_list_switches.h"
 
 namespace brindlex {
 
@@ -35,6 +42,44 @@ void PostResult(content::URLLoaderFactory::Callback callback, content::URLLoader
 // The page's own say on web security (its web settings can turn it off).
 bool PageTurnedWebSecurityOff(content::PageContents* contents) {
   return !contents->GetWebPreferences().web_security_enabled;
+}
+
+// The enabled extension whose page `frame` shows, with its id; null for any other frame.
+const extensions::EnabledExtension* ExtensionOfFrame(content::BrowserContext* session,
+                                                     content::FrameHost* frame,
+                                                     std::string* id) {
+  const url::Url& url = frame->GetLastCommittedURL();
+  if (!url.SchemeIs(kExtensionScheme))
+    return nullptr;
+  const extensions::ExtensionRegistry* registry = extensions::ExtensionRegistry::Get(session);
+  const extensions::EnabledExtension* extension = registry->GetEnabled(url.host());
+  if (extension)
+    *id = url.host();
+  return extension;
+}
+
+bool ExtensionMayReadFiles(content::BrowserContext* session, const std::string& id) {
+  const bool switched_on =
+      base::CommandLine::InitializedForCurrentProcess() &&
+      base::CommandLine::ForCurrentProcess()->HasSwitch(switches::kAllowExtensionFileAccess);
+  return switched_on || extensions::ExtensionPrefs::Get(session)->AllowFileAccess(id);
+}
+
+// What a frame showing an extension's page may load beyond what every frame may.
+void AddExtensionFrameLoaderFactories(content::BrowserContext* session,
+                                      content::FrameHost* frame,
+                                      int render_process_id,
+                                      content::URLLoaderFactoryMap* map) {
+  std::string id;
+  const extensions::EnabledExtension* extension = ExtensionOfFrame(session, frame, &id);
+  if (!extension || extension->type != extensions::kTypeExtension)
+    return;
+  if (extension->IsComponent()) {
+    (*map)[content::kInternalPagesScheme] = content::CreateWebUiURLLoaderFactory(
+        content::kInternalPagesScheme, {kComponentExtensionInternalHost});
+  }
+  if (ExtensionMayReadFiles(session, id))
+    (*map)[url::kFileScheme] = std::make_unique<ProcessFileLoaderFactory>(render_process_id);
 }
 
 }  // namespace
@@ -100,7 +145,8 @@ void NavigationLoaderFactoriesRegister(int frame_tree_node_id, content::URLLoade
   content::FrameTreeNode* node = content::FrameTreeNode::GloballyFindByID(frame_tree_node_id);
   content::PageContents* contents = node ? node->page_contents() : nullptr;
   content::BrowserContext* session = contents ? contents->GetBrowserContext() : nullptr;
-  // TODO: the extension layer's navigation factory under the extension scheme.
+  (*map)[std::string(kExtensionScheme)] =
+      extensions::CreateExtensionNavigationURLLoaderFactory(session, kExtensionScheme);
   AddSchemeLoaderFactories(session, map, /*add_file=*/true);
 }
 
@@ -112,7 +158,8 @@ void WorkerLoaderFactoriesRegister(content::BrowserContext* session,
 void ServiceWorkerLoaderFactoriesRegister(content::BrowserContext* session,
                                           content::URLLoaderFactoryMap* map) {
   AddSchemeLoaderFactories(session, map, /*add_file=*/false);
-  // TODO: the extension layer's service-worker script factory under the extension scheme.
+  (*map)[std::string(kExtensionScheme)] =
+      extensions::CreateExtensionServiceWorkerScriptURLLoaderFactory(session, kExtensionScheme);
 }
 
 void SubresourceLoaderFactoriesRegister(int render_process_id,
@@ -125,11 +172,14 @@ void SubresourceLoaderFactoriesRegister(int render_process_id,
   content::FrameHost* frame =
       content::FrameHost::FromID(content::GlobalFrameId{render_process_id, render_frame_id});
   content::PageContents* contents = frame ? frame->GetPageContents() : nullptr;
-  AddSchemeLoaderFactories(host->GetBrowserContext(), map,
-                           contents && PageTurnedWebSecurityOff(contents));
-  // TODO: the extension layer's sub-resource factory under the extension scheme, and for a frame
-  // of an extension: the internal-pages factory of a component extension and, for an extension
-  // allowed file access, a ProcessFileLoaderFactory under the file scheme.
+  content::BrowserContext* session = host->GetBrowserContext();
+  AddSchemeLoaderFactories(session, map, contents && PageTurnedWebSecurityOff(contents));
+  if (auto extension_factory = extensions::MaybeCreateExtensionSubresourceURLLoaderFactory(
+          render_process_id, render_frame_id, kExtensionScheme)) {
+    (*map)[std::string(kExtensionScheme)] = std::move(extension_factory);
+  }
+  if (frame)
+    AddExtensionFrameLoaderFactories(session, frame, render_process_id, map);
 }
 
 }  // namespace brindlex

@@ -8,6 +8,12 @@
 // keeps what it had, a frame's sub-resource may only when its page turned web security off (then
 // its page is as free as a file page).
 //
+// The extension scheme's files are served to navigations, service workers and the sub-resources
+// of every frame of the session's processes. A frame that shows an extension's page gets more:
+// a component extension the internal pages of kComponentExtensionInternalHost, an extension
+// allowed file access (by its preferences or switches::kAllowExtensionFileAccess) a
+// ProcessFileLoaderFactory.
+//
 // Threading: UI thread; the factories then serve loads on the UI thread.
 #ifndef SRC_BROWSER_LOADER_FACTORIES_H_
 #define SRC_BROWSER_LOADER_FACTORIES_H_
@@ -25,6 +31,9 @@ class FrameHost;
 }  // namespace content
 
 namespace brindlex {
+
+// The one internal-pages host whose resources a component extension's pages may load.
+inline constexpr char kComponentExtensionInternalHost[] = "resources";
 
 // Serves file: URLs that the engine's security policy lets its render process request
 // (content::ChildProcessSecurityPolicy::CanRequestURL); any other file request fails with

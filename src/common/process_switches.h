@@ -15,6 +15,10 @@ namespace brindlex::switches {
 inline constexpr char kCrashHandlerProcess[] = "crash-handler";
 inline constexpr char kRelauncherProcess[] = "relauncher";
 
+// On the main process's command line: every extension's pages may read file: URLs, as though the
+// user had allowed each one in its preferences.
+inline constexpr char kAllowExtensionFileAccess[] = "allow-extension-file-access";
+
 }  // namespace brindlex::switches
 
 namespace brindlex::env_vars {
