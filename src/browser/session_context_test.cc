@@ -44,6 +44,20 @@
 namespace brindlex {
 namespace {
 
+// Gives `session` a web-request listener that cancels every load of https://blocked.example/ and
+// notes its URL in `heard`.
+void CancelLoadsOfBlockedExample(SessionContext* session, std::vector<std::string>* heard) {
+  ScriptRequestInterceptor::ForSession(session)->SetBeforeRequestListener(
+      {"https://blocked.example/*"},
+      base::BindRepeating(
+          [](std::vector<std::string>* heard, const content::ResourceRequest& request,
+             ScriptRequestInterceptor::VerdictCallback verdict) {
+            heard->push_back(request.url.href());
+            std::move(verdict).Run(RequestVerdict{.cancel = true});
+          },
+          heard));
+}
+
 class SessionContextTest : public testing::Test {
  protected:
   void SetUp() override { SetUpWithSwitches({}); }
@@ -465,17 +479,8 @@ TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
   content_client.set_browser(&client);
   content::SetContentClient(&content_client);
   SessionContext* session = SessionContext::ForPartition("intercepted", true, base::Value::Dict());
-  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
   std::vector<std::string> heard;
-  interceptor->SetBeforeRequestListener(
-      {"https://blocked.example/*"},
-      base::BindRepeating(
-          [](std::vector<std::string>* heard, const content::ResourceRequest& request,
-             ScriptRequestInterceptor::VerdictCallback verdict) {
-            heard->push_back(request.url.href());
-            std::move(verdict).Run(RequestVerdict{.cancel = true});
-          },
-          &heard));
+  CancelLoadsOfBlockedExample(session, &heard);
   session->GetSchemeHandlerRegistry()->RegisterInterceptHandler(
       "https", SchemeHandlerKind::kAny,
       base::BindRepeating([](const content::ResourceRequest& request,
@@ -572,17 +577,8 @@ TEST_F(SessionContextTest, DownloadsPassTheSessionsInterceptor) {
   content_client.set_browser(&client);
   content::SetContentClient(&content_client);
   SessionContext* session = SessionContext::ForPartition("downloads", true, base::Value::Dict());
-  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
   std::vector<std::string> heard;
-  interceptor->SetBeforeRequestListener(
-      {"https://blocked.example/*"},
-      base::BindRepeating(
-          [](std::vector<std::string>* heard, const content::ResourceRequest& request,
-             ScriptRequestInterceptor::VerdictCallback verdict) {
-            heard->push_back(request.url.href());
-            std::move(verdict).Run(RequestVerdict{.cancel = true});
-          },
-          &heard));
+  CancelLoadsOfBlockedExample(session, &heard);
   session->GetSchemeHandlerRegistry()->RegisterInterceptHandler(
       "app-files", SchemeHandlerKind::kAny,
       base::BindRepeating([](const content::ResourceRequest& request,
