@@ -30,14 +30,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-URLLoaderResult Failure(int net_error) {
-  URLLoaderResult result;
-  result.net_error = net_error;
-  result.head.http_status = 0;
-  result.head.status_text.clear();
-  return result;
-}
-
 URLLoaderResult Success(std::string mime_type, std::string charset, std::string body) {
   URLLoaderResult result;
   result.head.mime_type = std::move(mime_type);
@@ -55,16 +47,19 @@ URLLoaderResult Success(std::string mime_type, std::string charset, std::string 
 URLLoaderResult DefaultURLLoaderFactory::LoadFileNow(const base::FilePath& path) {
   struct stat info;
   if (::stat(path.value().c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-    return Failure(net::ERR_FILE_NOT_FOUND);
+    return URLLoaderFailure(net::ERR_FILE_NOT_FOUND);
   if (static_cast<size_t>(info.st_size) > kMaxLocalFileBytes)
-    return Failure(net::ERR_FILE_TOO_BIG);
+    return URLLoaderFailure(net::ERR_FILE_TOO_BIG);
   std::string body;
   if (!base::ReadFileToStringWithMaxSize(path, &body, kMaxLocalFileBytes))
-    return Failure(net::ERR_ACCESS_DENIED);
-  const std::string name = path.BaseName().value();
-  const size_t dot = name.rfind('.');
-  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-  return Success(MimeTypeForFileExtension(extension), std::string(), std::move(body));
+    return URLLoaderFailure(net::ERR_ACCESS_DENIED);
+  return Success(MimeTypeForFileName(path.BaseName().value()), std::string(), std::move(body));
+}
+
+std::string MimeTypeForFileName(std::string_view file_name) {
+  const size_t dot = file_name.rfind('.');
+  return MimeTypeForFileExtension(dot == std::string_view::npos ? std::string_view()
+                                                                : file_name.substr(dot + 1));
 }
 
 std::string MimeTypeForFileExtension(std::string_view extension) {
@@ -144,29 +139,25 @@ bool DefaultURLLoaderFactory::CanServe(const ResourceRequest& request) {
 }
 
 void DefaultURLLoaderFactory::Load(const ResourceRequest& request, Callback callback) {
-  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce([](Callback callback,
-                        URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
-                     std::move(callback), LoadNow(request)));
+  PostURLLoaderResult(std::move(callback), LoadNow(request));
 }
 
 // static
 URLLoaderResult DefaultURLLoaderFactory::LoadNow(const ResourceRequest& request) {
   const url::Url& request_url = request.url;
   if (!request_url.is_valid())
-    return Failure(net::ERR_INVALID_URL);
+    return URLLoaderFailure(net::ERR_INVALID_URL);
   if (request_url.IsAboutBlank())
     return Success("text/html", "utf-8", std::string());
   if (request_url.SchemeIs(url::kDataScheme)) {
     std::string mime_type, charset, body;
     if (!ParseDataUrl(request_url, &mime_type, &charset, &body))
-      return Failure(net::ERR_INVALID_URL);
+      return URLLoaderFailure(net::ERR_INVALID_URL);
     return Success(std::move(mime_type), std::move(charset), std::move(body));
   }
   if (request_url.SchemeIsFile())
     return LoadFileNow(base::FilePath(url::PercentDecode(request_url.path())));
-  return Failure(net::ERR_UNKNOWN_URL_SCHEME);
+  return URLLoaderFailure(net::ERR_UNKNOWN_URL_SCHEME);
 }
 
 }  // namespace content

@@ -27,6 +27,8 @@ inline constexpr size_t kMaxLocalFileBytes = 256u << 20;
 // "text/html" for "html", …; "application/octet-stream" for an extension it does not know.
 // Case-insensitive; `extension` without its dot.
 std::string MimeTypeForFileExtension(std::string_view extension);
+// The same for the extension of `file_name` (after its last dot; none without a dot).
+std::string MimeTypeForFileName(std::string_view file_name);
 
 // What a data: URL holds; false for one without a comma or with bad base64.
 bool ParseDataUrl(const url::Url& data_url,

@@ -48,14 +48,6 @@ ContentBrowserClient* BrowserClient() {
 
 constexpr char kAcceptLanguageHeader[] = "Accept-Language";
 
-URLLoaderResult Failure(int net_error) {
-  URLLoaderResult result;
-  result.net_error = net_error;
-  result.head.http_status = 0;
-  result.head.status_text.clear();
-  return result;
-}
-
 std::optional<std::string> FindHeader(const std::vector<std::pair<std::string, std::string>>& lines,
                                       std::string_view name) {
   for (const auto& [key, value] : lines) {
@@ -86,7 +78,7 @@ void SplitContentType(std::string_view content_type, std::string* mime_type, std
 
 URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionResult response) {
   if (response.net_error != net::OK)
-    return Failure(response.net_error);
+    return URLLoaderFailure(response.net_error);
   URLLoaderResult result;
   result.head.http_status = response.status_code;
   result.head.status_text = std::move(response.status_text);
@@ -100,11 +92,11 @@ URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionR
     if (std::optional<std::string> location = FindHeader(response.headers, "Location")) {
       result.head.redirect_url = url.Resolve(*location);
       if (!result.head.redirect_url.is_valid())
-        return Failure(net::ERR_INVALID_REDIRECT);
+        return URLLoaderFailure(net::ERR_INVALID_REDIRECT);
       // A server names where its redirect goes; it must not reach the machine's files or any
       // other scheme a network page could not load itself.
       if (!result.head.redirect_url.SchemeIsHTTPOrHTTPS())
-        return Failure(net::ERR_UNSAFE_REDIRECT);
+        return URLLoaderFailure(net::ERR_UNSAFE_REDIRECT);
       return result;
     }
   }
@@ -224,7 +216,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   void Start() {
     // A load stopped while it waited for an answer goes no further.
     if (request_.canceler && request_.canceler->IsCancelled())
-      return Finish(Failure(net::ERR_ABORTED));
+      return Finish(URLLoaderFailure(net::ERR_ABORTED));
     net::HttpRequestInfo transaction;
     transaction.url = request_.url;
     transaction.method = request_.method;
@@ -402,7 +394,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   void AskAboutCertificate(net::HttpTransactionResult response) {
     ContentBrowserClient* client = BrowserClient();
     if (!client)
-      return Finish(Failure(response.net_error));
+      return Finish(URLLoaderFailure(response.net_error));
     cert_error_ = response.net_error;
     server_certificate_ = response.server_certificate;
     using CertificateAnswer = PendingAnswer<CertificateRequestResult>;
@@ -423,9 +415,9 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
             request_.url.host(), std::string(server_certificate_->der()), cert_error_});
         return Start();
       case CertificateRequestResult::kCancel:
-        return Finish(Failure(net::ERR_ABORTED));
+        return Finish(URLLoaderFailure(net::ERR_ABORTED));
       case CertificateRequestResult::kDeny:
-        return Finish(Failure(cert_error_));
+        return Finish(URLLoaderFailure(cert_error_));
     }
   }
 
@@ -451,9 +443,9 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   void OnClientCertificateAnswer(ClientCertificateAnswer answer) {
     cancel_client_certificate_selection_ = base::OnceClosure();
     if (!answer.answered)
-      return Finish(Failure(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED));
+      return Finish(URLLoaderFailure(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED));
     if (answer.choice.certificate && (!answer.choice.key || !answer.choice.key->GetOpenSslKey())) {
-      return Finish(Failure(net::ERR_SSL_CLIENT_AUTH_CERT_NO_PRIVATE_KEY));
+      return Finish(URLLoaderFailure(net::ERR_SSL_CLIENT_AUTH_CERT_NO_PRIVATE_KEY));
     }
     state_->client_certificates[HostAndPort()] = std::move(answer.choice);
     Start();
@@ -489,7 +481,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   void OnLoginAnswer(LoginAnswer answer) {
     login_delegate_.reset();
     if (!answer.answered && !login_unasked_)
-      return Finish(Failure(net::ERR_ABORTED));
+      return Finish(URLLoaderFailure(net::ERR_ABORTED));
     if (!answer.credentials) {
       net::HttpTransactionResult response = std::move(*challenge_response_);
       challenge_response_.reset();

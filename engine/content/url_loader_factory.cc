@@ -41,6 +41,22 @@ URLLoaderFactoryChain::URLLoaderFactoryChain(BrowserContext* browser_context) {
   factories_.push_back(std::make_unique<DefaultURLLoaderFactory>());
 }
 
+URLLoaderResult URLLoaderFailure(int net_error) {
+  URLLoaderResult result;
+  result.net_error = net_error;
+  result.head.http_status = 0;
+  result.head.status_text.clear();
+  return result;
+}
+
+void PostURLLoaderResult(URLLoaderFactory::Callback callback, URLLoaderResult result) {
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce([](URLLoaderFactory::Callback callback,
+                        URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
+                     std::move(callback), std::move(result)));
+}
+
 void URLLoaderFactory::LoadStreaming(const ResourceRequest& request,
                                      std::unique_ptr<URLLoaderClient> client) {
   Load(request, WholeResultToClient(std::move(client)));
@@ -73,14 +89,9 @@ void URLLoaderFactoryChain::Load(const ResourceRequest& request,
       return;
     }
   }
-  URLLoaderResult failure;
-  failure.net_error = request.url.is_valid() ? net::ERR_UNKNOWN_URL_SCHEME : net::ERR_INVALID_URL;
-  failure.head.http_status = 0;
-  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce([](URLLoaderFactory::Callback callback,
-                        URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
-                     std::move(callback), std::move(failure)));
+  PostURLLoaderResult(std::move(callback),
+                      URLLoaderFailure(request.url.is_valid() ? net::ERR_UNKNOWN_URL_SCHEME
+                                                              : net::ERR_INVALID_URL));
 }
 
 void URLLoaderFactoryChain::LoadStreaming(const ResourceRequest& request,

@@ -114,6 +114,13 @@ class URLLoaderFactory {
                              std::unique_ptr<URLLoaderClient> client);
 };
 
+// A result that failed with `net_error` before any response came.
+URLLoaderResult URLLoaderFailure(int net_error);
+
+// Runs `callback` with `result` from a task posted to the current sequence, so that a factory's
+// answer never arrives inside its own Load().
+void PostURLLoaderResult(URLLoaderFactory::Callback callback, URLLoaderResult result);
+
 // A callback that hands a whole result to `client` as a streaming load would: the head and the
 // body as one chunk, then the end (the end alone for a failure).
 URLLoaderFactory::Callback WholeResultToClient(std::unique_ptr<URLLoaderClient> client);

@@ -23,11 +23,7 @@ void WebUiURLLoaderFactory::Load(const ResourceRequest& request, Callback callba
   result.net_error = request.url.SchemeIs(scheme_) && allowed_hosts_.contains(request.url.host())
                          ? net::ERR_FILE_NOT_FOUND
                          : net::ERR_ACCESS_DENIED;
-  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce([](Callback callback,
-                        URLLoaderResult result) { std::move(callback).Run(std::move(result)); },
-                     std::move(callback), std::move(result)));
+  PostURLLoaderResult(std::move(callback), std::move(result));
 }
 
 std::unique_ptr<URLLoaderFactory> CreateWebUiURLLoaderFactory(std::string scheme,

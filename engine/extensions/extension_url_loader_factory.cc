@@ -15,14 +15,6 @@ namespace extensions {
 
 namespace {
 
-content::URLLoaderResult Failure(int net_error) {
-  content::URLLoaderResult result;
-  result.net_error = net_error;
-  result.head.http_status = 0;
-  result.head.status_text.clear();
-  return result;
-}
-
 // False when a segment of `url_path` would lead out of the folder it is resolved in: ".." (also
 // percent-encoded) or a segment that holds a separator once decoded ("%2F", a NUL).
 bool AppendUrlPathInside(const base::FilePath& root,
@@ -54,27 +46,22 @@ bool ExtensionURLLoaderFactory::CanServe(const content::ResourceRequest& request
 }
 
 void ExtensionURLLoaderFactory::Load(const content::ResourceRequest& request, Callback callback) {
-  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(
-                     [](Callback callback, content::URLLoaderResult result) {
-                       std::move(callback).Run(std::move(result));
-                     },
-                     std::move(callback), LoadNow(request)));
+  content::PostURLLoaderResult(std::move(callback), LoadNow(request));
 }
 
 content::URLLoaderResult ExtensionURLLoaderFactory::LoadNow(
     const content::ResourceRequest& request) const {
   if (!request.url.SchemeIs(extension_scheme_))
-    return Failure(net::ERR_UNKNOWN_URL_SCHEME);
+    return content::URLLoaderFailure(net::ERR_UNKNOWN_URL_SCHEME);
   const ExtensionRegistry* registry = ExtensionRegistry::Get(browser_context_);
   const EnabledExtension* extension = registry ? registry->GetEnabled(request.url.host()) : nullptr;
   if (!extension)
-    return Failure(net::ERR_BLOCKED_BY_CLIENT);
+    return content::URLLoaderFailure(net::ERR_BLOCKED_BY_CLIENT);
   if (extension->root.empty())
-    return Failure(net::ERR_FILE_NOT_FOUND);
+    return content::URLLoaderFailure(net::ERR_FILE_NOT_FOUND);
   base::FilePath path;
   if (!AppendUrlPathInside(extension->root, request.url.path(), &path))
-    return Failure(net::ERR_ACCESS_DENIED);
+    return content::URLLoaderFailure(net::ERR_ACCESS_DENIED);
   return content::DefaultURLLoaderFactory::LoadFileNow(path);
 }
 

@@ -19,20 +19,9 @@ namespace brindlex {
 
 namespace {
 
-content::URLLoaderResult Failure(int net_error) {
-  content::URLLoaderResult result;
-  result.net_error = net_error;
-  result.head.http_status = 0;
-  result.head.status_text.clear();
-  return result;
-}
-
 content::URLLoaderResult Success(const url::Url& url, std::string body) {
-  const std::string name = url.ExtractFileName();
-  const size_t dot = name.rfind('.');
   content::URLLoaderResult result;
-  result.head.mime_type = content::MimeTypeForFileExtension(
-      dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1));
+  result.head.mime_type = content::MimeTypeForFileName(url.ExtractFileName());
   result.head.headers["Content-Type"] = result.head.mime_type;
   result.body = std::move(body);
   return result;
@@ -50,16 +39,6 @@ bool ReadEntry(ArchiveReader* reader,
   return base::ReadFileToStringWithMaxSize(unpacked_path, body, content::kMaxLocalFileBytes);
 }
 
-void Post(content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
-  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce(
-          [](content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
-            std::move(callback).Run(std::move(result));
-          },
-          std::move(callback), std::move(result)));
-}
-
 }  // namespace
 
 ArchiveFileResponderFactory::ArchiveFileResponderFactory() = default;
@@ -73,7 +52,7 @@ void ArchiveFileResponderFactory::Load(const content::ResourceRequest& request, 
   content::URLLoaderResult result;
   if (!LoadFromArchiveNow(request, &result))
     result = content::DefaultURLLoaderFactory::LoadNow(request);
-  Post(std::move(callback), std::move(result));
+  content::PostURLLoaderResult(std::move(callback), std::move(result));
 }
 
 // static
@@ -88,17 +67,17 @@ bool ArchiveFileResponderFactory::LoadFromArchiveNow(const content::ResourceRequ
   const std::shared_ptr<ArchiveReader> reader = ArchiveGetCached(archive_path);
   ArchiveFileEntry entry;
   if (!reader || !reader->ArchiveEntryInfo(inner_path, &entry)) {
-    *result = Failure(net::ERR_FILE_NOT_FOUND);
+    *result = content::URLLoaderFailure(net::ERR_FILE_NOT_FOUND);
     return true;
   }
   if (entry.size > content::kMaxLocalFileBytes) {
-    *result = Failure(net::ERR_FILE_TOO_BIG);
+    *result = content::URLLoaderFailure(net::ERR_FILE_TOO_BIG);
     return true;
   }
   std::string body;
   *result = ReadEntry(reader.get(), inner_path, entry, &body)
                 ? Success(request.url, std::move(body))
-                : Failure(net::ERR_FILE_NOT_FOUND);
+                : content::URLLoaderFailure(net::ERR_FILE_NOT_FOUND);
   return true;
 }
 

@@ -14,16 +14,6 @@ namespace {
 // The process's one counter of request ids.
 uint64_t g_last_request_id = 0;
 
-void PostResult(content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
-  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce(
-          [](content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
-            std::move(callback).Run(std::move(result));
-          },
-          std::move(callback), std::move(result)));
-}
-
 content::URLLoaderResult Blocked() {
   content::URLLoaderResult result;
   result.net_error = net::ERR_BLOCKED_BY_CLIENT;
@@ -132,7 +122,7 @@ content::URLLoaderFactory::Callback InterceptingResponderFactory::Answer::AsCall
 }
 
 void InterceptingResponderFactory::Answer::Post(content::URLLoaderResult result) && {
-  PostResult(std::move(*this).AsCallback(), std::move(result));
+  content::PostURLLoaderResult(std::move(*this).AsCallback(), std::move(result));
 }
 
 void InterceptingResponderFactory::Answer::LoadFrom(content::URLLoaderFactory& network,

@@ -29,16 +29,6 @@ namespace brindlex {
 
 namespace {
 
-void PostResult(content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
-  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce(
-          [](content::URLLoaderFactory::Callback callback, content::URLLoaderResult result) {
-            std::move(callback).Run(std::move(result));
-          },
-          std::move(callback), std::move(result)));
-}
-
 // The page's own say on web security (its web settings can turn it off).
 bool PageTurnedWebSecurityOff(content::PageContents* contents) {
   return !contents->GetWebPreferences().web_security_enabled;
@@ -97,10 +87,11 @@ void ProcessFileLoaderFactory::Load(const content::ResourceRequest& request, Cal
     content::URLLoaderResult denied;
     denied.net_error = net::ERR_ACCESS_DENIED;
     denied.head.http_status = 0;
-    PostResult(std::move(callback), std::move(denied));
+    content::PostURLLoaderResult(std::move(callback), std::move(denied));
     return;
   }
-  PostResult(std::move(callback), content::DefaultURLLoaderFactory::LoadNow(request));
+  content::PostURLLoaderResult(std::move(callback),
+                               content::DefaultURLLoaderFactory::LoadNow(request));
 }
 
 void AddSchemeLoaderFactories(content::BrowserContext* session,
