@@ -27,16 +27,6 @@ bool IsValidFeatureName(std::string_view name) {
   return true;
 }
 
-int HexDigitValue(char c) {
-  if (IsAsciiDigit(c))
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // False for a '%' that two hexadecimal digits do not follow.
 bool UnescapeParam(std::string_view text, std::string* result) {
   result->clear();
@@ -45,8 +35,8 @@ bool UnescapeParam(std::string_view text, std::string* result) {
       result->push_back(text[i]);
       continue;
     }
-    const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
+    const int high = i + 2 < text.size() ? HexDigitToInt(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitToInt(text[i + 2]) : -1;
     if (low < 0)
       return false;
     result->push_back(static_cast<char>(high * 16 + low));

@@ -5,37 +5,16 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/base/string_split.h"
+#include "engine/base/string_util.h"
+
 namespace net {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 // The trimmed, non-empty pieces of `text` between any of `separators`.
 std::vector<std::string_view> Split(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> pieces;
-  while (true) {
-    const size_t end = text.find_first_of(separators);
-    std::string_view piece = Trim(text.substr(0, end));
-    if (!piece.empty())
-      pieces.push_back(piece);
-    if (end == std::string_view::npos)
-      return pieces;
-    text.remove_prefix(end + 1);
-  }
+  return base::SplitStringPiece(text, separators, base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
 }
 
 // "1".."65535" -> the port; anything else -> -1.
@@ -60,7 +39,7 @@ bool SplitHostAndPort(std::string_view text, std::string* host, int* port) {
     const size_t close = text.find(']');
     if (close == std::string_view::npos)
       return false;
-    *host = Lower(text.substr(1, close - 1));
+    *host = base::ToLowerASCII(text.substr(1, close - 1));
     std::string_view rest = text.substr(close + 1);
     if (!rest.empty()) {
       if (rest.front() != ':')
@@ -70,10 +49,10 @@ bool SplitHostAndPort(std::string_view text, std::string* host, int* port) {
   } else {
     const size_t colon = text.rfind(':');
     if (colon != std::string_view::npos && text.find(':') == colon) {
-      *host = Lower(text.substr(0, colon));
+      *host = base::ToLowerASCII(text.substr(0, colon));
       port_text = text.substr(colon + 1);
     } else {
-      *host = Lower(text);
+      *host = base::ToLowerASCII(text);
     }
   }
   if (host->empty())
@@ -91,7 +70,7 @@ bool ParseProxy(std::string_view text, std::optional<ProxyServer>* server) {
   ProxyServer proxy;
   int default_port = 80;
   if (const size_t separator = text.find("://"); separator != std::string_view::npos) {
-    const std::string scheme = Lower(text.substr(0, separator));
+    const std::string scheme = base::ToLowerASCII(text.substr(0, separator));
     text.remove_prefix(separator + 3);
     if (scheme == "direct") {
       *server = std::nullopt;
@@ -211,7 +190,7 @@ bool ProxyConfig::ParseFixedServers(std::string_view proxy_rules,
   for (std::string_view entry : Split(proxy_rules, ";")) {
     Rule rule;
     if (const size_t equals = entry.find('='); equals != std::string_view::npos) {
-      rule.url_scheme = Lower(Trim(entry.substr(0, equals)));
+      rule.url_scheme = base::ToLowerASCII(base::TrimWhitespaceASCII(entry.substr(0, equals)));
       entry = entry.substr(equals + 1);
     }
     const std::vector<std::string_view> proxies = Split(entry, ",");
@@ -224,7 +203,7 @@ bool ProxyConfig::ParseFixedServers(std::string_view proxy_rules,
   for (std::string_view text : Split(bypass_rules, ",;")) {
     BypassRule rule;
     if (const size_t separator = text.find("://"); separator != std::string_view::npos) {
-      rule.url_scheme = Lower(text.substr(0, separator));
+      rule.url_scheme = base::ToLowerASCII(text.substr(0, separator));
       text.remove_prefix(separator + 3);
     }
     if (text == "<local>") {
@@ -246,7 +225,7 @@ bool ProxyConfig::ParseFixedServers(std::string_view proxy_rules,
 }
 
 bool ProxyConfig::Bypasses(std::string_view url_scheme, std::string_view host, int port) const {
-  const std::string lower_host = Lower(host);
+  const std::string lower_host = base::ToLowerASCII(host);
   for (const BypassRule& rule : bypass_rules_) {
     if (!rule.url_scheme.empty() && rule.url_scheme != url_scheme)
       continue;
@@ -274,7 +253,7 @@ std::optional<ProxyServer> ProxyConfig::ProxyFor(std::string_view url_scheme,
                                                  int port) const {
   if (mode_ != Mode::kFixedServers || Bypasses(url_scheme, host, port))
     return std::nullopt;
-  const std::string scheme = Lower(url_scheme);
+  const std::string scheme = base::ToLowerASCII(url_scheme);
   const auto named = std::find_if(rules_.begin(), rules_.end(),
                                   [&](const Rule& rule) { return rule.url_scheme == scheme; });
   if (named != rules_.end())
