@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/base/eintr_wrapper.h"
+#include "engine/base/file.h"
 #include "engine/base/files.h"
 #include "engine/base/lock.h"
 #include "engine/base/logging.h"
@@ -45,31 +46,9 @@ void ForgetKey(std::string* key) {
 
 enum class ReadResult { kRead, kMissing, kDamaged, kFailed };
 
-bool ReadExactly(int fd, char* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = HANDLE_EINTR(read(fd, buffer + done, size - done));
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteExactly(int fd, const char* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = HANDLE_EINTR(write(fd, buffer + done, size - done));
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 ReadResult ReadKeyFile(const base::FilePath& path, std::string* key) {
-  const int fd = HANDLE_EINTR(open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd < 0) {
+  base::File file(HANDLE_EINTR(open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)));
+  if (!file.IsValid()) {
     if (errno == ENOENT)
       return ReadResult::kMissing;
     // A link in the key's place is not the file this component made.
@@ -78,6 +57,7 @@ ReadResult ReadKeyFile(const base::FilePath& path, std::string* key) {
   struct stat info;
   ReadResult result = ReadResult::kRead;
   std::string bytes(kEncryptionKeySize, '\0');
+  const int fd = file.GetPlatformFile();
   if (fstat(fd, &info) != 0) {
     result = ReadResult::kFailed;
   } else if (!S_ISREG(info.st_mode) || info.st_size != static_cast<off_t>(kEncryptionKeySize)) {
@@ -85,10 +65,11 @@ ReadResult ReadKeyFile(const base::FilePath& path, std::string* key) {
   } else if ((info.st_mode & 077) != 0 && fchmod(fd, kOwnerOnly) != 0) {
     // A key file others may read becomes the owner's; one that cannot is not used.
     result = ReadResult::kFailed;
-  } else if (!ReadExactly(fd, bytes.data(), bytes.size())) {
+  } else if (file.ReadAtCurrentPos(bytes.data(), static_cast<int>(bytes.size())) !=
+             static_cast<int>(bytes.size())) {
     result = ReadResult::kFailed;
   }
-  close(fd);
+  file.Close();
   if (result == ReadResult::kRead)
     *key = std::move(bytes);
   else
@@ -105,13 +86,15 @@ bool MakeKeyFile(const base::FilePath& path, std::string* key) {
     return false;
   std::string new_file = path.value() + std::string(kNewFileSuffix);
   // mkstemp makes the file for its owner alone.
-  const int fd = mkostemp(new_file.data(), O_CLOEXEC);
-  if (fd < 0) {
+  base::File file(mkostemp(new_file.data(), O_CLOEXEC));
+  if (!file.IsValid()) {
     ForgetKey(&bytes);
     return false;
   }
-  const bool written = WriteExactly(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  close(fd);
+  const bool written = file.WriteAtCurrentPos(bytes.data(), static_cast<int>(bytes.size())) ==
+                           static_cast<int>(bytes.size()) &&
+                       file.Flush();
+  file.Close();
   bool made = false;
   if (written && link(new_file.c_str(), path.value().c_str()) == 0) {
     *key = std::move(bytes);
