@@ -241,7 +241,14 @@ class CharacterData extends Node {
 class Text extends CharacterData { constructor(data = '') { super(3, data); } get nodeName() { return '#text'; } }
 class Comment extends CharacterData { constructor(data = '') { super(8, data); } get nodeName() { return '#comment'; } }
 class DocumentFragment extends Node { constructor() { super(11, ''); } get nodeName() { return '#document-fragment'; } }
-class DOMException extends Error { constructor(message = '', name = 'Error') { super(message); this.name = name; } }
+// The legacy codes of the names that had one before names replaced them.
+const DOM_EXCEPTION_CODES = {IndexSizeError: 1, HierarchyRequestError: 3, WrongDocumentError: 4, InvalidCharacterError: 5, NoModificationAllowedError: 7, NotFoundError: 8,
+  NotSupportedError: 9, InUseAttributeError: 10, InvalidStateError: 11, SyntaxError: 12, InvalidModificationError: 13, NamespaceError: 14, InvalidAccessError: 15,
+  TypeMismatchError: 17, SecurityError: 18, NetworkError: 19, AbortError: 20, URLMismatchError: 21, QuotaExceededError: 22, TimeoutError: 23, InvalidNodeTypeError: 24, DataCloneError: 25};
+class DOMException extends Error {
+  constructor(message = '', name = 'Error') { super(message); this.name = name; }
+  get code() { return DOM_EXCEPTION_CODES[this.name] || 0; }
+}
 
 class Element extends Node {
   constructor() { super(1, ''); }

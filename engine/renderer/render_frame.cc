@@ -16,6 +16,7 @@
 #include "engine/renderer/dom_tree_natives.h"
 #include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_thread.h"
+#include "engine/renderer/web_interfaces.h"
 #include "engine/renderer/window_natives.h"
 #include "engine/url/url.h"
 
@@ -1084,6 +1085,7 @@ bool RenderFrame::CreateWorldContext(int world_id) {
     return false;
   }
   world.hooks.Reset(isolate, hooks.As<v8::Object>());
+  InstallWebInterfaces(context, world.link);
   bool eval_allowed = eval_allowed_;
   if (world_id != kMainWorldId) {
     // An isolated world is not bound by the page's policy, only by its own.

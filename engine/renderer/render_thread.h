@@ -46,6 +46,8 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   static RenderThread* Get();
 
   v8::Isolate* isolate() const { return isolate_; }
+  // The script engine's platform, whose worker threads take the pages' background work.
+  node::MultiIsolatePlatform* platform() const { return platform_.get(); }
   mojom::RendererHost* host() { return host_.get(); }
   // What the process as a whole asks of its render process host in the main process: associated
   // interfaces on the channel (in order with the frames' messages), and receivers for the host's
