@@ -1,6 +1,6 @@
-// Black-box tests of new windows: the built `brindlex` runs the small applications under
-// apps/windows, whose pages open windows and message each other in real renderers, and which
-// print what the main script and the pages saw.
+// Black-box tests of windows: the built `brindlex` runs the small applications under
+// apps/windows, whose main scripts open script windows, and whose pages open windows and message
+// each other in real renderers; each prints what the main script and the pages saw.
 #include <string>
 #include <vector>
 
@@ -74,6 +74,67 @@ TEST_F(WindowsTest, SubFramesAndTheirParentMessageEachOther) {
                             "frame heard answer to frame 1 from the page: true\n"
                             "page heard \"hello from opaque\" from frame 1 of null\n"
                             "page heard \"hello from same\" from frame 0 of file://\n");
+}
+
+// Script windows: ids, lookup and listing, a child, moves, sizes (bad ones refused or raised to
+// the minimum), full screen, a vetoed and an allowed close, and the last window's close quitting
+// the application when nobody listens to window-all-closed.
+TEST_F(WindowsTest, ScriptWindowsOpenMoveAndCloseUntilTheAppQuits) {
+  const ProcessResult result = Run("window_lifecycle");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "before any: 0\n"
+            "ids: 1 2 3\n"
+            "lookup: true null\n"
+            "listed: 1,2,3\n"
+            "parent: true null\n"
+            "children: 3\n"
+            "bounds: {\"x\":10,\"y\":20,\"width\":300,\"height\":200} title: second\n"
+            "first: show\n"
+            "first: move\n"
+            "moved to: 40,50\n"
+            "first: resize\n"
+            "sized to: 500x400\n"
+            "first: resize\n"
+            "sized below the minimum: 100x80\n"
+            "size NaN: TypeError, still 100x80\n"
+            "size Infinity: TypeError, still 100x80\n"
+            "size 2147483648: TypeError, still 100x80\n"
+            "first: enter-full-screen\n"
+            "first: move\n"
+            "first: resize\n"
+            "full screen: true\n"
+            "first: leave-full-screen\n"
+            "first: move\n"
+            "first: resize\n"
+            "full screen: false\n"
+            "second: close (vetoed)\n"
+            "after the veto: true\n"
+            "second: close (allowed)\n"
+            "second: closed\n"
+            "after the close: null true\n"
+            "closed window: TypeError: This object was destroyed\n"
+            "child: closed\n"
+            "children now: 0\n"
+            "first: closed\n"
+            "quit\n");
+}
+
+// Quitting closes the open windows; a vetoed close cancels the quit. A window-all-closed listener
+// keeps the application running when its last window closes.
+TEST_F(WindowsTest, QuittingClosesWindowsAndAListenerKeepsTheApp) {
+  const ProcessResult result = Run("quit_with_windows");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "only: closed\n"
+            "window-all-closed\n"
+            "after the close: 0\n"
+            "before-quit\n"
+            "last: close vetoed\n"
+            "before-quit\n"
+            "last: closed\n"
+            "will-quit\n"
+            "quit with 0 windows\n");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/observer_list.h"
 #include "engine/base/weak_ptr.h"
@@ -141,6 +143,10 @@ class Widget {
   void CenterWindow(const gfx::Size& size);
   // The root view's width / 100 = the ratio (an empty size clears it).
   void SetAspectRatio(const gfx::Size& aspect_ratio);
+  // The window's shape: the union of the rectangles (window coordinates); empty for the whole
+  // window.
+  void SetShape(std::vector<gfx::Rect> shape) { shape_ = std::move(shape); }
+  const std::vector<gfx::Rect>& shape() const { return shape_; }
   gfx::Size aspect_ratio() const { return aspect_ratio_; }
   void SchedulePaintInRect(const gfx::Rect& rect);
 
@@ -202,6 +208,7 @@ class Widget {
   int size_constraint_changes_ = 0;
   bool closed_ = false;
   bool destroying_ = false;
+  std::vector<gfx::Rect> shape_;
   base::WeakPtrFactory<Widget> weak_factory_{this};
 };
 

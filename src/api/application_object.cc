@@ -244,7 +244,10 @@ ApplicationObject* ApplicationObject::FromWrapper(v8::Isolate* isolate,
 }
 
 bool ApplicationObject::EmitApplicationEvent(std::string_view event_name,
-                                             std::vector<v8::Local<v8::Value>> arguments) {
+                                             std::vector<v8::Local<v8::Value>> arguments,
+                                             bool* heard) {
+  if (heard)
+    *heard = false;
   v8::Isolate* isolate = wrapper_.isolate();
   if (!isolate)
     return false;
@@ -257,7 +260,12 @@ bool ApplicationObject::EmitApplicationEvent(std::string_view event_name,
   ScriptEvent event = CreateScriptEvent(isolate);
   if (event.IsEmpty())
     return false;
-  EmitEventWithArguments(isolate, wrapper, event_name, event.wrapper, std::move(arguments));
+  // The emitter's emit answers true when the event had listeners.
+  const bool had_listeners =
+      EmitEventWithArguments(isolate, wrapper, event_name, event.wrapper, std::move(arguments))
+          ->IsTrue();
+  if (heard)
+    *heard = had_listeners;
   return event.native->default_prevented();
 }
 
@@ -584,7 +592,17 @@ void ApplicationObject::OnWillQuit(bool* prevent_default) {
 }
 
 void ApplicationObject::OnAllWindowsClosed() {
-  EmitApplicationEvent(kWindowAllClosedEvent);
+  bool heard = false;
+  EmitApplicationEvent(kWindowAllClosedEvent, {}, &heard);
+  if (heard)
+    return;
+  // Nobody decides otherwise: the last window's close ends the application, once the closing
+  // window's own notifications are over.
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce([] {
+        if (LifecycleController* lifecycle = LifecycleControllerGet())
+          lifecycle->LifecycleQuit();
+      }));
 }
 
 void ApplicationObject::OnQuit() {

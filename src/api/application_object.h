@@ -82,9 +82,10 @@ class ApplicationObject : public ApplicationObjectLink,
   static ApplicationObject* FromWrapper(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
   // Emits `event_name` with a fresh event object first, then `arguments`; true when a listener
-  // prevented the default.
+  // prevented the default. `*heard` (when given) tells whether the event had listeners.
   bool EmitApplicationEvent(std::string_view event_name,
-                            std::vector<v8::Local<v8::Value>> arguments = {});
+                            std::vector<v8::Local<v8::Value>> arguments = {},
+                            bool* heard = nullptr);
 
   // Paths.
   void SetAppPath(const base::FilePath& path) { application_path_ = path; }

@@ -17,6 +17,7 @@
 #include "src/api/message_port_module.h"
 #include "src/api/session_permissions_module.h"
 #include "src/api/testing/world_scripts.h"
+#include "src/api/window_module.h"
 #include "src/app/page_services_link.h"
 #include "src/app/process_entry.h"
 #include "src/app/process_start.h"
@@ -53,6 +54,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::testing::InstallWorldScriptsIfAsked();
     brindlex::RegisterContentsModules();
     brindlex::RegisterGuestManagerModule();
+    brindlex::RegisterWindowModule();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
     return client;

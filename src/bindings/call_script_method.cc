@@ -59,11 +59,11 @@ class RuntimeCallbackScope {
 
 }  // namespace
 
-v8::Local<v8::Value> CallScriptMethod(v8::Isolate* isolate,
-                                      v8::Local<v8::Object> target,
-                                      std::string_view method_name,
-                                      std::vector<v8::Local<v8::Value>> args) {
-  CHECK(!target.IsEmpty()) << "a script method is called on no object ";
+v8::Local<v8::Value> CallScriptFunction(v8::Isolate* isolate,
+                                        v8::Local<v8::Function> function,
+                                        v8::Local<v8::Object> receiver,
+                                        std::vector<v8::Local<v8::Value>> args) {
+  CHECK(!function.IsEmpty() && !receiver.IsEmpty()) << "a script function is called on nothing ";
   v8::EscapableHandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
 
@@ -73,23 +73,17 @@ v8::Local<v8::Value> CallScriptMethod(v8::Isolate* isolate,
 
   v8::Local<v8::Value> result;
   {
-    ScopedMicrotaskCheckpoint checkpoint(isolate, MicrotaskQueueOf(isolate, target),
+    ScopedMicrotaskCheckpoint checkpoint(isolate, MicrotaskQueueOf(isolate, receiver),
                                          /*skip_main_checkpoint=*/true);
-    v8::Local<v8::String> name = v8_helpers::StringToSymbol(isolate, method_name);
-    CHECK(!name.IsEmpty()) << "cannot make the method name " << method_name << " ";
-    v8::Local<v8::Value> method;
-    if (target->Get(context, name).ToLocal(&method) && method->IsFunction()) {
-      v8::Local<v8::Function> function = method.As<v8::Function>();
-      const int argc = static_cast<int>(args.size());
-      // node::MakeCallback insists on a target made in a context of an environment; a target of
-      // another context is called directly (still inside the callback scope, when one is open).
-      if (callback_scope && CreationEnvironmentOf(target)) {
-        result = node::MakeCallback(isolate, target, function, argc, args.data(), kNoAsyncContext)
-                     .FromMaybe(v8::Local<v8::Value>());
-      } else {
-        result =
-            function->Call(context, target, argc, args.data()).FromMaybe(v8::Local<v8::Value>());
-      }
+    const int argc = static_cast<int>(args.size());
+    // node::MakeCallback insists on a receiver made in a context of an environment; a receiver of
+    // another context is called directly (still inside the callback scope, when one is open).
+    if (callback_scope && CreationEnvironmentOf(receiver)) {
+      result = node::MakeCallback(isolate, receiver, function, argc, args.data(), kNoAsyncContext)
+                   .FromMaybe(v8::Local<v8::Value>());
+    } else {
+      result =
+          function->Call(context, receiver, argc, args.data()).FromMaybe(v8::Local<v8::Value>());
     }
   }
   if (callback_scope)
@@ -98,6 +92,27 @@ v8::Local<v8::Value> CallScriptMethod(v8::Isolate* isolate,
   if (result.IsEmpty())
     result = v8::False(isolate);
   return handle_scope.Escape(result);
+}
+
+v8::Local<v8::Value> CallScriptMethod(v8::Isolate* isolate,
+                                      v8::Local<v8::Object> target,
+                                      std::string_view method_name,
+                                      std::vector<v8::Local<v8::Value>> args) {
+  CHECK(!target.IsEmpty()) << "a script method is called on no object ";
+  v8::EscapableHandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::String> name = v8_helpers::StringToSymbol(isolate, method_name);
+  CHECK(!name.IsEmpty()) << "cannot make the method name " << method_name << " ";
+  v8::Local<v8::Value> method;
+  // The method is looked up as the call itself would be: inside the microtask scope of the call.
+  {
+    ScopedMicrotaskCheckpoint checkpoint(isolate, MicrotaskQueueOf(isolate, target),
+                                         /*skip_main_checkpoint=*/true);
+    if (!target->Get(context, name).ToLocal(&method) || !method->IsFunction())
+      return handle_scope.Escape(v8::False(isolate));
+  }
+  return handle_scope.Escape(
+      CallScriptFunction(isolate, method.As<v8::Function>(), target, std::move(args)));
 }
 
 }  // namespace brindlex

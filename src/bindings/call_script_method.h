@@ -27,6 +27,12 @@
 
 namespace brindlex {
 
+// The same for `function` itself, called with `receiver` as `this`.
+v8::Local<v8::Value> CallScriptFunction(v8::Isolate* isolate,
+                                        v8::Local<v8::Function> function,
+                                        v8::Local<v8::Object> receiver,
+                                        std::vector<v8::Local<v8::Value>> args);
+
 v8::Local<v8::Value> CallScriptMethod(v8::Isolate* isolate,
                                       v8::Local<v8::Object> target,
                                       std::string_view method_name,

@@ -5,6 +5,7 @@
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/certificate_converter.h"
 #include "src/bindings/file_path_converter.h"
+#include "src/bindings/geometry_converter.h"
 #include "src/bindings/value_converter.h"
 
 namespace brindlex {
@@ -60,6 +61,54 @@ v8::Local<v8::Value> EmitEventWithObjectAndBool(v8::Isolate* isolate,
                                                 bool flag) {
   return EmitEventWithArguments(isolate, target, event_name, event,
                                 {v8_helpers::ConvertToV8(isolate, flag)});
+}
+
+v8::Local<v8::Value> EmitEventWithObjectAndRect(v8::Isolate* isolate,
+                                                v8::Local<v8::Object> target,
+                                                std::string_view event_name,
+                                                v8::Local<v8::Object> event,
+                                                const gfx::Rect& rect) {
+  return EmitEventWithArguments(isolate, target, event_name, event, {RectToScript(isolate, rect)});
+}
+
+v8::Local<v8::Value> EmitEventWithObjectRectAndDictionary(v8::Isolate* isolate,
+                                                          v8::Local<v8::Object> target,
+                                                          std::string_view event_name,
+                                                          v8::Local<v8::Object> event,
+                                                          const gfx::Rect& rect,
+                                                          const base::Value::Dict& details) {
+  return EmitEventWithArguments(
+      isolate, target, event_name, event,
+      {RectToScript(isolate, rect), NativeValueToScript(isolate, base::Value(details.Clone()))});
+}
+
+v8::Local<v8::Value> EmitEventWithObjectAndNumber(v8::Isolate* isolate,
+                                                  v8::Local<v8::Object> target,
+                                                  std::string_view event_name,
+                                                  v8::Local<v8::Object> event,
+                                                  double number) {
+  return EmitEventWithArguments(isolate, target, event_name, event,
+                                {v8::Number::New(isolate, number)});
+}
+
+v8::Local<v8::Value> EmitEventWithObjectStringAndValue(v8::Isolate* isolate,
+                                                       v8::Local<v8::Object> target,
+                                                       std::string_view event_name,
+                                                       v8::Local<v8::Object> event,
+                                                       std::string_view text,
+                                                       const base::Value& value) {
+  return EmitEventWithArguments(
+      isolate, target, event_name, event,
+      {v8_helpers::StringToV8(isolate, text), NativeValueToScript(isolate, value)});
+}
+
+v8::Local<v8::Value> EmitEventWithObjectAndPoint(v8::Isolate* isolate,
+                                                 v8::Local<v8::Object> target,
+                                                 std::string_view event_name,
+                                                 v8::Local<v8::Object> event,
+                                                 const gfx::Point& point) {
+  return EmitEventWithArguments(isolate, target, event_name, event,
+                                {PointToScript(isolate, point)});
 }
 
 v8::Local<v8::Value> EmitEventWithObjectAndValue(v8::Isolate* isolate,

@@ -41,6 +41,7 @@
 #include "engine/base/callback.h"
 #include "engine/base/values.h"
 #include "engine/net/x509_certificate.h"
+#include "engine/ui/geometry.h"
 #include "src/bindings/one_shot_function.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_event.h"
@@ -98,6 +99,43 @@ v8::Local<v8::Value> EmitEventWithObjectAndDictionary(v8::Isolate* isolate,
                                                       std::string_view event_name,
                                                       v8::Local<v8::Object> event,
                                                       const ScriptDictionary& dictionary);
+
+// The rectangle in the binding layer's rectangle form (geometry_converter.h).
+v8::Local<v8::Value> EmitEventWithObjectAndRect(v8::Isolate* isolate,
+                                                v8::Local<v8::Object> target,
+                                                std::string_view event_name,
+                                                v8::Local<v8::Object> event,
+                                                const gfx::Rect& rect);
+
+// The rectangle, then the native dictionary as a script object.
+v8::Local<v8::Value> EmitEventWithObjectRectAndDictionary(v8::Isolate* isolate,
+                                                          v8::Local<v8::Object> target,
+                                                          std::string_view event_name,
+                                                          v8::Local<v8::Object> event,
+                                                          const gfx::Rect& rect,
+                                                          const base::Value::Dict& details);
+
+// The number as a script number.
+v8::Local<v8::Value> EmitEventWithObjectAndNumber(v8::Isolate* isolate,
+                                                  v8::Local<v8::Object> target,
+                                                  std::string_view event_name,
+                                                  v8::Local<v8::Object> event,
+                                                  double number);
+
+// The text as a script string, then the native value as NativeValueToScript makes it.
+v8::Local<v8::Value> EmitEventWithObjectStringAndValue(v8::Isolate* isolate,
+                                                       v8::Local<v8::Object> target,
+                                                       std::string_view event_name,
+                                                       v8::Local<v8::Object> event,
+                                                       std::string_view text,
+                                                       const base::Value& value);
+
+// The point in the binding layer's point form.
+v8::Local<v8::Value> EmitEventWithObjectAndPoint(v8::Isolate* isolate,
+                                                 v8::Local<v8::Object> target,
+                                                 std::string_view event_name,
+                                                 v8::Local<v8::Object> event,
+                                                 const gfx::Point& point);
 
 // The wide texts as an array of strings in their order, the wide text as a string, and `value`
 // as is.

@@ -151,12 +151,15 @@ v8::Local<v8::Object> DisplayToScript(v8::Isolate* isolate, const display::Displ
   return dictionary.GetHandle();
 }
 
-v8::Local<v8::String> ResizeEdgeToScript(v8::Isolate* isolate, ResizeEdge edge) {
+std::string_view ResizeEdgeToText(ResizeEdge edge) {
   constexpr auto kEdgeTexts = std::to_array<std::string_view>(
       {"top", "bottom", "left", "right", "top-left", "top-right", "bottom-left", "bottom-right"});
   const auto index = static_cast<uint32_t>(edge);
-  std::string_view text = index < kEdgeTexts.size() ? kEdgeTexts[index] : "unknown";
-  return v8_helpers::StringToV8(isolate, text);
+  return index < kEdgeTexts.size() ? kEdgeTexts[index] : "unknown";
+}
+
+v8::Local<v8::String> ResizeEdgeToScript(v8::Isolate* isolate, ResizeEdge edge) {
+  return v8_helpers::StringToV8(isolate, ResizeEdgeToText(edge));
 }
 
 }  // namespace brindlex

@@ -53,6 +53,7 @@ bool ScriptToRect(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::Rect* o
 v8::Local<v8::Object> DisplayToScript(v8::Isolate* isolate, const display::Display& display);
 
 // "top", "bottom", …, "bottom-right"; "unknown" for a number that is no edge.
+std::string_view ResizeEdgeToText(ResizeEdge edge);
 v8::Local<v8::String> ResizeEdgeToScript(v8::Isolate* isolate, ResizeEdge edge);
 
 }  // namespace brindlex

@@ -16,7 +16,8 @@
 // cursor itself, for the rest of the arguments). When the receiver is the first argument (every
 // template method), parameter 0 is the object the method was called on:
 // - a pointer to a wrapped class (any `T*` with a Converter<T*>, such as a Wrappable) must convert
-//   from it, else the wrong-receiver error naming the class is thrown;
+//   from it, else the wrong-receiver error naming the class is thrown, or kDestroyedObjectError
+//   for the class's own wrapper once its native object is gone;
 // - for any other type, a receiver whose native object is gone throws kDestroyedObjectError.
 // Any other failed conversion throws the cursor's error (naming the argument, or saying that some
 // are missing). After the first failure nothing else is converted and the callback does not run.
@@ -98,6 +99,16 @@ struct ArgumentHolder {
     if constexpr (kIsWrappedObjectParameter<ValueType>) {
       if (takes_receiver ? args->GetHolder(&value) : args->GetNext(&value))
         return true;
+      if constexpr (requires(v8::Local<v8::Value> holder) {
+                      v8_helpers::Converter<ValueType>::IsEmptyInstance(args->isolate(), holder);
+                    }) {
+        // The class's own wrapper, emptied when its native object went.
+        if (takes_receiver && v8_helpers::Converter<ValueType>::IsEmptyInstance(
+                                  args->isolate(), args->GetHolderObject())) {
+          args->ThrowTypeError(kDestroyedObjectError);
+          return false;
+        }
+      }
       v8_helpers::BindingArgumentsThrowError(args, options, index);
       return false;
     } else {

@@ -5,12 +5,15 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/base/location.h"
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/content/browser_thread.h"
 #include "engine/v8/per_isolate_data.h"
+#include "src/bindings/call_script_method.h"
+#include "src/bindings/isolate_scopes.h"
 #include "src/common/process_role.h"
 
 namespace brindlex {
@@ -113,6 +116,53 @@ void SharedScriptFunction::ReleaseReference(ControlRecord* record) {
     runner->DeleteSoon(FROM_HERE, std::move(owned));
   }
   // Otherwise `owned` disposes the handle here, on the isolate's thread.
+}
+
+namespace {
+
+// One run of a function held by a callback: the function with `arguments`, as
+// FunctionToRepeatingCallback says.
+void RunHeldFunction(v8::Isolate* isolate,
+                     const SharedScriptFunction& function,
+                     std::vector<v8::Local<v8::Value>> arguments) {
+  ScopedIsolateLock lock(isolate);
+  v8::Local<v8::Function> callee = function.Get(isolate);
+  v8::Local<v8::Context> context;
+  if (callee.IsEmpty() || !callee->GetCreationContext().ToLocal(&context))
+    return;
+  v8::Context::Scope context_scope(context);
+  CallScriptFunction(isolate, callee, callee, std::move(arguments));
+}
+
+}  // namespace
+
+bool FunctionToRepeatingCallback(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 base::RepeatingClosure* out) {
+  if (value.IsEmpty() || !value->IsFunction())
+    return false;
+  *out = base::BindRepeating(
+      [](v8::Isolate* isolate, const SharedScriptFunction& function) {
+        v8::HandleScope handle_scope(isolate);
+        RunHeldFunction(isolate, function, {});
+      },
+      isolate, SharedScriptFunction(isolate, value.As<v8::Function>()));
+  return true;
+}
+
+bool FunctionToTwoValueCallback(
+    v8::Isolate* isolate,
+    v8::Local<v8::Value> value,
+    base::RepeatingCallback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)>* out) {
+  if (value.IsEmpty() || !value->IsFunction())
+    return false;
+  *out = base::BindRepeating(
+      [](v8::Isolate* isolate, const SharedScriptFunction& function, v8::Local<v8::Value> first,
+         v8::Local<v8::Value> second) {
+        RunHeldFunction(isolate, function, {first, second});
+      },
+      isolate, SharedScriptFunction(isolate, value.As<v8::Function>()));
+  return true;
 }
 
 }  // namespace brindlex

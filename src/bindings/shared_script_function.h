@@ -21,6 +21,8 @@
 
 #include <v8.h>
 
+#include "engine/base/callback.h"
+
 namespace brindlex {
 
 class SharedScriptFunction {
@@ -54,6 +56,20 @@ class SharedScriptFunction {
 
   ControlRecord* record_ = nullptr;
 };
+
+// Native callbacks that call a script function, any number of times. `value` must be a function
+// (else false, `out` untouched). Each run, on the isolate's thread, calls it with the function
+// itself as receiver in its own creation context (through CallScriptFunction, so that an
+// exception it throws is the environment's uncaught one) and drops its result; a run after the
+// function's last reference went does nothing. The callback holds a SharedScriptFunction.
+bool FunctionToRepeatingCallback(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 base::RepeatingClosure* out);
+// The same with the run's two script values as the function's arguments.
+bool FunctionToTwoValueCallback(
+    v8::Isolate* isolate,
+    v8::Local<v8::Value> value,
+    base::RepeatingCallback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)>* out);
 
 }  // namespace brindlex
 

@@ -115,6 +115,14 @@ void WrappedNativeObject::RunAfterBindHook(v8::Local<v8::Object> wrapper) {
     return;  // The hook threw; the binding stands.
 }
 
+void WrappedNativeObject::ReleaseWrapper() {
+  if (wrapper_.IsEmpty())
+    return;
+  v8::HandleScope handle_scope(isolate_);
+  wrapper_.Get(isolate_)->SetAlignedPointerInInternalField(kNativePointerField, nullptr);
+  wrapper_.ClearWeak();
+}
+
 v8::MaybeLocal<v8::Object> WrappedNativeObject::CreateWrapper(
     v8::Isolate* isolate,
     v8::Local<v8::FunctionTemplate> class_template) {
@@ -149,6 +157,18 @@ WrappedNativeObject* WrappedNativeObject::FromWrapper(v8::Isolate* isolate,
   if (!data)
     return nullptr;
   return FromWrapper(isolate, value, data->GetFunctionTemplate(info));
+}
+
+bool IsEmptyInstanceOf(v8::Isolate* isolate,
+                       v8::Local<v8::Value> value,
+                       const v8_helpers::WrapperInfo* info) {
+  v8_helpers::PerIsolateData* data = v8_helpers::PerIsolateData::From(isolate);
+  if (!data || value.IsEmpty() || !value->IsObject())
+    return false;
+  v8::Local<v8::FunctionTemplate> class_template = data->GetFunctionTemplate(info);
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  return !class_template.IsEmpty() && object->InternalFieldCount() == kWrapperFieldCount &&
+         class_template->HasInstance(object) && IsEmptyWrapper(object);
 }
 
 void WrappedNativeObject::OnDisposingIsolate(v8::Isolate* isolate) {

@@ -100,6 +100,11 @@ class WrappedNativeObject : public WrapperBindable,
   // `wrapper` (a constructor called on a receiver that is no object) binds nothing.
   void Bind(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
 
+  // Empties the wrapper's field, so that later member calls on it see a destroyed object, and
+  // holds the wrapper strongly until this object goes, so that it can still emit on it. For an
+  // object whose native counterpart went before the object does.
+  void ReleaseWrapper();
+
   // Makes a wrapper from `class_template`'s instance template (the class's constructor callback
   // does not run) and binds this object to it through BindToWrapper(). For objects that native
   // code makes and hands to scripts. Empty when the engine cannot make the object.
@@ -151,6 +156,12 @@ concept WrappedNativeObjectType = std::derived_from<T, WrappedNativeObject> && r
   { T::kWrapperInfo } -> std::convertible_to<const v8_helpers::WrapperInfo&>;
 };
 
+// True when `value` was made from the template cached under `info` (or one that inherits it) and
+// holds no native object any more.
+bool IsEmptyInstanceOf(v8::Isolate* isolate,
+                       v8::Local<v8::Value> value,
+                       const v8_helpers::WrapperInfo* info);
+
 // The native object of `value` when it is a live wrapper of a T (or of a class that inherits T's
 // template); else null.
 template <WrappedNativeObjectType T>
@@ -172,6 +183,11 @@ struct Converter<T*> {
     if (!value)
       return v8::Null(isolate);
     return value->GetWrapper();
+  }
+  // True for a wrapper of the class whose native object is gone: a receiver that reports the
+  // destroyed-object error rather than the wrong-receiver one.
+  static bool IsEmptyInstance(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    return brindlex::IsEmptyInstanceOf(isolate, value, &T::kWrapperInfo);
   }
   static bool FromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, T** out) {
     T* result = brindlex::WrappedNativeObjectFromWrapper<T>(isolate, value);

@@ -168,9 +168,10 @@ TEST_F(WrappedNativeObjectTest, DestroyLeavesAnEmptyWrapperBehind) {
   EXPECT_EQ(RunScriptToString("c.isDestroyed()"), "true");
   EXPECT_FALSE(CounterOf("c"));
 
-  // Receiver-first methods refuse the empty wrapper instead of running.
+  // Receiver-first methods refuse the empty wrapper instead of running, whatever their receiver
+  // parameter is.
   EXPECT_EQ(RunScriptExpectingException("c.increment()"),
-            "TypeError: " + v8_helpers::WrongReceiverErrorMessage("Counter"));
+            "TypeError: " + std::string(kDestroyedObjectError));
   EXPECT_EQ(RunScriptExpectingException("c.ping()"),
             "TypeError: " + std::string(kDestroyedObjectError));
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/logging.h"
 #include "engine/base/observer_list.h"
 
 namespace brindlex {
@@ -37,8 +38,6 @@ OpenWindow::~OpenWindow() {
 
 void AddOpenWindow(OpenWindow* window) {
   OpenWindowList& list = GetList();
-  if (std::find(list.windows.begin(), list.windows.end(), window) != list.windows.end())
-    return;
   list.windows.push_back(window);
   for (OpenWindowObserver& observer : list.observers)
     observer.OnWindowAdded(window);
@@ -46,10 +45,10 @@ void AddOpenWindow(OpenWindow* window) {
 
 void RemoveOpenWindow(OpenWindow* window) {
   OpenWindowList& list = GetList();
-  auto found = std::find(list.windows.begin(), list.windows.end(), window);
-  if (found == list.windows.end())
+  // A window that was never added (or has left) tells nobody anything: an all-closed notice for
+  // it would quit an application whose windows are long gone, a second time.
+  if (std::erase(list.windows, window) == 0)
     return;
-  list.windows.erase(found);
   for (OpenWindowObserver& observer : list.observers)
     observer.OnWindowRemoved(window);
   if (list.windows.empty()) {
@@ -72,6 +71,10 @@ bool IsOpenWindowRegistryEmpty() {
 }
 
 void AddOpenWindowObserver(OpenWindowObserver* observer) {
+  if (GetList().observers.HasObserver(observer)) {
+    LOG(WARNING) << "an open-window observer is added a second time; it stays listed once";
+    return;
+  }
   GetList().observers.AddObserver(observer);
 }
 
@@ -88,7 +91,7 @@ void CloseEveryWindow() {
 
 void DestroyEveryWindow() {
   for (const base::WeakPtr<OpenWindow>& window : TakeWeakReferences()) {
-    if (window)
+    if (window && !window->IsWindowClosed())
       window->DestroyWindow();
   }
 }

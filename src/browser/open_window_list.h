@@ -11,9 +11,9 @@
 //     void DestroyWindow() override { ...; RemoveOpenWindow(this); }
 //   };
 //
-// The window objects (TODO: the script window objects) implement OpenWindow and register themselves while they are
-// open. The list holds no ownership: a window removes itself before it is destroyed. When the
-// removal leaves the list empty, the observers hear OnAllWindowsClosed().
+// Every native window (HostWindow) implements OpenWindow and is listed from its construction
+// until it has closed. The list holds no ownership: a window removes itself before it is
+// destroyed. When the removal leaves the list empty, the observers hear OnAllWindowsClosed().
 //
 // Threading: UI thread only, like every window.
 #ifndef SRC_BROWSER_OPEN_WINDOW_LIST_H_
@@ -63,7 +63,8 @@ class OpenWindowObserver {
   virtual ~OpenWindowObserver() = default;
 };
 
-// Adding a window twice, or removing one that is not in the list, does nothing.
+// A window added twice is listed twice, and one removal takes out every entry of it. Removing a
+// window that is not listed changes nothing and tells nobody.
 void AddOpenWindow(OpenWindow* window);
 void RemoveOpenWindow(OpenWindow* window);
 void ReportWindowCloseCancelled(OpenWindow* window);
@@ -72,11 +73,12 @@ void ReportWindowCloseCancelled(OpenWindow* window);
 std::vector<OpenWindow*> GetOpenWindows();
 bool IsOpenWindowRegistryEmpty();
 
-// Observers added while a notification runs hear it too; removed ones do not.
+// Observers added while a notification runs hear it too; removed ones do not. An observer already
+// listed is not added again (the attempt is logged).
 void AddOpenWindowObserver(OpenWindowObserver* observer);
 void RemoveOpenWindowObserver(OpenWindowObserver* observer);
 
-// Asks every open window that is not closed yet to close / closes every open window at once.
+// Asks every open window that is not closed yet to close / closes every such window at once.
 // Both walk weak references taken before the first call, so windows that go away meanwhile (one
 // that a close takes with it) are skipped.
 void CloseEveryWindow();

@@ -26,6 +26,8 @@ class Window : public OpenWindow {
   void FocusWindow(bool focus) override {}
 
   void set_takes_along(std::unique_ptr<Window>* other) { takes_along_ = other; }
+  // Closing has begun: the window is still listed.
+  void MarkClosed() { closed_ = true; }
 
  private:
   void Close(const char* how) {
@@ -72,20 +74,35 @@ TEST(OpenWindowListTest, WindowsThatGoAwayMeanwhileAreSkipped) {
   }
 }
 
-TEST(OpenWindowListTest, AddingTwiceAndRemovingTheUnknownDoNothing) {
+TEST(OpenWindowListTest, AWindowAddedTwiceIsListedTwiceAndLeavesAtOnce) {
   Trace trace;
   RecordingListObserver observer(&trace);
   AddOpenWindowObserver(&observer);
   {
     Window window("w", &trace);
     AddOpenWindow(&window);
-    EXPECT_EQ(GetOpenWindows().size(), 1u);
+    EXPECT_EQ(GetOpenWindows(), (std::vector<OpenWindow*>{&window, &window}));
     ReportWindowCloseCancelled(&window);
   }
+  EXPECT_TRUE(IsOpenWindowRegistryEmpty());
+  // A window that is not listed tells nobody of its removal.
   Window* never_added = nullptr;
   RemoveOpenWindow(never_added);
   EXPECT_EQ(trace, (Trace{"cancelled", "all closed"}));
   RemoveOpenWindowObserver(&observer);
+}
+
+TEST(OpenWindowListTest, WindowsMarkedClosedAreNeitherClosedNorDestroyedAgain) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "close");
+    Trace trace;
+    Window closing("closing", &trace);
+    Window open("open", &trace);
+    closing.MarkClosed();
+    destroy ? DestroyEveryWindow() : CloseEveryWindow();
+    const std::string how = destroy ? "destroy " : "close ";
+    EXPECT_EQ(trace, (Trace{how + "open"}));
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/base/values.h"
 
@@ -90,6 +91,8 @@ class WindowOptions {
   const base::Value* GetRaw(std::string_view key) const { return dict_.Find(key); }
 
   const base::Value::Dict& dict() const { return dict_; }
+  // Replaces (or adds) one option.
+  void Set(std::string_view key, base::Value value) { dict_.Set(key, std::move(value)); }
 
  private:
   base::Value::Dict dict_;

@@ -18,8 +18,11 @@ namespace winsys {
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
 inline constexpr int SM_CYCAPTION = 4;
+// The widths of a large and of a small icon.
+inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CXSIZEFRAME = 32;
 inline constexpr int SM_CYSIZEFRAME = 33;
+inline constexpr int SM_CXSMICON = 49;
 inline constexpr int SM_CXPADDEDBORDER = 92;
 inline constexpr int SM_TABLETMODE = 0x2003;
 

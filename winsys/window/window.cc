@@ -951,6 +951,10 @@ int GetSystemMetrics(int index) {
       return kSizingBorderThickness - 4;
     case SM_CXPADDEDBORDER:
       return 4;
+    case SM_CXICON:
+      return 32;
+    case SM_CXSMICON:
+      return 16;
     case SM_TABLETMODE:
       return 0;
     default:
