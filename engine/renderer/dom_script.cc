@@ -21,54 +21,190 @@ function stringify(value) {
   return String(value);
 }
 
-// Events.
-class Event {
-  constructor(type, init = {}) {
-    this.type = String(type);
-    this.bubbles = !!init.bubbles;
-    this.cancelable = !!init.cancelable;
-    this.defaultPrevented = false;
-    this.target = null;
-    this.currentTarget = null;
-    this.timeStamp = Date.now();
-    this._stop = false;
-    this._stopNow = false;
-  }
-  preventDefault() { if (this.cancelable) this.defaultPrevented = true; }
-  stopPropagation() { this._stop = true; }
-  stopImmediatePropagation() { this._stop = true; this._stopNow = true; }
+// Errors: DOMException, its names and their legacy codes.
+const DOM_EXCEPTION_CODES = {
+  IndexSizeError: 1, HierarchyRequestError: 3, WrongDocumentError: 4, InvalidCharacterError: 5,
+  NoModificationAllowedError: 7, NotFoundError: 8, NotSupportedError: 9, InUseAttributeError: 10,
+  InvalidStateError: 11, SyntaxError: 12, InvalidModificationError: 13, NamespaceError: 14,
+  InvalidAccessError: 15, TypeMismatchError: 17, SecurityError: 18, NetworkError: 19, AbortError: 20,
+  URLMismatchError: 21, QuotaExceededError: 22, TimeoutError: 23, InvalidNodeTypeError: 24, DataCloneError: 25,
+};
+const DOM_EXCEPTION_CONSTANTS = [
+  'INDEX_SIZE_ERR', 'DOMSTRING_SIZE_ERR', 'HIERARCHY_REQUEST_ERR', 'WRONG_DOCUMENT_ERR', 'INVALID_CHARACTER_ERR',
+  'NO_DATA_ALLOWED_ERR', 'NO_MODIFICATION_ALLOWED_ERR', 'NOT_FOUND_ERR', 'NOT_SUPPORTED_ERR', 'INUSE_ATTRIBUTE_ERR',
+  'INVALID_STATE_ERR', 'SYNTAX_ERR', 'INVALID_MODIFICATION_ERR', 'NAMESPACE_ERR', 'INVALID_ACCESS_ERR',
+  'VALIDATION_ERR', 'TYPE_MISMATCH_ERR', 'SECURITY_ERR', 'NETWORK_ERR', 'ABORT_ERR', 'URL_MISMATCH_ERR',
+  'QUOTA_EXCEEDED_ERR', 'TIMEOUT_ERR', 'INVALID_NODE_TYPE_ERR', 'DATA_CLONE_ERR',
+];
+const domExceptionState = new WeakMap();
+function domExceptionOf(object) {
+  const state = domExceptionState.get(object);
+  if (!state) throw new TypeError('Illegal invocation');
+  return state;
 }
+class DOMException extends Error {
+  constructor(message = '', name = 'Error') {
+    super();
+    domExceptionState.set(this, {message: String(message), name: String(name)});
+    // The stack's first line reads the name and message, which are set only now.
+    if (Error.captureStackTrace) Error.captureStackTrace(this, new.target);
+  }
+  get name() { return domExceptionOf(this).name; }
+  get message() { return domExceptionOf(this).message; }
+  get code() { return DOM_EXCEPTION_CODES[domExceptionOf(this).name] || 0; }
+}
+// Constants are on the interface and its prototype, as on every interface with constants.
+function defineConstants(target, constants) {
+  for (const [name, value] of Object.entries(constants)) {
+    Object.defineProperty(target, name, {value, enumerable: true});
+    Object.defineProperty(target.prototype, name, {value, enumerable: true});
+  }
+}
+defineConstants(DOMException, Object.fromEntries(DOM_EXCEPTION_CONSTANTS.map((name, i) => [name, i + 1])));
+function domError(name, message) { return new DOMException(message, name); }
+function hierarchyError(message = 'The operation would yield an incorrect node tree.') { return domError('HierarchyRequestError', message); }
+function illegalConstructor() { return new TypeError('Illegal constructor'); }
+function notA(method, on, index, type) {
+  return new TypeError(`Failed to execute '${method}' on '${on}': parameter ${index} is not of type '${type}'.`);
+}
+function needArguments(count, required, method, on) {
+  if (count < required) throw new TypeError(`Failed to execute '${method}' on '${on}': ${required} argument${required > 1 ? 's' : ''} required, but only ${count} present.`);
+}
+// A string argument, as the bindings convert one; `nullable` keeps null as null.
+function domString(value, nullable = false) {
+  if (nullable && (value === null || value === undefined)) return null;
+  if (typeof value === 'symbol') throw new TypeError('Cannot convert a Symbol value to a string');
+  return String(value);
+}
+
+// Events: the dispatch algorithm of the DOM over a path of targets (a node and its ancestors,
+// then the window for a node of the frame's document).
+const NONE = 0;
+const CAPTURING_PHASE = 1;
+const AT_TARGET = 2;
+const BUBBLING_PHASE = 3;
+const eventState = new WeakMap();
+function eventOf(object) {
+  const state = eventState.get(object);
+  if (!state) throw new TypeError('Illegal invocation');
+  return state;
+}
+const isTrustedGetter = function isTrusted() { return eventOf(this).trusted; };
+function eventInit(init, method) {
+  if (init !== undefined && init !== null && typeof init !== 'object' && typeof init !== 'function')
+    throw new TypeError(`Failed to construct '${method}': The provided value is not of type '${method}Init'.`);
+  return init || {};
+}
+class Event {
+  constructor(type, init) {
+    if (arguments.length === 0) throw new TypeError(`Failed to construct '${new.target.name}': 1 argument required, but only 0 present.`);
+    const options = eventInit(init, 'Event');
+    eventState.set(this, {
+      type: domString(type), bubbles: !!options.bubbles, cancelable: !!options.cancelable, composed: !!options.composed,
+      target: null, currentTarget: null, phase: NONE, path: [], initialized: true, dispatching: false,
+      stop: false, stopNow: false, canceled: false, passive: false, trusted: false, timeStamp: Date.now(),
+    });
+    Object.defineProperty(this, 'isTrusted', {get: isTrustedGetter, enumerable: true, configurable: false});
+  }
+  get type() { return eventOf(this).type; }
+  get target() { return eventOf(this).target; }
+  get srcElement() { return eventOf(this).target; }
+  get currentTarget() { return eventOf(this).currentTarget; }
+  get eventPhase() { return eventOf(this).phase; }
+  get bubbles() { return eventOf(this).bubbles; }
+  get cancelable() { return eventOf(this).cancelable; }
+  get composed() { return eventOf(this).composed; }
+  get defaultPrevented() { return eventOf(this).canceled; }
+  get timeStamp() { return eventOf(this).timeStamp; }
+  get returnValue() { return !eventOf(this).canceled; }
+  set returnValue(value) { if (!value) cancel(eventOf(this)); }
+  get cancelBubble() { return eventOf(this).stop; }
+  set cancelBubble(value) { if (value) eventOf(this).stop = true; }
+  composedPath() { const state = eventOf(this); return state.dispatching ? state.path.slice() : []; }
+  stopPropagation() { eventOf(this).stop = true; }
+  stopImmediatePropagation() { const state = eventOf(this); state.stop = true; state.stopNow = true; }
+  preventDefault() { cancel(eventOf(this)); }
+  initEvent(type, bubbles = false, cancelable = false) {
+    needArguments(arguments.length, 1, 'initEvent', 'Event');
+    const state = eventOf(this);
+    if (state.dispatching) return;
+    Object.assign(state, {type: domString(type), bubbles: !!bubbles, cancelable: !!cancelable, initialized: true,
+                          stop: false, stopNow: false, canceled: false, trusted: false, target: null});
+  }
+}
+defineConstants(Event, {NONE, CAPTURING_PHASE, AT_TARGET, BUBBLING_PHASE});
+function cancel(state) { if (state.cancelable && !state.passive) state.canceled = true; }
+// An event made by document.createEvent(): not initialized until initEvent().
+function uninitializedEvent(EventClass) {
+  const event = new EventClass('');
+  eventOf(event).initialized = false;
+  return event;
+}
+
 class CustomEvent extends Event {
-  constructor(type, init = {}) { super(type, init); this.detail = init.detail === undefined ? null : init.detail; }
+  constructor(type, init) {
+    super(type, init);
+    const options = eventInit(init, 'CustomEvent');
+    eventOf(this).detail = options.detail === undefined ? null : options.detail;
+  }
+  get detail() { return eventOf(this).detail; }
+  initCustomEvent(type, bubbles = false, cancelable = false, detail = null) {
+    needArguments(arguments.length, 1, 'initCustomEvent', 'CustomEvent');
+    if (eventOf(this).dispatching) return;
+    this.initEvent(type, bubbles, cancelable);
+    eventOf(this).detail = detail;
+  }
 }
 class MessageEvent extends Event {
-  constructor(type, init = {}) { super(type, init); this.data = init.data; this.origin = init.origin || ''; this.source = init.source || null; this.ports = init.ports || []; }
+  constructor(type, init = {}) { super(type, init); this.data = init.data === undefined ? null : init.data; this.origin = init.origin || ''; this.lastEventId = init.lastEventId || ''; this.source = init.source || null; this.ports = init.ports || []; }
 }
-class MouseEvent extends Event {
+class UIEvent extends Event {
+  constructor(type, init = {}) { super(type, init); this.view = init.view || null; this.detail = init.detail || 0; }
+}
+class FocusEvent extends UIEvent {
+  constructor(type, init = {}) { super(type, init); this.relatedTarget = init.relatedTarget || null; }
+}
+class MouseEvent extends UIEvent {
   constructor(type, init = {}) {
     super(type, init);
-    this.button = init.button || 0; this.buttons = init.buttons || 0; this.detail = init.detail || 0;
-    this.clientX = init.clientX || 0; this.clientY = init.clientY || 0;
+    this.button = init.button || 0; this.buttons = init.buttons || 0;
+    this.clientX = init.clientX || 0; this.clientY = init.clientY || 0; this.screenX = init.screenX || 0; this.screenY = init.screenY || 0;
     this.ctrlKey = !!init.ctrlKey; this.shiftKey = !!init.shiftKey; this.altKey = !!init.altKey; this.metaKey = !!init.metaKey;
+    this.relatedTarget = init.relatedTarget || null;
   }
 }
-class KeyboardEvent extends Event {
+class KeyboardEvent extends UIEvent {
   constructor(type, init = {}) {
     super(type, init);
     this.key = init.key || ''; this.code = init.code || ''; this.keyCode = init.keyCode || 0; this.which = this.keyCode;
     this.ctrlKey = !!init.ctrlKey; this.shiftKey = !!init.shiftKey; this.altKey = !!init.altKey; this.metaKey = !!init.metaKey; this.repeat = !!init.repeat;
   }
 }
-class WheelEvent extends Event {
+class WheelEvent extends MouseEvent {
   constructor(type, init = {}) {
     super(type, init);
-    this.deltaX = init.deltaX || 0; this.deltaY = init.deltaY || 0; this.deltaZ = 0; this.deltaMode = 0;
-    this.ctrlKey = !!init.ctrlKey; this.shiftKey = !!init.shiftKey; this.altKey = !!init.altKey; this.metaKey = !!init.metaKey;
+    this.deltaX = init.deltaX || 0; this.deltaY = init.deltaY || 0; this.deltaZ = init.deltaZ || 0; this.deltaMode = init.deltaMode || 0;
   }
 }
 class ErrorEvent extends Event {
   constructor(type, init = {}) { super(type, init); this.message = init.message || ''; this.filename = init.filename || ''; this.lineno = init.lineno || 0; this.colno = init.colno || 0; this.error = init.error; }
 }
+class PromiseRejectionEvent extends Event {
+  constructor(type, init = {}) { super(type, init); this.promise = init.promise; this.reason = init.reason; }
+}
+// beforeunload: a listener that sets a text in returnValue asks to keep the page.
+class BeforeUnloadEvent extends Event {
+  constructor(type, init) { super(type, init); eventOf(this).returnText = ''; }
+  get returnValue() { return eventOf(this).returnText; }
+  set returnValue(value) { eventOf(this).returnText = value === null || value === undefined ? '' : String(value); }
+}
+// The interfaces document.createEvent() knows, by the names it takes (in ASCII lower case).
+const CREATE_EVENT_INTERFACES = {
+  event: Event, events: Event, htmlevents: Event, svgevents: Event, customevent: CustomEvent,
+  messageevent: MessageEvent, uievent: UIEvent, uievents: UIEvent, focusevent: FocusEvent,
+  mouseevent: MouseEvent, mouseevents: MouseEvent, keyboardevent: KeyboardEvent, errorevent: ErrorEvent,
+  beforeunloadevent: BeforeUnloadEvent, wheelevent: WheelEvent,
+};
 
 function reportError(error, source, line) {
   const message = 'Uncaught ' + (error instanceof Error ? String(error) : stringify(error));
@@ -81,72 +217,210 @@ function callListener(listener, target, event) {
   try {
     if (typeof listener === 'function') listener.call(target, event);
     else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
+    else if (listener && typeof listener === 'object') {
+      const handleEvent = listener.handleEvent;
+      if (typeof handleEvent !== 'function') throw new TypeError("The listener's handleEvent is not a function.");
+      handleEvent.call(listener, event);
+    }
   } catch (error) {
     reportError(error, documentUrl, 0);
   }
 }
 
+// Listeners by type: {listener, capture, once, passive, removed} in the order they were added.
 function makeEventTarget(object) { Object.defineProperty(object, '_listeners', {value: new Map()}); return object; }
+function listenerOptions(options) {
+  if (typeof options !== 'object' || options === null) return {capture: !!options, once: false, passive: false, signal: undefined};
+  const signal = options.signal;
+  if (signal !== undefined && !(signal instanceof AbortSignal)) throw new TypeError("Failed to execute 'addEventListener' on 'EventTarget': member signal is not of type 'AbortSignal'.");
+  return {capture: !!options.capture, once: !!options.once, passive: !!options.passive, signal};
+}
+function listenersOf(target) {
+  if (target === null || target === undefined || !(target._listeners instanceof Map)) throw new TypeError('Illegal invocation');
+  return target._listeners;
+}
 class EventTarget {
   constructor() { makeEventTarget(this); }
   addEventListener(type, listener, options) {
-    if (!listener) return;
-    const once = typeof options === 'object' && options !== null && !!options.once;
-    let list = this._listeners.get(type);
-    if (!list) { list = []; this._listeners.set(type, list); }
-    if (!list.some((entry) => entry.listener === listener)) list.push({listener, once});
+    needArguments(arguments.length, 2, 'addEventListener', 'EventTarget');
+    const listeners = listenersOf(this === undefined ? global : this);
+    const {capture, once, passive, signal} = listenerOptions(options);
+    if (listener === null || listener === undefined) return;
+    if (typeof listener !== 'function' && typeof listener !== 'object') throw notA('addEventListener', 'EventTarget', 2, 'EventListener');
+    if (signal && signal.aborted) return;
+    const name = domString(type);
+    let list = listeners.get(name);
+    if (!list) { list = []; listeners.set(name, list); }
+    if (list.some((entry) => entry.listener === listener && entry.capture === capture)) return;
+    const entry = {listener, capture, once, passive, removed: false};
+    list.push(entry);
+    if (signal) signal.addEventListener('abort', () => removeListenerEntry(this, name, entry));
     if (this === windowTarget && isMainWorld) updateUnloadHandlers();
   }
-  removeEventListener(type, listener) {
-    const list = this._listeners.get(type);
-    if (!list) return;
-    const index = list.findIndex((entry) => entry.listener === listener);
-    if (index >= 0) list.splice(index, 1);
-    if (this === windowTarget && isMainWorld) updateUnloadHandlers();
+  removeEventListener(type, listener, options) {
+    needArguments(arguments.length, 2, 'removeEventListener', 'EventTarget');
+    const listeners = listenersOf(this === undefined ? global : this);
+    const capture = typeof options === 'object' && options !== null ? !!options.capture : !!options;
+    const name = domString(type);
+    const entry = (listeners.get(name) || []).find((candidate) => candidate.listener === listener && candidate.capture === capture);
+    if (entry) removeListenerEntry(this, name, entry);
   }
   dispatchEvent(event) {
-    dispatch(this, event);
-    if (event.type === 'click' && this instanceof Element && !event.defaultPrevented) activateLink(this, event);
-    return !event.defaultPrevented;
+    needArguments(arguments.length, 1, 'dispatchEvent', 'EventTarget');
+    listenersOf(this === undefined ? global : this);
+    if (!(event instanceof Event)) throw notA('dispatchEvent', 'EventTarget', 1, 'Event');
+    const state = eventOf(event);
+    if (state.dispatching || !state.initialized) throw domError('InvalidStateError', "Failed to execute 'dispatchEvent' on 'EventTarget': The event is already being dispatched or was not initialized.");
+    const target = this === undefined ? global : this;
+    dispatch(target, event, false);
+    if (state.type === 'click' && target instanceof Element && !state.canceled) activateLink(target, event);
+    return !state.canceled;
   }
 }
-
-function invokeListeners(target, event) {
-  event.currentTarget = target;
-  const handler = target['on' + event.type];
-  const list = (target._listeners.get(event.type) || []).slice();
-  for (const entry of list) {
-    if (entry.once) target.removeEventListener(event.type, entry.listener);
-    callListener(entry.listener, target, event);
-    if (event._stopNow) return;
+function removeListenerEntry(target, type, entry) {
+  const list = target._listeners.get(type);
+  entry.removed = true;
+  if (list) {
+    const index = list.indexOf(entry);
+    if (index >= 0) list.splice(index, 1);
   }
-  if (typeof handler === 'function') {
-    let result;
-    try { result = handler.call(target, event); } catch (error) { reportError(error, documentUrl, 0); }
-    if (result === false) event.preventDefault();
-  }
+  if (target === windowTarget && isMainWorld) updateUnloadHandlers();
 }
 
-function dispatch(target, event) {
-  event.target = target;
-  const path = [];
-  for (let node = target.parentNode; node; node = node.parentNode) path.push(node);
-  if (target instanceof Node && target !== windowTarget) path.push(windowTarget);
-  invokeListeners(target, event);
-  if (event.bubbles) {
-    for (const node of path) {
-      if (event._stop) break;
-      invokeListeners(node, event);
+// The parent of a target in an event's path: a node's parent, then the window for the frame's
+// document (but for a load event, which stops at the document).
+function eventParent(target, event) {
+  if (target === windowTarget || !(target instanceof Node)) return null;
+  if (target._id === DOCUMENT_ID) return eventOf(event).type === 'load' ? null : windowTarget;
+  return target.parentNode;
+}
+function invokeListeners(target, event, phase) {
+  const state = eventOf(event);
+  if (state.stop) return;
+  state.currentTarget = target;
+  const list = target._listeners.get(state.type);
+  if (list && list.length) {
+    for (const entry of list.slice()) {
+      if (entry.removed) continue;
+      if (phase === CAPTURING_PHASE ? !entry.capture : entry.capture) continue;
+      if (entry.once) removeListenerEntry(target, state.type, entry);
+      state.passive = entry.passive;
+      callListener(entry.listener, target, event);
+      state.passive = false;
+      if (state.stopNow) return;
     }
   }
-  event.currentTarget = null;
-  return !event.defaultPrevented;
+  // An event handler property (onclick, window.onload) answers after the listeners.
+  if (phase !== CAPTURING_PHASE) {
+    const handler = target['on' + state.type];
+    if (typeof handler === 'function') {
+      // The window's onerror takes the error's parts, and cancels by returning true.
+      const windowError = target === windowTarget && state.type === 'error' && event instanceof ErrorEvent;
+      let result;
+      try {
+        result = windowError ? handler.call(target, event.message, event.filename, event.lineno, event.colno, event.error) : handler.call(target, event);
+      } catch (error) { reportError(error, documentUrl, 0); }
+      if (windowError ? result === true : result === false) cancel(state);
+    }
+  }
+}
+// Dispatches `event` at `target`; false when a listener cancelled it. The engine's own events
+// are trusted; those a script dispatches are not.
+function dispatch(target, event, trusted = true) {
+  const state = eventOf(event);
+  state.trusted = trusted;
+  state.dispatching = true;
+  state.target = target;
+  const path = [];
+  for (let at = target; at; at = eventParent(at, event)) path.push(at);
+  state.path = path;
+  for (let i = path.length - 1; i >= 0; i--) {
+    state.phase = i === 0 ? AT_TARGET : CAPTURING_PHASE;
+    invokeListeners(path[i], event, CAPTURING_PHASE);
+  }
+  for (let i = 0; i < path.length; i++) {
+    if (i > 0 && !state.bubbles) break;
+    state.phase = i === 0 ? AT_TARGET : BUBBLING_PHASE;
+    invokeListeners(path[i], event, BUBBLING_PHASE);
+  }
+  state.phase = NONE;
+  state.currentTarget = null;
+  state.path = [];
+  state.dispatching = false;
+  state.stop = false;
+  state.stopNow = false;
+  return !state.canceled;
 }
 
+// Abort signals: what listeners (and fetches, elsewhere) follow to stop.
+const abortKey = Symbol('AbortSignal');
+class AbortSignal extends EventTarget {
+  constructor(key) {
+    if (key !== abortKey) throw illegalConstructor();
+    super();
+    Object.defineProperty(this, '_abort', {value: {aborted: false, reason: undefined}});
+  }
+  get aborted() { return this._abort.aborted; }
+  get reason() { return this._abort.reason; }
+  throwIfAborted() { if (this._abort.aborted) throw this._abort.reason; }
+  static abort(reason) { const signal = new AbortSignal(abortKey); signalAbort(signal, reason); return signal; }
+  static timeout(milliseconds) {
+    const signal = new AbortSignal(abortKey);
+    addTimer(() => signalAbort(signal, domError('TimeoutError', 'The operation timed out.')), milliseconds, [], false);
+    return signal;
+  }
+}
+function signalAbort(signal, reason) {
+  if (signal._abort.aborted) return;
+  signal._abort.aborted = true;
+  signal._abort.reason = reason === undefined ? domError('AbortError', 'This operation was aborted') : reason;
+  dispatch(signal, new Event('abort'));
+}
+class AbortController {
+  constructor() { Object.defineProperty(this, '_signal', {value: new AbortSignal(abortKey)}); }
+  get signal() { return this._signal; }
+  abort(reason) { signalAbort(this._signal, reason); }
+}
 // Nodes.
+const HTML_NS = 'http://www.w3.org/1999/xhtml';
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const MATHML_NS = 'http://www.w3.org/1998/Math/MathML';
+const XML_NS = 'http://www.w3.org/XML/1998/namespace';
+const XMLNS_NS = 'http://www.w3.org/2000/xmlns/';
+const ELEMENT_NODE = 1, ATTRIBUTE_NODE = 2, TEXT_NODE = 3, CDATA_SECTION_NODE = 4, PROCESSING_INSTRUCTION_NODE = 7,
+    COMMENT_NODE = 8, DOCUMENT_NODE = 9, DOCUMENT_TYPE_NODE = 10, DOCUMENT_FRAGMENT_NODE = 11;
 const VOID = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr']);
-function escapeText(text) { return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;'); }
-function escapeAttribute(text) { return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;'); }
+function escapeText(text) { return text.replace(/&/g, '&amp;').replace(/\u00a0/g, '&nbsp;').replace(/</g, '&lt;').replace(/>/g, '&gt;'); }
+function escapeAttribute(text) { return text.replace(/&/g, '&amp;').replace(/\u00a0/g, '&nbsp;').replace(/"/g, '&quot;'); }
+
+// Names as XML writes them: what createElement(), setAttribute() and the NS methods take.
+const NAME_START = ':A-Z_a-z\\u00C0-\\u00D6\\u00D8-\\u00F6\\u00F8-\\u02FF\\u0370-\\u037D\\u037F-\\u1FFF\\u200C-\\u200D\\u2070-\\u218F\\u2C00-\\u2FEF\\u3001-\\uD7FF\\uF900-\\uFDCF\\uFDF0-\\uFFFD\\u{10000}-\\u{EFFFF}';
+const NAME_CHAR = NAME_START + '\\-.0-9\\u00B7\\u0300-\\u036F\\u203F-\\u2040';
+const XML_NAME = new RegExp(`^[${NAME_START}][${NAME_CHAR}]*$`, 'u');
+const NC_NAME = `[${NAME_START.slice(1)}][${NAME_CHAR.slice(1)}]*`;
+const XML_QNAME = new RegExp(`^(?:${NC_NAME}:)?${NC_NAME}$`, 'u');
+function checkName(name) {
+  if (!XML_NAME.test(name)) throw domError('InvalidCharacterError', `'${name}' is not a valid name.`);
+}
+// The namespace, prefix and local name of a qualified name in a namespace, as the NS methods
+// take them.
+function validateAndExtract(namespace, qualifiedName) {
+  const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
+  const name = domString(qualifiedName);
+  checkName(name);
+  if (!XML_QNAME.test(name)) throw domError('InvalidCharacterError', `'${name}' is not a valid qualified name.`);
+  const colon = name.indexOf(':');
+  const prefix = colon >= 0 ? name.slice(0, colon) : null;
+  const localName = colon >= 0 ? name.slice(colon + 1) : name;
+  const fail = () => { throw domError('NamespaceError', `'${name}' may not be in the namespace '${ns}'.`); };
+  if (prefix !== null && ns === null) fail();
+  if (prefix === 'xml' && ns !== XML_NS) fail();
+  if ((name === 'xmlns' || prefix === 'xmlns') !== (ns === XMLNS_NS)) fail();
+  return {ns, prefix, localName};
+}
+function asciiLower(text) { return text.replace(/[A-Z]+/g, (c) => c.toLowerCase()); }
+function asciiUpper(text) { return text.replace(/[a-z]+/g, (c) => c.toUpperCase()); }
+function nsOrNull(text) { return text === '' ? null : text; }
 
 // This world's object for each node of the document, by id: made on first sight, kept while the
 // document lives, so that a node is the same object each time a script of this world meets it.
@@ -158,141 +432,1074 @@ function wrap(id) {
   if (!id) return null;
   const known = wrappers.get(id);
   if (known) return known;
+  const NodeClass = wrapperClass(id);
+  if (!NodeClass) return null;
   wrappingId = id;
   try {
-    switch (tree.type(id)) {
-      case 1: return new HTMLElement();
-      case 3: return new Text();
-      case 8: return new Comment();
-      case 11: return new DocumentFragment();
-      default: return null;
-    }
+    return new NodeClass();
   } finally {
     wrappingId = 0;
   }
 }
+function wrapperClass(id) {
+  switch (tree.type(id)) {
+    case ELEMENT_NODE: return elementClass(tree.ns(id), tree.name(id));
+    case TEXT_NODE: return Text;
+    case CDATA_SECTION_NODE: return CDATASection;
+    case PROCESSING_INSTRUCTION_NODE: return ProcessingInstruction;
+    case COMMENT_NODE: return Comment;
+    case DOCUMENT_NODE: return tree.isHtml(id) ? Document : XMLDocument;
+    case DOCUMENT_TYPE_NODE: return DocumentType;
+    case DOCUMENT_FRAGMENT_NODE: return DocumentFragment;
+    default: return null;
+  }
+}
+function wrapAll(ids) { return ids.map(wrap); }
+// The node's id, for an argument that must be a node (null/undefined too when `nullable`).
+function nodeArgument(value, method, on, index, nullable = false) {
+  if (nullable && (value === null || value === undefined)) return null;
+  if (!(value instanceof Node)) throw notA(method, on, index, 'Node');
+  return value;
+}
+function isCharacterData(type) { return type === TEXT_NODE || type === CDATA_SECTION_NODE || type === COMMENT_NODE || type === PROCESSING_INSTRUCTION_NODE; }
+function elementChildren(id) { return tree.children(id).filter((child) => tree.type(child) === ELEMENT_NODE); }
+
+// Lists: a NodeList or HTMLCollection reads its items through `compute` (ids), worked out again
+// only when the tree has changed; a static list keeps the items it was made with.
+const listState = new WeakMap();
+function listItems(list) {
+  const state = listState.get(list);
+  if (!state) throw new TypeError('Illegal invocation');
+  if (state.compute) {
+    const version = tree.version();
+    if (version !== state.version) { state.ids = state.compute(); state.version = version; }
+  }
+  return state.ids;
+}
+const ARRAY_INDEX = /^(0|[1-9][0-9]*)$/;
+function isIndex(key) { return typeof key === 'string' && ARRAY_INDEX.test(key) && Number(key) < 4294967295; }
+function makeLiveList(prototype, compute, named) {
+  const target = Object.create(prototype);
+  let proxy = null;
+  const item = (key) => { const ids = listItems(proxy); const index = Number(key); return index < ids.length ? wrap(ids[index]) : undefined; };
+  const namedItem = (key) => (named && typeof key === 'string' && !(key in target) ? namedElement(listItems(proxy), key) : null);
+  proxy = new Proxy(target, {
+    get(t, key, receiver) {
+      if (isIndex(key)) return item(key);
+      const found = namedItem(key);
+      return found || Reflect.get(t, key, receiver);
+    },
+    has(t, key) { return isIndex(key) ? Number(key) < listItems(proxy).length : (namedItem(key) !== null || Reflect.has(t, key)); },
+    ownKeys(t) {
+      const ids = listItems(proxy);
+      const keys = ids.map((_, i) => String(i));
+      if (named) for (const name of collectionNames(ids)) if (!keys.includes(name)) keys.push(name);
+      return keys.concat(Reflect.ownKeys(t));
+    },
+    getOwnPropertyDescriptor(t, key) {
+      if (isIndex(key)) { const value = item(key); return value === undefined ? undefined : {value, writable: false, enumerable: true, configurable: true}; }
+      const found = namedItem(key);
+      if (found) return {value: found, writable: false, enumerable: false, configurable: true};
+      return Reflect.getOwnPropertyDescriptor(t, key);
+    },
+    set(t, key, value, receiver) { if (isIndex(key)) return false; return Reflect.set(t, key, value, receiver); },
+    defineProperty(t, key, descriptor) { if (isIndex(key)) return false; return Reflect.defineProperty(t, key, descriptor); },
+    deleteProperty(t, key) { if (isIndex(key)) return !(Number(key) < listItems(proxy).length); return Reflect.deleteProperty(t, key); },
+  });
+  listState.set(proxy, {compute, version: -1, ids: []});
+  return proxy;
+}
+function makeStaticList(prototype, ids) {
+  const list = Object.create(prototype);
+  listState.set(list, {compute: null, ids});
+  ids.forEach((id, i) => Object.defineProperty(list, i, {value: wrap(id), enumerable: true, configurable: true}));
+  return list;
+}
+function namedElement(ids, name) {
+  if (name === '') return null;
+  for (const id of ids) if (tree.attr(id, 'id') === name) return wrap(id);
+  for (const id of ids) if (tree.ns(id) === HTML_NS && tree.attr(id, 'name') === name) return wrap(id);
+  return null;
+}
+function collectionNames(ids) {
+  const names = [];
+  for (const id of ids) {
+    const value = tree.attr(id, 'id');
+    if (value && !names.includes(value)) names.push(value);
+    const name = tree.ns(id) === HTML_NS ? tree.attr(id, 'name') : null;
+    if (name && !names.includes(name)) names.push(name);
+  }
+  return names;
+}
+class NodeList {
+  constructor() { throw illegalConstructor(); }
+  get length() { return listItems(this).length; }
+  item(index) { const ids = listItems(this); const i = Number(index) >>> 0; return i < ids.length ? wrap(ids[i]) : null; }
+}
+for (const name of ['forEach', 'keys', 'values', 'entries']) Object.defineProperty(NodeList.prototype, name, {value: Array.prototype[name], writable: true, configurable: true});
+Object.defineProperty(NodeList.prototype, Symbol.iterator, {value: Array.prototype.values, writable: true, configurable: true});
+class HTMLCollection {
+  constructor() { throw illegalConstructor(); }
+  get length() { return listItems(this).length; }
+  item(index) { const ids = listItems(this); const i = Number(index) >>> 0; return i < ids.length ? wrap(ids[i]) : null; }
+  namedItem(name) { return namedElement(listItems(this), domString(name)); }
+}
+Object.defineProperty(HTMLCollection.prototype, Symbol.iterator, {value: Array.prototype.values, writable: true, configurable: true});
+// The elements below `root` (in tree order) that pass `test`.
+function descendantElements(rootId, test) {
+  return () => tree.elements(rootId).filter((id) => id !== rootId && test(id));
+}
+function elementsByTagName(root, qualifiedName) {
+  const name = domString(qualifiedName);
+  if (name === '*') return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, () => true), true);
+  const lower = asciiLower(name);
+  return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, (id) => {
+    const qualified = qualifiedNameOf(id);
+    return tree.ns(id) === HTML_NS && tree.isHtml(id) ? qualified === lower : qualified === name;
+  }), true);
+}
+function elementsByTagNameNS(root, namespace, localName) {
+  const ns = namespace === null || namespace === undefined || namespace === '' ? '' : String(namespace);
+  const local = domString(localName);
+  return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, (id) =>
+    (ns === '*' || tree.ns(id) === ns) && (local === '*' || tree.name(id) === local)), true);
+}
+const ASCII_WHITESPACE = /[\t\n\f\r ]+/;
+function splitTokens(text) { return text.split(ASCII_WHITESPACE).filter(Boolean); }
+function elementsByClassName(root, classNames) {
+  const wanted = [...new Set(splitTokens(domString(classNames)))];
+  return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, (id) => {
+    if (wanted.length === 0) return false;
+    const classes = splitTokens(tree.attr(id, 'class') || '');
+    return wanted.every((name) => classes.includes(name));
+  }), true);
+}
+function qualifiedNameOf(id) { const prefix = tree.prefix(id); return prefix ? prefix + ':' + tree.name(id) : tree.name(id); }
+
+// The mutation algorithms. The main world follows what the frame's document gains and loses
+// (frames, scripts, the title).
+function ensurePreInsertionValidity(node, parent, child, method) {
+  const parentType = tree.type(parent._id);
+  if (parentType !== DOCUMENT_NODE && parentType !== DOCUMENT_FRAGMENT_NODE && parentType !== ELEMENT_NODE)
+    throw hierarchyError(`Failed to execute '${method}' on 'Node': This node type does not support this method.`);
+  if (isHostIncludingInclusiveAncestor(node, parent))
+    throw hierarchyError(`Failed to execute '${method}' on 'Node': The new child element contains the parent.`);
+  if (child && tree.parent(child._id) !== parent._id)
+    throw domError('NotFoundError', `Failed to execute '${method}' on 'Node': The node before which the new node is to be inserted is not a child of this node.`);
+  checkInsertable(node, parent, child, method, false);
+}
+// The node's own kind and, in a document, what a document may hold (one element, one doctype
+// before it, no text); `replacing` leaves `child` out of the count.
+function checkInsertable(node, parent, child, method, replacing) {
+  const type = node instanceof Attr ? ATTRIBUTE_NODE : tree.type(node._id);
+  const parentType = tree.type(parent._id);
+  const refuse = (why) => { throw hierarchyError(`Failed to execute '${method}' on 'Node': ${why}`); };
+  if (type !== DOCUMENT_FRAGMENT_NODE && type !== DOCUMENT_TYPE_NODE && type !== ELEMENT_NODE && !isCharacterData(type))
+    refuse('Nodes of this type may not be inserted.');
+  if ((type === TEXT_NODE && parentType === DOCUMENT_NODE) || (type === DOCUMENT_TYPE_NODE && parentType !== DOCUMENT_NODE))
+    refuse('Nodes of this type may not be inserted inside nodes of that type.');
+  if (parentType !== DOCUMENT_NODE) return;
+  const siblings = tree.children(parent._id);
+  const childId = child ? child._id : 0;
+  const childIndex = childId ? siblings.indexOf(childId) : siblings.length;
+  const others = (test) => siblings.some((id) => !(replacing && id === childId) && test(id));
+  const isElement = (id) => tree.type(id) === ELEMENT_NODE;
+  const isDoctype = (id) => tree.type(id) === DOCUMENT_TYPE_NODE;
+  const doctypeFollows = () => siblings.slice(childIndex + (replacing ? 1 : 0)).some(isDoctype) || (!replacing && childId && isDoctype(childId));
+  if (type === DOCUMENT_FRAGMENT_NODE) {
+    const kids = tree.children(node._id);
+    const elements = kids.filter(isElement).length;
+    if (elements > 1 || kids.some((id) => tree.type(id) === TEXT_NODE)) refuse('A document may hold only one element and no text.');
+    if (elements === 1 && (others(isElement) || doctypeFollows())) refuse('A document may hold only one element, after its doctype.');
+  } else if (type === ELEMENT_NODE) {
+    if (others(isElement) || doctypeFollows()) refuse('A document may hold only one element, after its doctype.');
+  } else if (type === DOCUMENT_TYPE_NODE) {
+    const elementBefore = siblings.slice(0, childIndex).some(isElement);
+    if (others(isDoctype) || elementBefore || (!childId && others(isElement))) refuse('A document may hold only one doctype, before its element.');
+  }
+}
+// Whether `node` is `other` or an ancestor of it, across template contents to their template.
+function isHostIncludingInclusiveAncestor(node, other) {
+  if (node instanceof Attr || other instanceof Attr) return node === other;
+  for (let at = other._id; at; ) {
+    if (at === node._id) return true;
+    const parent = tree.parent(at);
+    if (parent) { at = parent; continue; }
+    at = tree.type(at) === DOCUMENT_FRAGMENT_NODE ? templateHostOf(at) : 0;
+  }
+  return false;
+}
+const templateHosts = new Map();
+function templateHostOf(fragmentId) { return templateHosts.get(fragmentId) || 0; }
+function preInsert(node, parent, child, method) {
+  ensurePreInsertionValidity(node, parent, child, method);
+  let reference = child;
+  if (reference === node) reference = node.nextSibling;
+  insertNode(node, parent, reference);
+  return node;
+}
+function insertNode(node, parent, reference) {
+  // What the document gains: a fragment gives its children.
+  const inserted = tree.type(node._id) === DOCUMENT_FRAGMENT_NODE ? tree.children(node._id) : [node._id];
+  // Taken out first, as a removal: a frame it holds goes with it.
+  if (tree.type(node._id) !== DOCUMENT_FRAGMENT_NODE && tree.parent(node._id)) removeNode(node);
+  const result = tree.insert(parent._id, node._id, reference ? reference._id : 0);
+  if (result === 1) throw hierarchyError('The node cannot be inserted here.');
+  if (result !== 0) throw domError('NotFoundError', 'The node before which the new node is to be inserted is not a child of this node.');
+  if (isMainWorld) for (const id of inserted) nodeInserted(wrap(id));
+}
+function removeNode(node) {
+  const parent = tree.parent(node._id);
+  if (!parent || !tree.remove(parent, node._id)) return;
+  detachRangesAndIterators(node);
+  if (isMainWorld) nodeRemoved(node);
+}
+// Ranges and iterators are not modelled: nothing follows a removal.
+function detachRangesAndIterators() {}
+function replaceAllWith(node, parent) {
+  for (const id of tree.children(parent._id).slice()) removeNode(wrap(id));
+  if (node) insertNode(node, parent, null);
+}
+// Nodes and strings, as ParentNode's and ChildNode's methods take them: one node, or a fragment
+// that holds them all.
+function convertNodes(nodes, document, method) {
+  const converted = nodes.map((item) => {
+    if (item instanceof Node) return item;
+    return wrap(tree.createData(document._id, TEXT_NODE, domString(item)));
+  });
+  if (converted.length === 1) return converted[0];
+  const fragment = wrap(tree.createFragment(document._id));
+  for (const item of converted) preInsert(item, fragment, null, method);
+  return fragment;
+}
+function replaceChild(parent, node, child) {
+  const method = 'replaceChild';
+  const parentType = tree.type(parent._id);
+  if (parentType !== DOCUMENT_NODE && parentType !== DOCUMENT_FRAGMENT_NODE && parentType !== ELEMENT_NODE)
+    throw hierarchyError(`Failed to execute '${method}' on 'Node': This node type does not support this method.`);
+  if (isHostIncludingInclusiveAncestor(node, parent))
+    throw hierarchyError(`Failed to execute '${method}' on 'Node': The new child element contains the parent.`);
+  if (tree.parent(child._id) !== parent._id)
+    throw domError('NotFoundError', `Failed to execute '${method}' on 'Node': The node to be replaced is not a child of this node.`);
+  checkInsertable(node, parent, child, method, true);
+  let reference = child.nextSibling;
+  if (reference === node) reference = node.nextSibling;
+  if (child !== node) {
+    removeNode(child);
+    insertNode(node, parent, reference);
+  }
+  return child;
+}
+function ownerDocumentOf(node) {
+  if (node instanceof Attr) return node.ownerDocument;
+  return wrap(tree.doc(node._id));
+}
 
 class Node extends EventTarget {
-  constructor(nodeType, initial) {
+  constructor(create) {
+    const id = wrappingId || (typeof create === 'function' ? create() : 0);
+    if (!id) throw illegalConstructor();
     super();
-    if (!wrappingId && (nodeType === 1 || nodeType === 9)) throw new TypeError('Illegal constructor');
-    const id = wrappingId || tree.create(nodeType, initial);
     wrappingId = 0;
     Object.defineProperty(this, '_id', {value: id});
     wrappers.set(id, this);
   }
   get nodeType() { return tree.type(this._id); }
-  get ownerDocument() { return this._id === DOCUMENT_ID ? null : currentDocument; }
+  get nodeName() {
+    switch (tree.type(this._id)) {
+      case TEXT_NODE: return '#text';
+      case CDATA_SECTION_NODE: return '#cdata-section';
+      case COMMENT_NODE: return '#comment';
+      case DOCUMENT_NODE: return '#document';
+      case DOCUMENT_FRAGMENT_NODE: return '#document-fragment';
+      default: return tree.name(this._id);
+    }
+  }
+  get baseURI() { return currentDocument.baseURI; }
+  get isConnected() { return tree.type(tree.root(this._id)) === DOCUMENT_NODE; }
+  get ownerDocument() { return tree.type(this._id) === DOCUMENT_NODE ? null : wrap(tree.doc(this._id)); }
+  getRootNode() { return wrap(tree.root(this._id)); }
   get parentNode() { return wrap(tree.parent(this._id)); }
-  get childNodes() { return tree.children(this._id).map(wrap); }
-  get parentElement() { const p = this.parentNode; return p instanceof Element ? p : null; }
-  get firstChild() { const c = tree.children(this._id); return wrap(c[0]); }
-  get lastChild() { const c = tree.children(this._id); return wrap(c[c.length - 1]); }
-  get nextSibling() { const p = tree.parent(this._id); if (!p) return null; const c = tree.children(p); return wrap(c[c.indexOf(this._id) + 1]); }
-  get previousSibling() { const p = tree.parent(this._id); if (!p) return null; const c = tree.children(p); return wrap(c[c.indexOf(this._id) - 1]); }
+  get parentElement() { const parent = tree.parent(this._id); return tree.type(parent) === ELEMENT_NODE ? wrap(parent) : null; }
+  hasChildNodes() { return tree.childCount(this._id) > 0; }
+  get childNodes() {
+    let list = childNodeLists.get(this._id);
+    if (!list) {
+      const id = this._id;
+      list = makeLiveList(NodeList.prototype, () => tree.children(id), false);
+      childNodeLists.set(id, list);
+    }
+    return list;
+  }
+  get firstChild() { return wrap(tree.childAt(this._id, 0)); }
+  get lastChild() { return wrap(tree.childAt(this._id, tree.childCount(this._id) - 1)); }
+  get previousSibling() { return wrap(tree.sibling(this._id, -1)); }
+  get nextSibling() { return wrap(tree.sibling(this._id, 1)); }
+  get nodeValue() { return isCharacterData(tree.type(this._id)) ? tree.data(this._id) : null; }
+  set nodeValue(value) { if (isCharacterData(tree.type(this._id))) replaceData(this, 0, Infinity, value === null ? '' : domString(value)); }
   get textContent() {
-    const type = this.nodeType;
-    if (type === 3 || type === 8) return this.data;
-    return tree.text(this._id);
+    const type = tree.type(this._id);
+    if (isCharacterData(type)) return tree.data(this._id);
+    if (type === ELEMENT_NODE || type === DOCUMENT_FRAGMENT_NODE) return tree.text(this._id);
+    return null;
   }
   set textContent(value) {
-    const type = this.nodeType;
-    if (type === 3 || type === 8) { this.data = String(value); return; }
-    for (const child of this.childNodes) this.removeChild(child);
-    if (value !== null && value !== undefined && String(value) !== '') this.appendChild(new Text(String(value)));
+    const type = tree.type(this._id);
+    const text = value === null || value === undefined ? '' : domString(value);
+    if (isCharacterData(type)) { replaceData(this, 0, Infinity, text); return; }
+    if (type !== ELEMENT_NODE && type !== DOCUMENT_FRAGMENT_NODE) return;
+    replaceAllWith(text === '' ? null : wrap(tree.createData(tree.doc(this._id), TEXT_NODE, text)), this);
   }
-  hasChildNodes() { return tree.children(this._id).length > 0; }
-  contains(other) { return other instanceof Node && tree.contains(this._id, other._id); }
-  appendChild(child) { return this.insertBefore(child, null); }
-  insertBefore(child, reference) {
-    if (!(child instanceof Node)) throw new TypeError("Failed to execute 'insertBefore': parameter 1 is not of type 'Node'.");
-    if (reference !== null && reference !== undefined && !(reference instanceof Node)) throw new TypeError("Failed to execute 'insertBefore': parameter 2 is not of type 'Node'.");
-    if (child.contains(this)) throw new DOMException('The new child element contains the parent.', 'HierarchyRequestError');
-    const referenceId = reference ? reference._id : 0;
-    if (reference && tree.parent(referenceId) !== this._id) throw new DOMException('The node before which the new node is to be inserted is not a child of this node.', 'NotFoundError');
-    // What the document gains: a fragment gives its children.
-    const inserted = child.nodeType === 11 ? tree.children(child._id) : [child._id];
-    // Taken out first, as a removal: a frame it holds goes with it.
-    if (child.nodeType !== 11 && child.parentNode) child.parentNode.removeChild(child);
-    const result = tree.insert(this._id, child._id, referenceId);
-    if (result === 1) throw new DOMException('The node cannot be inserted here.', 'HierarchyRequestError');
-    if (result !== 0) throw new DOMException('The node before which the new node is to be inserted is not a child of this node.', 'NotFoundError');
-    if (isMainWorld) for (const id of inserted) nodeInserted(wrap(id));
-    return child;
+  normalize() {
+    for (const id of tree.elements(this._id).concat(tree.type(this._id) === ELEMENT_NODE ? [] : [this._id])) {
+      let run = null;
+      for (const child of tree.children(id).slice()) {
+        if (tree.type(child) !== TEXT_NODE) { run = null; continue; }
+        if (tree.data(child) === '') { removeNode(wrap(child)); continue; }
+        if (run === null) { run = child; continue; }
+        tree.setData(run, tree.data(run) + tree.data(child));
+        removeNode(wrap(child));
+      }
+    }
+  }
+  cloneNode(deep = false) { return cloneInto(this, !!deep, 0); }
+  isEqualNode(other) {
+    needArguments(arguments.length, 1, 'isEqualNode', 'Node');
+    return other !== null && other !== undefined && nodesEqual(this, nodeArgument(other, 'isEqualNode', 'Node', 1));
+  }
+  isSameNode(other) { return this === other; }
+  compareDocumentPosition(other) { return compareDocumentPosition(this, nodeArgument(other, 'compareDocumentPosition', 'Node', 1)); }
+  contains(other) {
+    if (other === null || other === undefined) return false;
+    const node = nodeArgument(other, 'contains', 'Node', 1);
+    return !(node instanceof Attr) && tree.contains(this._id, node._id);
+  }
+  lookupPrefix(namespace) {
+    const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
+    if (ns === null) return null;
+    const element = namespaceElement(this);
+    return element ? locatePrefix(element._id, ns) : null;
+  }
+  lookupNamespaceURI(prefix) {
+    const wanted = prefix === null || prefix === undefined || prefix === '' ? null : String(prefix);
+    return locateNamespace(this, wanted);
+  }
+  isDefaultNamespace(namespace) {
+    const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
+    return locateNamespace(this, null) === ns;
+  }
+  insertBefore(node, child) {
+    needArguments(arguments.length, 2, 'insertBefore', 'Node');
+    return preInsert(nodeArgument(node, 'insertBefore', 'Node', 1), this, nodeArgument(child, 'insertBefore', 'Node', 2, true), 'insertBefore');
+  }
+  appendChild(node) {
+    needArguments(arguments.length, 1, 'appendChild', 'Node');
+    return preInsert(nodeArgument(node, 'appendChild', 'Node', 1), this, null, 'appendChild');
+  }
+  replaceChild(node, child) {
+    needArguments(arguments.length, 2, 'replaceChild', 'Node');
+    return replaceChild(this, nodeArgument(node, 'replaceChild', 'Node', 1), nodeArgument(child, 'replaceChild', 'Node', 2));
   }
   removeChild(child) {
-    if (!(child instanceof Node) || !tree.remove(this._id, child._id)) throw new DOMException('The node to be removed is not a child of this node.', 'NotFoundError');
-    if (isMainWorld) nodeRemoved(child);
-    return child;
+    needArguments(arguments.length, 1, 'removeChild', 'Node');
+    const node = nodeArgument(child, 'removeChild', 'Node', 1);
+    if (node instanceof Attr || tree.parent(node._id) !== this._id) throw domError('NotFoundError', "Failed to execute 'removeChild' on 'Node': The node to be removed is not a child of this node.");
+    removeNode(node);
+    return node;
   }
-  replaceChild(child, old) { this.insertBefore(child, old); return this.removeChild(old); }
-  remove() { const p = this.parentNode; if (p) p.removeChild(this); }
-  append(...nodes) { for (const n of nodes) this.appendChild(typeof n === 'string' ? new Text(n) : n); }
-  cloneNode(deep) { return wrap(tree.clone(this._id, !!deep)); }
+}
+defineConstants(Node, {
+  ELEMENT_NODE, ATTRIBUTE_NODE, TEXT_NODE, CDATA_SECTION_NODE, ENTITY_REFERENCE_NODE: 5, ENTITY_NODE: 6,
+  PROCESSING_INSTRUCTION_NODE, COMMENT_NODE, DOCUMENT_NODE, DOCUMENT_TYPE_NODE, DOCUMENT_FRAGMENT_NODE, NOTATION_NODE: 12,
+  DOCUMENT_POSITION_DISCONNECTED: 1, DOCUMENT_POSITION_PRECEDING: 2, DOCUMENT_POSITION_FOLLOWING: 4,
+  DOCUMENT_POSITION_CONTAINS: 8, DOCUMENT_POSITION_CONTAINED_BY: 16, DOCUMENT_POSITION_IMPLEMENTATION_SPECIFIC: 32,
+});
+const childNodeLists = new Map();
+
+// A copy of `node` (deep: with its subtree) for `documentId` (0: its own document).
+function cloneInto(node, deep, documentId) {
+  if (node instanceof Attr) return makeAttr(documentId || ownerDocumentOf(node)._id, node.namespaceURI, node.prefix, node.localName, node.value);
+  const copy = tree.clone(node._id, deep, documentId);
+  if (deep) registerTemplateHosts(copy);
+  return wrap(copy);
+}
+function registerTemplateHosts(rootId) {
+  for (const id of tree.elements(rootId)) if (tree.name(id) === 'template' && tree.ns(id) === HTML_NS) templateHosts.set(tree.templateContent(id), id);
+}
+function nodesEqual(a, b) {
+  if (a instanceof Attr || b instanceof Attr) {
+    return a instanceof Attr && b instanceof Attr && a.namespaceURI === b.namespaceURI && a.localName === b.localName && a.value === b.value;
+  }
+  const x = a._id, y = b._id;
+  const type = tree.type(x);
+  if (type !== tree.type(y)) return false;
+  switch (type) {
+    case DOCUMENT_TYPE_NODE:
+      if (tree.name(x) !== tree.name(y) || tree.data(x) !== tree.data(y) || tree.systemId(x) !== tree.systemId(y)) return false;
+      break;
+    case ELEMENT_NODE: {
+      if (tree.ns(x) !== tree.ns(y) || tree.prefix(x) !== tree.prefix(y) || tree.name(x) !== tree.name(y)) return false;
+      const first = tree.attrs(x), second = tree.attrs(y);
+      if (first.length !== second.length) return false;
+      for (let i = 0; i < first.length; i += 4) {
+        if (tree.attrNS(y, first[i], first[i + 2]) !== first[i + 3]) return false;
+      }
+      break;
+    }
+    case PROCESSING_INSTRUCTION_NODE:
+      if (tree.name(x) !== tree.name(y) || tree.data(x) !== tree.data(y)) return false;
+      break;
+    case TEXT_NODE: case CDATA_SECTION_NODE: case COMMENT_NODE:
+      if (tree.data(x) !== tree.data(y)) return false;
+      break;
+  }
+  const left = tree.children(x), right = tree.children(y);
+  if (left.length !== right.length) return false;
+  for (let i = 0; i < left.length; i++) if (!nodesEqual(wrap(left[i]), wrap(right[i]))) return false;
+  return true;
+}
+// Ancestors from the root down to the node itself.
+function ancestry(id) { const chain = []; for (let at = id; at; at = tree.parent(at)) chain.push(at); return chain.reverse(); }
+function precedes(a, b) {
+  const first = ancestry(a), second = ancestry(b);
+  let i = 0;
+  while (i < first.length && i < second.length && first[i] === second[i]) i++;
+  if (i === first.length) return true;
+  if (i === second.length) return false;
+  const siblings = tree.children(first[i - 1]);
+  return siblings.indexOf(first[i]) < siblings.indexOf(second[i]);
+}
+function compareDocumentPosition(self, other) {
+  if (self === other) return 0;
+  let node1 = other, node2 = self, attr1 = null, attr2 = null;
+  if (node1 instanceof Attr) { attr1 = node1; node1 = attr1.ownerElement; }
+  if (node2 instanceof Attr) {
+    attr2 = node2; node2 = attr2.ownerElement;
+    if (attr1 && node1 && node2 === node1) {
+      for (const attribute of attributeNodes(node2)) {
+        if (attribute === attr1) return 32 | 2;
+        if (attribute === attr2) return 32 | 4;
+      }
+    }
+  }
+  if (!node1 || !node2 || tree.root(node1._id) !== tree.root(node2._id)) {
+    const first = node1 ? node1._id : (attr1 ? -attrSerial(attr1) : 0);
+    const second = node2 ? node2._id : (attr2 ? -attrSerial(attr2) : 0);
+    return 1 | 32 | (first < second ? 2 : 4);
+  }
+  if ((attr1 === null && node1 !== node2 && tree.contains(node1._id, node2._id)) || (attr2 && node1 === node2)) return 8 | 2;
+  if ((attr2 === null && node1 !== node2 && tree.contains(node2._id, node1._id)) || (attr1 && node1 === node2)) return 16 | 4;
+  return precedes(node1._id, node2._id) ? 2 : 4;
+}
+// The element whose namespaces a node's lookups read.
+function namespaceElement(node) {
+  if (node instanceof Attr) return node.ownerElement;
+  const type = tree.type(node._id);
+  if (type === ELEMENT_NODE) return node;
+  if (type === DOCUMENT_NODE) return node.documentElement;
+  if (type === DOCUMENT_TYPE_NODE || type === DOCUMENT_FRAGMENT_NODE) return null;
+  return node.parentElement;
+}
+function locateNamespace(node, prefix) {
+  const element = namespaceElement(node);
+  if (!element) return null;
+  for (let id = element._id; tree.type(id) === ELEMENT_NODE; id = tree.parent(id)) {
+    if (prefix === 'xml') return XML_NS;
+    if (prefix === 'xmlns') return XMLNS_NS;
+    const ns = tree.ns(id);
+    if (ns !== '' && nsOrNull(tree.prefix(id)) === prefix) return ns;
+    const value = prefix === null ? tree.attrNS(id, XMLNS_NS, 'xmlns') : tree.attrNS(id, XMLNS_NS, prefix);
+    const declared = prefix === null ? value !== null && attributePrefix(id, XMLNS_NS, 'xmlns') === '' : value !== null && attributePrefix(id, XMLNS_NS, prefix) === 'xmlns';
+    if (declared) return value === '' ? null : value;
+  }
+  return null;
+}
+function attributePrefix(id, ns, local) {
+  const list = tree.attrs(id);
+  for (let i = 0; i < list.length; i += 4) if (list[i] === ns && list[i + 2] === local) return list[i + 1];
+  return null;
+}
+function locatePrefix(id, ns) {
+  for (let at = id; tree.type(at) === ELEMENT_NODE; at = tree.parent(at)) {
+    if (tree.ns(at) === ns && tree.prefix(at) !== '') return tree.prefix(at);
+    const list = tree.attrs(at);
+    for (let i = 0; i < list.length; i += 4) if (list[i + 1] === 'xmlns' && list[i + 3] === ns) return list[i + 2];
+  }
+  return null;
 }
 
+// CharacterData: text, CDATA sections, comments and processing instructions. Offsets count
+// UTF-16 code units, as scripts' strings do.
+function replaceData(node, offset, count, data) {
+  const text = tree.data(node._id);
+  const start = Number(offset) >>> 0;
+  if (start > text.length) throw domError('IndexSizeError', `The offset ${start} is larger than the node's length (${text.length}).`);
+  const end = Math.min(text.length, start + (count === Infinity ? text.length : Number(count) >>> 0));
+  tree.setData(node._id, text.slice(0, start) + data + text.slice(end));
+}
 class CharacterData extends Node {
-  constructor(type, data) { super(type, String(data)); }
+  constructor(create) { if (!wrappingId && typeof create !== 'function') throw illegalConstructor(); super(create); }
   get data() { return tree.data(this._id); }
-  set data(value) { tree.setData(this._id, String(value)); }
-  get nodeValue() { return this.data; }
-  get length() { return this.data.length; }
+  set data(value) { replaceData(this, 0, Infinity, value === null ? '' : domString(value)); }
+  get length() { return tree.data(this._id).length; }
+  substringData(offset, count) {
+    needArguments(arguments.length, 2, 'substringData', 'CharacterData');
+    const text = tree.data(this._id);
+    const start = Number(offset) >>> 0;
+    if (start > text.length) throw domError('IndexSizeError', `The offset ${start} is larger than the node's length (${text.length}).`);
+    return text.slice(start, start + (Number(count) >>> 0));
+  }
+  appendData(data) { needArguments(arguments.length, 1, 'appendData', 'CharacterData'); replaceData(this, this.length, 0, domString(data)); }
+  insertData(offset, data) { needArguments(arguments.length, 2, 'insertData', 'CharacterData'); replaceData(this, offset, 0, domString(data)); }
+  deleteData(offset, count) { needArguments(arguments.length, 2, 'deleteData', 'CharacterData'); replaceData(this, offset, count, ''); }
+  replaceData(offset, count, data) { needArguments(arguments.length, 3, 'replaceData', 'CharacterData'); replaceData(this, offset, count, domString(data)); }
 }
-class Text extends CharacterData { constructor(data = '') { super(3, data); } get nodeName() { return '#text'; } }
-class Comment extends CharacterData { constructor(data = '') { super(8, data); } get nodeName() { return '#comment'; } }
-class DocumentFragment extends Node { constructor() { super(11, ''); } get nodeName() { return '#document-fragment'; } }
-// The legacy codes of the names that had one before names replaced them.
-const DOM_EXCEPTION_CODES = {IndexSizeError: 1, HierarchyRequestError: 3, WrongDocumentError: 4, InvalidCharacterError: 5, NoModificationAllowedError: 7, NotFoundError: 8,
-  NotSupportedError: 9, InUseAttributeError: 10, InvalidStateError: 11, SyntaxError: 12, InvalidModificationError: 13, NamespaceError: 14, InvalidAccessError: 15,
-  TypeMismatchError: 17, SecurityError: 18, NetworkError: 19, AbortError: 20, URLMismatchError: 21, QuotaExceededError: 22, TimeoutError: 23, InvalidNodeTypeError: 24, DataCloneError: 25};
-class DOMException extends Error {
-  constructor(message = '', name = 'Error') { super(message); this.name = name; }
-  get code() { return DOM_EXCEPTION_CODES[this.name] || 0; }
+// The document that `new Text()` and the like make nodes of: this world's document.
+function constructedIn(type, data) { return () => tree.createData(DOCUMENT_ID, type, domString(data)); }
+class Text extends CharacterData {
+  constructor(data = '') { super(constructedIn(TEXT_NODE, data)); }
+  splitText(offset) {
+    needArguments(arguments.length, 1, 'splitText', 'Text');
+    const text = tree.data(this._id);
+    const at = Number(offset) >>> 0;
+    if (at > text.length) throw domError('IndexSizeError', `The offset ${at} is larger than the Text node's length.`);
+    const rest = wrap(tree.createData(tree.doc(this._id), tree.type(this._id), text.slice(at)));
+    const parent = this.parentNode;
+    if (parent) insertNode(rest, parent, this.nextSibling);
+    tree.setData(this._id, text.slice(0, at));
+    return rest;
+  }
+  get wholeText() {
+    let start = this._id;
+    const isText = (id) => id && (tree.type(id) === TEXT_NODE || tree.type(id) === CDATA_SECTION_NODE);
+    while (isText(tree.sibling(start, -1))) start = tree.sibling(start, -1);
+    let text = '';
+    for (let at = start; isText(at); at = tree.sibling(at, 1)) text += tree.data(at);
+    return text;
+  }
 }
+class CDATASection extends Text { constructor() { if (!wrappingId) throw illegalConstructor(); super(); } }
+class Comment extends CharacterData { constructor(data = '') { super(constructedIn(COMMENT_NODE, data)); } }
+class ProcessingInstruction extends CharacterData { get target() { return tree.name(this._id); } }
+class DocumentType extends Node {
+  get name() { return tree.name(this._id); }
+  get publicId() { return tree.data(this._id); }
+  get systemId() { return tree.systemId(this._id); }
+}
+class DocumentFragment extends Node { constructor() { super(() => tree.createFragment(DOCUMENT_ID)); } }
+// The ParentNode and ChildNode mixins, on the interfaces that have them.
+const ParentNodeMembers = {
+  get children() {
+    let list = childrenLists.get(this._id);
+    if (!list) {
+      const id = this._id;
+      list = makeLiveList(HTMLCollection.prototype, () => elementChildren(id), true);
+      childrenLists.set(id, list);
+    }
+    return list;
+  },
+  get firstElementChild() { return wrap(elementChildren(this._id)[0]); },
+  get lastElementChild() { const list = elementChildren(this._id); return wrap(list[list.length - 1]); },
+  get childElementCount() { return elementChildren(this._id).length; },
+  prepend(...nodes) { preInsert(convertNodes(nodes, ownerOrSelf(this), 'prepend'), this, this.firstChild, 'prepend'); },
+  append(...nodes) { preInsert(convertNodes(nodes, ownerOrSelf(this), 'append'), this, null, 'append'); },
+  replaceChildren(...nodes) {
+    const node = convertNodes(nodes, ownerOrSelf(this), 'replaceChildren');
+    ensurePreInsertionValidity(node, this, null, 'replaceChildren');
+    replaceAllWith(node, this);
+  },
+  querySelector(selectors) { needArguments(arguments.length, 1, 'querySelector', 'Element'); return wrap(querySelectorAll(this, domString(selectors), true)[0]); },
+  querySelectorAll(selectors) { needArguments(arguments.length, 1, 'querySelectorAll', 'Element'); return makeStaticList(NodeList.prototype, querySelectorAll(this, domString(selectors))); },
+  getElementsByTagName(name) { needArguments(arguments.length, 1, 'getElementsByTagName', 'Element'); return elementsByTagName(this, name); },
+  getElementsByTagNameNS(namespace, localName) { needArguments(arguments.length, 2, 'getElementsByTagNameNS', 'Element'); return elementsByTagNameNS(this, namespace, localName); },
+  getElementsByClassName(names) { needArguments(arguments.length, 1, 'getElementsByClassName', 'Element'); return elementsByClassName(this, names); },
+};
+const childrenLists = new Map();
+function ownerOrSelf(node) { return tree.type(node._id) === DOCUMENT_NODE ? node : wrap(tree.doc(node._id)); }
+// The first of the node's following (or preceding) siblings that is not among `nodes`.
+function siblingOutside(node, nodes, direction) {
+  let at = tree.sibling(node._id, direction);
+  while (at && nodes.includes(wrappers.get(at))) at = tree.sibling(at, direction);
+  return wrap(at);
+}
+const ChildNodeMembers = {
+  before(...nodes) {
+    const parent = this.parentNode;
+    if (!parent) return;
+    const previous = siblingOutside(this, nodes, -1);
+    const node = convertNodes(nodes, wrap(tree.doc(this._id)), 'before');
+    preInsert(node, parent, previous ? previous.nextSibling : parent.firstChild, 'before');
+  },
+  after(...nodes) {
+    const parent = this.parentNode;
+    if (!parent) return;
+    const next = siblingOutside(this, nodes, 1);
+    preInsert(convertNodes(nodes, wrap(tree.doc(this._id)), 'after'), parent, next, 'after');
+  },
+  replaceWith(...nodes) {
+    const parent = this.parentNode;
+    if (!parent) return;
+    const next = siblingOutside(this, nodes, 1);
+    const node = convertNodes(nodes, wrap(tree.doc(this._id)), 'replaceWith');
+    if (tree.parent(this._id) === parent._id) replaceChild(parent, node, this);
+    else preInsert(node, parent, next, 'replaceWith');
+  },
+  remove() { if (tree.parent(this._id)) removeNode(this); },
+};
+const NonDocumentTypeChildNodeMembers = {
+  get previousElementSibling() { let at = tree.sibling(this._id, -1); while (at && tree.type(at) !== ELEMENT_NODE) at = tree.sibling(at, -1); return wrap(at); },
+  get nextElementSibling() { let at = tree.sibling(this._id, 1); while (at && tree.type(at) !== ELEMENT_NODE) at = tree.sibling(at, 1); return wrap(at); },
+};
+function mixin(target, members) {
+  for (const key of Object.getOwnPropertyNames(members)) {
+    const descriptor = Object.getOwnPropertyDescriptor(members, key);
+    descriptor.enumerable = true;
+    Object.defineProperty(target.prototype, key, descriptor);
+  }
+}
+
+// Attributes: Attr nodes, one object per attribute of an element in this world, and the
+// element's NamedNodeMap. An Attr keeps its element's attribute by namespace and local name;
+// one taken off its element keeps its value.
+const attrState = new WeakMap();
+let attrSerials = 0;
+function attrOf(object) {
+  const state = attrState.get(object);
+  if (!state) throw new TypeError('Illegal invocation');
+  return state;
+}
+function attrSerial(attr) { return attrOf(attr).serial; }
+let makingAttr = null;
+class Attr extends Node {
+  constructor() {
+    if (!makingAttr) throw illegalConstructor();
+    const state = makingAttr;
+    makingAttr = null;
+    // Not a node of the tree: its id is its element's own business.
+    wrappingId = -1;
+    super();
+    wrappers.delete(-1);
+    attrState.set(this, state);
+  }
+  get nodeType() { return ATTRIBUTE_NODE; }
+  get nodeName() { return this.name; }
+  get namespaceURI() { return attrOf(this).ns; }
+  get prefix() { return attrOf(this).prefix; }
+  get localName() { return attrOf(this).localName; }
+  get name() { const state = attrOf(this); return state.prefix ? state.prefix + ':' + state.localName : state.localName; }
+  get value() {
+    const state = attrOf(this);
+    if (!state.element) return state.value;
+    const value = tree.attrNS(state.element, state.ns || '', state.localName);
+    return value === null ? state.value : value;
+  }
+  set value(text) {
+    const state = attrOf(this);
+    const value = domString(text === null ? '' : text);
+    if (state.element) setAttributeValue(wrap(state.element), state.ns, state.prefix, state.localName, value);
+    else state.value = value;
+  }
+  get nodeValue() { return this.value; }
+  set nodeValue(text) { this.value = text === null ? '' : text; }
+  get textContent() { return this.value; }
+  set textContent(text) { this.value = text === null ? '' : text; }
+  get ownerElement() { return wrap(attrOf(this).element); }
+  get ownerDocument() { return wrap(attrOf(this).element ? tree.doc(attrOf(this).element) : attrOf(this).document); }
+  get specified() { return true; }
+  get isConnected() { const element = attrOf(this).element; return !!element && tree.type(tree.root(element)) === DOCUMENT_NODE; }
+  get parentNode() { return null; }
+  get parentElement() { return null; }
+  get firstChild() { return null; }
+  get lastChild() { return null; }
+  get previousSibling() { return null; }
+  get nextSibling() { return null; }
+  get childNodes() { return makeStaticList(NodeList.prototype, []); }
+  hasChildNodes() { return false; }
+  getRootNode() { return this; }
+  normalize() {}
+}
+function makeAttr(documentId, ns, prefix, localName, value, element = 0) {
+  makingAttr = {ns: ns || null, prefix: prefix || null, localName, value, element, document: documentId, serial: ++attrSerials};
+  return new Attr();
+}
+// This world's Attr objects, by element id and then by namespace and local name.
+const attrNodes = new Map();
+function attrKey(ns, localName) { return (ns || '') + '\u0000' + localName; }
+function attrNode(elementId, ns, prefix, localName) {
+  let nodes = attrNodes.get(elementId);
+  if (!nodes) { nodes = new Map(); attrNodes.set(elementId, nodes); }
+  const key = attrKey(ns, localName);
+  let attr = nodes.get(key);
+  if (!attr || attrOf(attr).element !== elementId) {
+    attr = makeAttr(tree.doc(elementId), ns, prefix, localName, '', elementId);
+    nodes.set(key, attr);
+  }
+  return attr;
+}
+// The Attr leaves its element, keeping the value it had.
+function detachAttr(elementId, ns, localName) {
+  const nodes = attrNodes.get(elementId);
+  const attr = nodes && nodes.get(attrKey(ns, localName));
+  if (!attr) return;
+  const state = attrOf(attr);
+  const value = tree.attrNS(elementId, ns || '', localName);
+  if (value !== null) state.value = value;
+  state.element = 0;
+  nodes.delete(attrKey(ns, localName));
+}
+// [{ns, prefix, localName, value}] in the element's order.
+function attributeList(id) {
+  const list = tree.attrs(id);
+  const out = [];
+  for (let i = 0; i < list.length; i += 4) out.push({ns: nsOrNull(list[i]), prefix: nsOrNull(list[i + 1]), localName: list[i + 2], value: list[i + 3]});
+  return out;
+}
+function attributeNodes(element) { return attributeList(element._id).map((a) => attrNode(element._id, a.ns, a.prefix, a.localName)); }
+function findAttribute(element, qualifiedName) {
+  const name = tree.ns(element._id) === HTML_NS && tree.isHtml(element._id) ? asciiLower(qualifiedName) : qualifiedName;
+  return attributeList(element._id).find((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName) === name) || null;
+}
+function setAttributeValue(element, ns, prefix, localName, value) {
+  tree.setAttrNS(element._id, ns || '', prefix || '', localName, value);
+  if (isMainWorld) attributeChanged(element, localName);
+}
+function removeAttributeEntry(element, attribute) {
+  detachAttr(element._id, attribute.ns, attribute.localName);
+  tree.removeAttrNS(element._id, attribute.ns || '', attribute.localName);
+  if (isMainWorld) attributeChanged(element, attribute.localName);
+}
+function setAttributeNode(element, attr, method) {
+  if (!(attr instanceof Attr)) throw notA(method, 'Element', 1, 'Attr');
+  const state = attrOf(attr);
+  if (state.element && state.element !== element._id) throw domError('InUseAttributeError', `Failed to execute '${method}' on 'Element': The node provided is an attribute node that is already an attribute of another Element; attribute nodes must be explicitly cloned.`);
+  const old = attributeList(element._id).find((a) => a.ns === state.ns && a.localName === state.localName);
+  if (old && state.element === element._id) return attr;
+  let previous = null;
+  if (old) {
+    previous = attrNode(element._id, old.ns, old.prefix, old.localName);
+    detachAttr(element._id, old.ns, old.localName);
+  }
+  tree.setAttrNS(element._id, state.ns || '', state.prefix || '', state.localName, state.value);
+  state.element = element._id;
+  let nodes = attrNodes.get(element._id);
+  if (!nodes) { nodes = new Map(); attrNodes.set(element._id, nodes); }
+  nodes.set(attrKey(state.ns, state.localName), attr);
+  if (isMainWorld) attributeChanged(element, state.localName);
+  return previous;
+}
+function removeAttributeNode(element, attr) {
+  if (!(attr instanceof Attr)) throw notA('removeAttributeNode', 'Element', 1, 'Attr');
+  const state = attrOf(attr);
+  if (state.element !== element._id) throw domError('NotFoundError', "Failed to execute 'removeAttributeNode' on 'Element': The node provided is owned by another element.");
+  const attribute = attributeList(element._id).find((a) => a.ns === state.ns && a.localName === state.localName);
+  if (attribute) removeAttributeEntry(element, attribute);
+  return attr;
+}
+const namedNodeMaps = new Map();
+function namedNodeMap(element) {
+  let map = namedNodeMaps.get(element._id);
+  if (map) return map;
+  const target = Object.create(NamedNodeMap.prototype);
+  Object.defineProperty(target, '_element', {value: element});
+  const names = () => attributeList(element._id).map((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName));
+  const named = (key) => (typeof key === 'string' && !(key in target) ? target.getNamedItem(key) : null);
+  map = new Proxy(target, {
+    get(t, key, receiver) {
+      if (isIndex(key)) return t.item(Number(key)) || undefined;
+      return named(key) || Reflect.get(t, key, receiver);
+    },
+    has(t, key) { return isIndex(key) ? Number(key) < t.length : (named(key) !== null || Reflect.has(t, key)); },
+    ownKeys(t) {
+      const keys = names().map((_, i) => String(i));
+      for (const name of names()) if (!keys.includes(name) && !(name in t)) keys.push(name);
+      return keys.concat(Reflect.ownKeys(t));
+    },
+    getOwnPropertyDescriptor(t, key) {
+      if (isIndex(key)) { const value = t.item(Number(key)); return value ? {value, writable: false, enumerable: true, configurable: true} : undefined; }
+      const found = named(key);
+      if (found) return {value: found, writable: false, enumerable: false, configurable: true};
+      return Reflect.getOwnPropertyDescriptor(t, key);
+    },
+    set(t, key, value, receiver) { if (isIndex(key)) return false; return Reflect.set(t, key, value, receiver); },
+  });
+  namedNodeMaps.set(element._id, map);
+  return map;
+}
+function mapElement(map) {
+  const element = map && map._element;
+  if (!(element instanceof Element)) throw new TypeError('Illegal invocation');
+  return element;
+}
+class NamedNodeMap {
+  constructor() { throw illegalConstructor(); }
+  get length() { return tree.attrs(mapElement(this)._id).length / 4; }
+  item(index) {
+    const element = mapElement(this);
+    const attribute = attributeList(element._id)[Number(index) >>> 0];
+    return attribute ? attrNode(element._id, attribute.ns, attribute.prefix, attribute.localName) : null;
+  }
+  getNamedItem(qualifiedName) { return mapElement(this).getAttributeNode(qualifiedName); }
+  getNamedItemNS(namespace, localName) { return mapElement(this).getAttributeNodeNS(namespace, localName); }
+  setNamedItem(attr) { return setAttributeNode(mapElement(this), attr, 'setNamedItem'); }
+  setNamedItemNS(attr) { return setAttributeNode(mapElement(this), attr, 'setNamedItemNS'); }
+  removeNamedItem(qualifiedName) {
+    const element = mapElement(this);
+    const attribute = findAttribute(element, domString(qualifiedName));
+    if (!attribute) throw domError('NotFoundError', `Failed to execute 'removeNamedItem' on 'NamedNodeMap': No item with name '${qualifiedName}' was found.`);
+    const attr = attrNode(element._id, attribute.ns, attribute.prefix, attribute.localName);
+    removeAttributeEntry(element, attribute);
+    return attr;
+  }
+  removeNamedItemNS(namespace, localName) {
+    const element = mapElement(this);
+    const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
+    const attribute = attributeList(element._id).find((a) => a.ns === ns && a.localName === domString(localName));
+    if (!attribute) throw domError('NotFoundError', `Failed to execute 'removeNamedItemNS' on 'NamedNodeMap': No item with name '${localName}' was found.`);
+    const attr = attrNode(element._id, attribute.ns, attribute.prefix, attribute.localName);
+    removeAttributeEntry(element, attribute);
+    return attr;
+  }
+}
+Object.defineProperty(NamedNodeMap.prototype, Symbol.iterator, {value: Array.prototype.values, writable: true, configurable: true});
+
+// DOMTokenList: an element's attribute (class for classList) as an ordered set of tokens.
+const tokenLists = new Map();
+function tokenList(element, attribute) {
+  const key = element._id + ' ' + attribute;
+  let list = tokenLists.get(key);
+  if (list) return list;
+  const target = Object.create(DOMTokenList.prototype);
+  Object.defineProperty(target, '_owner', {value: {element, attribute}});
+  list = new Proxy(target, {
+    get(t, key, receiver) { return isIndex(key) ? (t.item(Number(key)) ?? undefined) : Reflect.get(t, key, receiver); },
+    has(t, key) { return isIndex(key) ? Number(key) < t.length : Reflect.has(t, key); },
+    ownKeys(t) { return tokensOf(t).map((_, i) => String(i)).concat(Reflect.ownKeys(t)); },
+    getOwnPropertyDescriptor(t, key) {
+      if (isIndex(key)) { const value = t.item(Number(key)); return value === null ? undefined : {value, writable: false, enumerable: true, configurable: true}; }
+      return Reflect.getOwnPropertyDescriptor(t, key);
+    },
+  });
+  tokenLists.set(key, list);
+  return list;
+}
+function tokenOwner(list) {
+  const owner = list && list._owner;
+  if (!owner) throw new TypeError('Illegal invocation');
+  return owner;
+}
+function tokensOf(list) {
+  const {element, attribute} = tokenOwner(list);
+  return [...new Set(splitTokens(tree.attr(element._id, attribute) || ''))];
+}
+function validToken(token, method) {
+  const text = domString(token);
+  if (text === '') throw domError('SyntaxError', `Failed to execute '${method}' on 'DOMTokenList': The token provided must not be empty.`);
+  if (/[\t\n\f\r ]/.test(text)) throw domError('InvalidCharacterError', `Failed to execute '${method}' on 'DOMTokenList': The token provided ('${text}') contains HTML space characters, which are not valid in tokens.`);
+  return text;
+}
+function writeTokens(list, tokens) {
+  const {element, attribute} = tokenOwner(list);
+  if (tree.attr(element._id, attribute) === null && tokens.length === 0) return;
+  element.setAttribute(attribute, tokens.join(' '));
+}
+class DOMTokenList {
+  constructor() { throw illegalConstructor(); }
+  get length() { return tokensOf(this).length; }
+  item(index) { const tokens = tokensOf(this); const i = Number(index) >>> 0; return i < tokens.length ? tokens[i] : null; }
+  contains(token) { return tokensOf(this).includes(domString(token)); }
+  add(...tokens) {
+    const checked = tokens.map((token) => validToken(token, 'add'));
+    const set = tokensOf(this);
+    for (const token of checked) if (!set.includes(token)) set.push(token);
+    writeTokens(this, set);
+  }
+  remove(...tokens) {
+    const checked = tokens.map((token) => validToken(token, 'remove'));
+    writeTokens(this, tokensOf(this).filter((token) => !checked.includes(token)));
+  }
+  toggle(token, force) {
+    const text = validToken(token, 'toggle');
+    const set = tokensOf(this);
+    if (set.includes(text)) {
+      if (force === undefined || !force) { writeTokens(this, set.filter((t) => t !== text)); return false; }
+      return true;
+    }
+    if (force === undefined || force) { set.push(text); writeTokens(this, set); return true; }
+    return false;
+  }
+  replace(token, newToken) {
+    needArguments(arguments.length, 2, 'replace', 'DOMTokenList');
+    const from = domString(token), to = domString(newToken);
+    validToken(from, 'replace');
+    validToken(to, 'replace');
+    const set = tokensOf(this);
+    if (!set.includes(from)) return false;
+    const result = [];
+    for (const item of set) {
+      const value = item === from || item === to ? to : item;
+      if (!result.includes(value)) result.push(value);
+    }
+    writeTokens(this, result);
+    return true;
+  }
+  supports() { throw new TypeError("Failed to execute 'supports' on 'DOMTokenList': DOMTokenList has no supported tokens."); }
+  get value() { const {element, attribute} = tokenOwner(this); return tree.attr(element._id, attribute) || ''; }
+  set value(text) { const {element, attribute} = tokenOwner(this); element.setAttribute(attribute, domString(text)); }
+  toString() { return this.value; }
+}
+for (const name of ['forEach', 'keys', 'values', 'entries']) Object.defineProperty(DOMTokenList.prototype, name, {value: Array.prototype[name], writable: true, configurable: true});
+Object.defineProperty(DOMTokenList.prototype, Symbol.iterator, {value: Array.prototype.values, writable: true, configurable: true});
 
 class Element extends Node {
-  constructor() { super(1, ''); }
-  get style() {
-    if (!this._style) Object.defineProperty(this, '_style', {value: inlineStyle(this)});
-    return this._style;
-  }
-  set style(text) { this.setAttribute('style', String(text)); }
+  get namespaceURI() { return nsOrNull(tree.ns(this._id)); }
+  get prefix() { return nsOrNull(tree.prefix(this._id)); }
   get localName() { return tree.name(this._id); }
-  get tagName() { return this.localName.toUpperCase(); }
+  get tagName() {
+    const qualified = qualifiedNameOf(this._id);
+    return tree.ns(this._id) === HTML_NS && tree.isHtml(this._id) ? asciiUpper(qualified) : qualified;
+  }
   get nodeName() { return this.tagName; }
   get id() { return this.getAttribute('id') || ''; }
   set id(value) { this.setAttribute('id', value); }
   get className() { return this.getAttribute('class') || ''; }
   set className(value) { this.setAttribute('class', value); }
-  get classList() {
-    const element = this;
-    const list = () => element.className.split(/\s+/).filter(Boolean);
-    return {
-      contains: (name) => list().includes(name),
-      add: (...names) => element.className = [...new Set([...list(), ...names])].join(' '),
-      remove: (...names) => element.className = list().filter((n) => !names.includes(n)).join(' '),
-      toggle: (name) => { const has = list().includes(name); if (has) this.classList.remove(name); else this.classList.add(name); return !has; },
-      get length() { return list().length; },
-    };
+  get classList() { return tokenList(this, 'class'); }
+  set classList(value) { this.classList.value = value; }
+  get slot() { return this.getAttribute('slot') || ''; }
+  set slot(value) { this.setAttribute('slot', value); }
+  get attributes() { return namedNodeMap(this); }
+  hasAttributes() { return tree.attrs(this._id).length > 0; }
+  getAttributeNames() { return attributeList(this._id).map((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName)); }
+  getAttribute(name) { needArguments(arguments.length, 1, 'getAttribute', 'Element'); return tree.attr(this._id, domString(name)); }
+  getAttributeNS(namespace, localName) {
+    needArguments(arguments.length, 2, 'getAttributeNS', 'Element');
+    return tree.attrNS(this._id, namespace === null || namespace === undefined ? '' : String(namespace), domString(localName));
   }
-  get attributes() { const list = tree.attrs(this._id); const out = []; for (let i = 0; i < list.length; i += 2) out.push({name: list[i], value: list[i + 1]}); return out; }
-  getAttribute(name) { return tree.attr(this._id, String(name)); }
-  setAttribute(name, value) { tree.setAttr(this._id, String(name), String(value)); if (isMainWorld) attributeChanged(this, String(name).toLowerCase()); }
-  hasAttribute(name) { return tree.attr(this._id, String(name)) !== null; }
-  removeAttribute(name) { tree.removeAttr(this._id, String(name)); }
-  getAttributeNames() { return tree.attrs(this._id).filter((_, i) => i % 2 === 0); }
-  get children() { return tree.children(this._id).filter((id) => tree.type(id) === 1).map(wrap); }
-  get firstElementChild() { return this.children[0] || null; }
-  get lastElementChild() { const c = this.children; return c[c.length - 1] || null; }
-  get childElementCount() { return this.children.length; }
-  get nextElementSibling() { for (let n = this.nextSibling; n; n = n.nextSibling) if (n.nodeType === 1) return n; return null; }
-  get previousElementSibling() { for (let n = this.previousSibling; n; n = n.previousSibling) if (n.nodeType === 1) return n; return null; }
-  get innerHTML() { return this.childNodes.map(serialize).join(''); }
+  setAttribute(name, value) {
+    needArguments(arguments.length, 2, 'setAttribute', 'Element');
+    const qualifiedName = domString(name);
+    checkName(qualifiedName);
+    const text = domString(value);
+    const existing = findAttribute(this, qualifiedName);
+    if (existing) setAttributeValue(this, existing.ns, existing.prefix, existing.localName, text);
+    else {
+      tree.setAttr(this._id, qualifiedName, text);
+      if (isMainWorld) attributeChanged(this, asciiLower(qualifiedName));
+    }
+  }
+  setAttributeNS(namespace, name, value) {
+    needArguments(arguments.length, 3, 'setAttributeNS', 'Element');
+    const {ns, prefix, localName} = validateAndExtract(namespace, name);
+    setAttributeValue(this, ns, prefix, localName, domString(value));
+  }
+  removeAttribute(name) {
+    needArguments(arguments.length, 1, 'removeAttribute', 'Element');
+    const attribute = findAttribute(this, domString(name));
+    if (attribute) removeAttributeEntry(this, attribute);
+  }
+  removeAttributeNS(namespace, localName) {
+    needArguments(arguments.length, 2, 'removeAttributeNS', 'Element');
+    const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
+    const attribute = attributeList(this._id).find((a) => a.ns === ns && a.localName === domString(localName));
+    if (attribute) removeAttributeEntry(this, attribute);
+  }
+  toggleAttribute(name, force) {
+    needArguments(arguments.length, 1, 'toggleAttribute', 'Element');
+    const qualifiedName = domString(name);
+    checkName(qualifiedName);
+    const attribute = findAttribute(this, qualifiedName);
+    if (!attribute) {
+      if (force === undefined || force) { this.setAttribute(qualifiedName, ''); return true; }
+      return false;
+    }
+    if (force === undefined || !force) { removeAttributeEntry(this, attribute); return false; }
+    return true;
+  }
+  hasAttribute(name) { needArguments(arguments.length, 1, 'hasAttribute', 'Element'); return findAttribute(this, domString(name)) !== null; }
+  hasAttributeNS(namespace, localName) { return this.getAttributeNS(namespace, localName) !== null; }
+  getAttributeNode(name) {
+    const attribute = findAttribute(this, domString(name));
+    return attribute ? attrNode(this._id, attribute.ns, attribute.prefix, attribute.localName) : null;
+  }
+  getAttributeNodeNS(namespace, localName) {
+    const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
+    const attribute = attributeList(this._id).find((a) => a.ns === ns && a.localName === domString(localName));
+    return attribute ? attrNode(this._id, attribute.ns, attribute.prefix, attribute.localName) : null;
+  }
+  setAttributeNode(attr) { return setAttributeNode(this, attr, 'setAttributeNode'); }
+  setAttributeNodeNS(attr) { return setAttributeNode(this, attr, 'setAttributeNodeNS'); }
+  removeAttributeNode(attr) { return removeAttributeNode(this, attr); }
+  get innerHTML() {
+    const holder = tree.name(this._id) === 'template' && tree.ns(this._id) === HTML_NS ? tree.templateContent(this._id) : this._id;
+    return tree.children(holder).map((id) => serialize(wrap(id))).join('');
+  }
   set innerHTML(html) {
-    for (const child of this.childNodes) this.removeChild(child);
-    for (const id of tree.parseFragment(String(html), this.localName)) this.appendChild(wrap(id));
+    const holder = tree.name(this._id) === 'template' && tree.ns(this._id) === HTML_NS ? this.content : this;
+    const fragment = wrap(tree.createFragment(tree.doc(this._id)));
+    for (const id of tree.parseFragment(html === null ? '' : domString(html), this.localName, tree.ns(this._id))) tree.insert(fragment._id, id, 0);
+    registerTemplateHosts(fragment._id);
+    replaceAllWith(fragment, holder);
   }
   get outerHTML() { return serialize(this); }
+  matches(selectors) { needArguments(arguments.length, 1, 'matches', 'Element'); return parseSelector(domString(selectors)).some((chain) => matchChain(this._id, chain)); }
+  webkitMatchesSelector(selectors) { return this.matches(selectors); }
+  closest(selectors) {
+    needArguments(arguments.length, 1, 'closest', 'Element');
+    const chains = parseSelector(domString(selectors));
+    for (let id = this._id; tree.type(id) === ELEMENT_NODE; id = tree.parent(id)) if (chains.some((chain) => matchChain(id, chain))) return wrap(id);
+    return null;
+  }
+  insertAdjacentElement(where, element) {
+    if (!(element instanceof Element)) throw notA('insertAdjacentElement', 'Element', 2, 'Element');
+    return insertAdjacent(this, where, element);
+  }
+  insertAdjacentText(where, data) { insertAdjacent(this, where, wrap(tree.createData(tree.doc(this._id), TEXT_NODE, domString(data)))); }
+  insertAdjacentHTML(where, html) {
+    const fragment = wrap(tree.createFragment(tree.doc(this._id)));
+    const context = /^(beforebegin|afterend)$/i.test(String(where)) ? this.parentElement || this : this;
+    for (const id of tree.parseFragment(domString(html), context.localName, tree.ns(context._id))) tree.insert(fragment._id, id, 0);
+    insertAdjacent(this, where, fragment);
+  }
+  requestFullscreen(options = {}) { return requestFullscreenFor(this, options); }
+  requestPointerLock() { return requestPointerLockFor(this); }
+  getBoundingClientRect() { return {x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0}; }
+  getClientRects() { return []; }
+}
+function insertAdjacent(element, where, node) {
+  switch (String(where).toLowerCase()) {
+    case 'beforebegin': { const parent = element.parentNode; if (!parent) return null; preInsert(node, parent, element, 'insertAdjacentElement'); return node; }
+    case 'afterbegin': preInsert(node, element, element.firstChild, 'insertAdjacentElement'); return node;
+    case 'beforeend': preInsert(node, element, null, 'insertAdjacentElement'); return node;
+    case 'afterend': { const parent = element.parentNode; if (!parent) return null; preInsert(node, parent, element.nextSibling, 'insertAdjacentElement'); return node; }
+    default: throw domError('SyntaxError', `Failed to execute 'insertAdjacentElement' on 'Element': The value provided ('${where}') is not one of 'beforeBegin', 'afterBegin', 'beforeEnd', or 'afterEnd'.`);
+  }
+}
+mixin(Element, ParentNodeMembers);
+mixin(Element, ChildNodeMembers);
+mixin(Element, NonDocumentTypeChildNodeMembers);
+mixin(CharacterData, ChildNodeMembers);
+mixin(CharacterData, NonDocumentTypeChildNodeMembers);
+mixin(DocumentType, ChildNodeMembers);
+mixin(DocumentFragment, ParentNodeMembers);
+Object.defineProperty(DocumentFragment.prototype, 'getElementById', {value: function getElementById(id) { return elementById(this, id); }, writable: true, configurable: true});
+function elementById(root, id) {
+  const wanted = domString(id);
+  if (wanted === '') return null;
+  for (const node of tree.elements(root._id)) if (node !== root._id && tree.attr(node, 'id') === wanted) return wrap(node);
+  return null;
+}
+class HTMLElement extends Element {
+  get style() {
+    if (!this._style) Object.defineProperty(this, '_style', {value: inlineStyle(this)});
+    return this._style;
+  }
+  set style(text) { this.setAttribute('style', String(text)); }
+  get title() { return this.getAttribute('title') || ''; }
+  set title(value) { this.setAttribute('title', value); }
+  get lang() { return this.getAttribute('lang') || ''; }
+  set lang(value) { this.setAttribute('lang', value); }
+  get dir() { return this.getAttribute('dir') || ''; }
+  set dir(value) { this.setAttribute('dir', value); }
   get innerText() { return this.textContent; }
   set innerText(value) { this.textContent = value; }
   get value() { return this.getAttribute('value') || ''; }
@@ -305,13 +1512,25 @@ class Element extends Node {
   set name(v) { this.setAttribute('name', v); }
   get hidden() { return this.hasAttribute('hidden'); }
   set hidden(v) { if (v) this.setAttribute('hidden', ''); else this.removeAttribute('hidden'); }
+  get tabIndex() { const v = parseInt(this.getAttribute('tabindex'), 10); return Number.isNaN(v) ? (/^(a|button|input|select|textarea)$/.test(this.localName) ? 0 : -1) : v; }
+  set tabIndex(v) { this.setAttribute('tabindex', String(Number(v) | 0)); }
+  get dataset() {
+    const element = this;
+    const attribute = (key) => 'data-' + String(key).replace(/[A-Z]/g, (c) => '-' + c.toLowerCase());
+    return new Proxy({}, {
+      get: (t, key) => (typeof key === 'string' ? element.getAttribute(attribute(key)) ?? undefined : undefined),
+      set: (t, key, value) => { element.setAttribute(attribute(key), value); return true; },
+      deleteProperty: (t, key) => { element.removeAttribute(attribute(key)); return true; },
+      has: (t, key) => typeof key === 'string' && element.hasAttribute(attribute(key)),
+    });
+  }
   get contentWindow() { const frame = tree.frame(this._id); return frame ? windowValue(native.frameWindow(frame)) : null; }
-  matches(selector) { return parseSelector(selector).some((chain) => matchChain(this._id, chain)); }
-  closest(selector) { for (let e = this; e instanceof Element; e = e.parentNode) if (e.matches(selector)) return e; return null; }
-  querySelector(selector) { return querySelectorAll(this, selector, true)[0] || null; }
-  querySelectorAll(selector) { return querySelectorAll(this, selector); }
-  getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
-  getElementsByClassName(name) { return querySelectorAll(this, '.' + String(name).trim().split(/\s+/).join('.')); }
+  // The document of a frame this document may reach (of its origin); null for another's.
+  get contentDocument() {
+    const window = this.contentWindow;
+    if (!window) return null;
+    try { return window.document || null; } catch (e) { return null; }
+  }
   click() {
     const event = new MouseEvent('click', {bubbles: true, cancelable: true});
     dispatchInEveryWorld(this, event, {bubbles: true, cancelable: true});
@@ -323,31 +1542,104 @@ class Element extends Node {
     activateLink(this, event);
   }
   get files() { return this._files ? this._files.slice() : (this.localName === 'input' ? [] : undefined); }
-  requestFullscreen(options = {}) { return requestFullscreenFor(this, options); }
-  requestPointerLock() { return requestPointerLockFor(this); }
-  focus() { tree.setActive(this._id); dispatch(this, new Event('focus')); }
-  blur() { if (tree.active() === this._id) { const body = currentDocument.body; tree.setActive(body ? body._id : 0); } dispatch(this, new Event('blur')); }
-  getBoundingClientRect() { return {x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0}; }
+  focus() { tree.setActive(this._id); dispatch(this, new FocusEvent('focus')); }
+  blur() { if (tree.active() === this._id) { const body = currentDocument.body; tree.setActive(body ? body._id : 0); } dispatch(this, new FocusEvent('blur')); }
 }
-class HTMLElement extends Element {}
-
-function makeElement(name) { return wrap(tree.create(1, String(name))); }
-
-function serialize(node) {
-  if (node.nodeType === 3) {
-    const parent = node.parentNode && node.parentNode.localName;
-    return parent === 'script' || parent === 'style' ? node.data : escapeText(node.data);
+class SVGElement extends Element {
+  get style() {
+    if (!this._style) Object.defineProperty(this, '_style', {value: inlineStyle(this)});
+    return this._style;
   }
-  if (node.nodeType === 8) return '<!--' + node.data + '-->';
-  if (node.nodeType !== 1) return node.childNodes.map(serialize).join('');
-  let html = '<' + node.localName;
-  const attributes = tree.attrs(node._id);
-  for (let i = 0; i < attributes.length; i += 2) html += ' ' + attributes[i] + '="' + escapeAttribute(attributes[i + 1]) + '"';
-  html += '>';
-  if (VOID.has(node.localName)) return html;
-  return html + node.childNodes.map(serialize).join('') + '</' + node.localName + '>';
+}
+class MathMLElement extends Element {}
+// The HTML elements' interfaces, by the names of their elements. The interfaces carry no
+// members of their own beyond these: their elements read and write their attributes.
+const HTML_ELEMENT_INTERFACES = {
+  HTMLAnchorElement: 'a', HTMLAreaElement: 'area', HTMLBRElement: 'br', HTMLBaseElement: 'base', HTMLBodyElement: 'body',
+  HTMLButtonElement: 'button', HTMLCanvasElement: 'canvas', HTMLDListElement: 'dl', HTMLDataElement: 'data',
+  HTMLDataListElement: 'datalist', HTMLDetailsElement: 'details', HTMLDialogElement: 'dialog', HTMLDivElement: 'div',
+  HTMLEmbedElement: 'embed', HTMLFieldSetElement: 'fieldset', HTMLFormElement: 'form', HTMLHRElement: 'hr',
+  HTMLHeadElement: 'head', HTMLHeadingElement: 'h1 h2 h3 h4 h5 h6', HTMLHtmlElement: 'html', HTMLIFrameElement: 'iframe',
+  HTMLImageElement: 'img', HTMLInputElement: 'input', HTMLLIElement: 'li', HTMLLabelElement: 'label',
+  HTMLLegendElement: 'legend', HTMLLinkElement: 'link', HTMLMapElement: 'map', HTMLMenuElement: 'menu', HTMLMetaElement: 'meta',
+  HTMLMeterElement: 'meter', HTMLModElement: 'ins del', HTMLOListElement: 'ol', HTMLObjectElement: 'object',
+  HTMLOptGroupElement: 'optgroup', HTMLOptionElement: 'option', HTMLOutputElement: 'output', HTMLParagraphElement: 'p',
+  HTMLPictureElement: 'picture', HTMLPreElement: 'pre listing xmp', HTMLProgressElement: 'progress',
+  HTMLQuoteElement: 'blockquote q', HTMLScriptElement: 'script', HTMLSelectElement: 'select', HTMLSlotElement: 'slot',
+  HTMLSourceElement: 'source', HTMLSpanElement: 'span', HTMLStyleElement: 'style', HTMLTableCaptionElement: 'caption',
+  HTMLTableCellElement: 'td th', HTMLTableColElement: 'col colgroup', HTMLTableElement: 'table',
+  HTMLTableRowElement: 'tr', HTMLTableSectionElement: 'thead tbody tfoot', HTMLTemplateElement: 'template',
+  HTMLTextAreaElement: 'textarea', HTMLTimeElement: 'time', HTMLTitleElement: 'title', HTMLTrackElement: 'track',
+  HTMLUListElement: 'ul', HTMLAudioElement: 'audio', HTMLVideoElement: 'video', HTMLFrameSetElement: 'frameset',
+  HTMLFrameElement: 'frame', HTMLMarqueeElement: 'marquee', HTMLFontElement: 'font', HTMLDirectoryElement: 'dir',
+  HTMLParamElement: 'param',
+};
+// Elements of the HTML standard whose interface is HTMLElement itself; other names are unknown.
+const PLAIN_HTML_ELEMENTS = new Set(('abbr acronym address article aside b basefont bdi bdo big center cite code dd dfn dt em ' +
+    'figcaption figure footer header hgroup i kbd main mark nav nobr noembed noframes noscript plaintext rb rp rt rtc ' +
+    'ruby s samp search section small strike strong sub summary sup tt u var wbr').split(' '));
+class HTMLUnknownElement extends HTMLElement {}
+const htmlElementClasses = new Map();
+const domInterfaces = {HTMLUnknownElement};
+for (const [name, tags] of Object.entries(HTML_ELEMENT_INTERFACES)) {
+  const InterfaceClass = {[name]: class extends HTMLElement {}}[name];
+  domInterfaces[name] = InterfaceClass;
+  for (const tag of tags.split(' ')) htmlElementClasses.set(tag, InterfaceClass);
+}
+Object.defineProperty(domInterfaces.HTMLTemplateElement.prototype, 'content', {
+  get() { const id = tree.templateContent(this._id); templateHosts.set(id, this._id); return wrap(id); },
+  enumerable: true, configurable: true,
+});
+function elementClass(ns, localName) {
+  if (ns === HTML_NS) return htmlElementClasses.get(localName) || (PLAIN_HTML_ELEMENTS.has(localName) || localName.includes('-') ? HTMLElement : HTMLUnknownElement);
+  if (ns === SVG_NS) return SVGElement;
+  if (ns === MATHML_NS) return MathMLElement;
+  return Element;
+}
+// The element createElement() makes in `document`: HTML in an HTML document (and an XHTML one).
+function createElementIn(document, localName) {
+  const name = domString(localName);
+  checkName(name);
+  const html = tree.isHtml(document._id);
+  const ns = html || tree.data(document._id) === 'application/xhtml+xml' ? HTML_NS : '';
+  return wrap(tree.createElement(document._id, ns, '', html ? asciiLower(name) : name));
+}
+function createElementNSIn(document, namespace, qualifiedName) {
+  const {ns, prefix, localName} = validateAndExtract(namespace, qualifiedName);
+  return wrap(tree.createElement(document._id, ns || '', prefix || '', localName));
 }
 
+// Markup: the HTML fragment serialisation of a node's subtree.
+const RAW_TEXT_PARENTS = new Set(['style', 'script', 'xmp', 'iframe', 'noembed', 'noframes', 'plaintext']);
+function serialize(node) {
+  const out = [];
+  serializeInto(node._id, out);
+  return out.join('');
+}
+function serializeInto(id, out) {
+  const type = tree.type(id);
+  if (type === TEXT_NODE || type === CDATA_SECTION_NODE) {
+    const parent = tree.parent(id);
+    out.push(tree.type(parent) === ELEMENT_NODE && tree.ns(parent) === HTML_NS && RAW_TEXT_PARENTS.has(tree.name(parent)) ? tree.data(id) : escapeText(tree.data(id)));
+    return;
+  }
+  if (type === COMMENT_NODE) { out.push('<!--' + tree.data(id) + '-->'); return; }
+  if (type === PROCESSING_INSTRUCTION_NODE) { out.push('<?' + tree.name(id) + ' ' + tree.data(id) + '>'); return; }
+  if (type === DOCUMENT_TYPE_NODE) { out.push('<!DOCTYPE ' + tree.name(id) + '>'); return; }
+  if (type !== ELEMENT_NODE) { for (const child of tree.children(id)) serializeInto(child, out); return; }
+  const name = tree.ns(id) === HTML_NS || tree.ns(id) === SVG_NS || tree.ns(id) === MATHML_NS ? tree.name(id) : qualifiedNameOf(id);
+  out.push('<' + name);
+  const attributes = tree.attrs(id);
+  for (let i = 0; i < attributes.length; i += 4) {
+    const prefix = attributes[i] === XML_NS ? 'xml:' : attributes[i] === XMLNS_NS && attributes[i + 2] !== 'xmlns' ? 'xmlns:' : attributes[i] === 'http://www.w3.org/1999/xlink' ? 'xlink:' : (attributes[i + 1] ? attributes[i + 1] + ':' : '');
+    out.push(' ' + prefix + attributes[i + 2] + '="' + escapeAttribute(attributes[i + 3]) + '"');
+  }
+  out.push('>');
+  if (tree.ns(id) === HTML_NS && VOID.has(tree.name(id))) return;
+  const holder = tree.ns(id) === HTML_NS && tree.name(id) === 'template' ? tree.templateContent(id) : id;
+  for (const child of tree.children(holder)) serializeInto(child, out);
+  out.push('</' + name + '>');
+}
 // Selectors: type, #id, .class, [attr], [attr=value] compounds, joined by descendant (' ') and
 // child ('>') combinators, in comma-separated lists.
 // Pages ask for the same few selectors again and again: their parses are kept (the chains are
@@ -414,67 +1706,125 @@ function matchChain(id, chain, index = chain.length - 1) {
   }
   return false;
 }
+// The ids of the elements below `root` that match, in tree order.
 function querySelectorAll(root, selector, firstOnly = false) {
   const chains = parseSelector(selector);
   const found = [];
   for (const id of tree.elements(root._id)) {
     if (id === root._id || !chains.some((chain) => matchChain(id, chain))) continue;
-    found.push(wrap(id));
+    found.push(id);
     if (firstOnly) break;
   }
   return found;
 }
 
+// Documents: the frame's own (DOCUMENT_ID), and those scripts make, which have no window.
+function isFrameDocument(document) { return document._id === DOCUMENT_ID; }
 class Document extends Node {
-  constructor() { super(9, ''); }
-  get nodeName() { return '#document'; }
-  get URL() { return tree.url(); }
-  get readyState() { return tree.readyState(); }
-  get activeElement() { return wrap(tree.active()); }
-  get documentURI() { return this.URL; }
-  get baseURI() {
-    const base = this.querySelector('base[href]');
-    return base ? (native.resolve(this.URL, base.getAttribute('href')) || this.URL) : this.URL;
+  constructor() { super(() => tree.createDocument(false, 'application/xml')); }
+  get implementation() {
+    if (!this._implementation) Object.defineProperty(this, '_implementation', {value: makeImplementation(this)});
+    return this._implementation;
   }
-  get documentElement() { return this.children[0] || null; }
-  get children() { return tree.children(this._id).filter((id) => tree.type(id) === 1).map(wrap); }
-  get head() { return this.querySelector('head'); }
-  get body() { return this.querySelector('body'); }
+  get URL() { return isFrameDocument(this) ? tree.url() : 'about:blank'; }
+  get documentURI() { return this.URL; }
+  get compatMode() { return tree.isHtml(this._id) && !this.doctype && isFrameDocument(this) ? 'BackCompat' : 'CSS1Compat'; }
+  get characterSet() { return 'UTF-8'; }
+  get charset() { return 'UTF-8'; }
+  get inputEncoding() { return 'UTF-8'; }
+  get contentType() { return tree.data(this._id); }
+  get doctype() { return wrap(tree.children(this._id).find((id) => tree.type(id) === DOCUMENT_TYPE_NODE)); }
+  get documentElement() { return wrap(elementChildren(this._id)[0]); }
+  get readyState() { return isFrameDocument(this) ? tree.readyState() : 'complete'; }
+  get activeElement() { return isFrameDocument(this) ? wrap(tree.active()) : null; }
+  get baseURI() {
+    const base = wrap(querySelectorAll(this, 'base[href]', true)[0]);
+    const url = isFrameDocument(this) ? this.URL : currentDocument.URL;
+    return base ? (native.resolve(url, base.getAttribute('href')) || url) : url;
+  }
+  get head() { return wrap(htmlChild(this, 'head')); }
+  get body() { return wrap(htmlChild(this, 'body') || htmlChild(this, 'frameset')); }
   get title() {
-    const element = this.querySelector('title');
-    return element ? element.textContent.replace(/\s+/g, ' ').trim() : '';
+    const element = wrap(querySelectorAll(this, 'title', true)[0]);
+    return element ? element.textContent.replace(/[\t\n\f\r ]+/g, ' ').trim() : '';
   }
   set title(value) {
-    let element = this.querySelector('title');
+    let element = wrap(querySelectorAll(this, 'title', true)[0]);
     if (!element) {
-      element = this.createElement('title');
-      const head = this.head || this.documentElement;
+      const head = this.head;
       if (!head) return;
+      element = this.createElement('title');
       head.appendChild(element);
     }
     element.textContent = value;
   }
-  get styleSheets() { return styleSheets().sheets.slice(); }
+  get styleSheets() { return isFrameDocument(this) ? styleSheets().sheets.slice() : []; }
   get hidden() { return tree.hidden(); }
   get visibilityState() { return tree.hidden() ? 'hidden' : 'visible'; }
-  get defaultView() { return global; }
+  get defaultView() { return isFrameDocument(this) ? global : null; }
   get cookie() { return ''; }
   set cookie(value) {}
-  hasFocus() { return !tree.hidden(); }
-  createElement(name) { return makeElement(name); }
-  createTextNode(text) { return new Text(String(text)); }
-  createComment(text) { return new Comment(String(text)); }
-  createDocumentFragment() { return new DocumentFragment(); }
-  createEvent() { return new Event(''); }
-  getElementById(id) {
-    const wanted = String(id);
-    for (const node of tree.elements(DOCUMENT_ID)) if (tree.attr(node, 'id') === wanted) return wrap(node);
-    return null;
+  hasFocus() { return isFrameDocument(this) && !tree.hidden(); }
+  createElement(localName) { needArguments(arguments.length, 1, 'createElement', 'Document'); return createElementIn(this, localName); }
+  createElementNS(namespace, qualifiedName) { needArguments(arguments.length, 2, 'createElementNS', 'Document'); return createElementNSIn(this, namespace, qualifiedName); }
+  createTextNode(data) { needArguments(arguments.length, 1, 'createTextNode', 'Document'); return wrap(tree.createData(this._id, TEXT_NODE, domString(data))); }
+  createCDATASection(data) {
+    needArguments(arguments.length, 1, 'createCDATASection', 'Document');
+    if (tree.isHtml(this._id)) throw domError('NotSupportedError', "Failed to execute 'createCDATASection' on 'Document': This operation is not supported for HTML documents.");
+    const text = domString(data);
+    if (text.includes(']]>')) throw domError('InvalidCharacterError', "Failed to execute 'createCDATASection' on 'Document': String cannot contain ']]>' since that is the end delimiter of a CData section.");
+    return wrap(tree.createData(this._id, CDATA_SECTION_NODE, text));
   }
-  querySelector(selector) { return querySelectorAll(this, selector, true)[0] || null; }
-  querySelectorAll(selector) { return querySelectorAll(this, selector); }
-  getElementsByTagName(name) { return querySelectorAll(this, String(name)); }
-  getElementsByClassName(name) { return Element.prototype.getElementsByClassName.call(this, name); }
+  createComment(data) { needArguments(arguments.length, 1, 'createComment', 'Document'); return wrap(tree.createData(this._id, COMMENT_NODE, domString(data))); }
+  createProcessingInstruction(target, data) {
+    needArguments(arguments.length, 2, 'createProcessingInstruction', 'Document');
+    const name = domString(target);
+    const text = domString(data);
+    checkName(name);
+    if (text.includes('?>')) throw domError('InvalidCharacterError', "Failed to execute 'createProcessingInstruction' on 'Document': The data provided contains '?>'.");
+    return wrap(tree.createPI(this._id, name, text));
+  }
+  createDocumentFragment() { return wrap(tree.createFragment(this._id)); }
+  createAttribute(localName) {
+    needArguments(arguments.length, 1, 'createAttribute', 'Document');
+    const name = domString(localName);
+    checkName(name);
+    return makeAttr(this._id, null, null, tree.isHtml(this._id) ? asciiLower(name) : name, '');
+  }
+  createAttributeNS(namespace, qualifiedName) {
+    needArguments(arguments.length, 2, 'createAttributeNS', 'Document');
+    const {ns, prefix, localName} = validateAndExtract(namespace, qualifiedName);
+    return makeAttr(this._id, ns, prefix, localName, '');
+  }
+  createEvent(interfaceName) {
+    needArguments(arguments.length, 1, 'createEvent', 'Document');
+    const EventClass = CREATE_EVENT_INTERFACES[asciiLower(domString(interfaceName))];
+    if (!EventClass) throw domError('NotSupportedError', `Failed to execute 'createEvent' on 'Document': The provided event type ('${interfaceName}') is invalid.`);
+    return uninitializedEvent(EventClass);
+  }
+  importNode(node, deep = false) {
+    const source = nodeArgument(node, 'importNode', 'Document', 1);
+    if (!(source instanceof Attr) && tree.type(source._id) === DOCUMENT_NODE) throw domError('NotSupportedError', "Failed to execute 'importNode' on 'Document': The node provided is a document, which may not be imported.");
+    return cloneInto(source, !!deep, this._id);
+  }
+  adoptNode(node) {
+    const source = nodeArgument(node, 'adoptNode', 'Document', 1);
+    if (source instanceof Attr) {
+      const state = attrOf(source);
+      if (state.element) removeAttributeNode(wrap(state.element), source);
+      state.document = this._id;
+      return source;
+    }
+    if (tree.type(source._id) === DOCUMENT_NODE) throw domError('NotSupportedError', "Failed to execute 'adoptNode' on 'Document': The node provided is a document, which may not be adopted.");
+    if (tree.parent(source._id)) removeNode(source);
+    tree.adopt(source._id, this._id);
+    return source;
+  }
+  getElementById(id) { needArguments(arguments.length, 1, 'getElementById', 'Document'); return elementById(this, id); }
+  getElementsByName(name) {
+    const wanted = domString(name);
+    return makeLiveList(NodeList.prototype, descendantElements(this._id, (id) => tree.ns(id) === HTML_NS && tree.attr(id, 'name') === wanted), false);
+  }
   write(...texts) { writeDocument(texts.map(String).join('')); }
   writeln(...texts) { writeDocument(texts.map(String).join('') + '\n'); }
   get fullscreenElement() { return fullscreen.element; }
@@ -483,6 +1833,73 @@ class Document extends Node {
   exitFullscreen() { return exitFullscreen(); }
   get pointerLockElement() { return pointerLock.element; }
   exitPointerLock() { if (pointerLock.element) native.pointerLock(false, false); }
+}
+mixin(Document, ParentNodeMembers);
+class XMLDocument extends Document {}
+// The child of the document element named `name`, for head and body.
+function htmlChild(document, name) {
+  const root = elementChildren(document._id)[0];
+  if (!root || tree.name(root) !== 'html' || tree.ns(root) !== HTML_NS) return 0;
+  return elementChildren(root).find((id) => tree.name(id) === name && tree.ns(id) === HTML_NS) || 0;
+}
+
+// document.implementation.
+class DOMImplementation {
+  constructor() { throw illegalConstructor(); }
+  createDocumentType(qualifiedName, publicId, systemId) {
+    needArguments(arguments.length, 3, 'createDocumentType', 'DOMImplementation');
+    const name = domString(qualifiedName);
+    checkName(name);
+    if (!XML_QNAME.test(name)) throw domError('InvalidCharacterError', `'${name}' is not a valid qualified name.`);
+    return wrap(tree.createDoctype(implementationDocument(this)._id, name, domString(publicId), domString(systemId)));
+  }
+  createDocument(namespace, qualifiedName, doctype = null) {
+    needArguments(arguments.length, 2, 'createDocument', 'DOMImplementation');
+    const ns = namespace === null || namespace === undefined ? '' : String(namespace);
+    const contentType = ns === HTML_NS ? 'application/xhtml+xml' : ns === SVG_NS ? 'image/svg+xml' : 'application/xml';
+    const document = wrap(tree.createDocument(false, contentType));
+    const name = qualifiedName === null ? '' : domString(qualifiedName);
+    const element = name === '' ? null : createElementNSIn(document, namespace, name);
+    if (doctype !== null && doctype !== undefined) document.appendChild(nodeArgument(doctype, 'createDocument', 'DOMImplementation', 3));
+    if (element) document.appendChild(element);
+    return document;
+  }
+  createHTMLDocument(title) {
+    const document = wrap(tree.createDocument(true, 'text/html'));
+    document.appendChild(wrap(tree.createDoctype(document._id, 'html', '', '')));
+    const html = createElementIn(document, 'html');
+    document.appendChild(html);
+    html.appendChild(createElementIn(document, 'head'));
+    if (title !== undefined) {
+      const element = createElementIn(document, 'title');
+      element.appendChild(document.createTextNode(title));
+      html.firstChild.appendChild(element);
+    }
+    html.appendChild(createElementIn(document, 'body'));
+    return document;
+  }
+  hasFeature() { return true; }
+}
+function makeImplementation(document) {
+  const implementation = Object.create(DOMImplementation.prototype);
+  Object.defineProperty(implementation, '_document', {value: document});
+  return implementation;
+}
+function implementationDocument(implementation) {
+  const document = implementation && implementation._document;
+  if (!(document instanceof Document)) throw new TypeError('Illegal invocation');
+  return document;
+}
+
+// Interface objects as scripts see them: their names as the tag of their objects.
+Object.assign(domInterfaces, {
+  DOMException, Event, CustomEvent, MessageEvent, UIEvent, FocusEvent, MouseEvent, KeyboardEvent, WheelEvent, ErrorEvent,
+  PromiseRejectionEvent, BeforeUnloadEvent, EventTarget, AbortController, AbortSignal, Node, NodeList, HTMLCollection,
+  CharacterData, Text, CDATASection, Comment, ProcessingInstruction, DocumentType, DocumentFragment, Attr, NamedNodeMap,
+  DOMTokenList, Element, HTMLElement, SVGElement, MathMLElement, Document, XMLDocument, DOMImplementation,
+});
+for (const [name, InterfaceClass] of Object.entries(domInterfaces)) {
+  Object.defineProperty(InterfaceClass.prototype, Symbol.toStringTag, {value: name, configurable: true});
 }
 
 // The document, and the tree changes the engine follows.
@@ -497,6 +1914,8 @@ function forEachElement(node, callback) { for (const id of tree.elements(node._i
 function nodeInserted(node) {
   if (!connected(node)) return;
   forEachElement(node, (element) => {
+    // Only HTML's elements ask the engine for frames, scripts and sheets.
+    if (tree.ns(element._id) !== HTML_NS) return;
     if (isFrameOwner(element)) attachFrame(element);
     else if (element.localName === 'script') runScriptElement(element);
     else if (element.localName === 'title') updateTitle();
@@ -1400,7 +2819,7 @@ const properties = {
   navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices, permissions, setAppBadge, clearAppBadge,
               userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return stickyActivation || userActivation; }}},
   name: native.frameName(),
-  CSSStyleDeclaration, CSSStyleSheet, Node, Element, HTMLElement, Text, Comment, Document, DocumentFragment, EventTarget, Event, CustomEvent, MessageEvent, MouseEvent, ErrorEvent, KeyboardEvent, WheelEvent, DOMException, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
+  ...domInterfaces, CSSStyleDeclaration, CSSStyleSheet, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
   setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
   setInterval: (callback, delay = 0, ...args) => addTimer(callback, delay, args, true),
   clearTimeout: (id) => { timers.delete(id); },
@@ -1458,7 +2877,7 @@ function dispatchInEveryWorld(target, event, init) {
   const id = target === windowTarget ? 0 : target._id;
   const kind = event instanceof KeyboardEvent ? 'KeyboardEvent' : event instanceof WheelEvent ? 'WheelEvent' :
       event instanceof MouseEvent ? 'MouseEvent' : 'Event';
-  if (tree.shareNodeEvent(id, kind, event.type, JSON.stringify(init)) && event.cancelable) event.defaultPrevented = true;
+  if (tree.shareNodeEvent(id, kind, event.type, JSON.stringify(init))) cancel(eventOf(event));
 }
 // The engine's events of the document reach every world's listeners, this world's first. True
 // when a listener cancelled the event.
@@ -1469,8 +2888,7 @@ function fireDocumentEvent(type, bubbles) {
   if (isMainWorld) tree.shareEvent(DOCUMENT_TARGET, type, bubbles, false);
 }
 function fireWindowEvent(type, cancelable = false) {
-  const event = new Event(type, {cancelable});
-  if (type === 'beforeunload') event.returnValue = '';
+  const event = type === 'beforeunload' ? new BeforeUnloadEvent(type, {cancelable}) : new Event(type, {cancelable});
   dispatch(windowTarget, event);
   if (type === 'unload') timers.clear();
   const cancelled = event.defaultPrevented ||
@@ -1503,7 +2921,7 @@ return {
     reportDraggableRegions();
     if (currentDocument.body && currentDocument.body.hasChildNodes()) native.meaningfulLayout(0);
     native.meaningfulLayout(1);
-    const icons = currentDocument.querySelectorAll('link[rel]').filter((link) => link.getAttribute('rel').toLowerCase().split(/\s+/).includes('icon'));
+    const icons = wrapAll(querySelectorAll(currentDocument, 'link[rel]')).filter((link) => link.getAttribute('rel').toLowerCase().split(/\s+/).includes('icon'));
     return icons.map((link) => link.href);
   },
   load() {
@@ -1618,9 +3036,7 @@ return {
   },
   stopFinding() { findSession = null; },
   reportRejection(reason, promise) {
-    const event = new Event('unhandledrejection', {cancelable: true});
-    event.reason = reason;
-    event.promise = promise;
+    const event = new PromiseRejectionEvent('unhandledrejection', {cancelable: true, reason, promise});
     dispatch(windowTarget, event);
     if (!event.defaultPrevented)
       native.log(3, 'Uncaught (in promise) ' + (reason instanceof Error ? String(reason) : stringify(reason)), 0, documentUrl);

@@ -1,5 +1,6 @@
 #include "engine/renderer/dom_tree_natives.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,10 +117,141 @@ void Create(const Info& info) {
   info.GetReturnValue().Set(tree ? tree->Create(Id(info, 0), Utf8(info.GetIsolate(), info[1])) : 0);
 }
 
+// (document, namespace, prefix, local name): an element of another document than the frame's
+// own, or of another namespace than HTML's.
+void CreateElement(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().Set(tree ? tree->CreateElement(Id(info, 0), Utf8(isolate, info[1]),
+                                                       Utf8(isolate, info[2]),
+                                                       Utf8(isolate, info[3]))
+                                 : 0);
+}
+
+// (document, type, data): text, a CDATA section or a comment.
+void CreateData(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(
+      tree ? tree->CreateCharacterData(Id(info, 0), Id(info, 1), Utf8(info.GetIsolate(), info[2]))
+           : 0);
+}
+
+// (document, target, data)
+void CreateProcessingInstruction(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().Set(tree ? tree->CreateProcessingInstruction(
+                                       Id(info, 0), Utf8(isolate, info[1]), Utf8(isolate, info[2]))
+                                 : 0);
+}
+
+// (document, name, public id, system id)
+void CreateDoctype(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().Set(tree ? tree->CreateDoctype(Id(info, 0), Utf8(isolate, info[1]),
+                                                       Utf8(isolate, info[2]),
+                                                       Utf8(isolate, info[3]))
+                                 : 0);
+}
+
+void CreateFragment(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->CreateFragment(Id(info, 0)) : 0);
+}
+
+// (html, content type)
+void CreateDocument(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().Set(
+      tree ? tree->CreateDocument(info[0]->BooleanValue(isolate), Utf8(isolate, info[1])) : 0);
+}
+
+// (id, deep, document: 0 the node's own)
 void Clone(const Info& info) {
   NodeTree* tree = TreeOf(info);
   info.GetReturnValue().Set(
-      tree ? tree->Clone(Id(info, 0), info[1]->BooleanValue(info.GetIsolate())) : 0);
+      tree ? tree->Clone(Id(info, 0), info[1]->BooleanValue(info.GetIsolate()), Id(info, 2)) : 0);
+}
+
+void NamespaceUri(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(
+      V8String(info.GetIsolate(), tree ? tree->namespace_uri(Id(info, 0)) : ""));
+}
+
+void Prefix(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(V8String(info.GetIsolate(), tree ? tree->prefix(Id(info, 0)) : ""));
+}
+
+void SystemId(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(V8String(info.GetIsolate(), tree ? tree->system_id(Id(info, 0)) : ""));
+}
+
+void Document(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->document(Id(info, 0)) : 0);
+}
+
+void IsHtmlDocument(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree && tree->IsHtmlDocument(Id(info, 0)));
+}
+
+void Adopt(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->Adopt(Id(info, 0), Id(info, 1));
+}
+
+void TemplateContent(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->TemplateContent(Id(info, 0)) : 0);
+}
+
+void Root(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->Root(Id(info, 0)) : 0);
+}
+
+void Version(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? tree->version() : 0u);
+}
+
+// The sibling of the node on one side: +1 the next, -1 the previous; 0 when none.
+void Sibling(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  const int id = Id(info, 0);
+  const int parent = tree ? tree->parent(id) : 0;
+  if (!parent) {
+    info.GetReturnValue().Set(0);
+    return;
+  }
+  const std::vector<int>& siblings = tree->children(parent);
+  const auto at = std::find(siblings.begin(), siblings.end(), id);
+  const bool next = Id(info, 1) > 0;
+  if (next)
+    info.GetReturnValue().Set(at + 1 < siblings.end() ? *(at + 1) : 0);
+  else
+    info.GetReturnValue().Set(at != siblings.begin() ? *(at - 1) : 0);
+}
+
+// The index-th child; 0 when none.
+void ChildAt(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  const std::vector<int>& children = tree ? tree->children(Id(info, 0)) : std::vector<int>();
+  const int index = Id(info, 1);
+  info.GetReturnValue().Set(index >= 0 && static_cast<size_t>(index) < children.size()
+                                ? children[static_cast<size_t>(index)]
+                                : 0);
+}
+
+void ChildCount(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(tree ? static_cast<int>(tree->children(Id(info, 0)).size()) : 0);
 }
 
 void Insert(const Info& info) {
@@ -160,6 +292,13 @@ void Attribute(const Info& info) {
     info.GetReturnValue().SetNull();
 }
 
+// What follows a change of the attribute `name` of element `id`.
+void AttributeChanged(const Info& info, int id, const std::string& name) {
+  PassOnChange(info, TreeChange::kAttribute, id, V8String(info.GetIsolate(), name));
+  if (RenderFrame* frame = LinkOf(info)->frame)
+    frame->DidChangeAttribute(name);
+}
+
 void SetAttribute(const Info& info) {
   NodeTree* tree = TreeOf(info);
   if (!tree)
@@ -168,9 +307,7 @@ void SetAttribute(const Info& info) {
   const int id = Id(info, 0);
   const std::string name = Utf8(isolate, info[1]);
   tree->SetAttribute(id, name, Utf8(isolate, info[2]));
-  PassOnChange(info, TreeChange::kAttribute, id, info[1]);
-  if (RenderFrame* frame = LinkOf(info)->frame)
-    frame->DidChangeAttribute(name);
+  AttributeChanged(info, id, name);
 }
 
 void RemoveAttribute(const Info& info) {
@@ -179,25 +316,60 @@ void RemoveAttribute(const Info& info) {
   const std::string name = Utf8(info.GetIsolate(), info[1]);
   const bool removed = tree && tree->RemoveAttribute(id, name);
   info.GetReturnValue().Set(removed);
-  if (!removed)
-    return;
-  PassOnChange(info, TreeChange::kAttribute, id, info[1]);
-  if (RenderFrame* frame = LinkOf(info)->frame)
-    frame->DidChangeAttribute(name);
+  if (removed)
+    AttributeChanged(info, id, name);
 }
 
-// [name, value, name, value, …]
+// [namespace, prefix, local name, value, …], in order; an empty namespace or prefix is none.
 void Attributes(const Info& info) {
   NodeTree* tree = TreeOf(info);
   v8::Isolate* isolate = info.GetIsolate();
   std::vector<v8::Local<v8::Value>> values;
   if (tree) {
-    for (const auto& [name, value] : tree->attributes(Id(info, 0))) {
-      values.push_back(V8String(isolate, name));
-      values.push_back(V8String(isolate, value));
+    for (const renderer::Attribute& attribute : tree->attributes(Id(info, 0))) {
+      values.push_back(V8String(isolate, attribute.namespace_uri));
+      values.push_back(V8String(isolate, attribute.prefix));
+      values.push_back(V8String(isolate, attribute.name));
+      values.push_back(V8String(isolate, attribute.value));
     }
   }
   info.GetReturnValue().Set(v8::Array::New(isolate, values.data(), values.size()));
+}
+
+void AttributeNS(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  const std::string* value =
+      tree ? tree->GetAttributeNS(Id(info, 0), Utf8(isolate, info[1]), Utf8(isolate, info[2]))
+           : nullptr;
+  if (value)
+    info.GetReturnValue().Set(V8String(isolate, *value));
+  else
+    info.GetReturnValue().SetNull();
+}
+
+// (id, namespace, prefix, local name, value)
+void SetAttributeNS(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  if (!tree)
+    return;
+  v8::Isolate* isolate = info.GetIsolate();
+  const int id = Id(info, 0);
+  const std::string local_name = Utf8(isolate, info[3]);
+  tree->SetAttributeNS(id, Utf8(isolate, info[1]), Utf8(isolate, info[2]), local_name,
+                       Utf8(isolate, info[4]));
+  AttributeChanged(info, id, local_name);
+}
+
+void RemoveAttributeNS(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  const int id = Id(info, 0);
+  const std::string local_name = Utf8(isolate, info[2]);
+  const bool removed = tree && tree->RemoveAttributeNS(id, Utf8(isolate, info[1]), local_name);
+  info.GetReturnValue().Set(removed);
+  if (removed)
+    AttributeChanged(info, id, local_name);
 }
 
 void TextContent(const Info& info) {
@@ -271,15 +443,17 @@ void SetActiveElement(const Info& info) {
     tree->set_active_element(Id(info, 0));
 }
 
-// The nodes of `html` parsed as the contents of a <`context`> element (innerHTML), not in the
-// document yet. Their scripts are marked started: markup set into a document never runs script.
+// The nodes of `html` parsed as the contents of a <`context`> element of `namespace`
+// (innerHTML), not in the document yet. Their scripts are marked started: markup set into a
+// document never runs script.
 void ParseFragment(const Info& info) {
   NodeTree* tree = TreeOf(info);
   v8::Isolate* isolate = info.GetIsolate();
   std::vector<int> ids;
   if (tree) {
-    const std::vector<std::unique_ptr<renderer::DomNode>> nodes = renderer::ParseHtmlFragment(
-        renderer::DecodeToUtf8(Utf8(isolate, info[0]), ""), Utf8(isolate, info[1]));
+    const std::vector<std::unique_ptr<renderer::DomNode>> nodes =
+        renderer::ParseHtmlFragment(renderer::DecodeToUtf8(Utf8(isolate, info[0]), ""),
+                                    Utf8(isolate, info[1]), Utf8(isolate, info[2]));
     for (const auto& node : nodes) {
       if (const int id = tree->Import(*node)) {
         tree->MarkScriptsStarted(id);
@@ -380,12 +554,33 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"elements", &Elements},
       {"create", &Create},
       {"clone", &Clone},
+      {"createElement", &CreateElement},
+      {"createData", &CreateData},
+      {"createPI", &CreateProcessingInstruction},
+      {"createDoctype", &CreateDoctype},
+      {"createFragment", &CreateFragment},
+      {"createDocument", &CreateDocument},
+      {"ns", &NamespaceUri},
+      {"prefix", &Prefix},
+      {"systemId", &SystemId},
+      {"doc", &Document},
+      {"isHtml", &IsHtmlDocument},
+      {"adopt", &Adopt},
+      {"templateContent", &TemplateContent},
+      {"root", &Root},
+      {"version", &Version},
+      {"sibling", &Sibling},
+      {"childAt", &ChildAt},
+      {"childCount", &ChildCount},
       {"insert", &Insert},
       {"remove", &Remove},
       {"attr", &Attribute},
       {"setAttr", &SetAttribute},
       {"removeAttr", &RemoveAttribute},
       {"attrs", &Attributes},
+      {"attrNS", &AttributeNS},
+      {"setAttrNS", &SetAttributeNS},
+      {"removeAttrNS", &RemoveAttributeNS},
       {"text", &TextContent},
       {"connected", &Connected},
       {"contains", &Contains},

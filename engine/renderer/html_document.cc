@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace renderer {
@@ -101,12 +102,11 @@ class TreeBuilder {
         }
         auto node = std::make_unique<DomNode>();
         node->type = DomNode::Type::kElement;
-        node->name = element.tag == GUMBO_TAG_UNKNOWN ? TagNameOf(element)
-                                                      : gumbo_normalized_tagname(element.tag);
-        for (unsigned i = 0; i < element.attributes.length; ++i) {
-          const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-          node->attributes.emplace_back(attribute->name, attribute->value);
-        }
+        node->namespace_uri = NamespaceOf(element.tag_namespace);
+        node->name = LocalNameOf(element);
+        for (unsigned i = 0; i < element.attributes.length; ++i)
+          node->attributes.push_back(
+              AttributeOf(*static_cast<const GumboAttribute*>(element.attributes.data[i])));
         DomNode* added = node.get();
         target->children.push_back(std::move(node));
         AppendChildren(element.children, added, depth + 1);
@@ -118,19 +118,85 @@ class TreeBuilder {
     }
   }
 
-  static std::string TagNameOf(const GumboElement& element) {
+  static const char* NamespaceOf(GumboNamespaceEnum space) {
+    switch (space) {
+      case GUMBO_NAMESPACE_SVG:
+        return kSvgNamespace;
+      case GUMBO_NAMESPACE_MATHML:
+        return kMathMLNamespace;
+      case GUMBO_NAMESPACE_HTML:
+        break;
+    }
+    return kHtmlNamespace;
+  }
+
+  // The tokenizer's lower-case name, with the case SVG gives some of its elements back.
+  static std::string LocalNameOf(const GumboElement& element) {
+    if (element.tag != GUMBO_TAG_UNKNOWN && element.tag_namespace != GUMBO_NAMESPACE_SVG)
+      return gumbo_normalized_tagname(element.tag);
     GumboStringPiece tag = element.original_tag;
     gumbo_tag_from_original_text(&tag);
-    return Lower(std::string_view(tag.data, tag.length));
+    std::string name = tag.length ? Lower(std::string_view(tag.data, tag.length))
+                                  : std::string(gumbo_normalized_tagname(element.tag));
+    if (element.tag_namespace == GUMBO_NAMESPACE_SVG) {
+      const GumboStringPiece lower = {name.data(), name.size()};
+      if (const char* adjusted = gumbo_normalize_svg_tagname(&lower))
+        return adjusted;
+    }
+    return name;
+  }
+
+  // The parser adjusts the foreign attributes of the xlink, xml and xmlns namespaces to their
+  // local names; their prefixes are the ones the HTML standard gives them.
+  static Attribute AttributeOf(const GumboAttribute& source) {
+    Attribute attribute{source.name, source.value, "", ""};
+    switch (source.attr_namespace) {
+      case GUMBO_ATTR_NAMESPACE_XLINK:
+        attribute.namespace_uri = kXLinkNamespace;
+        attribute.prefix = "xlink";
+        break;
+      case GUMBO_ATTR_NAMESPACE_XML:
+        attribute.namespace_uri = kXmlNamespace;
+        attribute.prefix = "xml";
+        break;
+      case GUMBO_ATTR_NAMESPACE_XMLNS:
+        attribute.namespace_uri = kXmlnsNamespace;
+        if (attribute.name != "xmlns")
+          attribute.prefix = "xmlns";
+        break;
+      case GUMBO_ATTR_NAMESPACE_NONE:
+        break;
+    }
+    return attribute;
   }
 };
+
+// How many of the document's first children are comments that the source has before its
+// doctype.
+size_t CommentsBeforeDoctype(std::string_view source, const GumboVector& children) {
+  size_t count = 0;
+  size_t from = 0;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type != GUMBO_NODE_COMMENT)
+      break;
+    const size_t at = child->v.text.start_pos.offset;
+    if (at < from || at > source.size() ||
+        Lower(source.substr(from, at - from)).find("<!doctype") != std::string::npos) {
+      break;
+    }
+    ++count;
+    from = at + child->v.text.original_text.length;
+  }
+  return count;
+}
 
 }  // namespace
 
 const std::string* DomNode::GetAttribute(std::string_view attribute) const {
-  for (const auto& [name, value] : attributes) {
-    if (name == attribute)
-      return &value;
+  for (const Attribute& candidate : attributes) {
+    if (candidate.QualifiedName() == attribute)
+      return &candidate.value;
   }
   return nullptr;
 }
@@ -188,20 +254,36 @@ std::unique_ptr<DomNode> ParseHtmlDocument(std::string_view utf8) {
     auto doctype = std::make_unique<DomNode>();
     doctype->type = DomNode::Type::kDoctype;
     doctype->name = output->document->v.document.name;
+    doctype->text = output->document->v.document.public_identifier;
+    doctype->system_id = output->document->v.document.system_identifier;
     document->children.push_back(std::move(doctype));
   }
   TreeBuilder().AppendChildren(output->document->v.document.children, document.get(), 1);
+  if (output->document->v.document.has_doctype) {
+    // Gumbo keeps the doctype beside the document's children: it goes after the comments that
+    // came before it.
+    const size_t before = CommentsBeforeDoctype(utf8, output->document->v.document.children);
+    std::rotate(document->children.begin(), document->children.begin() + 1,
+                document->children.begin() + 1 + static_cast<std::ptrdiff_t>(before));
+  }
   gumbo_destroy_output(&kGumboDefaultOptions, output);
   return document;
 }
 
 std::vector<std::unique_ptr<DomNode>> ParseHtmlFragment(std::string_view utf8,
-                                                        std::string_view context_tag) {
+                                                        std::string_view context_tag,
+                                                        std::string_view context_namespace) {
   GumboOptions options = kGumboDefaultOptions;
   const std::string context(context_tag);
   options.fragment_context = gumbo_tag_enum(context.c_str());
+  options.fragment_namespace = context_namespace == kSvgNamespace      ? GUMBO_NAMESPACE_SVG
+                               : context_namespace == kMathMLNamespace ? GUMBO_NAMESPACE_MATHML
+                                                                       : GUMBO_NAMESPACE_HTML;
   if (options.fragment_context == GUMBO_TAG_UNKNOWN)
-    options.fragment_context = GUMBO_TAG_DIV;
+    options.fragment_context = options.fragment_namespace == GUMBO_NAMESPACE_SVG ? GUMBO_TAG_SVG
+                               : options.fragment_namespace == GUMBO_NAMESPACE_MATHML
+                                   ? GUMBO_TAG_MATH
+                                   : GUMBO_TAG_DIV;
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
   DomNode holder;
   TreeBuilder builder;

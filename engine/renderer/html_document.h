@@ -14,23 +14,49 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace renderer {
 
 inline constexpr int kMaxNodeDepth = 512;
 
+// The namespaces the parser puts elements and attributes in.
+inline constexpr char kHtmlNamespace[] = "http://www.w3.org/1999/xhtml";
+inline constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
+inline constexpr char kMathMLNamespace[] = "http://www.w3.org/1998/Math/MathML";
+inline constexpr char kXLinkNamespace[] = "http://www.w3.org/1999/xlink";
+inline constexpr char kXmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
+inline constexpr char kXmlnsNamespace[] = "http://www.w3.org/2000/xmlns/";
+
+// An attribute of an element. Most have no namespace and no prefix; the parser gives the
+// foreign ones it adjusts ("xlink:href" on an <svg> element) theirs.
+struct Attribute {
+  // The local name.
+  std::string name;
+  std::string value;
+  // Empty for none.
+  std::string namespace_uri;
+  std::string prefix;
+
+  // "prefix:name", or the name alone.
+  std::string QualifiedName() const { return prefix.empty() ? name : prefix + ":" + name; }
+};
+
 struct DomNode {
   enum class Type { kDocument, kElement, kText, kComment, kDoctype };
 
   Type type = Type::kElement;
-  // Elements: the lower-case tag name ("div", "svg:rect" for foreign elements keeps its own
-  // case). Doctype: its name.
+  // Elements: the local name (lower-case for HTML; the adjusted case of SVG names such as
+  // "foreignObject"). Doctype: its name.
   std::string name;
-  // Text and comments.
+  // Elements: the namespace (kHtmlNamespace for HTML elements).
+  std::string namespace_uri = kHtmlNamespace;
+  // Text and comments; a doctype's public identifier.
   std::string text;
-  std::vector<std::pair<std::string, std::string>> attributes;
+  // A doctype's system identifier.
+  std::string system_id;
+  std::vector<Attribute> attributes;
+  // An HTML <template>'s children are its contents, which the DOM keeps apart from it.
   std::vector<std::unique_ptr<DomNode>> children;
 
   // The attribute's value, or null.
@@ -46,9 +72,12 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset);
 
 // A whole document.
 std::unique_ptr<DomNode> ParseHtmlDocument(std::string_view utf8);
-// The nodes of `utf8` parsed as the contents of a <`context_tag`> element (innerHTML).
-std::vector<std::unique_ptr<DomNode>> ParseHtmlFragment(std::string_view utf8,
-                                                        std::string_view context_tag);
+// The nodes of `utf8` parsed as the contents of a <`context_tag`> element of
+// `context_namespace` (innerHTML).
+std::vector<std::unique_ptr<DomNode>> ParseHtmlFragment(
+    std::string_view utf8,
+    std::string_view context_tag,
+    std::string_view context_namespace = kHtmlNamespace);
 
 // A document that shows `text` as preformatted text (text/plain, and what has no markup).
 std::unique_ptr<DomNode> MakePlainTextDocument(std::string_view utf8);

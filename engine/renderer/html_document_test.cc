@@ -57,6 +57,41 @@ TEST(HtmlDocumentTest, KeepsAttributesAndText) {
   EXPECT_EQ(div.TextContent(), "tu");
 }
 
+// Foreign elements keep their namespaces and SVG's adjusted names; the foreign attributes get
+// their namespaces and prefixes; the doctype keeps its ids and its place after leading comments.
+TEST(HtmlDocumentTest, KeepsNamespacesAndTheDoctype) {
+  auto document = ParseHtmlDocument(
+      "<!--a--><!DOCTYPE html PUBLIC \"pub\" \"sys\"><svg viewbox=1 xlink:href=h "
+      "xmlns:xlink=x><foreignobject/></svg><math definitionurl=d/>");
+  ASSERT_EQ(document->children.size(), 3u);
+  EXPECT_EQ(document->children[0]->type, DomNode::Type::kComment);
+  const DomNode& doctype = *document->children[1];
+  ASSERT_EQ(doctype.type, DomNode::Type::kDoctype);
+  EXPECT_EQ(doctype.name + " " + doctype.text + " " + doctype.system_id, "html pub sys");
+  const DomNode& body = *document->children[2]->children[1];
+  const DomNode& svg = *body.children[0];
+  EXPECT_EQ(svg.namespace_uri, kSvgNamespace);
+  EXPECT_EQ(svg.children[0]->name, "foreignObject");
+  struct Expected {
+    const char* name;
+    const char* namespace_uri;
+    const char* prefix;
+  } expected[] = {
+      {"viewBox", "", ""}, {"href", kXLinkNamespace, "xlink"}, {"xlink", kXmlnsNamespace, "xmlns"}};
+  ASSERT_EQ(svg.attributes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(svg.attributes[i].name, expected[i].name);
+    EXPECT_EQ(svg.attributes[i].namespace_uri, expected[i].namespace_uri);
+    EXPECT_EQ(svg.attributes[i].prefix, expected[i].prefix);
+  }
+  const DomNode& math = *body.children[1];
+  EXPECT_EQ(math.namespace_uri, kMathMLNamespace);
+  EXPECT_EQ(math.attributes[0].name, "definitionURL");
+  // A doctype-like text inside a leading comment does not move the doctype.
+  auto commented = ParseHtmlDocument("<!--<!doctype x>--><!--b--><!doctype html><p>");
+  EXPECT_EQ(Outline(*commented), "#(<!<!doctype x>>,<!b>,!html,html(head,body(p)))");
+}
+
 TEST(HtmlDocumentTest, DeepNestingIsCapped) {
   std::string html;
   for (int i = 0; i < 5000; ++i)

@@ -23,12 +23,14 @@ std::string Lower(std::string_view text) {
 NodeTree::NodeTree() {
   Node document;
   document.type = kDocumentNode;
+  document.data = "text/html";
   Add(std::move(document));
 }
 
 NodeTree::~NodeTree() = default;
 
 int NodeTree::Add(Node node) {
+  ++version_;
   nodes_.push_back(std::move(node));
   return static_cast<int>(nodes_.size());
 }
@@ -43,19 +45,16 @@ void NodeTree::AppendParsedDocument(const DomNode& document) {
 
 void NodeTree::ImportForParser(const DomNode& source, int parent, std::vector<ParserStep>* steps) {
   for (const auto& child : source.children) {
+    // A template's children are its contents, never the parser's steps.
     const bool whole = child->type == DomNode::Type::kElement &&
                        (child->name == "script" || child->name == "style" ||
-                        child->name == "title" || child->name == "textarea");
+                        child->name == "title" || child->name == "textarea" ||
+                        (child->name == "template" && child->namespace_uri == kHtmlNamespace));
     if (whole) {
       steps->push_back({Import(*child), parent});
       continue;
     }
-    DomNode shallow;
-    shallow.type = child->type;
-    shallow.name = child->name;
-    shallow.text = child->text;
-    shallow.attributes = child->attributes;
-    const int id = Import(shallow);
+    const int id = ImportOne(*child, kDocumentId);
     if (!id)
       continue;
     steps->push_back({id, parent});
@@ -77,12 +76,14 @@ int NodeTree::Body() const {
   return 0;
 }
 
-int NodeTree::Import(const DomNode& source) {
+int NodeTree::ImportOne(const DomNode& source, int document) {
   Node node;
+  node.document = document;
   switch (source.type) {
     case DomNode::Type::kElement:
       node.type = kElementNode;
       node.name = source.name;
+      node.namespace_uri = source.namespace_uri;
       node.attributes = source.attributes;
       break;
     case DomNode::Type::kText:
@@ -93,69 +94,171 @@ int NodeTree::Import(const DomNode& source) {
       node.type = kCommentNode;
       node.data = source.text;
       break;
-    case DomNode::Type::kDocument:
     case DomNode::Type::kDoctype:
-      return 0;
-  }
-  const int id = Add(std::move(node));
-  for (const auto& child : source.children) {
-    const int child_id = Import(*child);
-    if (child_id) {
-      // Ids rather than references: Add() may move the nodes.
-      Get(child_id)->parent = id;
-      Get(id)->children.push_back(child_id);
-    }
-  }
-  return id;
-}
-
-int NodeTree::Create(int type, std::string_view name) {
-  Node node;
-  node.type = type;
-  switch (type) {
-    case kElementNode:
-      node.name = Lower(name);
+      node.type = kDoctypeNode;
+      node.name = source.name;
+      node.data = source.text;
+      node.system_id = source.system_id;
       break;
-    case kTextNode:
-    case kCommentNode:
-      node.data = std::string(name);
-      break;
-    case kFragmentNode:
-      break;
-    default:
+    case DomNode::Type::kDocument:
       return 0;
   }
   return Add(std::move(node));
 }
 
-int NodeTree::Clone(int id, bool deep) {
-  if (!IsValid(id) || type(id) == kDocumentNode)
+int NodeTree::Import(const DomNode& source) {
+  return ImportTree(source, 0);
+}
+
+int NodeTree::ImportTree(const DomNode& source, int parent) {
+  const int document = parent ? this->document(parent) : kDocumentId;
+  const int id = ImportOne(source, document);
+  if (!id)
     return 0;
+  if (parent) {
+    // Ids rather than references: Add() may move the nodes.
+    Get(id)->parent = parent;
+    Get(parent)->children.push_back(id);
+  }
+  const bool is_template = source.type == DomNode::Type::kElement && source.name == "template" &&
+                           source.namespace_uri == kHtmlNamespace;
+  const int holder = is_template ? TemplateContent(id) : id;
+  // The parser caps nesting, so this recursion is bounded.
+  for (const auto& child : source.children)
+    ImportTree(*child, holder);
+  return id;
+}
+
+int NodeTree::Create(int type, std::string_view name) {
+  switch (type) {
+    case kElementNode:
+      return CreateElement(kDocumentId, kHtmlNamespace, "", Lower(name));
+    case kTextNode:
+    case kCommentNode:
+      return CreateCharacterData(kDocumentId, type, name);
+    case kFragmentNode:
+      return CreateFragment(kDocumentId);
+    default:
+      return 0;
+  }
+}
+
+int NodeTree::CreateElement(int document,
+                            std::string_view namespace_uri,
+                            std::string_view prefix,
+                            std::string_view local_name) {
+  if (type(document) != kDocumentNode)
+    return 0;
+  Node node;
+  node.document = document;
+  node.name = std::string(local_name);
+  node.namespace_uri = std::string(namespace_uri);
+  node.prefix = std::string(prefix);
+  return Add(std::move(node));
+}
+
+int NodeTree::CreateCharacterData(int document, int type, std::string_view data) {
+  if (this->type(document) != kDocumentNode ||
+      (type != kTextNode && type != kCdataSectionNode && type != kCommentNode)) {
+    return 0;
+  }
+  Node node;
+  node.type = type;
+  node.document = document;
+  node.data = std::string(data);
+  return Add(std::move(node));
+}
+
+int NodeTree::CreateProcessingInstruction(int document,
+                                          std::string_view target,
+                                          std::string_view data) {
+  if (type(document) != kDocumentNode)
+    return 0;
+  Node node;
+  node.type = kProcessingInstructionNode;
+  node.document = document;
+  node.name = std::string(target);
+  node.data = std::string(data);
+  return Add(std::move(node));
+}
+
+int NodeTree::CreateDoctype(int document,
+                            std::string_view name,
+                            std::string_view public_id,
+                            std::string_view system_id) {
+  if (type(document) != kDocumentNode)
+    return 0;
+  Node node;
+  node.type = kDoctypeNode;
+  node.document = document;
+  node.name = std::string(name);
+  node.data = std::string(public_id);
+  node.system_id = std::string(system_id);
+  return Add(std::move(node));
+}
+
+int NodeTree::CreateFragment(int document) {
+  if (type(document) != kDocumentNode)
+    return 0;
+  Node node;
+  node.type = kFragmentNode;
+  node.document = document;
+  return Add(std::move(node));
+}
+
+int NodeTree::CreateDocument(bool html, std::string_view content_type) {
+  Node node;
+  node.type = kDocumentNode;
+  node.html = html;
+  node.data = std::string(content_type);
+  const int id = Add(std::move(node));
+  Get(id)->document = id;
+  return id;
+}
+
+int NodeTree::Clone(int id, bool deep, int document) {
+  if (!IsValid(id) || (document && type(document) != kDocumentNode))
+    return 0;
+  if (!document)
+    document = this->document(id);
   // Iterative: a script can nest nodes deeper than the native stack would take.
-  const int root = CopyOne(id);
+  const int root = CopyOne(id, document);
   if (!deep)
     return root;
   std::vector<std::pair<int, int>> pending = {{id, root}};
   while (!pending.empty()) {
     const auto [source, copy] = pending.back();
     pending.pop_back();
+    const int copy_document = this->document(copy);
     const std::vector<int> children = Get(source)->children;
     for (const int child : children) {
-      const int child_copy = CopyOne(child);
+      const int child_copy = CopyOne(child, copy_document);
       Get(child_copy)->parent = copy;
       Get(copy)->children.push_back(child_copy);
       pending.emplace_back(child, child_copy);
+    }
+    // A template's copy gets copies of its contents.
+    if (type(source) == kElementNode && Get(source)->template_content) {
+      const int contents = Get(source)->template_content;
+      const int copied = TemplateContent(copy);
+      pending.emplace_back(contents, copied);
     }
   }
   return root;
 }
 
-int NodeTree::CopyOne(int id) {
+int NodeTree::CopyOne(int id, int document) {
   const Node* source = Get(id);
+  if (source->type == kDocumentNode)
+    return CreateDocument(source->html, source->data);
   Node copy;
   copy.type = source->type;
+  copy.document = document;
   copy.name = source->name;
+  copy.namespace_uri = source->namespace_uri;
+  copy.prefix = source->prefix;
   copy.data = source->data;
+  copy.system_id = source->system_id;
   copy.attributes = source->attributes;
   copy.script_started = source->script_started;
   return Add(std::move(copy));
@@ -168,7 +271,20 @@ int NodeTree::type(int id) const {
 
 const std::string& NodeTree::name(int id) const {
   const Node* node = Get(id);
-  return node && node->type == kElementNode ? node->name : EmptyText();
+  return node && (node->type == kElementNode || node->type == kDoctypeNode ||
+                  node->type == kProcessingInstructionNode)
+             ? node->name
+             : EmptyText();
+}
+
+const std::string& NodeTree::namespace_uri(int id) const {
+  const Node* node = Get(id);
+  return node ? node->namespace_uri : EmptyText();
+}
+
+const std::string& NodeTree::prefix(int id) const {
+  const Node* node = Get(id);
+  return node ? node->prefix : EmptyText();
 }
 
 const std::string& NodeTree::data(int id) const {
@@ -178,8 +294,69 @@ const std::string& NodeTree::data(int id) const {
 
 void NodeTree::set_data(int id, std::string data) {
   Node* node = Get(id);
-  if (node && (node->type == kTextNode || node->type == kCommentNode))
+  if (node && (node->type == kTextNode || node->type == kCdataSectionNode ||
+               node->type == kCommentNode || node->type == kProcessingInstructionNode)) {
     node->data = std::move(data);
+    ++version_;
+  }
+}
+
+const std::string& NodeTree::system_id(int id) const {
+  const Node* node = Get(id);
+  return node ? node->system_id : EmptyText();
+}
+
+int NodeTree::document(int id) const {
+  const Node* node = Get(id);
+  return node ? node->document : 0;
+}
+
+bool NodeTree::IsHtmlDocument(int id) const {
+  const Node* document = Get(this->document(id));
+  return document && document->html;
+}
+
+void NodeTree::Adopt(int id, int document) {
+  if (!IsValid(id) || type(document) != kDocumentNode || type(id) == kDocumentNode)
+    return;
+  std::vector<int> pending = {id};
+  while (!pending.empty()) {
+    Node* node = Get(pending.back());
+    pending.pop_back();
+    node->document = document;
+    pending.insert(pending.end(), node->children.begin(), node->children.end());
+  }
+  ++version_;
+}
+
+int NodeTree::TemplateContent(int id) {
+  Node* node = Get(id);
+  if (!node || node->type != kElementNode || node->name != "template" ||
+      node->namespace_uri != kHtmlNamespace) {
+    return 0;
+  }
+  if (node->template_content)
+    return node->template_content;
+  // The contents belong to an inert document, one per document (the inert one is its own).
+  const int document = node->document;
+  int inert = Get(document)->template_content;
+  if (!inert) {
+    inert = CreateDocument(Get(document)->html, Get(document)->data);
+    Get(inert)->template_content = inert;
+    Get(document)->template_content = inert;
+  }
+  const int contents = CreateFragment(inert);
+  Get(id)->template_content = contents;
+  return contents;
+}
+
+int NodeTree::Root(int id) const {
+  if (!IsValid(id))
+    return 0;
+  int root = id;
+  while (const int up = parent(root))
+    root = up;
+  return root;
 }
 
 int NodeTree::parent(int id) const {
@@ -200,6 +377,7 @@ void NodeTree::Detach(int id) {
   std::vector<int>& siblings = Get(node->parent)->children;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
   node->parent = 0;
+  ++version_;
 }
 
 NodeTree::InsertResult NodeTree::InsertBefore(int parent, int child, int reference) {
@@ -222,11 +400,15 @@ NodeTree::InsertResult NodeTree::InsertBefore(int parent, int child, int referen
     return InsertResult::kInserted;
   }
   Detach(child);
+  const int parent_document = document(parent);
+  if (document(child) != parent_document)
+    Adopt(child, parent_document);
   std::vector<int>& siblings = Get(parent)->children;
   const auto at =
       reference ? std::find(siblings.begin(), siblings.end(), reference) : siblings.end();
   siblings.insert(at, child);
   Get(child)->parent = parent;
+  ++version_;
   return InsertResult::kInserted;
 }
 
@@ -247,43 +429,99 @@ bool NodeTree::Contains(int ancestor, int node) const {
   return false;
 }
 
-const std::string* NodeTree::GetAttribute(int id, std::string_view name) const {
+int NodeTree::FindAttribute(int id, std::string_view name) const {
   const Node* node = Get(id);
-  if (!node)
-    return nullptr;
-  const std::string lower = Lower(name);
-  for (const auto& [key, value] : node->attributes) {
-    if (key == lower)
-      return &value;
+  if (!node || node->type != kElementNode)
+    return -1;
+  const bool lower = node->namespace_uri == kHtmlNamespace && IsHtmlDocument(id);
+  const std::string wanted = lower ? Lower(name) : std::string(name);
+  for (size_t i = 0; i < node->attributes.size(); ++i) {
+    const Attribute& attribute = node->attributes[i];
+    const bool match =
+        attribute.prefix.empty() ? attribute.name == wanted : attribute.QualifiedName() == wanted;
+    if (match)
+      return static_cast<int>(i);
   }
-  return nullptr;
+  return -1;
+}
+
+int NodeTree::FindAttributeNS(int id,
+                              std::string_view namespace_uri,
+                              std::string_view local_name) const {
+  const Node* node = Get(id);
+  if (!node || node->type != kElementNode)
+    return -1;
+  for (size_t i = 0; i < node->attributes.size(); ++i) {
+    const Attribute& attribute = node->attributes[i];
+    if (attribute.namespace_uri == namespace_uri && attribute.name == local_name)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const std::string* NodeTree::GetAttribute(int id, std::string_view name) const {
+  const int index = FindAttribute(id, name);
+  return index < 0 ? nullptr : &Get(id)->attributes[static_cast<size_t>(index)].value;
 }
 
 void NodeTree::SetAttribute(int id, std::string_view name, std::string value) {
   Node* node = Get(id);
   if (!node || node->type != kElementNode)
     return;
-  const std::string lower = Lower(name);
-  for (auto& [key, old] : node->attributes) {
-    if (key == lower) {
-      old = std::move(value);
-      return;
-    }
+  ++version_;
+  const int index = FindAttribute(id, name);
+  if (index >= 0) {
+    node->attributes[static_cast<size_t>(index)].value = std::move(value);
+    return;
   }
-  node->attributes.emplace_back(lower, std::move(value));
+  const bool lower = node->namespace_uri == kHtmlNamespace && IsHtmlDocument(id);
+  node->attributes.push_back({lower ? Lower(name) : std::string(name), std::move(value), "", ""});
 }
 
 bool NodeTree::RemoveAttribute(int id, std::string_view name) {
+  const int index = FindAttribute(id, name);
+  if (index < 0)
+    return false;
+  auto& attributes = Get(id)->attributes;
+  attributes.erase(attributes.begin() + index);
+  ++version_;
+  return true;
+}
+
+const std::string* NodeTree::GetAttributeNS(int id,
+                                            std::string_view namespace_uri,
+                                            std::string_view local_name) const {
+  const int index = FindAttributeNS(id, namespace_uri, local_name);
+  return index < 0 ? nullptr : &Get(id)->attributes[static_cast<size_t>(index)].value;
+}
+
+void NodeTree::SetAttributeNS(int id,
+                              std::string_view namespace_uri,
+                              std::string_view prefix,
+                              std::string_view local_name,
+                              std::string value) {
   Node* node = Get(id);
-  if (!node)
+  if (!node || node->type != kElementNode)
+    return;
+  ++version_;
+  const int index = FindAttributeNS(id, namespace_uri, local_name);
+  if (index >= 0) {
+    node->attributes[static_cast<size_t>(index)].value = std::move(value);
+    return;
+  }
+  node->attributes.push_back(
+      {std::string(local_name), std::move(value), std::string(namespace_uri), std::string(prefix)});
+}
+
+bool NodeTree::RemoveAttributeNS(int id,
+                                 std::string_view namespace_uri,
+                                 std::string_view local_name) {
+  const int index = FindAttributeNS(id, namespace_uri, local_name);
+  if (index < 0)
     return false;
-  const std::string lower = Lower(name);
-  auto& attributes = node->attributes;
-  const auto it = std::find_if(attributes.begin(), attributes.end(),
-                               [&](const auto& attribute) { return attribute.first == lower; });
-  if (it == attributes.end())
-    return false;
-  attributes.erase(it);
+  auto& attributes = Get(id)->attributes;
+  attributes.erase(attributes.begin() + index);
+  ++version_;
   return true;
 }
 
@@ -306,7 +544,7 @@ void NodeTree::AppendText(int id, std::string* out) const {
   while (!pending.empty()) {
     const Node* node = Get(pending.back());
     pending.pop_back();
-    if (node->type == kTextNode) {
+    if (node->type == kTextNode || node->type == kCdataSectionNode) {
       out->append(node->data);
       continue;
     }

@@ -4,6 +4,10 @@
 // world keeps its own wrapper object per node), so that a change made in one world is seen in
 // every other.
 //
+// The tree holds the frame's document (kDocumentId) and the documents its scripts make
+// (document.implementation, the inert documents of template contents); every node belongs to
+// one of them, its node document.
+//
 // Nodes are named by ids: small positive integers, unique within the tree and never reused. A
 // node lives as long as its tree (a node a script removed may be inserted again), so an id a
 // script holds stays valid; every call checks the ids it is given, and an id that names no node
@@ -28,8 +32,11 @@ class NodeTree {
   enum NodeType : int {
     kElementNode = 1,
     kTextNode = 3,
+    kCdataSectionNode = 4,
+    kProcessingInstructionNode = 7,
     kCommentNode = 8,
     kDocumentNode = 9,
+    kDoctypeNode = 10,
     kFragmentNode = 11,
   };
   // The id of the document node, made with the tree.
@@ -37,23 +44,22 @@ class NodeTree {
 
   enum class InsertResult {
     kInserted,
-    // The child is the parent or one of its ancestors, is the document, or the parent holds no
-    // children (text and comments).
+    // The child is the parent or one of its ancestors, is a document, or the parent holds no
+    // children (text, comments, doctypes).
     kHierarchyError,
     // The reference node is not a child of the parent.
     kNotFound,
     kInvalidNode,
   };
 
-  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  using Attributes = std::vector<Attribute>;
 
   NodeTree();
   NodeTree(const NodeTree&) = delete;
   NodeTree& operator=(const NodeTree&) = delete;
   ~NodeTree();
 
-  // Appends copies of the children of the parsed `document` to the document node (a doctype is
-  // not kept).
+  // Appends copies of the children of the parsed `document` to the document node.
   void AppendParsedDocument(const DomNode& document);
   // What the parser appends, one node at a time, in document order: `node` goes at the end of
   // `parent`'s children.
@@ -66,29 +72,71 @@ class NodeTree {
   // whose content is text the parser does not break up (script, style, title, textarea), which
   // come whole with their element.
   void ImportForParser(const DomNode& source, int parent, std::vector<ParserStep>* steps);
-  // A new node (not in the document yet) from a parsed node and its subtree; 0 for a doctype.
+  // A new node of the frame's document (not in it yet) from a parsed node and its subtree; 0
+  // for a parsed document. A template's parsed children become its contents.
   int Import(const DomNode& node);
-  // A new element (`name` lower-cased), text or comment (`name` its data), or an empty fragment;
-  // 0 for another type.
+  // A new node of the frame's document: an HTML element (`name` lower-cased), text or comment
+  // (`name` its data), or an empty fragment; 0 for another type.
   int Create(int type, std::string_view name);
-  // A copy of the node (and, when `deep`, of its subtree), not in the document; 0 for the
-  // document or an invalid id.
-  int Clone(int id, bool deep);
+  // New nodes of `document`, not in it yet; 0 when `document` is not a document. Names are
+  // taken as they are (the DOM script checks and lower-cases them). An empty namespace is none.
+  int CreateElement(int document,
+                    std::string_view namespace_uri,
+                    std::string_view prefix,
+                    std::string_view local_name);
+  // Text, CDATA sections and comments.
+  int CreateCharacterData(int document, int type, std::string_view data);
+  int CreateProcessingInstruction(int document, std::string_view target, std::string_view data);
+  int CreateDoctype(int document,
+                    std::string_view name,
+                    std::string_view public_id,
+                    std::string_view system_id);
+  int CreateFragment(int document);
+  // A new document of its own: an HTML document, or an XML one of `content_type`.
+  int CreateDocument(bool html, std::string_view content_type);
+  // A copy of the node (and, when `deep`, of its subtree, a template's contents with it), of
+  // `document` (0: the node's own), not in a tree; 0 for an invalid id. A document copies as a
+  // new document of its kind.
+  int Clone(int id, bool deep, int document = 0);
 
   bool IsValid(int id) const { return id > 0 && static_cast<size_t>(id) <= nodes_.size(); }
   // 0 for an invalid id.
   int type(int id) const;
-  // An element's lower-case name; empty for other nodes.
+  // An element's local name (lower-case for HTML elements), a doctype's name, a processing
+  // instruction's target; empty for other nodes.
   const std::string& name(int id) const;
-  // The data of a text or comment node; empty for others.
+  // An element's namespace and prefix; empty when none.
+  const std::string& namespace_uri(int id) const;
+  const std::string& prefix(int id) const;
+  // The data of text, comments and processing instructions; a doctype's public id; a
+  // document's content type; empty for others.
   const std::string& data(int id) const;
   void set_data(int id, std::string data);
+  // A doctype's system id.
+  const std::string& system_id(int id) const;
+
+  // The node document (a document's own id for a document); 0 for an invalid id.
+  int document(int id) const;
+  // Whether the document of the node is an HTML document (not an XML one).
+  bool IsHtmlDocument(int id) const;
+  // Makes `document` the node document of the node and its subtree.
+  void Adopt(int id, int document);
+  // A template element's contents: a fragment of its document's inert template document, made
+  // on first use; 0 for another node.
+  int TemplateContent(int id);
+  // The topmost ancestor (the node itself when it has no parent).
+  int Root(int id) const;
+  // Counts every change to the tree's structure, data and attributes: a script may keep what it
+  // worked out while the count stays.
+  unsigned version() const { return version_; }
   // 0 when the node has no parent (or the id is invalid).
   int parent(int id) const;
   const std::vector<int>& children(int id) const;
 
   // Inserts `child` into `parent` before `reference` (0: at the end), taking it from its old
-  // parent first. A fragment gives its children instead, in order, and is left empty.
+  // parent first and adopting it into the parent's document. A fragment gives its children
+  // instead, in order, and is left empty. The DOM's finer rules (what a document may hold) are
+  // the DOM script's to check.
   InsertResult InsertBefore(int parent, int child, int reference);
   // Takes `child` out of `parent`; false when it is not its child.
   bool Remove(int parent, int child);
@@ -97,13 +145,26 @@ class NodeTree {
   // Whether the node is in the document.
   bool IsConnected(int id) const { return Contains(kDocumentId, id); }
 
-  // Attribute names are compared and stored lower-case.
+  // Attributes by qualified name: the first that has it. On an HTML element of an HTML document
+  // the name is lower-cased first. Setting an attribute that is not there adds it with no
+  // namespace.
   const std::string* GetAttribute(int id, std::string_view name) const;
   void SetAttribute(int id, std::string_view name, std::string value);
   bool RemoveAttribute(int id, std::string_view name);
+  // Attributes by namespace (empty: none) and local name. Setting one that is there changes its
+  // value only.
+  const std::string* GetAttributeNS(int id,
+                                    std::string_view namespace_uri,
+                                    std::string_view local_name) const;
+  void SetAttributeNS(int id,
+                      std::string_view namespace_uri,
+                      std::string_view prefix,
+                      std::string_view local_name,
+                      std::string value);
+  bool RemoveAttributeNS(int id, std::string_view namespace_uri, std::string_view local_name);
   const Attributes& attributes(int id) const;
 
-  // The concatenated data of every text node below the node (the node's own for text).
+  // The concatenated data of every text node (and CDATA section) below the node.
   std::string TextContent(int id) const;
 
   // What a node loaded: the text of a <link rel=stylesheet>'s sheet; empty when none.
@@ -146,20 +207,35 @@ class NodeTree {
  private:
   struct Node {
     int type = kElementNode;
-    // An element's name, or the data of text and comments.
+    // See name(), namespace_uri(), prefix(), data() and system_id().
     std::string name;
+    std::string namespace_uri;
+    std::string prefix;
     std::string data;
+    std::string system_id;
     Attributes attributes;
+    int document = kDocumentId;
     int parent = 0;
     std::vector<int> children;
+    // A template's contents; for a document, its inert template document.
+    int template_content = 0;
+    // For a document: whether it is an HTML document.
+    bool html = true;
     int frame = 0;
     std::string resource;
     bool script_started = false;
   };
 
   int Add(Node node);
-  // A copy of the one node, without its children.
-  int CopyOne(int id);
+  // Adds `source` (parsed) and its subtree under `parent` (0: none), iteratively.
+  int ImportTree(const DomNode& source, int parent);
+  // A new node of `document` from the one parsed node, without its children.
+  int ImportOne(const DomNode& source, int document);
+  // The attribute's index by qualified name (see GetAttribute()), or -1.
+  int FindAttribute(int id, std::string_view name) const;
+  int FindAttributeNS(int id, std::string_view namespace_uri, std::string_view local_name) const;
+  // A copy of the one node, of `document`, without its children.
+  int CopyOne(int id, int document);
   Node* Get(int id) { return IsValid(id) ? &nodes_[static_cast<size_t>(id) - 1] : nullptr; }
   const Node* Get(int id) const {
     return IsValid(id) ? &nodes_[static_cast<size_t>(id) - 1] : nullptr;
@@ -170,6 +246,7 @@ class NodeTree {
   int Body() const;
 
   std::vector<Node> nodes_;
+  unsigned version_ = 0;
   std::vector<InsertedStyleSheet> inserted_sheets_;
   std::string ready_state_ = "loading";
   int active_element_ = 0;

@@ -25,7 +25,9 @@ TEST(NodeTreeTest, TheParsedDocumentBecomesTheLiveTree) {
   NodeTree tree;
   tree.AppendParsedDocument(
       *ParseHtmlDocument("<!doctype html><title>T</title><body id=B><p>one</p>two"));
-  EXPECT_EQ(Shape(tree, NodeTree::kDocumentId), "[html[head[title['T']] body[p['one'] 'two']]]");
+  // The doctype (named html) comes first.
+  EXPECT_EQ(Shape(tree, NodeTree::kDocumentId),
+            "[html html[head[title['T']] body[p['one'] 'two']]]");
   const int body = tree.active_element();
   EXPECT_EQ(tree.name(body), "body");
   ASSERT_NE(tree.GetAttribute(body, "ID"), nullptr);
@@ -95,11 +97,84 @@ TEST(NodeTreeTest, ClonesAndTextWalksTakeDeepTrees) {
   EXPECT_EQ(*tree.GetAttribute(copy, "class"), "x");
   const int shallow = tree.Clone(top, false);
   EXPECT_TRUE(tree.children(shallow).empty());
-  EXPECT_EQ(tree.Clone(NodeTree::kDocumentId, true), 0);
+  // A document copies as a new document; an id that names nothing copies as nothing.
+  EXPECT_EQ(tree.type(tree.Clone(NodeTree::kDocumentId, false)), NodeTree::kDocumentNode);
+  EXPECT_EQ(tree.Clone(999999999, true), 0);
   EXPECT_TRUE(tree.RemoveAttribute(copy, "CLASS"));
   EXPECT_FALSE(tree.RemoveAttribute(copy, "class"));
   EXPECT_EQ(tree.GetAttribute(copy, "class"), nullptr);
   EXPECT_NE(tree.GetAttribute(top, "class"), nullptr);
+}
+
+// The parsed doctype is a node; a template's parsed children are its contents, a fragment of
+// the document's inert template document, and a deep copy copies them.
+TEST(NodeTreeTest, KeepsDoctypesAndTemplateContents) {
+  NodeTree tree;
+  tree.AppendParsedDocument(*ParseHtmlDocument("<!doctype html><template><b>x</b></template>"));
+  const std::vector<int>& top = tree.children(NodeTree::kDocumentId);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(tree.type(top[0]), NodeTree::kDoctypeNode);
+  EXPECT_EQ(tree.name(top[0]), "html");
+  const int head = tree.children(top[1])[0];
+  const int element = tree.children(head)[0];
+  ASSERT_EQ(tree.name(element), "template");
+  EXPECT_TRUE(tree.children(element).empty());
+  const int contents = tree.TemplateContent(element);
+  EXPECT_EQ(tree.TemplateContent(element), contents);
+  EXPECT_EQ(Shape(tree, contents), "[b['x']]");
+  const int inert = tree.document(contents);
+  EXPECT_NE(inert, NodeTree::kDocumentId);
+  EXPECT_EQ(tree.type(inert), NodeTree::kDocumentNode);
+  const int copy = tree.Clone(element, true);
+  EXPECT_NE(tree.TemplateContent(copy), contents);
+  EXPECT_EQ(Shape(tree, tree.TemplateContent(copy)), "[b['x']]");
+  EXPECT_EQ(tree.TemplateContent(head), 0);
+}
+
+// Attribute names fold to lower case only on HTML elements of HTML documents; the NS calls
+// find attributes by namespace and local name and keep the prefix a first setting gave.
+TEST(NodeTreeTest, AttributesByNameAndByNamespace) {
+  NodeTree tree;
+  const int html = tree.CreateElement(NodeTree::kDocumentId, kHtmlNamespace, "", "div");
+  const int svg = tree.CreateElement(NodeTree::kDocumentId, kSvgNamespace, "", "svg");
+  const int xml = tree.CreateDocument(false, "application/xml");
+  const int foreign = tree.CreateElement(xml, kHtmlNamespace, "", "div");
+  for (const int id : {html, svg, foreign})
+    tree.SetAttribute(id, "viewBox", "1");
+  EXPECT_EQ(tree.attributes(html)[0].name, "viewbox");
+  EXPECT_EQ(tree.attributes(svg)[0].name, "viewBox");
+  EXPECT_EQ(tree.attributes(foreign)[0].name, "viewBox");
+  EXPECT_EQ(tree.GetAttribute(svg, "viewbox"), nullptr);
+  EXPECT_NE(tree.GetAttribute(html, "VIEWBOX"), nullptr);
+
+  tree.SetAttributeNS(svg, kXLinkNamespace, "xlink", "href", "a");
+  tree.SetAttributeNS(svg, kXLinkNamespace, "other", "href", "b");
+  ASSERT_EQ(tree.attributes(svg).size(), 2u);
+  EXPECT_EQ(tree.attributes(svg)[1].QualifiedName(), "xlink:href");
+  EXPECT_EQ(*tree.GetAttributeNS(svg, kXLinkNamespace, "href"), "b");
+  EXPECT_EQ(*tree.GetAttribute(svg, "xlink:href"), "b");
+  EXPECT_EQ(tree.GetAttributeNS(svg, "", "href"), nullptr);
+  EXPECT_TRUE(tree.RemoveAttributeNS(svg, kXLinkNamespace, "href"));
+  EXPECT_FALSE(tree.RemoveAttributeNS(svg, kXLinkNamespace, "href"));
+}
+
+// A node inserted into another document's node becomes that document's, with its subtree; the
+// version counts the changes.
+TEST(NodeTreeTest, InsertionAdoptsIntoTheParentsDocument) {
+  NodeTree tree;
+  const int other = tree.CreateDocument(true, "text/html");
+  const int parent = tree.CreateElement(other, kHtmlNamespace, "", "p");
+  const int child = tree.Create(NodeTree::kElementNode, "b");
+  const int text = tree.Create(NodeTree::kTextNode, "t");
+  tree.InsertBefore(child, text, 0);
+  const unsigned before = tree.version();
+  EXPECT_EQ(tree.InsertBefore(parent, child, 0), NodeTree::InsertResult::kInserted);
+  EXPECT_GT(tree.version(), before);
+  EXPECT_EQ(tree.document(child), other);
+  EXPECT_EQ(tree.document(text), other);
+  EXPECT_EQ(tree.Root(text), parent);
+  EXPECT_EQ(tree.document(other), other);
+  EXPECT_EQ(tree.InsertBefore(parent, other, 0), NodeTree::InsertResult::kHierarchyError);
 }
 
 TEST(NodeTreeTest, StartedScriptsStayStartedWhereverTheyGo) {

@@ -89,11 +89,11 @@ bool DocumentAllowsEval(const DomNode& node) {
   if (node.type == DomNode::Type::kElement && node.name == "meta") {
     std::string equiv;
     std::string content;
-    for (const auto& [name, value] : node.attributes) {
-      if (name == "http-equiv")
-        equiv = Lower(value);
-      else if (name == "content")
-        content = value;
+    for (const renderer::Attribute& attribute : node.attributes) {
+      if (attribute.name == "http-equiv")
+        equiv = Lower(attribute.value);
+      else if (attribute.name == "content")
+        content = attribute.value;
     }
     if (equiv == "content-security-policy" && !PolicyAllowsEval(content))
       return false;

@@ -636,9 +636,11 @@ TEST_F(RenderProcessTest, TheWidgetRoutesInputIntoTheDocument) {
             "\"mouseup:body:2:0:1:1:2:false:true\","
             "\"mouseup:body:0:0:1:1:2:false:true\","
             "\"mouseout:body:0:0:0:0:0:false:false\","
-            "\"wheel:body::::::false:false\","
-            "\"keydown:body::::::false:true\","
-            "\"keyup:body::::::false:false\"]");
+            // A wheel event is a mouse event with no button, and key events carry UIEvent's detail,
+            // as in every browser.
+            "\"wheel:body:0:0:0:0:0:false:false\","
+            "\"keydown:body:::0:::false:true\","
+            "\"keyup:body:::0:::false:false\"]");
   EXPECT_EQ(observer.types.size(), 11u);
   widget->RemoveInputEventObserver(&observer);
 }

@@ -1,0 +1,140 @@
+// Black-box tests of the DOM that page scripts see: the built `brindlex` runs the application
+// under apps/page_dom, which loads one of its pages in a real renderer; the page runs its checks
+// and prints one line for each, the outcome or the exception it threw.
+#include <string>
+#include <string_view>
+
+#include "engine/base/file_path.h"
+#include "gtest/gtest.h"
+#include "tests/app_test.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Describe;
+using blackbox::ProcessResult;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kAppsDir[] = BRINDLEX_PAGE_DOM_APPS_DIR;
+
+class PageDomTest : public blackbox::AppTest {
+ protected:
+  // What pages/`page`.html printed.
+  std::string Checks(std::string_view page) {
+    const ProcessResult result =
+        RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).value(), std::string(page)});
+    EXPECT_EQ(result.exit_code, 0) << Describe(result);
+    return result.out;
+  }
+};
+
+// The parsed document is whole in the DOM: the doctype where it stood (after a comment), with its
+// ids; elements and attributes in their namespaces with SVG's adjusted names; template contents
+// kept apart from the template, in a document of their own.
+TEST_F(PageDomTest, TheParsedTreeIsKeptWhole) {
+  EXPECT_EQ(Checks("tree"),
+            "document: #document[<!-- before --> <!DOCTYPE html \"-//W3C//DTD HTML 4.01//EN\" "
+            "\"http://www.w3.org/TR/html4/strict.dtd\"> html[head[title[\"Tree\"] script "
+            "src=\"check.js\"] body[\"\\n\" svg svg viewBox=\"0 0 1 1\" "
+            "xlink:href{1999/xlink}=\"#a\" xmlns:xlink{2000/xmlns/}="
+            "\"http://www.w3.org/1999/xlink\"[svg foreignObject[p[\"in\"]] svg linearGradient] "
+            "\"\\n\" math math definitionURL=\"x\"[math mi[\"x\"]] \"\\n\" template id=\"t\" "
+            "content(td[\"cell\"] template content(b[\"inner\"])) \"\\n\"\n"
+            "doctype: [true,\"html\",true,8]\n"
+            "svg names: [\"http://www.w3.org/2000/svg\",\"svg\",\"foreignObject\",\"P\",\"0 0 1 "
+            "1\",null,\"#a\"]\n"
+            "template: [0,\"#document-fragment\",true,true,true,\"<td>cell</td><template><b>"
+            "inner</b></template>\"]\n"
+            "interfaces: [true,true,true,\"[object HTMLBodyElement]\",\"[object "
+            "HTMLUnknownElement]\",\"true\"]\n"
+            "constants: [1,11,16,8,2]\n"
+            "inner html: div[svg svg[svg circle r=\"1\"] template content(i[\"x\"])]\n");
+}
+
+// Every pre-insertion and replacement rule throws its DOMException (or TypeError for what is no
+// node); the mixins, live lists, cloning, normalising, positions and namespace lookups give what
+// the DOM defines.
+TEST_F(PageDomTest, MutationsFollowTheTreeRules) {
+  EXPECT_EQ(Checks("mutations"),
+            "insertBefore into text: threw HierarchyRequestError 3\n"
+            "insertBefore into doctype: threw HierarchyRequestError 3\n"
+            "insertBefore parent into itself: threw HierarchyRequestError 3\n"
+            "insertBefore ancestor into child: threw HierarchyRequestError 3\n"
+            "insertBefore template into its content: threw HierarchyRequestError 3\n"
+            "insertBefore reference not a child: threw NotFoundError 8\n"
+            "insertBefore a document: threw HierarchyRequestError 3\n"
+            "insertBefore an attribute: threw HierarchyRequestError 3\n"
+            "insertBefore text into a document: threw HierarchyRequestError 3\n"
+            "insertBefore doctype into an element: threw HierarchyRequestError 3\n"
+            "insertBefore second element: threw HierarchyRequestError 3\n"
+            "insertBefore element before the doctype: threw HierarchyRequestError 3\n"
+            "insertBefore second doctype: threw HierarchyRequestError 3\n"
+            "insertBefore doctype after the element: threw HierarchyRequestError 3\n"
+            "insertBefore fragment with two elements: threw HierarchyRequestError 3\n"
+            "insertBefore fragment with text: threw HierarchyRequestError 3\n"
+            "insertBefore fragment element beside one: threw HierarchyRequestError 3\n"
+            "insertBefore comment into a document: ok true true\n"
+            "insertBefore processing instruction: ok true true\n"
+            "insertBefore element from another document: ok true true\n"
+            "replaceChild child of another: threw NotFoundError 8\n"
+            "replaceChild element by itself: ok true true\n"
+            "replaceChild element by a new one: ok true true\n"
+            "replaceChild doctype by an element: threw HierarchyRequestError 3\n"
+            "replaceChild element by a doctype: threw HierarchyRequestError 3\n"
+            "replaceChild doctype by a doctype: ok true true\n"
+            "replaceChild text by its parent: threw HierarchyRequestError 3\n"
+            "removeChild not a child: threw NotFoundError 8\n"
+            "removeChild text: threw TypeError\n"
+            "appendChild no argument: threw TypeError\n"
+            "insertBefore one argument: threw TypeError\n"
+            "fragment insertion: [\"p[a \\\"two\\\" b]\",0]\n"
+            "child node mixin: p[\"0\" \"1\" c \"3\" b \"4\" a]\n"
+            "replaceChildren: p[\"y\" z]\n"
+            "live lists: [3,2,1,2,\"t\",\"i\",true,true,2,1,0,1,\"t\",\"i\"]\n"
+            "static query list: [1,2,true,\"p\"]\n"
+            "named collection: [true,true,true,\"0,1\"]\n"
+            "clone: [\"p a=\\\"1\\\"[\\\"t\\\" i]\",\"p a=\\\"1\\\"\",true,false,true]\n"
+            "clone template: [\"<b>x</b>\",true]\n"
+            "normalize: [3,\"ab\",\"c\"]\n"
+            "textContent: [\"xy\",\"p[\\\"new\\\"]\",null,null,\"new\"]\n"
+            "compareDocumentPosition: [20,10,4,2,0,true]\n"
+            "contains: [true,true,false,false,false]\n"
+            "namespace lookups: [\"urn:a\",\"urn:b\",\"urn:c\",\"c\",\"a\",true,"
+            "\"http://www.w3.org/1999/xhtml\",true]\n"
+            "character data: [\"el\",\"lo!\",\"l\",2]\n"
+            "character data offsets: threw IndexSizeError 1\n"
+            "split in a parent: [2,\"abcd\"]\n");
+}
+
+// Listeners on every phase hear an event in the DOM's order (capture from the window down, the
+// target, bubbling back up); the flags and options stop, remove and cancel as the DOM says.
+TEST_F(PageDomTest, EventsDispatchInTheirPhases) {
+  EXPECT_EQ(Checks("events"),
+            "order: window:c:capture document:c:capture html:c:capture body:c:capture "
+            "div:c:capture p:c:capture b:c:target b:b:target p:b:bubble div:b:bubble "
+            "body:b:bubble html:b:bubble document:b:bubble window:b:bubble\n"
+            "no bubbles: window:c:capture document:c:capture html:c:capture body:c:capture "
+            "div:c:capture p:c:target p:b:target\n"
+            "stopPropagation: window:c:capture document:c:capture html:c:capture "
+            "body:c:capture div:c:capture p:c:capture\n"
+            "stopImmediatePropagation: first\n"
+            "once passive signal: [\"once passive false signalled passive false\",true,true,"
+            "\"AbortError\"]\n"
+            "duplicates and removal: 3\n"
+            "handleEvent objects: [\"object\"]\n"
+            "state during and after: [[\"leaf\",\"leaf\",7,false,2],\"leaf\",null,0,0]\n"
+            "cancel: [false,true,false]\n"
+            "redispatch while dispatching: threw InvalidStateError 11\n"
+            "createEvent uninitialised: threw InvalidStateError 11\n"
+            "createEvent unknown: threw NotSupportedError 9\n"
+            "initEvent: [1,true,true,true]\n"
+            "constructors: [false,null,true,true,true]\n"
+            "constructor without type: threw TypeError\n"
+            "cancelBubble: 0\n"
+            "listener errors do not stop dispatch: [\"after\"]\n"
+            "trusted load: undefined\n"
+            "trusted DOMContentLoaded: [true,true]\n");
+}
+
+}  // namespace
+}  // namespace brindlex
