@@ -16,6 +16,7 @@
 #include "engine/content/child_process_main.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/result_codes.h"
+#include "engine/crash/crash_handler.h"
 #include "gtest/gtest.h"
 #include "src/app/process_entry.h"
 #include "src/browser/browser_startup_stages.h"
@@ -442,16 +443,18 @@ TEST_F(CrashHandlerTest, RunsWithAndWithoutAWatcher) {
       {"negative process id", {type, data + "-1"}, "no usable"},
       {"a process that does not exist", {type, data + "2147483647"}, "cannot watch"},
   };
+  // Started by hand, the handler has no socket to serve: it says so and ends with 1, after
+  // watching the client or not.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = Run(c.arguments);
-    EXPECT_EQ(result.exit_code, kExitCodeRoleNotBuilt) << Describe(result);
-    EXPECT_TRUE(Contains(result.err, kCrashHandlerNotBuiltLine)) << Describe(result);
+    EXPECT_EQ(result.exit_code, 1) << Describe(result);
+    EXPECT_TRUE(Contains(result.err, crash_kit::kCrashHandlerNoSocketText)) << Describe(result);
     EXPECT_FALSE(ReachedContentRoleEnd(result.err)) << Describe(result);
     if (c.warning) {
       EXPECT_TRUE(Contains(result.err, c.warning)) << Describe(result);
     } else {
-      EXPECT_EQ(result.err, std::string(kCrashHandlerNotBuiltLine) + "\n") << Describe(result);
+      EXPECT_FALSE(Contains(result.err, "watcher")) << Describe(result);
     }
   }
   // Watching never touches the client.
@@ -461,8 +464,8 @@ TEST_F(CrashHandlerTest, RunsWithAndWithoutAWatcher) {
 TEST_F(CrashHandlerTest, SkipsTheUrlCheck) {
   const ProcessResult result =
       Run({"--type=" + std::string(switches::kCrashHandlerProcess), "xy:z", "more"});
-  EXPECT_EQ(result.exit_code, kExitCodeRoleNotBuilt) << Describe(result);
-  EXPECT_TRUE(Contains(result.err, kCrashHandlerNotBuiltLine)) << Describe(result);
+  EXPECT_EQ(result.exit_code, 1) << Describe(result);
+  EXPECT_TRUE(Contains(result.err, crash_kit::kCrashHandlerNoSocketText)) << Describe(result);
 }
 
 }  // namespace

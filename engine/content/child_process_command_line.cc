@@ -10,6 +10,7 @@
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/content_switches.h"
+#include "engine/crash/crash_handler_client.h"
 
 namespace content {
 
@@ -88,6 +89,9 @@ base::CommandLine BuildChildProcessCommandLine(std::string_view process_type,
   for (std::string_view name : ChildSwitchesCopiedFor(process_type))
     CopySwitch(browser_command_line, name, &command_line);
   AppendFeatureState(browser_command_line, &command_line);
+  // Every child registers with the crash handler this process registered with.
+  AppendNonEmpty(crash_kit::kCrashHandlerSocketSwitch, crash_kit::CrashHandlerSocketName(),
+                 &command_line);
   if (ContentClient* client = GetContentClient()) {
     if (ContentBrowserClient* browser = client->browser())
       browser->AppendExtraCommandLineSwitches(&command_line, child_process_id);

@@ -8,7 +8,8 @@
 //      command line, with their values (ChildSwitchesCopiedFor());
 //   4. the feature state of the main process: --enable-features and --disable-features as the
 //      process's feature list holds them (the command line's values when no list is installed),
-//      and --force-fieldtrials with the field-trial registry's trials (likewise);
+//      and --force-fieldtrials with the field-trial registry's trials (likewise), and the crash
+//      handler's socket when this process registered with one (crash_handler_client.h);
 //   5. the embedder's switches: ContentBrowserClient::AppendExtraCommandLineSwitches(), when a
 //      browser client is installed.
 //

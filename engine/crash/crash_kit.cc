@@ -9,12 +9,13 @@
 #include <utility>
 
 #include "engine/base/base_paths.h"
-#include "engine/base/files.h"
-#include "engine/base/json_writer.h"
+#include "engine/base/command_line.h"
 #include "engine/base/path_service.h"
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/utf_string_conversions.h"
-#include "engine/base/values.h"
+#include "engine/crash/crash_handler_client.h"
+#include "engine/crash/crash_kit_internal.h"
+#include "engine/crash/crash_report.h"
 #include "engine/crash/testing/crash_kit_test_api.h"
 
 namespace crash_kit {
@@ -30,6 +31,9 @@ struct KitState {
   std::string process_type;
   int reports_written = 0;
 };
+
+// CrashKitIsReporting() for the signal handler, which may not take the lock.
+std::atomic<bool> g_reporting_for_signal_handler{false};
 
 KitState& State() {
   // Never destroyed: annotations with static storage leave the list during exit.
@@ -47,13 +51,6 @@ void Unregister(const Annotation* annotation) {
   KitState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   std::erase(state.annotations, annotation);
-}
-
-base::Value::Dict ToDict(const std::vector<std::pair<std::string, std::string>>& entries) {
-  base::Value::Dict dict;
-  for (const auto& [name, value] : entries)
-    dict.Set(name, value);
-  return dict;
 }
 
 }  // namespace
@@ -110,6 +107,16 @@ void CrashKitStartClient(bool initial_client, std::string_view process_type) {
   state.started = true;
   state.reporting = reporting;
   state.process_type = std::string(process_type);
+  g_reporting_for_signal_handler = reporting;
+  SetCrashHandlerProcessType(process_type);
+  // A child finds the handler its parent started on its command line.
+  if (initial_client || !reporting || !base::CommandLine::InitializedForCurrentProcess() ||
+      !CrashHandlerSocketName().empty()) {
+    return;
+  }
+  const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+  if (command_line.HasSwitch(kCrashHandlerSocketSwitch))
+    ConnectToCrashHandler(command_line.GetSwitchValueASCII(kCrashHandlerSocketSwitch));
 }
 
 bool CrashKitIsReporting() {
@@ -131,31 +138,22 @@ std::optional<base::FilePath> CrashKitDumpWithoutCrash() {
   if (!client)
     return std::nullopt;
   base::FilePath directory;
-  if (!client->GetDumpLocation(&directory) || directory.empty() ||
-      !base::CreateDirectory(directory)) {
+  if (!client->GetDumpLocation(&directory))
     return std::nullopt;
-  }
 
   base::FilePath executable;
   base::PathService::Get(base::FILE_EXE, &executable);
   std::u16string product;
   std::u16string version;
   client->GetProductInfo(executable, &product, &version);
-  std::map<std::string, std::string> extras;
-  client->GetAnnotations(&extras);
-
-  base::Value::Dict report;
-  report.Set(kReportProductKey, base::UTF16ToUTF8(product));
-  report.Set(kReportVersionKey, base::UTF16ToUTF8(version));
-  report.Set(kReportProcessTypeKey, CrashKitProcessType());
-  report.Set(kReportAnnotationsKey, ToDict(AnnotationsWithValues()));
-  report.Set(kReportExtrasKey, ToDict(std::vector<std::pair<std::string, std::string>>(
-                                   extras.begin(), extras.end())));
-  std::string json;
-  if (!base::JSONWriter::WriteWithOptions(base::Value(std::move(report)),
-                                          base::JSONWriter::OPTIONS_PRETTY_PRINT, &json)) {
-    return std::nullopt;
-  }
+  CrashReport report;
+  report.product = base::UTF16ToUTF8(product);
+  report.version = base::UTF16ToUTF8(version);
+  report.process_type = CrashKitProcessType();
+  report.pid = getpid();
+  report.time_ms = CrashReportTimeNow();
+  report.annotations = AnnotationsWithValues();
+  client->GetAnnotations(&report.extras);
 
   int number;
   {
@@ -163,12 +161,31 @@ std::optional<base::FilePath> CrashKitDumpWithoutCrash() {
     std::lock_guard<std::mutex> guard(state.lock);
     number = ++state.reports_written;
   }
-  const base::FilePath file = directory.Append(base::NumberToString(static_cast<int>(getpid())) +
-                                               "-" + base::NumberToString(number) + ".json");
-  if (!base::WriteFileAtomically(file, json))
-    return std::nullopt;
-  return file;
+  return WriteCrashReport(report, directory,
+                          base::NumberToString(static_cast<int>(getpid())) + "-" +
+                              base::NumberToString(number) + ".json");
 }
+
+namespace internal {
+
+bool IsReportingForSignalHandler() {
+  return g_reporting_for_signal_handler.load(std::memory_order_relaxed);
+}
+
+bool VisitAnnotationsForSignalHandler(AnnotationVisitor visit, void* context) {
+  KitState& state = State();
+  // try_lock never waits, so a thread that faulted while holding the lock does not hang here.
+  std::unique_lock<std::mutex> guard(state.lock, std::try_to_lock);
+  if (!guard.owns_lock())
+    return false;
+  for (const Annotation* annotation : state.annotations) {
+    if (annotation->is_set())
+      visit(annotation->name(), annotation->value(), context);
+  }
+  return true;
+}
+
+}  // namespace internal
 
 namespace testing {
 
@@ -179,6 +196,7 @@ void ResetCrashKitForTesting() {
   state.started = false;
   state.reporting = false;
   state.process_type.clear();
+  g_reporting_for_signal_handler = false;
 }
 
 std::optional<std::string> RegisteredAnnotationValue(std::string_view name) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/base/file_path.h"
+#include "engine/crash/crash_report.h"
 
 namespace crash_kit {
 
@@ -106,7 +107,8 @@ void CrashKitSetUpProcess();
 // handler (the main process, or a plain script runtime with a handler of its own): it always
 // reports. Any other process reports when the installed client's ReportsProcessType answers
 // true for `process_type`. Without an installed client nothing reports. A second call replaces
-// the first one's decision.
+// the first one's decision. A child process that reports registers with the crash handler named
+// on its command line (crash_handler_client.h).
 void CrashKitStartClient(bool initial_client, std::string_view process_type);
 
 // Whether the started client reports (false before CrashKitStartClient).
@@ -114,19 +116,11 @@ bool CrashKitIsReporting();
 // The process type given to CrashKitStartClient ("" before).
 std::string CrashKitProcessType();
 
-// Writes a report of the process as it is now, without crashing: a JSON object with the keys
-// "product", "version", "processType", "annotations" (each annotation that has a value) and
-// "extras" (the client's extra annotations), into a new file "<pid>-<n>.json" of the client's
-// dump location, made when missing. The file's path, or nothing when the process does not
+// Writes a report of the process as it is now, without crashing (crash_report.h, without the
+// crash's machine state), into a new file "<pid>-<n>.json" of the client's dump location, made
+// when missing. The file's path, or nothing when the process does not
 // report, the client has no dump location or the file could not be written.
 std::optional<base::FilePath> CrashKitDumpWithoutCrash();
-
-// The keys of a report file.
-inline constexpr std::string_view kReportProductKey = "product";
-inline constexpr std::string_view kReportVersionKey = "version";
-inline constexpr std::string_view kReportProcessTypeKey = "processType";
-inline constexpr std::string_view kReportAnnotationsKey = "annotations";
-inline constexpr std::string_view kReportExtrasKey = "extras";
 
 }  // namespace crash_kit
 

@@ -12,6 +12,7 @@
 #include "src/api/application_platform.h"
 #include "src/api/contents_ipc_dispatch.h"
 #include "src/api/contents_module.h"
+#include "src/api/crash_reporter_module.h"
 #include "src/api/guest_manager_module.h"
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
@@ -47,6 +48,7 @@ brindlex::StartupClientFactories ClientFactories() {
     // before the process's built-in modules are registered.
     brindlex::RegisterApplicationModule();
     brindlex::RegisterMessagePortModule();
+    brindlex::RegisterCrashReporterModule();
     brindlex::RegisterSessionPermissionsModule();
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();

@@ -24,6 +24,7 @@
 #include "src/browser/feature_setup.h"
 #include "src/browser/lifecycle_controller.h"
 #include "src/startup/application_info.h"
+#include "src/startup/crash_handler_stand_in.h"
 #include "src/startup/environment_process_bindings.h"
 #include "src/startup/logging_setup.h"
 #include "src/startup/node_environment.h"
@@ -269,6 +270,10 @@ void BrowserStartupStages::StartupAfterThreads() {
 }
 
 int BrowserStartupStages::StartupBeforeMainLoop() {
+  // Before any child process can start, and after the application's code has chosen its crash
+  // folder; not earlier, where the handler's start would slow the application's own.
+  delegate_->StartCrashHandler();
+  ConfigureCrashHandlerFromClient();
   node_integration_->PrepareEmbedThread();
   node_integration_->StartLoopPolling();
   delegate_->CreateExtensionClients();

@@ -17,7 +17,10 @@
 //                                  to the lifecycle observers; answers 0, or the start-up failure
 //                                  code when there is no application to run
 //    6 StartupAfterThreads         a set-up task on the IO thread
-//    7 StartupBeforeMainLoop       the Node loop starts polling inside the main message loop; the
+//    7 StartupBeforeMainLoop       the crash handler is started (through the delegate, without
+//                                  waiting for it; unless the crash reporter's start did) and
+//                                  learns the crash folder; the Node loop starts polling inside
+//                                  the main message loop; the
 //                                  extension clients, the web-UI factory and remote debugging
 //                                  (through the delegate); will-finish-launching, finish-launching
 //                                  (ready) and pre-main-loop to the lifecycle observers; answers
@@ -97,6 +100,10 @@ inline constexpr std::string_view kStartupFailurePrefix = "no application to run
 class StartupStagesDelegate {
  public:
   virtual ~StartupStagesDelegate() = default;
+
+  // Hook 7, first: start the crash handler process, which the main process and every child
+  // register with, unless it runs already. It must not wait for the handler.
+  virtual void StartCrashHandler() {}
 
   // Hook 5: the application locale chosen for this run (the browser client keeps it).
   virtual void ApplicationLocaleChosen(const std::string& locale) {}

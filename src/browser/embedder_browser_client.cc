@@ -60,6 +60,7 @@
 #include "src/ipc/contents_utility_ipc.h"
 #include "src/startup/application_info.h"
 #include "src/startup/common_client.h"
+#include "src/startup/crash_handler_stand_in.h"
 #include "src/startup/logging_setup.h"
 
 namespace brindlex {
@@ -84,6 +85,7 @@ void ApplicationLocaleStoreForIo(std::string locale) {
 // The stages' questions about what lies beside them, answered with what this layer has.
 class ClientStartupStagesDelegate : public StartupStagesDelegate {
  public:
+  void StartCrashHandler() override { StartCrashHandlerProcess(); }
   void ApplicationLocaleChosen(const std::string& locale) override {
     EmbedderBrowserClient::ApplicationLocaleSet(locale);
   }

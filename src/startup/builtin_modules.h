@@ -52,6 +52,8 @@ void RegisterBuiltinModules();
 inline constexpr char kApplicationModuleName[] = "brindlex_application";
 // The message-port module of the main process, provided likewise.
 inline constexpr char kMessagePortModuleName[] = "brindlex_message_port";
+inline constexpr char kCrashReporterModuleName[] = "brindlex_crash_reporter";
+inline constexpr char kTracingModuleName[] = "brindlex_tracing";
 // The contents and frame modules of the main process, provided likewise.
 inline constexpr char kContentsModuleName[] = "brindlex_web_contents";
 inline constexpr char kFrameModuleName[] = "brindlex_frame";

@@ -1,6 +1,7 @@
 #include "src/startup/node_integration.h"
 
 #include <node.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "engine/base/environment.h"
 #include "engine/base/logging.h"
 #include "engine/base/run_loop.h"
+#include "engine/crash/crash_handler_client.h"
 #include "src/startup/application_packaging.h"
 #include "src/startup/archive_preload_modules.h"
 #include "src/startup/builtin_modules.h"
@@ -17,6 +19,12 @@
 #include "src/startup/fuses.h"
 #include "src/startup/node_environment.h"
 #include "src/startup/node_options.h"
+
+// The script engine's answer to a fault signal, exported by the library without a header in this
+// Node's set: true when the fault was a WebAssembly memory trap, which it then handles.
+namespace v8 {
+V8_EXPORT bool TryHandleWebAssemblyTrapPosix(int sig_code, siginfo_t* info, void* context);
+}  // namespace v8
 
 namespace brindlex {
 
@@ -141,6 +149,10 @@ void NodeIntegration::NodeIntegrationInit(v8::Local<v8::Context> context) {
     std::fflush(stderr);
     std::exit(result->exit_code());
   }
+  // The set-up reset every signal's action: the crash kit's handlers go back on top, and the
+  // faults the script engine turns into script errors (WebAssembly's memory traps) stay its own.
+  crash_kit::SetFirstChanceHandler(&v8::TryHandleWebAssemblyTrapPosix);
+  crash_kit::ReinstallCrashSignalHandlers();
   // The main process always shows the user that it crashed; other roles only when asked.
   if (kind_ == NodeIntegrationKind::kMain || FaultDialogsRequested())
     AllowFaultErrorBox();

@@ -12,9 +12,6 @@
 
 namespace brindlex {
 
-inline constexpr std::string_view kCrashHandlerNotBuiltLine =
-    "brindlex: the crash handler is not part of this build yet";
-
 // Writes `line` and a line end to standard error; answers kExitCodeRoleNotBuilt.
 int ReportRoleNotBuilt(std::string_view line);
 
