@@ -128,7 +128,8 @@ TEST_F(ProcessEntryTest, RefusedCommandLineStoresNothingAndStartsNothing) {
 }
 
 TEST_F(ProcessEntryTest, OtherRoadsLeaveTheStoreEmpty) {
-  EXPECT_EQ(Enter({"brindlex", "--type=crash-handler"}), kExitCodeRoleNotBuilt);
+  // Without the listening socket its main process gives it, the crash handler ends with 1.
+  EXPECT_EQ(Enter({"brindlex", "--type=crash-handler"}), 1);
   EXPECT_TRUE(GetCommandLineArguments().empty());
 }
 
