@@ -316,7 +316,7 @@ TEST_F(URLLoadingTest, ThrottlesRunInOrderAtBothStagesAndCanEndTheLoad) {
   client_.log.clear();
   EXPECT_EQ(Load("unknown://x", true).net_error, net::ERR_UNKNOWN_URL_SCHEME);
   EXPECT_EQ(client_.log,
-            (std::vector<std::string>{"first start unknown://x/", "second start unknown://x/"}));
+            (std::vector<std::string>{"first start unknown://x", "second start unknown://x"}));
 }
 
 TEST_F(URLLoadingTest, TheFirstInterceptorWithAHandlerServesANavigation) {
