@@ -352,29 +352,70 @@ function dispatch(target, event, trusted = true) {
   return !state.canceled;
 }
 
-// Abort signals: what listeners (and fetches, elsewhere) follow to stop.
+// Abort signals: what listeners (and fetches, elsewhere) follow to stop. A signal that any()
+// made follows its sources (never another such signal); each source knows those that follow it.
 const abortKey = Symbol('AbortSignal');
 class AbortSignal extends EventTarget {
   constructor(key) {
     if (key !== abortKey) throw illegalConstructor();
     super();
-    Object.defineProperty(this, '_abort', {value: {aborted: false, reason: undefined}});
+    Object.defineProperty(this, '_abort', {value: {aborted: false, reason: undefined, onabort: null, dependent: false, sources: [], dependents: []}});
   }
-  get aborted() { return this._abort.aborted; }
-  get reason() { return this._abort.reason; }
-  throwIfAborted() { if (this._abort.aborted) throw this._abort.reason; }
+  get aborted() { return abortState(this).aborted; }
+  get reason() { return abortState(this).reason; }
+  get onabort() { return abortState(this).onabort; }
+  set onabort(handler) { abortState(this).onabort = typeof handler === 'function' || (typeof handler === 'object' && handler !== null) ? handler : null; }
+  throwIfAborted() { const state = abortState(this); if (state.aborted) throw state.reason; }
   static abort(reason) { const signal = new AbortSignal(abortKey); signalAbort(signal, reason); return signal; }
   static timeout(milliseconds) {
+    if (arguments.length < 1) throw new TypeError("Failed to execute 'timeout' on 'AbortSignal': 1 argument required, but only 0 present.");
+    const delay = Math.trunc(Number(milliseconds));
+    if (!Number.isFinite(Number(milliseconds)) || delay < 0 || delay > Number.MAX_SAFE_INTEGER)
+      throw new TypeError("Failed to execute 'timeout' on 'AbortSignal': Value is outside the 'unsigned long long' value range.");
     const signal = new AbortSignal(abortKey);
-    addTimer(() => signalAbort(signal, domError('TimeoutError', 'The operation timed out.')), milliseconds, [], false);
+    addTimer(() => signalAbort(signal, domError('TimeoutError', 'signal timed out')), delay, [], false);
     return signal;
   }
+  static any(signals) {
+    if (signals === null || typeof signals !== 'object' || typeof signals[Symbol.iterator] !== 'function')
+      throw new TypeError("Failed to execute 'any' on 'AbortSignal': The provided value cannot be converted to a sequence.");
+    const sources = [...signals];
+    if (!sources.every((source) => source instanceof AbortSignal))
+      throw new TypeError("Failed to execute 'any' on 'AbortSignal': Failed to convert value to 'AbortSignal'.");
+    const result = new AbortSignal(abortKey);
+    const aborted = sources.find((source) => source._abort.aborted);
+    if (aborted) {
+      Object.assign(result._abort, {aborted: true, reason: aborted._abort.reason});
+      return result;
+    }
+    result._abort.dependent = true;
+    const follow = (source) => {
+      if (result._abort.sources.includes(source)) return;
+      result._abort.sources.push(source);
+      source._abort.dependents.push(result);
+    };
+    for (const source of sources) {
+      if (source._abort.dependent) source._abort.sources.forEach(follow);
+      else follow(source);
+    }
+    return result;
+  }
 }
+function abortState(signal) {
+  if (!(signal instanceof AbortSignal) || !signal._abort) throw new TypeError('Illegal invocation');
+  return signal._abort;
+}
+// The signals that follow this one are aborted with it before any abort event fires; their
+// events follow its own.
 function signalAbort(signal, reason) {
-  if (signal._abort.aborted) return;
-  signal._abort.aborted = true;
-  signal._abort.reason = reason === undefined ? domError('AbortError', 'This operation was aborted') : reason;
+  const state = signal._abort;
+  if (state.aborted) return;
+  state.aborted = true;
+  state.reason = reason === undefined ? domError('AbortError', 'signal is aborted without reason') : reason;
+  const dependents = state.dependents.filter((dependent) => !dependent._abort.aborted);
+  for (const dependent of dependents) Object.assign(dependent._abort, {aborted: true, reason: state.reason});
   dispatch(signal, new Event('abort'));
+  for (const dependent of dependents) dispatch(dependent, new Event('abort'));
 }
 class AbortController {
   constructor() { Object.defineProperty(this, '_signal', {value: new AbortSignal(abortKey)}); }

@@ -57,6 +57,7 @@ RenderThread::~RenderThread() {
     // The thread's own handles go while their isolate lives.
     rejections_.clear();
     dom_script_.Reset();
+    compiled_scripts_.clear();
     global_template_.Reset();
   }
   channel_.reset();
@@ -158,6 +159,21 @@ v8::Local<v8::UnboundScript> RenderThread::DomScript() {
                       v8::ScriptCompiler::CompileUnboundScript(isolate_, &source).ToLocalChecked());
   }
   return dom_script_.Get(isolate_);
+}
+
+v8::MaybeLocal<v8::UnboundScript> RenderThread::CompiledScript(const char* source) {
+  v8::Global<v8::UnboundScript>& compiled = compiled_scripts_[source];
+  if (compiled.IsEmpty()) {
+    v8::Local<v8::String> text;
+    v8::Local<v8::UnboundScript> script;
+    if (!v8::String::NewFromUtf8(isolate_, source).ToLocal(&text))
+      return {};
+    v8::ScriptCompiler::Source script_source(text);
+    if (!v8::ScriptCompiler::CompileUnboundScript(isolate_, &script_source).ToLocal(&script))
+      return {};
+    compiled.Reset(isolate_, script);
+  }
+  return compiled.Get(isolate_);
 }
 
 v8::Local<v8::ObjectTemplate> RenderThread::GlobalTemplate() {

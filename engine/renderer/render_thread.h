@@ -78,6 +78,9 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   // The DOM script (dom_script.h), compiled once for the isolate: every new document's context
   // binds and runs it, and the functions compiled for one document serve the next.
   v8::Local<v8::UnboundScript> DomScript();
+  // `source` (a script of static storage, the key it is cached by), compiled once for the
+  // isolate; empty when it does not compile.
+  v8::MaybeLocal<v8::UnboundScript> CompiledScript(const char* source);
   // The template of every document's global object, made once for the isolate.
   v8::Local<v8::ObjectTemplate> GlobalTemplate();
 
@@ -158,6 +161,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   };
   std::vector<Rejection> rejections_;
   v8::Global<v8::UnboundScript> dom_script_;
+  std::map<const char*, v8::Global<v8::UnboundScript>> compiled_scripts_;
   v8::Global<v8::ObjectTemplate> global_template_;
   // True while PumpScriptEngine() runs the loop.
   bool pumping_ = false;

@@ -1,9 +1,90 @@
 #include "engine/renderer/web_interfaces.h"
 
+#include <string>
+
+#include "engine/base/logging.h"
+#include "engine/renderer/encoding_natives.h"
+#include "engine/renderer/encoding_script.h"
+#include "engine/renderer/render_thread.h"
 #include "engine/renderer/secure_context.h"
+#include "engine/renderer/url_natives.h"
+#include "engine/renderer/url_script.h"
 #include "engine/renderer/web_crypto.h"
+#include "engine/renderer/web_idl_script.h"
 
 namespace content {
+
+namespace {
+
+using AddNatives = void (*)(v8::Local<v8::Context> context,
+                            v8::Local<v8::Object> natives,
+                            RenderFrame::NativeLink* link);
+
+// An interface written in script, over the natives it is given.
+struct ScriptPart {
+  const char* name;
+  // A script whose completion value is a function (natives, idl, global).
+  const char* script;
+  AddNatives add_natives;
+};
+
+// In order: a part may use what an earlier one installed.
+constexpr ScriptPart kScriptParts[] = {
+    {"URL", renderer::kUrlScript, AddUrlNatives},
+    {"encoding", renderer::kEncodingScript, AddEncodingNatives},
+};
+
+std::string Describe(v8::Isolate* isolate, const v8::TryCatch& try_catch) {
+  if (!try_catch.HasCaught())
+    return "no script result";
+  v8::String::Utf8Value text(isolate, try_catch.Exception());
+  return *text ? *text : "an exception";
+}
+
+// Runs `script` (compiled once per isolate) in `context` and calls its function with the
+// natives, the IDL helpers and the global; the function's result, or empty with the reason
+// logged.
+v8::MaybeLocal<v8::Value> RunScriptPart(v8::Local<v8::Context> context,
+                                        const char* name,
+                                        const char* script,
+                                        v8::Local<v8::Value> natives,
+                                        v8::Local<v8::Value> idl) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::UnboundScript> unbound;
+  v8::Local<v8::Value> function;
+  v8::Local<v8::Value> result;
+  v8::Local<v8::Value> arguments[] = {natives, idl, context->Global()};
+  if (!RenderThread::Get()->CompiledScript(script).ToLocal(&unbound) ||
+      !unbound->BindToCurrentContext()->Run(context).ToLocal(&function) ||
+      !function->IsFunction() ||
+      !function.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate), 3, arguments)
+           .ToLocal(&result)) {
+    LOG(ERROR) << "the page's " << name
+               << " interfaces could not be installed: " << Describe(isolate, try_catch);
+    return {};
+  }
+  return result;
+}
+
+void InstallScriptParts(v8::Local<v8::Context> context, RenderFrame::NativeLink* link) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> idl;
+  if (!RunScriptPart(context, "IDL", renderer::kWebIdlScript, v8::Undefined(isolate),
+                     v8::Undefined(isolate))
+           .ToLocal(&idl)) {
+    return;
+  }
+  for (const ScriptPart& part : kScriptParts) {
+    v8::Local<v8::Object> natives = v8::Object::New(isolate);
+    if (part.add_natives)
+      part.add_natives(context, natives, link);
+    RunScriptPart(context, part.name, part.script, natives, idl);
+  }
+}
+
+}  // namespace
 
 void InstallWebInterfaces(v8::Local<v8::Context> context, RenderFrame::NativeLink* link) {
   v8::Isolate* isolate = context->GetIsolate();
@@ -15,6 +96,7 @@ void InstallWebInterfaces(v8::Local<v8::Context> context, RenderFrame::NativeLin
                           static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum))
       .Check();
   InstallWebCrypto(context, link, secure);
+  InstallScriptParts(context, link);
 }
 
 }  // namespace content
