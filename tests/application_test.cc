@@ -87,8 +87,6 @@ TEST_F(ApplicationTest, LifecycleEventsComeInOrderAndListenersMayPreventQuitting
       {"prevent-will-quit", 0,
        "will-finish-launching\nready {}\nready: true\nbefore-quit\nwill-quit\n"
        "will-quit prevented\nbefore-quit\nwill-quit\nquit 0\n"},
-      // Without a window or script work left the application ends by itself, quit still heard.
-      {"idle", 0, "will-finish-launching\nready {}\nready: true\nquit 0\n"},
       // exit skips the preventable steps; the quit event carries the code.
       {"exit", 7, "will-finish-launching\nready {}\nready: true\nquit 7\n"},
   };

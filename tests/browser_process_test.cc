@@ -117,6 +117,23 @@ TEST_F(BrowserProcessTest, TheMainScriptRunsAndEndsWithTheApplicationsCode) {
 // runtime could hand the application's own imports to): they load modules in the application's
 // context and refuse them in any other. The process also waits for the engine's work that an
 // import started off the thread before it decides that the application has nothing left to do.
+// Nothing of the script's keeps Node's loop alive, yet the main process lives on until it is
+// ended, and waits without using the processor: a longer run costs no more than a shorter one.
+TEST_F(BrowserProcessTest, AnIdleApplicationLivesOnWithoutSpinning) {
+  double cpu_seconds[2] = {};
+  const int timeouts[2] = {2, 6};
+  for (int i = 0; i < 2; ++i) {
+    blackbox::ProcessOptions options = OptionsInTempFolder();
+    options.timeout_seconds = timeouts[i];
+    const ProcessResult result = RunBrindlex({App("idle")}, options);
+    EXPECT_TRUE(result.timed_out) << Describe(result);
+    EXPECT_EQ(result.out, "ready\n") << Describe(result);
+    cpu_seconds[i] = result.cpu_seconds;
+  }
+  EXPECT_LT(cpu_seconds[1] - cpu_seconds[0], 2.0)
+      << "idle for 4 s more took " << cpu_seconds[1] - cpu_seconds[0] << " s of processor time";
+}
+
 TEST_F(BrowserProcessTest, DynamicImportsLoadInTheApplicationsContextOnly) {
   const ProcessResult result = RunMainProcess({App("dynamic_import")});
   EXPECT_EQ(result.exit_code, 0) << Describe(result);

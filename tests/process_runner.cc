@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "engine/base/file_path.h"
@@ -52,16 +54,25 @@ std::vector<char*> PointerVector(std::vector<std::string>& texts) {
 }
 
 // Reads both pipes until the child closes them; reading only one at a time could deadlock when
-// the child fills the other.
-void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
+// the child fills the other. False when `deadline` came first.
+bool Drain(int out_fd,
+           int err_fd,
+           std::chrono::steady_clock::time_point deadline,
+           std::string* out,
+           std::string* err) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {out, err};
   int open_count = 2;
   while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0) {
       if (errno == EINTR)
         continue;
-      return;
+      return true;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -76,6 +87,7 @@ void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
       }
     }
   }
+  return true;
 }
 
 // Writes `data` to `fd`, giving up when the reader has gone.
@@ -117,6 +129,12 @@ ProcessResult RunProcess(const std::string& executable,
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // A group of its own, so that a child that outlives its timeout goes with every process it
+  // started (renderers, utilities), which hold its pipes open too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   if (options.standard_input)
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
   else
@@ -131,9 +149,12 @@ ProcessResult RunProcess(const std::string& executable,
   std::vector<char*> argument_pointers = PointerVector(arguments);
   std::vector<char*> environment_pointers = PointerVector(environment);
   pid_t pid = -1;
-  const int spawn_error = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr,
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const int spawn_error = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes,
                                         argument_pointers.data(), environment_pointers.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   if (options.standard_input) {
@@ -146,8 +167,10 @@ ProcessResult RunProcess(const std::string& executable,
       WriteAll(in_pipe[1], *options.standard_input);
     ::close(in_pipe[1]);
   }
-  if (spawn_error == 0)
-    Drain(out_pipe[0], err_pipe[0], &result.out, &result.err);
+  if (spawn_error == 0 && !Drain(out_pipe[0], err_pipe[0], deadline, &result.out, &result.err)) {
+    ::kill(-pid, SIGKILL);
+    result.timed_out = true;
+  }
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);
   if (spawn_error != 0) {
@@ -155,9 +178,16 @@ ProcessResult RunProcess(const std::string& executable,
     return result;
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage = {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   result.exit_code = ExitCodeOf(status);
+  result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  if (result.timed_out) {
+    result.err +=
+        "\n[killed: still running after " + std::to_string(options.timeout_seconds) + " s]\n";
+  }
   return result;
 }
 

@@ -22,6 +22,10 @@ struct ProcessResult {
   int exit_code = -1;
   std::string out;
   std::string err;
+  // The child was killed because it did not end within its timeout.
+  bool timed_out = false;
+  // The processor time the child itself used (user and system), in seconds.
+  double cpu_seconds = 0;
 };
 
 struct ProcessOptions {
@@ -33,6 +37,10 @@ struct ProcessOptions {
   // child reads /dev/null (never the test's own terminal, which would leave an interactive child
   // waiting).
   std::optional<std::string> standard_input;
+  // How long the child may run. A main process lives until its application quits, so an app
+  // that never quits would hold the test for good: past this the child's process group is
+  // killed and the result says so.
+  int timeout_seconds = 120;
 };
 
 // Runs `executable` with `argv` as its complete argument vector (argv[0] included, so that a test

@@ -289,6 +289,8 @@ int BrowserStartupStages::StartupBeforeMainLoop() {
   lifecycle_controller_->LifecycleFinishLaunching(base::Value::Dict());
   lifecycle_controller_->LifecyclePreMainLoopNotify();
   process_services_->ServicesBeforeMainLoop();
+  // The ready listeners ran in this stage, outside any task of the main loop.
+  node_integration_->WakeEmbedThreadIfLoopChanged();
   return StartupExitCode();
 }
 

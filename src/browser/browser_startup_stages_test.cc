@@ -201,7 +201,7 @@ TEST_F(BrowserStartupStagesTest, TheStagesRunInOrderAndTearDownInOrder) {
 TEST_F(BrowserStartupStagesTest, TheApplicationLocaleIsTheOneLoaded) {
   EXPECT_EXIT(
       {
-        EXPECT_EQ(RunApplication("", {"--lang=fr-CA"}), 0);
+        EXPECT_EQ(RunApplication("setTimeout(() => process.exit(0), 1);\n", {"--lang=fr-CA"}), 0);
         EXPECT_EQ(trace_.front(), "locale en-US") << "a locale without texts falls back";
         ASSERT_TRUE(ui::ResourceBundle::HasSharedInstance()) << "the texts are loaded";
         EXPECT_EQ(ui::ResourceBundle::GetSharedInstance().loaded_locale(), "en-US");
@@ -210,10 +210,13 @@ TEST_F(BrowserStartupStagesTest, TheApplicationLocaleIsTheOneLoaded) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(BrowserStartupStagesTest, AnApplicationWhoseWorkRunsOutEndsTheLoopWithZeroAndHearsQuitOnce) {
+TEST_F(BrowserStartupStagesTest, AnApplicationThatExitsFromTheMainLoopHearsQuitOnceWithoutAsking) {
   EXPECT_EXIT(
       {
-        EXPECT_EQ(RunApplication("setTimeout(() => {}, 1);\n"), 0);
+        // Started before the main loop runs, by a script that ran once Node's loop had no work:
+        // the main process lives on, and the timer runs inside the main loop.
+        EXPECT_EQ(RunApplication("setImmediate(() => setTimeout(() => process.exit(3), 20));\n"),
+                  3);
         const Trace tail(std::find(trace_.begin(), trace_.end(), "pre-main-loop"), trace_.end());
         EXPECT_EQ(tail, (Trace{"pre-main-loop", "quit", "download-managers (script alive)",
                                "utility-processes", "sessions (script gone)",

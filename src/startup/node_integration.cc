@@ -207,12 +207,19 @@ void NodeIntegration::RunLoopOnce() {
   isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
   const bool more_work = uv_run(loop_, UV_RUN_NOWAIT) != 0 || DrainPlatformTasks();
   isolate->SetMicrotasksPolicy(policy);
-  if (!more_work)
+  if (!more_work && QuitsWhenLoopIsIdle())
     base::RunLoop::QuitCurrentWhenIdle();
 
   // Before polling started there is no embed thread to release, or no owner for it to wake.
   if (!owner_task_runner_)
     return;
+  if (!more_work && !QuitsWhenLoopIsIdle()) {
+    // A loop without work has nothing to wait for, and its backend may stay readable for handles
+    // it no longer serves (unreferenced ones): a poll would return at once, pass after pass. The
+    // embed thread waits instead until a task of the owner gives the loop work again.
+    embed_thread_parked_ = true;
+    return;
+  }
   poll_timeout_ms_.store(uv_backend_timeout(loop_));
   embed_thread_may_poll_ = true;
   embed_thread_woken_ = false;
@@ -225,10 +232,10 @@ void NodeIntegration::JoinApplicationCode() {
   v8::HandleScope handle_scope(environment_->isolate());
   v8::Context::Scope context_scope(environment_->context());
   while (!application_code_loaded_ && !(shutdown_query_ && shutdown_query_.Run())) {
-    if (uv_run(loop_, UV_RUN_ONCE) == 0 && !DrainPlatformTasks()) {
-      base::RunLoop::QuitCurrentWhenIdle();
+    // Nothing left that could load the application's code: the main loop takes over, and the
+    // process lives on until the application quits.
+    if (uv_run(loop_, UV_RUN_ONCE) == 0 && !DrainPlatformTasks())
       return;
-    }
   }
 }
 
@@ -260,7 +267,18 @@ void NodeIntegration::WakeOwnerThread() {
 }
 
 void NodeIntegration::WakeEmbedThreadIfLoopChanged() {
-  if (!embed_thread_may_poll_ || embed_thread_woken_ || closed_.load())
+  if (closed_.load())
+    return;
+  if (embed_thread_parked_) {
+    if (uv_loop_alive(loop_) == 0)
+      return;
+    // The pass hands the embed thread the loop's new timeout and releases it.
+    embed_thread_parked_ = false;
+    owner_task_runner_->PostTask(FROM_HERE,
+                                 base::BindOnce(&NodeIntegration::RunLoopOnce, weak_this_));
+    return;
+  }
+  if (!embed_thread_may_poll_ || embed_thread_woken_)
     return;
   const int handed = poll_timeout_ms_.load();
   const int current = uv_backend_timeout(loop_);

@@ -11,10 +11,14 @@
 //            → PrepareEmbedThread → StartLoopPolling → [pass] ........ [pass] ........ → destroy
 //   embed:                               wait ............... poll → wake, wait ... poll → end
 //
-// After a pass that leaves the loop without work, the owner's message loop is asked to quit once
-// idle. A task of the owner's message loop that changes the loop between passes (a script that
-// starts a timer or a socket while the embed thread already waits with the old timeout) wakes the
-// embed thread, so that a pass picks the change up.
+// After a pass that leaves the loop without work, a web worker's message loop is asked to quit once
+// idle: a worker has nothing else to live for. The other kinds live on: the main process until the
+// application quits or exits (its windows, trays and protocols need no script work to be alive),
+// a renderer and a utility process until their channel to the main process closes. A task of the
+// owner's message loop that changes the loop between passes (a script that starts a timer or a
+// socket while the embed thread already waits with the old timeout) wakes the embed thread, so that
+// a pass picks the change up. While the loop has no work at all the embed thread does not poll: the
+// first task that gives the loop work again runs a pass.
 //
 // Once per process, before the first environment: the built-in binding modules are registered,
 // Node's options variable is treated as fuse 2 says, and Node's per-process state is initialised
@@ -94,9 +98,16 @@ class NodeIntegration {
   // started). Does nothing while no environment is set (and the embed thread keeps waiting).
   void RunLoopOnce();
   // Main process only, during start-up before its message loop runs: runs the loop, blocking,
-  // until the application's code has loaded (OnApplicationCodeLoaded) or the application shuts
-  // down. Does nothing for other kinds or without an environment.
+  // until the application's code has loaded (OnApplicationCodeLoaded), the application shuts
+  // down, or the loop has no work left (the main loop then runs on). Does nothing for other kinds
+  // or without an environment.
   void JoinApplicationCode();
+
+  // Wakes the embed thread when script changed the loop so that the poll in progress would miss
+  // it, or gave work again to a loop that had none. Every task of the owner's message loop is
+  // followed by this; script that runs outside such a task (the start-up stages, a test's own
+  // calls) is followed by a call of its runner.
+  void WakeEmbedThreadIfLoopChanged();
 
   // The application's code has loaded (the process method of the same purpose calls this).
   void OnApplicationCodeLoaded() { application_code_loaded_ = true; }
@@ -109,6 +120,9 @@ class NodeIntegration {
   }
 
   NodeIntegrationKind kind() const { return kind_; }
+  // Whether a pass that leaves the loop without work ends the owner's message loop (web workers
+  // only; see the file comment).
+  bool QuitsWhenLoopIsIdle() const { return kind_ == NodeIntegrationKind::kWebWorker; }
   uv_loop_t* uv_loop() const { return loop_; }
   NodeEnvironment* environment() const { return environment_; }
   void set_environment(NodeEnvironment* environment) { environment_ = environment; }
@@ -145,9 +159,6 @@ class NodeIntegration {
   static void EmbedThreadMain(void* integration);
   // On the embed thread.
   void WakeOwnerThread();
-  // After a task of the owner's message loop: wakes the embed thread when the task changed the
-  // loop so that the poll in progress would miss it.
-  void WakeEmbedThreadIfLoopChanged();
 
   const NodeIntegrationKind kind_;
   // The private loop of a web worker.
@@ -169,6 +180,10 @@ class NodeIntegration {
   std::atomic<int> poll_timeout_ms_{-1};
   // Owner only: the embed thread may be polling (since the last pass), and it was already woken.
   bool embed_thread_may_poll_ = false;
+  // Owner only: the last pass left the loop without work and did not release the embed thread;
+  // the first task that gives the loop work again runs a pass (kinds that outlive their loop's
+  // work only).
+  bool embed_thread_parked_ = false;
   bool embed_thread_woken_ = false;
   std::unique_ptr<ScriptTaskObserver> task_observer_;
 

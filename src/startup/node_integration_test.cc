@@ -99,6 +99,21 @@ class NodeIntegrationTest : public testing::NodeEnvironmentTest {
   }
 
  protected:
+  // Runs the test thread's tasks (the passes) until `done` answers true. A main process's message
+  // loop does not end when Node's loop runs out of work, so the tests stop it themselves.
+  template <typename Predicate>
+  void RunUntil(Predicate done) {
+    while (!done()) {
+      base::RunLoop run_loop;
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+          FROM_HERE, run_loop.QuitClosure(), base::TimeDelta::FromMilliseconds(2));
+      run_loop.Run();
+    }
+  }
+  void RunUntilScript(const std::string& condition) {
+    RunUntil([&] { return RunScriptToString(condition) == "true"; });
+  }
+
   RecordingIntegration* StartRecording(NodeIntegrationKind kind,
                                        std::vector<std::string> arguments = {"brindlex"}) {
     auto integration = std::make_unique<RecordingIntegration>(kind);
@@ -118,9 +133,42 @@ TEST_F(NodeIntegrationTest, TimersFireInsideTheMessageLoop) {
     setTimeout(() => order.push('early'), 1);
     Promise.resolve().then(() => order.push('microtask'));
   )");
-  // Ends when the Node loop has no more work: the last pass asks the message loop to quit.
-  base::RunLoop().Run();
+  RunUntilScript("order.length === 3");
   EXPECT_EQ(RunScriptToString("order.join()"), "microtask,early,late");
+}
+
+// A web worker's message loop ends once Node's loop has no work left; a main process's lives on.
+TEST_F(NodeIntegrationTest, OnlyAWorkersMessageLoopEndsWhenNodesLoopIsIdle) {
+  for (NodeIntegrationKind kind : {NodeIntegrationKind::kWebWorker, NodeIntegrationKind::kMain}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    StartRecording(kind);
+    base::RunLoop run_loop;
+    bool ended_by_the_test = false;
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](bool* ended, base::RunLoop* loop) {
+              *ended = true;
+              loop->Quit();
+            },
+            &ended_by_the_test, &run_loop),
+        base::TimeDelta::FromMilliseconds(300));
+    run_loop.Run();
+    EXPECT_EQ(ended_by_the_test, kind == NodeIntegrationKind::kMain);
+    DestroyEnvironment();
+    integration_.reset();
+  }
+}
+
+// A main process's loop without work: the embed thread waits without polling (a poll would return
+// at once, pass after pass), and script that gives the loop work again is served.
+TEST_F(NodeIntegrationTest, ALoopWithoutWorkIsNotPolledUntilScriptGivesItWork) {
+  RecordingIntegration* integration = StartRecording(NodeIntegrationKind::kMain);
+  const auto until = base::TimeTicks::Now() + base::TimeDelta::FromMilliseconds(200);
+  RunUntil([&] { return base::TimeTicks::Now() >= until; });
+  EXPECT_LE(integration->polls().size(), 1u) << "the embed thread polled a loop without work";
+  RunScript("globalThis.fired = false; setTimeout(() => { globalThis.fired = true; }, 5)");
+  RunUntilScript("globalThis.fired === true");
 }
 
 TEST_F(NodeIntegrationTest, TheEmbedThreadPollsOnlyBetweenPasses) {
@@ -133,7 +181,7 @@ TEST_F(NodeIntegrationTest, TheEmbedThreadPollsOnlyBetweenPasses) {
       if (--left === 0) clearInterval(timer);
     }, 2);
   )");
-  base::RunLoop().Run();
+  RunUntilScript("ticks.length === 8");
 
   std::vector<uint64_t> ticks;
   for (const std::string& tick :
@@ -191,8 +239,7 @@ TEST_F(NodeIntegrationTest, ATimerThatATaskAddsBetweenPassesIsNotMissed) {
       )");
                                                     },
                                                     this));
-  base::RunLoop().Run();
-  EXPECT_EQ(RunScriptToString("globalThis.fired"), "true");
+  RunUntilScript("globalThis.fired === true");
 }
 
 // A descriptor that a task starts to watch between passes, with nothing else changing: the loop
@@ -231,8 +278,7 @@ TEST_F(NodeIntegrationTest, AWatcherThatATaskStartsBetweenPassesIsNotMissed) {
   watch.test = this;
   executor_->task_runner()->PostTask(
       FROM_HERE, base::BindOnce(&StartWatchingAFilledPipe, &watch, integration->uv_loop()));
-  base::RunLoop().Run();
-  EXPECT_TRUE(watch.readable);
+  RunUntil([&] { return watch.readable; });
 }
 
 // The part of that which the loop's state alone decides, without threads or script.

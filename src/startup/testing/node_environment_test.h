@@ -163,6 +163,9 @@ class NodeEnvironmentTest : public ::testing::Test {
         return {};
       }
     }
+    // Not a task of the message loop: what the script gave the loop reaches the embed thread here.
+    if (integration_)
+      integration_->WakeEmbedThreadIfLoopChanged();
     return scope.Escape(result);
   }
 

@@ -84,7 +84,8 @@ app.whenReady().then(() => {
     .then((proxies) => console.log(`the proxies: ${JSON.stringify(proxies)}`))
     .then(() => settle('the proxy of no URL', app.resolveProxy('not a url')))
     .then(() => settle('a direct proxy', app.setProxy({ mode: 'direct', proxyRules: 'p:1' })))
-    .then(() => settle('the proxy', app.resolveProxy('https://example.com/')));
+    .then(() => settle('the proxy', app.resolveProxy('https://example.com/')))
+    .then(() => app.quit());
   attempt('the metrics', () => {
     const [main] = app.getAppMetrics();
     return [main.type, main.pid === process.pid, typeof main.cpu.percentCPUUsage,

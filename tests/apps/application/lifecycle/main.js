@@ -32,9 +32,7 @@ app.on('will-quit', (event) => {
 
 app.whenReady().then(() => {
   console.log(`ready: ${app.isReady()}`);
-  if (scenario === 'idle') {
-    // Nothing left to do: the application ends by itself, and quit is still heard.
-  } else if (scenario === 'exit') {
+  if (scenario === 'exit') {
     // From the main loop, which takes the code: before it runs, exit ends the process at once.
     setTimeout(() => app.exit(7), 20);
   } else {

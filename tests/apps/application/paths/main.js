@@ -23,3 +23,4 @@ app.setAppLogsPath(`${home}/my-logs`);
 show('logs');
 app.setPath('documents', `${home}/papers`);
 show('documents');
+app.quit();

@@ -16,6 +16,7 @@ if (generation === 'again') {
   // Whole or not at all: the test reads the file as soon as it exists.
   fs.writeFileSync(`${report}.partial`, JSON.stringify({ args: process.argv.slice(2), firstEnded }));
   fs.renameSync(`${report}.partial`, report);
+  app.quit();
 } else {
   app.whenReady().then(() => {
     const relaunched = app.relaunch({

@@ -6,7 +6,6 @@ const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const permissions = process._linkedBinding('brindlex_session_permissions');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -25,7 +24,6 @@ app.whenReady().then(() => {
   });
   capturer.on('console-message', (event, level, message) => {
     console.log(`capturer: ${message}`);
-    clearInterval(keepAlive);
     clearTimeout(giveUp);
     app.quit();
   });

@@ -7,10 +7,6 @@ const { WebContents, fromId, getAllWebContents } = process._linkedBinding('brind
 const seen = new Set();
 function print(line) { console.log(line); }
 
-// The page loads in the engine's loop, which is no work of the script runtime's: a timer keeps the
-// application running until the page is gone.
-const keepAlive = setInterval(() => {}, 1000);
-
 app.whenReady().then(() => {
   const contents = new WebContents({ show: false });
   const id = contents.id;
@@ -30,7 +26,6 @@ app.whenReady().then(() => {
     print(`title ${contents.getTitle()} frame ${contents.mainFrame.url === contents.getURL()}`);
     contents.on('destroyed', () => {
       print(`destroyed ${contents.isDestroyed()} found ${fromId(id) === undefined}`);
-      clearInterval(keepAlive);
       app.quit();
     });
     contents.destroy();

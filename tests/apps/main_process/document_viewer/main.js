@@ -5,7 +5,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const file = (name) => 'file://' + path.join(__dirname, name);
 const shown = (url) => url.startsWith('file://') ? path.basename(url) : url;
 
@@ -42,6 +41,5 @@ app.whenReady().then(async () => {
   }
   await load(contents, 'brindlex-internal://document-viewer/');
   console.log(`the viewer's page as a page: still at ${shown(contents.mainFrame.url)}`);
-  clearInterval(keepAlive);
   app.quit();
 });

@@ -7,4 +7,7 @@ const vm = require('vm');
 Promise.all([
   import('./module.mjs').then((module) => module.answer),
   vm.runInNewContext('import("fs")').then(() => 'loaded', (error) => error.code),
-]).then((outcomes) => console.log(outcomes.join(' ')));
+]).then((outcomes) => {
+  console.log(outcomes.join(' '));
+  process._linkedBinding('brindlex_application').app.quit();
+});

@@ -6,14 +6,11 @@ const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const permissions = process._linkedBinding('brindlex_session_permissions');
 
-const keepAlive = setInterval(() => {}, 1000);
-
 permissions.setPermissionRequestHandler((contents, permission, callback, details) => {
   console.log(`${permission} ${details.externalURL} main=${details.isMainFrame}`);
   callback(false);
   setTimeout(() => {
     console.log(`still at ${path.basename(contents.getURL())}`);
-    clearInterval(keepAlive);
     app.quit();
   }, 100);
 });

@@ -6,7 +6,6 @@ const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const permissions = process._linkedBinding('brindlex_session_permissions');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -32,7 +31,6 @@ app.whenReady().then(() => {
     // The two frames run side by side: their own lines in order, each frame's together.
     for (const frame of ['iframe', 'fenced'])
       lines.filter((line) => line.startsWith(frame)).forEach((line) => console.log(line));
-    clearInterval(keepAlive);
     clearTimeout(giveUp);
     app.quit();
   });

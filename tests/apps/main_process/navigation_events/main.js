@@ -5,7 +5,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const base = path.basename;
 
 app.whenReady().then(() => {
@@ -30,7 +29,6 @@ app.whenReady().then(() => {
     if (!base(contents.getURL()).startsWith('b.html'))
       return;
     console.log(`arrived at ${base(contents.getURL())}`);
-    clearInterval(keepAlive);
     app.quit();
   });
   contents.loadURL('file://' + path.join(__dirname, 'a.html'));

@@ -3,3 +3,4 @@ console.log(JSON.stringify({
   preloaded: globalThis.preloaded === true,
   variable: process.env.NODE_OPTIONS ?? null,
 }));
+process._linkedBinding('brindlex_application').app.quit();

@@ -8,7 +8,6 @@ const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const permissions = process._linkedBinding('brindlex_session_permissions');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -50,7 +49,6 @@ app.whenReady().then(() => {
     let current = -1;
     const next = () => {
       if (++current === rounds.length) {
-        clearInterval(keepAlive);
         clearTimeout(giveUp);
         server.close();
         app.quit();

@@ -32,3 +32,4 @@ for (const setter of ['setPermissionCheckHandler', 'setDisplayMediaRequestHandle
     console.log(`${error.name}: ${error.message}`);
   }
 }
+process._linkedBinding('brindlex_application').app.quit();

@@ -7,7 +7,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const print = (line) => console.log(line);
 
 app.whenReady().then(() => {
@@ -35,7 +34,6 @@ app.whenReady().then(() => {
       print(`unanswered: ${e.message}`);
     }
     busy.catch(() => {});
-    clearInterval(keepAlive);
     app.quit();
   });
   contents.loadURL('file://' + path.join(__dirname, 'page.html'));

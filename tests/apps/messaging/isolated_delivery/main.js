@@ -5,7 +5,6 @@
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const page = `data:text/html,<title>-</title><script>
   document.title = typeof brindlexIpc;
   if (typeof brindlexIpc === 'object')
@@ -26,7 +25,6 @@ app.whenReady().then(() => {
   };
   plain.on('page-message', (event, internal, channel, args) => {
     console.log(`plain page heard: ${args}`);
-    clearInterval(keepAlive);
     app.quit();
   });
   isolated.on('page-message', (event, internal, channel, args) =>

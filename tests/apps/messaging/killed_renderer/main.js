@@ -5,7 +5,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const print = (line) => console.log(line);
 
 app.whenReady().then(() => {
@@ -20,7 +19,6 @@ app.whenReady().then(() => {
   contents.on('render-process-gone', (event, details) => {
     print(`gone ${details.reason}`);
     print(`late reply sent ${reply.sendReply('late')}, again ${reply.sendReply('again')}`);
-    clearInterval(keepAlive);
     app.quit();
   });
   contents.loadURL('file://' + path.join(__dirname, 'page.html'));

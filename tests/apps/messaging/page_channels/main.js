@@ -4,7 +4,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const print = (line) => console.log(line);
 const { newChannel } = process._linkedBinding('brindlex_message_port');
 let pending = 2;
@@ -18,7 +17,6 @@ const finish = () => {
   if (!keptPortClosed || !pageHeardPorts)
     return;
   print('kept port closed');
-  clearInterval(keepAlive);
   app.quit();
 };
 // Once the page's calls are answered, the main script sends to the page.

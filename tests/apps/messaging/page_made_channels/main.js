@@ -7,7 +7,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const heard = { main: [], sender: [], receiver: [] };
 const expected = { main: 2, sender: 7, receiver: 4 };
 const sorted = { sender: true };
@@ -21,7 +20,6 @@ function record(side, line) {
   console.log(`renderers differ: ${sender.getProcessId() !== receiver.getProcessId()}`);
   for (const name of Object.keys(expected))
     console.log(`${name}: ${(sorted[name] ? heard[name].slice().sort() : heard[name]).join(' | ')}`);
-  clearInterval(keepAlive);
   app.quit();
 }
 

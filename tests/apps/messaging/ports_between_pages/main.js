@@ -7,7 +7,6 @@ const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const { newChannel } = process._linkedBinding('brindlex_message_port');
 
-const keepAlive = setInterval(() => {}, 1000);
 const heard = { sender: [], receiver: [] };
 let senderDone = false;
 let receiverDone = false;
@@ -30,7 +29,6 @@ function report() {
   console.log(`renderers differ: ${sender.getProcessId() !== receiver.getProcessId()}`);
   for (const name of ['sender', 'receiver'])
     console.log(`${name}: ${heard[name].join(' | ')}`);
-  clearInterval(keepAlive);
   app.quit();
 }
 

@@ -5,7 +5,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const print = (line) => console.log(line);
 
 app.whenReady().then(() => {
@@ -16,7 +15,6 @@ app.whenReady().then(() => {
         .then(() => print('the script finished'), (e) => print('rejected ' + e.message));
     process.kill(contents.mainFrame.osProcessId, 'SIGKILL');
     print('quitting');
-    clearInterval(keepAlive);
     app.quit();
   });
   contents.loadURL('file://' + path.join(__dirname, 'page.html'));

@@ -10,7 +10,6 @@ const { newChannel } = process._linkedBinding('brindlex_message_port');
 const { executeInWorld } = process._linkedBinding('brindlex_world_testing');
 
 const kRuntimeWorld = 999;
-const keepAlive = setInterval(() => {}, 1000);
 
 const listener = (world) => `
   globalThis.heardHere = [];
@@ -71,6 +70,5 @@ app.whenReady().then(async () => {
   await both;
   await run('isolated', isolated);
   await run('plain', plain);
-  clearInterval(keepAlive);
   app.quit();
 });

@@ -4,7 +4,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const heard = { allowed: [], refused: [] };
 // Done once the allowed page's sub-frame has its answer and the other page has loaded: a
 // sub-frame's messages travel on the same channel as its page's load report, so anything the
@@ -52,7 +51,6 @@ function report() {
     console.log(`${name}: ${heard[name].sort().join(', ')}`);
   console.log(refusedRejection);
   console.log(refusedSync);
-  clearInterval(keepAlive);
   app.quit();
 }
 

@@ -5,7 +5,6 @@ const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -69,7 +68,6 @@ app.whenReady().then(() => {
     const base = `http://127.0.0.1:${server.address().port}`;
     for (const each of cases)
       await runCase(base, each);
-    clearInterval(keepAlive);
     clearTimeout(giveUp);
     server.close();
     app.quit();

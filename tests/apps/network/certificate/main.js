@@ -8,7 +8,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -36,7 +35,6 @@ app.on('certificate-error', (event, contents, url, error, certificate, callback,
 });
 
 function finish() {
-  clearInterval(keepAlive);
   clearTimeout(giveUp);
   server.close();
   app.quit();

@@ -5,7 +5,6 @@ const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -27,7 +26,6 @@ app.whenReady().then(() => {
     const page = new WebContents({ show: false });
     kept.push(page);
     page.on('console-message', () => {
-      clearInterval(keepAlive);
       clearTimeout(giveUp);
       server.close();
       app.quit();

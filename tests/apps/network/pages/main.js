@@ -7,7 +7,6 @@ const net = require('net');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -56,7 +55,6 @@ function unusedPort() {
 }
 
 function finish() {
-  clearInterval(keepAlive);
   clearTimeout(giveUp);
   server.close();
   app.quit();

@@ -6,7 +6,6 @@ const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -27,7 +26,6 @@ const server = http.createServer((request, response) => {
 
 function loadNext(index) {
   if (index === partitions.length) {
-    clearInterval(keepAlive);
     clearTimeout(giveUp);
     server.close();
     app.quit();

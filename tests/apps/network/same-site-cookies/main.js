@@ -6,7 +6,6 @@ const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -46,7 +45,6 @@ app.whenReady().then(() => {
         page.loadURL(`http://127.0.0.1:${port}/other-site`);
         return;
       }
-      clearInterval(keepAlive);
       clearTimeout(giveUp);
       server.close();
       app.quit();

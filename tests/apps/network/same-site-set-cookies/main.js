@@ -6,7 +6,6 @@ const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
@@ -50,7 +49,6 @@ app.whenReady().then(async () => {
   const page = new WebContents({ show: false });
   kept.push(page);
   page.on('console-message', () => {
-    clearInterval(keepAlive);
     clearTimeout(giveUp);
     pages.close();
     other.close();

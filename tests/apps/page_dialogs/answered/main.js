@@ -7,7 +7,6 @@ const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const { setMessageBoxAnswerer } = process._linkedBinding('brindlex_dialog_testing');
 
-const keepAlive = setInterval(() => {}, 1000);
 const print = (line) => console.log(line);
 
 const answers = {
@@ -45,7 +44,6 @@ app.whenReady().then(() => {
   });
   contents.on('destroyed', () => {
     print('destroyed');
-    clearInterval(keepAlive);
     app.quit();
   });
   contents.loadURL('file://' + path.join(__dirname, 'page.html'));

@@ -6,7 +6,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 const print = (line) => console.log(line);
 
 app.whenReady().then(() => {
@@ -22,7 +21,6 @@ app.whenReady().then(() => {
     const target = path.join(process.cwd(), 'saved.html');
     await contents.savePage(target, 'HTMLOnly');
     print(`saved ${fs.readFileSync(target, 'utf8').includes('kept')}`);
-    clearInterval(keepAlive);
     app.quit();
   });
   contents.loadURL('file://' + path.join(__dirname, 'page.html'));

@@ -6,7 +6,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 // A page that never reports would leave the app running: give up, and show what came.
 const giveUp = setTimeout(() => {
   console.log(`gave up with: ${JSON.stringify(said)}`);
@@ -21,7 +20,6 @@ function maybeReport() {
     return;
   for (const name of ['opener', 'child', 'unlinked'])
     console.log(`${name}: ${said[name].join(' | ')}`);
-  clearInterval(keepAlive);
   clearTimeout(giveUp);
   app.quit();
 }

@@ -5,7 +5,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 // A page that never reports would leave the app running: give up, and show what came.
 const giveUp = setTimeout(() => {
   console.log(`gave up with: ${JSON.stringify({ lines, later })}`);
@@ -24,7 +23,6 @@ function finish(part, line) {
     console.log(line);
   for (const part of ['child', 'dropped', 'opener'])
     console.log(later[part]);
-  clearInterval(keepAlive);
   clearTimeout(giveUp);
   app.quit();
 }

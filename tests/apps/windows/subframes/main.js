@@ -5,7 +5,6 @@ const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const keepAlive = setInterval(() => {}, 1000);
 // A page that never reports would leave the app running: give up, and show what came.
 const giveUp = setTimeout(() => {
   console.log(`gave up with: ${JSON.stringify(said)}`);
@@ -23,7 +22,6 @@ app.whenReady().then(() => {
       return;
     for (const line of said.sort())
       console.log(line);
-    clearInterval(keepAlive);
     clearTimeout(giveUp);
     app.quit();
   });
