@@ -193,8 +193,9 @@ TEST_F(NodeIntegrationTest, TheEmbedThreadPollsOnlyBetweenPasses) {
   }
   ASSERT_EQ(ticks.size(), 8u);
   const std::vector<RecordingIntegration::Poll> polls = integration->polls();
-  // Every timer callback ran in a pass of the owner, and never while the embed thread polled.
-  EXPECT_GE(polls.size(), ticks.size());
+  // Every timer callback ran in a pass of the owner, and never while the embed thread polled. The
+  // first may run in the pass that the script's own wake-up brings, before any poll.
+  EXPECT_GE(polls.size() + 1, ticks.size());
   for (uint64_t tick : ticks) {
     for (const RecordingIntegration::Poll& poll : polls) {
       EXPECT_FALSE(tick > poll.start_ns && tick < poll.end_ns)
