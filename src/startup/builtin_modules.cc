@@ -1,6 +1,8 @@
 #include "src/startup/builtin_modules.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -148,6 +150,26 @@ std::vector<BuiltinModuleDefinition> BuiltinModulesForThisProcess() {
   if (IsUtilityProcess())
     AppendModules(kUtilityModules, &modules);
   return modules;
+}
+
+std::vector<std::string> ApplicationModuleNames() {
+  static constexpr std::string_view kRuntimeOwnModules[] = {
+      kEmitterPrototypeModuleName, kArchiveModuleName,       kArchiveWorkerModuleName,
+      kBuildFeaturesModuleName,    kScriptUtilityModuleName, kGuestManagerModuleName,
+      kReservedModuleName,
+  };
+  std::vector<std::string> names;
+  for (const BuiltinModuleDefinition& module : BuiltinModulesForThisProcess()) {
+    if (!module.initialize ||
+        std::find(std::begin(kRuntimeOwnModules), std::end(kRuntimeOwnModules), module.name) !=
+            std::end(kRuntimeOwnModules)) {
+      continue;
+    }
+    // A module in two tables (the emitter prototype's) is linked once.
+    if (std::find(names.begin(), names.end(), module.name) == names.end())
+      names.emplace_back(module.name);
+  }
+  return names;
 }
 
 void RegisterBuiltinModules() {

@@ -18,6 +18,7 @@
 #include <node.h>
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,13 @@ std::span<const BuiltinModuleDefinition> UtilityBuiltinModules();
 // The definitions of the tables for this process's role, in registration order, those without an
 // initialiser included.
 std::vector<BuiltinModuleDefinition> BuiltinModulesForThisProcess();
+
+// The names of the linked modules of this process that applications reach through the
+// `brindlex` module (application_module_loader.h): every module of BuiltinModulesForThisProcess()
+// with an initialiser, in registration order, but those the runtime's own scripts use (the emitter
+// prototype, the archive, the build features, the script utilities, the guest manager and the
+// reserved module).
+std::vector<std::string> ApplicationModuleNames();
 
 // Links every module of BuiltinModulesForThisProcess() that has an initialiser. Once per process:
 // later calls do nothing.

@@ -10,6 +10,7 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/try_catch.h"
 #include "src/bindings/script_function.h"
+#include "src/startup/application_module_loader.h"
 #include "src/startup/archive_file_system.h"
 #include "src/startup/archive_preload_modules.h"
 #include "src/startup/builtin_scripts.h"
@@ -217,6 +218,9 @@ v8::MaybeLocal<v8::Value> LoadEnvironmentFor(node::Environment* env,
         }
         NodePreload(context, info.process_object, info.native_require);
         InstallArchiveFileSystem(context, info.process_object, info.native_require);
+        // Pages and their workers reach the runtime through their preload instead.
+        if (!page_environment)
+          InstallApplicationModule(context, info.process_object, info.native_require);
         if (!LoadDeferredPreloadModules(context, info.native_require))
           return {};
         return RunMainScript(context, info, id);

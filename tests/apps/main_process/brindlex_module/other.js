@@ -1,0 +1,1 @@
+exports.sameApp = require('brindlex').app === process._linkedBinding('brindlex_application').app;
