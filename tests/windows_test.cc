@@ -16,11 +16,17 @@ using blackbox::ProcessResult;
 
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_WINDOW_APPS_DIR;
+constexpr char kInjectedWindowMessages[] = "--injected-window-messages-for-testing";
 
 class WindowsTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
     return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
+  }
+  // With the module that injects the system's messages into script windows.
+  ProcessResult RunWithInjectedMessages(std::string_view app) {
+    return RunInHome(kExecutable, {"brindlex", kInjectedWindowMessages,
+                                   base::FilePath(kAppsDir).Append(app).value()});
   }
 };
 
@@ -135,6 +141,56 @@ TEST_F(WindowsTest, QuittingClosesWindowsAndAListenerKeepsTheApp) {
             "last: closed\n"
             "will-quit\n"
             "quit with 0 windows\n");
+}
+
+// The system's messages drive a window: a vetoed and an allowed user resize (with its edge), a
+// window that cannot move (its observers still hear of the move), size changes reported once per
+// change, the end of the session, the taskbar progress table, the thumbnail toolbar (its seven
+// slots, flags, clicks, and the lists it refuses), and the close box ending the application.
+TEST_F(WindowsTest, InjectedSystemMessagesDriveAWindow) {
+  const ProcessResult result = RunWithInjectedMessages("system_messages");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "will-resize to 100,100 500x300 at the right edge, vetoed\n"
+            "left: 100,100 400x300\n"
+            "event: resized\n"
+            "will-resize to 90,100 410x350 at the bottom-left edge\n"
+            "left: 90,100 410x350\n"
+            "event: resized\n"
+            "will-move to 0,0 410x350\n"
+            "left: 100,100 400x300\n"
+            "event: moved\n"
+            "event: maximize\n"
+            "event: unmaximize\n"
+            "event: minimize\n"
+            "event: restore\n"
+            "event: session-end\n"
+            "progress 0.456 undefined: state 2, 45 of 100\n"
+            "progress 1.5 undefined: state 1, 45 of 100\n"
+            "progress -0.5 undefined: state 0, 45 of 100\n"
+            "progress 0.3 {\"mode\":\"paused\"}: state 8, 30 of 100\n"
+            "progress 0.3 {\"mode\":\"Paused\"}: state 2, 30 of 100\n"
+            "progress 0.7 {\"mode\":\"error\"}: state 4, 70 of 100\n"
+            "progress 0.2 {\"mode\":\"none\"}: state 0, 70 of 100\n"
+            "progress 0.2 {\"mode\":\"indeterminate\"}: state 1, 70 of 100\n"
+            "progress NaN undefined: state 2, 70 of 100\n"
+            "two buttons: true\n"
+            "  40001 flags 0 \"Play\" icon true\n"
+            "  40002 flags 5 \"\" icon true\n"
+            "  40003 flags 8 \"\" icon false\n"
+            "  40004 flags 8 \"\" icon false\n"
+            "  40005 flags 8 \"\" icon false\n"
+            "  40006 flags 8 \"\" icon false\n"
+            "  40007 flags 8 \"\" icon false\n"
+            "clicked play\n"
+            "clicked stop\n"
+            "eight buttons: false, still Play\n"
+            "a button without an icon: TypeError\n"
+            "an unknown flag: false\n"
+            "no buttons: true\n"
+            "event: close\n"
+            "event: closed\n"
+            "quit\n");
 }
 
 }  // namespace

@@ -331,11 +331,14 @@ void BuildWindowPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> 
       .SetMethod("getBrowserView", &WindowObject::GetPageView)
       .SetMethod("getBrowserViews", &WindowObject::GetPageViews)
       .SetMethod("isModal", &IsModal)
+      .SetMethod("setThumbarButtons", &WindowObject::SetThumbarButtons)
       .SetMethod("setIcon", &WindowObject::SetIconFromValue)
       .SetMethod("hookWindowMessage", &HookWindowMessage)
       .SetMethod("isWindowMessageHooked", &WindowObject::IsWindowMessageHooked)
       .SetMethod("unhookWindowMessage", &WindowObject::UnhookWindowMessage)
       .SetMethod("unhookAllWindowMessages", &WindowObject::UnhookAllWindowMessages)
+      .SetMethod("setThumbnailClip", &WindowObject::SetThumbnailClip)
+      .SetMethod("setThumbnailToolTip", &WindowObject::SetThumbnailToolTip)
       .SetProperty("id", &GetId);
   InstallDestroyableMethods(isolate, class_template);
 }

@@ -144,6 +144,11 @@ class WindowObject : public TrackedScriptObject,
   void UnhookAllWindowMessages();
   v8::Local<v8::Value> GetContentView(v8::Isolate* isolate) const;
 
+  // The taskbar thumbnail's toolbar, clip and tooltip (window_object_win.cc).
+  bool SetThumbarButtons(v8_helpers::Arguments* args);
+  bool SetThumbnailClip(const gfx::Rect& clip);
+  bool SetThumbnailToolTip(const std::string& tooltip);
+
   // The system window handle's bytes in a buffer; null when no buffer can be made.
   v8::Local<v8::Value> GetNativeWindowHandle(v8::Isolate* isolate) const;
 

@@ -35,6 +35,7 @@
 #include "src/platform_win/protocol_clients.h"
 #include "src/platform_win/recent_documents.h"
 #include "src/platform_win/relauncher.h"
+#include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/renderer/renderer_client_base.h"
 
@@ -54,6 +55,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterPlatformDialogRunners();
     brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
     brindlex::testing::InstallWorldScriptsIfAsked();
+    brindlex::testing::InstallInjectedWindowMessagesIfAsked();
     brindlex::RegisterContentsModules();
     brindlex::RegisterGuestManagerModule();
     brindlex::RegisterWindowModule();

@@ -1085,7 +1085,7 @@ void ToolkitHostWindow::SetTaskbarSkipped(bool skipped) {
     return;
   }
   taskbar->AddTab(GetWindowHandle());
-  taskbar_.RestoreThumbnailButtons(GetWindowHandle());
+  taskbar_.ReapplyThumbnailButtons(GetWindowHandle());
 }
 
 void ToolkitHostWindow::SetTaskbarProgress(double progress, ProgressMode mode) {

@@ -408,14 +408,30 @@ TEST_F(ToolkitHostWindowTest, UserResizeAndMoveWithVetoesAndPendingBounds) {
   EXPECT_FALSE(window->system_state().pending_bounds);
   EXPECT_EQ(window->GetWindowBounds(), gfx::Rect(1, 2, 300, 200));
 
+  // A vetoed step drops the bounds asked for before it: the end of the drag applies nothing.
+  winsys::testing::InjectSizing(hwnd, winsys::WMSZ_RIGHT, &proposed);
+  window->SetWindowBounds(gfx::Rect(5, 6, 320, 240), false);
+  winsys::testing::InjectSizing(hwnd, winsys::WMSZ_RIGHT, &proposed);
+  EXPECT_FALSE(window->system_state().pending_bounds);
+  winsys::testing::TakeSetWindowPosCalls(hwnd);
+  winsys::testing::InjectExitSizeMove(hwnd);
+  EXPECT_TRUE(winsys::testing::TakeSetWindowPosCalls(hwnd).empty());
+
+  // A window that cannot move stays, and its observers still hear of the move.
   window->SetWindowMovable(false);
   observer.events.clear();
   winsys::GetWindowRect(hwnd, &current);
   proposed = winsys::RECT{current.left + 5, current.top, current.right + 5, current.bottom};
-  winsys::testing::InjectMoving(hwnd, &proposed);
+  EXPECT_EQ(winsys::testing::InjectMoving(hwnd, &proposed), 1);
   EXPECT_EQ(proposed, current);
   winsys::testing::InjectExitSizeMove(hwnd);
-  EXPECT_EQ(observer.Significant(), (std::vector<std::string>{"move-finished"}));
+  EXPECT_EQ(observer.Significant(), (std::vector<std::string>{"moving", "move-finished"}));
+
+  // An allowed step is not handled here: the toolkit and the system take it.
+  window->SetWindowMovable(true);
+  observer.veto_resizing = false;
+  EXPECT_EQ(winsys::testing::InjectMoving(hwnd, &proposed), 0);
+  winsys::testing::InjectExitSizeMove(hwnd);
 }
 
 TEST_F(ToolkitHostWindowTest, NonResizableWindowPinsItsSize) {

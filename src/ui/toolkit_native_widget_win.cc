@@ -125,18 +125,30 @@ bool ToolkitNativeWidget::PreHandleMessage(winsys::UINT message,
                                            winsys::LRESULT* result) {
   window_->NotifyRawWindowMessage(message, wparam, lparam);
   ToolkitHostWindow::SystemState& state = window_->system_state();
+  if (state.placement_in_progress) {
+    // The system's own answers while the placement is restored here.
+    if (message == winsys::WM_NCCALCSIZE)
+      return false;
+    *result = winsys::DefWindowProc(hwnd(), message, wparam, lparam);
+    return true;
+  }
   if (state.taskbar_created_message != 0 && message == state.taskbar_created_message) {
-    window_->taskbar().RestoreThumbnailButtons(hwnd());
-    return false;
+    window_->taskbar().ReapplyThumbnailButtons(hwnd());
+    return true;
   }
   switch (message) {
     case winsys::WM_SIZE:
       HandleSize(wparam);
       return false;
+    case winsys::WM_GETMINMAXINFO:
+      RestoreNormalPlacement();
+      return false;
     case winsys::WM_SIZING:
     case winsys::WM_MOVING:
+      if (!HandleSizingOrMoving(message, wparam, lparam))
+        return false;
       *result = 1;
-      return HandleSizingOrMoving(message, wparam, lparam);
+      return true;
     case winsys::WM_EXITSIZEMOVE:
       HandleExitSizeMove();
       return false;
@@ -147,6 +159,23 @@ bool ToolkitNativeWidget::PreHandleMessage(winsys::UINT message,
       *result = 0;
       return prevent;
     }
+    case winsys::WM_COMMAND:
+      if (winsys::HIWORD(wparam) != winsys::THBN_CLICKED)
+        return false;
+      *result = 0;
+      return window_->taskbar().HandleThumbnailButtonClick(winsys::LOWORD(wparam));
+    case winsys::WM_SYSCOMMAND:
+      // The caption's double click and the system menu would maximize it past its emulation.
+      return window_->transparent() && (wparam & 0xFFF0) == winsys::SC_MAXIMIZE;
+    case winsys::WM_INITMENU:
+      if (!window_->transparent())
+        return false;
+      DisableMaximizeInSystemMenu();
+      return true;
+    case winsys::WM_PARENTNOTIFY:
+      if (winsys::LOWORD(wparam) == winsys::WM_CREATE && !state.child_input_window)
+        state.child_input_window = reinterpret_cast<winsys::HWND>(lparam);
+      return false;
     case winsys::WM_APPCOMMAND:
       window_->NotifyAppCommand(AppCommandToName(winsys::GET_APPCOMMAND_LPARAM(lparam)));
       return false;
@@ -162,6 +191,12 @@ bool ToolkitNativeWidget::PreHandleMessage(winsys::UINT message,
 void ToolkitNativeWidget::HandleSize(winsys::WPARAM kind) {
   ToolkitHostWindow::SystemState& state = window_->system_state();
   views::ShowState last = state.last_window_state;
+  if (kind == winsys::SIZE_MINIMIZED || kind == winsys::SIZE_MAXIMIZED) {
+    // The normal position to put back when the system asks for the size limits next.
+    winsys::WINDOWPLACEMENT placement;
+    if (winsys::GetWindowPlacement(hwnd(), &placement))
+      state.last_normal_bounds = FromRECT(placement.rcNormalPosition);
+  }
   switch (kind) {
     case winsys::SIZE_MAXIMIZED:
       if (last == views::ShowState::kMinimized)
@@ -190,8 +225,6 @@ void ToolkitNativeWidget::HandleSize(winsys::WPARAM kind) {
           window_->NotifyRestored();
         }
       }
-      if (state.last_window_state == views::ShowState::kNormal)
-        state.last_normal_bounds = window_->GetWindowBounds();
       return;
     }
     default:
@@ -213,12 +246,15 @@ bool ToolkitNativeWidget::HandleSizingOrMoving(winsys::UINT message,
     window_->NotifyResizing(bounds, EdgeFromSizing(wparam), &prevent);
   } else {
     state.moving = true;
-    prevent = !window_->IsWindowMovable();
-    if (!prevent)
-      window_->NotifyMoving(bounds, &prevent);
+    // The observers hear of the move whether or not the window may go.
+    window_->NotifyMoving(bounds, &prevent);
+    prevent = prevent || !window_->IsWindowMovable();
   }
-  if (prevent)
-    winsys::GetWindowRect(hwnd(), proposed);
+  if (!prevent)
+    return false;
+  winsys::GetWindowRect(hwnd(), proposed);
+  // Bounds a script asked for during a drag that did not happen are not applied at its end.
+  state.pending_bounds.reset();
   return true;
 }
 
@@ -234,6 +270,31 @@ void ToolkitNativeWidget::HandleExitSizeMove() {
     window_->NotifyMoveFinished();
   if (std::optional<gfx::Rect> pending = std::exchange(state.pending_bounds, std::nullopt))
     window_->SetWindowBoundsViews(*pending, false);
+}
+
+void ToolkitNativeWidget::RestoreNormalPlacement() {
+  ToolkitHostWindow::SystemState& state = window_->system_state();
+  const gfx::Rect normal = state.last_normal_bounds;
+  if (normal.width() == 0 || normal.height() == 0)
+    return;
+  if (!window_->IsHostWindowVisible() && !window_->IsWindowMinimized())
+    return;
+  winsys::WINDOWPLACEMENT placement;
+  if (!winsys::GetWindowPlacement(hwnd(), &placement))
+    return;
+  placement.rcNormalPosition = {normal.x(), normal.y(), normal.right(), normal.bottom()};
+  state.placement_in_progress = true;
+  winsys::SetWindowPlacement(hwnd(), &placement);
+  state.placement_in_progress = false;
+  state.last_normal_bounds = gfx::Rect();
+}
+
+void ToolkitNativeWidget::DisableMaximizeInSystemMenu() {
+  winsys::HMENU menu = winsys::GetSystemMenu(hwnd(), false);
+  for (winsys::UINT item : {winsys::SC_MAXIMIZE, winsys::SC_RESTORE}) {
+    winsys::EnableMenuItem(menu, item,
+                           winsys::MF_BYCOMMAND | winsys::MF_DISABLED | winsys::MF_GRAYED);
+  }
 }
 
 }  // namespace brindlex

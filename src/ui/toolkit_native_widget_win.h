@@ -1,8 +1,11 @@
 // ToolkitNativeWidget: the native widget of a toolkit host window. It sees every system message
 // of the window first and turns the ones the window cares about into host-window notifications:
 // size (maximized, minimized, restored), user resizes and moves with their vetoes, the system
-// menu, application commands, log-off, and the taskbar being made again. Every message is first
-// told to the observers as a raw message.
+// menu, application commands, log-off, thumbnail button clicks, and the taskbar being made again;
+// it restores the normal placement it kept when the window was maximized or minimized, and keeps
+// the system from maximizing a transparent window. Every message is first told to the observers
+// as a raw message. A message counts as handled (the toolkit does not see it) only where it was:
+// a vetoed resize or move, a vetoed system menu, a thumbnail click, the taskbar's return.
 //
 // Ownership: made for one window and handed to its widget, which owns it. Threading: UI thread.
 #ifndef SRC_UI_TOOLKIT_NATIVE_WIDGET_WIN_H_
@@ -40,6 +43,8 @@ class ToolkitNativeWidget : public views::NativeWidget {
   void HandleSize(winsys::WPARAM kind);
   bool HandleSizingOrMoving(winsys::UINT message, winsys::WPARAM wparam, winsys::LPARAM lparam);
   void HandleExitSizeMove();
+  void RestoreNormalPlacement();
+  void DisableMaximizeInSystemMenu();
 
   ToolkitHostWindow* window_;
 };

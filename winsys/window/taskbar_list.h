@@ -34,7 +34,28 @@ inline constexpr DWORD TBPF_PAUSED = 0x8;
 // The most buttons a thumbnail toolbar takes.
 inline constexpr size_t kMaxThumbnailButtons = 7;
 
+// Which THUMBBUTTON fields are given.
+inline constexpr DWORD THB_ICON = 0x2;
+inline constexpr DWORD THB_TOOLTIP = 0x4;
+inline constexpr DWORD THB_FLAGS = 0x8;
+
+// A thumbnail button's flags.
+inline constexpr DWORD THBF_ENABLED = 0x0;
+inline constexpr DWORD THBF_DISABLED = 0x1;
+inline constexpr DWORD THBF_DISMISSONCLICK = 0x2;
+inline constexpr DWORD THBF_NOBACKGROUND = 0x4;
+inline constexpr DWORD THBF_HIDDEN = 0x8;
+inline constexpr DWORD THBF_NONINTERACTIVE = 0x10;
+
+// The notification code of WM_COMMAND (its high word) for a thumbnail button's click; the low
+// word is the button's id.
+inline constexpr UINT THBN_CLICKED = 0x1800;
+
+// The characters szTip holds, its terminating NUL included.
+inline constexpr size_t kThumbnailTipCapacity = 260;
+
 struct THUMBBUTTON {
+  DWORD dwMask = 0;
   UINT iId = 0;
   HICON hIcon = nullptr;
   std::u16string szTip;

@@ -1,0 +1,178 @@
+#include "src/platform_win/testing/injected_window_messages.h"
+
+#include <v8.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/command_line.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/v8/arguments.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/dictionary.h"
+#include "src/api/window_object.h"
+#include "src/bindings/geometry_converter.h"
+#include "src/bindings/script_dictionary.h"
+#include "src/bindings/script_error_thrower.h"
+#include "src/bindings/script_method.h"
+#include "src/startup/builtin_modules.h"
+#include "src/ui/taskbar_buttons_controller_win.h"
+#include "winsys/testing/window_test_api.h"
+#include "winsys/window/taskbar_list.h"
+#include "winsys/window/window.h"
+
+namespace brindlex::testing {
+namespace {
+
+// The system handle of the open window `id`; null after throwing when there is none.
+winsys::HWND WindowHandle(v8::Isolate* isolate, int32_t id) {
+  WindowObject* window = WindowObject::FromId(id);
+  if (!window) {
+    ScriptErrorThrower(isolate).ThrowTypeError(kNoSuchWindowError);
+    return nullptr;
+  }
+  return window->host_window()->GetWindowHandle();
+}
+
+winsys::RECT ToRECT(const gfx::Rect& rect) {
+  return {rect.x(), rect.y(), rect.right(), rect.bottom()};
+}
+
+v8::Local<v8::Value> FromRECT(v8::Isolate* isolate, const winsys::RECT& rect) {
+  return RectToScript(
+      isolate, gfx::Rect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+}
+
+// The edge names of a user resize, by WMSZ_* number.
+winsys::WPARAM SizingEdge(const std::string& edge) {
+  const std::pair<std::string_view, winsys::WPARAM> kEdges[] = {
+      {"left", winsys::WMSZ_LEFT},
+      {"right", winsys::WMSZ_RIGHT},
+      {"top", winsys::WMSZ_TOP},
+      {"top-left", winsys::WMSZ_TOPLEFT},
+      {"top-right", winsys::WMSZ_TOPRIGHT},
+      {"bottom", winsys::WMSZ_BOTTOM},
+      {"bottom-left", winsys::WMSZ_BOTTOMLEFT},
+      {"bottom-right", winsys::WMSZ_BOTTOMRIGHT},
+  };
+  for (const auto& [name, value] : kEdges) {
+    if (name == edge)
+      return value;
+  }
+  return 0;
+}
+
+v8::Local<v8::Value> InjectSizing(v8::Isolate* isolate,
+                                  int32_t id,
+                                  const std::string& edge,
+                                  const gfx::Rect& proposed) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return {};
+  winsys::RECT rect = ToRECT(proposed);
+  winsys::testing::InjectSizing(hwnd, SizingEdge(edge), &rect);
+  return FromRECT(isolate, rect);
+}
+
+v8::Local<v8::Value> InjectMoving(v8::Isolate* isolate, int32_t id, const gfx::Rect& proposed) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return {};
+  winsys::RECT rect = ToRECT(proposed);
+  winsys::testing::InjectMoving(hwnd, &rect);
+  return FromRECT(isolate, rect);
+}
+
+void InjectExitSizeMove(v8::Isolate* isolate, int32_t id) {
+  if (winsys::HWND hwnd = WindowHandle(isolate, id))
+    winsys::testing::InjectExitSizeMove(hwnd);
+}
+
+void InjectSize(v8::Isolate* isolate,
+                int32_t id,
+                const std::string& kind,
+                int32_t width,
+                int32_t height) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return;
+  winsys::WPARAM size_kind = winsys::SIZE_RESTORED;
+  if (kind == "minimized")
+    size_kind = winsys::SIZE_MINIMIZED;
+  else if (kind == "maximized")
+    size_kind = winsys::SIZE_MAXIMIZED;
+  winsys::testing::InjectSize(hwnd, size_kind, width, height);
+}
+
+void InjectEndSession(v8::Isolate* isolate, int32_t id, bool ending) {
+  if (winsys::HWND hwnd = WindowHandle(isolate, id))
+    winsys::testing::InjectEndSession(hwnd, ending);
+}
+
+void InjectClose(v8::Isolate* isolate, int32_t id) {
+  if (winsys::HWND hwnd = WindowHandle(isolate, id))
+    winsys::testing::InjectClose(hwnd);
+}
+
+void ClickThumbnailButton(v8::Isolate* isolate, int32_t id, uint32_t slot) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return;
+  // The system's click message: the notification code in the high word, the button's id below.
+  const winsys::WPARAM command =
+      (winsys::WPARAM{winsys::THBN_CLICKED} << 16) | (kFirstThumbnailButtonId + slot);
+  winsys::SendMessage(hwnd, winsys::WM_COMMAND, command, 0);
+}
+
+v8::Local<v8::Value> GetTaskbarProgress(v8::Isolate* isolate, int32_t id) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return {};
+  const winsys::testing::TaskbarProgress progress = winsys::testing::GetTaskbarProgress(hwnd);
+  ScriptDictionary result = ScriptDictionary::CreateEmpty(isolate);
+  result.Set("state", static_cast<uint32_t>(progress.state));
+  result.Set("completed", static_cast<double>(progress.completed));
+  result.Set("total", static_cast<double>(progress.total));
+  return result.GetHandle();
+}
+
+v8::Local<v8::Value> GetThumbnailButtons(v8::Isolate* isolate, int32_t id) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return {};
+  std::vector<v8::Local<v8::Value>> buttons;
+  for (const winsys::THUMBBUTTON& button : winsys::testing::GetThumbnailButtons(hwnd)) {
+    ScriptDictionary entry = ScriptDictionary::CreateEmpty(isolate);
+    entry.Set("id", button.iId);
+    entry.Set("flags", static_cast<uint32_t>(button.dwFlags));
+    entry.Set("tooltip", base::UTF16ToUTF8(button.szTip));
+    entry.Set("hasIcon", button.hIcon != nullptr);
+    buttons.push_back(entry.GetHandle());
+  }
+  return v8::Array::New(isolate, buttons.data(), buttons.size());
+}
+
+void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
+                                   v8::Local<v8::Value> module,
+                                   v8::Local<v8::Context> context,
+                                   void* priv) {
+  v8_helpers::Dictionary functions(context->GetIsolate(), exports);
+  SetScriptMethod(functions, "injectSizing", &InjectSizing);
+  SetScriptMethod(functions, "injectMoving", &InjectMoving);
+  SetScriptMethod(functions, "injectExitSizeMove", &InjectExitSizeMove);
+  SetScriptMethod(functions, "injectSize", &InjectSize);
+  SetScriptMethod(functions, "injectEndSession", &InjectEndSession);
+  SetScriptMethod(functions, "injectClose", &InjectClose);
+  SetScriptMethod(functions, "clickThumbnailButton", &ClickThumbnailButton);
+  SetScriptMethod(functions, "getTaskbarProgress", &GetTaskbarProgress);
+  SetScriptMethod(functions, "getThumbnailButtons", &GetThumbnailButtons);
+}
+
+}  // namespace
+
+void InstallInjectedWindowMessagesIfAsked() {
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(kInjectedWindowMessagesSwitch))
+    LinkBuiltinModule(kWindowTestingModuleName, &InitializeWindowTestingModule);
+}
+
+}  // namespace brindlex::testing
