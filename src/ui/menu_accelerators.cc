@@ -18,8 +18,9 @@ void BuildAcceleratorTable(AcceleratorTable* table, ui::MenuModel* model) {
       continue;
     }
     ui::Accelerator accelerator;
+    // The item met last in the walk keeps an accelerator that several items have.
     if (GetMenuItemAccelerator(model, i, true, &accelerator))
-      table->try_emplace(accelerator, model, i);
+      (*table)[accelerator] = {model, i};
   }
 }
 
@@ -28,7 +29,11 @@ bool RunAcceleratorFromTable(const AcceleratorTable& table, const ui::Accelerato
   if (it == table.end())
     return false;
   auto [model, index] = it->second;
-  model->ActivatedAt(index, 0);
+  // A disabled item does not run, and the key stays unhandled.
+  if (!model->IsEnabledAt(index))
+    return false;
+  // The accelerator's modifiers are the activation's event flags (it holds no key-only flags).
+  model->ActivatedAt(index, accelerator.modifiers());
   return true;
 }
 

@@ -23,11 +23,12 @@ bool GetMenuItemAccelerator(ui::MenuModel* model,
                             bool use_default,
                             ui::Accelerator* accelerator);
 
-// Records every item of `model` and its submenus that has an accelerator; the first item with an
-// accelerator keeps it.
+// Records every item of `model` and its submenus that has an accelerator; of items that share an
+// accelerator, the one met last in the depth-first walk keeps it.
 void BuildAcceleratorTable(AcceleratorTable* table, ui::MenuModel* model);
 
-// Activates the item that `accelerator` names; false when it names none.
+// Activates the item that `accelerator` names, with the accelerator's modifiers as the event
+// flags; false when it names none, or a disabled item (which does not run).
 bool RunAcceleratorFromTable(const AcceleratorTable& table, const ui::Accelerator& accelerator);
 
 }  // namespace brindlex

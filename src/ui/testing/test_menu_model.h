@@ -1,5 +1,6 @@
-// A menu model for tests: labelled items, each a command (with an optional accelerator) or a
-// submenu; every activation is logged by its label.
+// A menu model for tests: labelled items, each a command (with an optional accelerator, and
+// enabled unless disabled) or a submenu; every activation is logged by its label, and its event
+// flags are kept.
 //
 // Threading: UI thread.
 #ifndef SRC_UI_TESTING_TEST_MENU_MODEL_H_
@@ -23,6 +24,7 @@ class TestMenu : public ui::MenuModel {
     std::u16string label;
     std::unique_ptr<TestMenu> submenu;
     std::optional<ui::Accelerator> accelerator;
+    bool enabled = true;
   };
 
   explicit TestMenu(std::vector<std::u16string>* log) : log_(log) {}
@@ -31,8 +33,10 @@ class TestMenu : public ui::MenuModel {
     items_.push_back({std::move(label), std::make_unique<TestMenu>(log_), std::nullopt});
     return items_.back().submenu.get();
   }
-  void AddCommand(std::u16string label, std::optional<ui::Accelerator> accelerator = {}) {
-    items_.push_back({std::move(label), nullptr, accelerator});
+  void AddCommand(std::u16string label,
+                  std::optional<ui::Accelerator> accelerator = {},
+                  bool enabled = true) {
+    items_.push_back({std::move(label), nullptr, accelerator, enabled});
   }
 
   size_t GetItemCount() const override { return items_.size(); }
@@ -50,11 +54,18 @@ class TestMenu : public ui::MenuModel {
   ui::MenuModel* GetSubmenuModelAt(size_t index) const override {
     return items_[index].submenu.get();
   }
-  void ActivatedAt(size_t index, int event_flags) override { log_->push_back(items_[index].label); }
+  bool IsEnabledAt(size_t index) const override { return items_[index].enabled; }
+  void ActivatedAt(size_t index, int event_flags) override {
+    log_->push_back(items_[index].label);
+    last_event_flags_ = event_flags;
+  }
+
+  int last_event_flags() const { return last_event_flags_; }
 
  private:
   std::vector<std::u16string>* log_;
   std::vector<Item> items_;
+  int last_event_flags_ = 0;
 };
 
 }  // namespace brindlex::testing
