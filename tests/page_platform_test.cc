@@ -30,13 +30,14 @@ TEST_P(PagePlatformTest, ThePagesChecksHold) {
 // url: parsing of special and non-special schemes, hosts, files, setters, origins, and
 // URLSearchParams alone and tied to its URL. encoding: TextEncoder, TextDecoder's labels,
 // decoders, fatal and BOM options and streaming, atob and btoa. abort: AbortController,
-// AbortSignal's abort, timeout and any, and EventTarget made from script.
-INSTANTIATE_TEST_SUITE_P(Interfaces,
-                         PagePlatformTest,
-                         testing::Values("url", "encoding", "abort"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+// AbortSignal's abort, timeout and any, and EventTarget made from script. performance: the clock,
+// marks, measures, the navigation and resource entries. blob: Blob, File, FileReader and blob:
+// URLs. form_data: FormData alone and from a form.
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces,
+    PagePlatformTest,
+    testing::Values("url", "encoding", "abort", "performance", "blob", "form_data"),
+    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace brindlex

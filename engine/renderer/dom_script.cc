@@ -2015,7 +2015,7 @@ function runScriptElement(element) {
   const src = element.getAttribute('src');
   if (src !== null) {
     const url = element.src;
-    const resource = native.fetch(url);
+    const resource = native.fetch(url, 'script');
     if (!resource) {
       native.log(3, `Failed to load resource: ${url}`, 0, documentUrl);
       dispatch(element, new Event('error'));
@@ -2646,7 +2646,7 @@ function isStyleSheetLink(element) {
 }
 function loadStyleSheet(link) {
   const href = link.href;
-  const text = href ? native.fetch(href) : null;
+  const text = href ? native.fetch(href, 'link') : null;
   tree.setResource(link._id, text === null ? '' : text);
   dispatch(link, new Event(text === null ? 'error' : 'load'));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/utf_string_conversions.h"
+#include "engine/renderer/script_natives.h"
 #include "engine/renderer/web_interfaces.h"
 
 namespace content {
@@ -703,22 +704,16 @@ std::string EncodingForLabel(std::string_view label) {
 void AddEncodingNatives(v8::Local<v8::Context> context,
                         v8::Local<v8::Object> natives,
                         RenderFrame::NativeLink* /*link*/) {
-  v8::Isolate* isolate = context->GetIsolate();
-  const std::pair<const char*, v8::FunctionCallback> functions[] = {
-      {"encodingForLabel", EncodingForLabelNative},
-      {"newDecoder", NewDecoder},
-      {"decode", Decode},
-      {"encode", Encode},
-      {"encodeInto", EncodeInto},
-      {"btoa", Btoa},
-      {"atob", Atob},
-  };
-  for (const auto& [name, callback] : functions) {
-    natives
-        ->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
-              v8::Function::New(context, callback).ToLocalChecked())
-        .Check();
-  }
+  SetNativeFunctions(context, natives,
+                     {
+                         {"encodingForLabel", EncodingForLabelNative},
+                         {"newDecoder", NewDecoder},
+                         {"decode", Decode},
+                         {"encode", Encode},
+                         {"encodeInto", EncodeInto},
+                         {"btoa", Btoa},
+                         {"atob", Atob},
+                     });
 }
 
 }  // namespace content

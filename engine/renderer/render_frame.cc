@@ -12,6 +12,7 @@
 #include "engine/content/content_client.h"
 #include "engine/content/content_renderer_client.h"
 #include "engine/net/net_errors.h"
+#include "engine/renderer/blob_url_registry.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/dom_tree_natives.h"
 #include "engine/renderer/page_message_port.h"
@@ -316,16 +317,38 @@ class DomNatives {
     }
     info.GetReturnValue().Set(success);
   }
+  // fetch(url, initiator type): the resource's text, or null when it does not load.
   static void Fetch(const Info& info) {
     RenderFrame* frame = FrameOf(info);
     if (!frame)
       return;
     v8::Isolate* isolate = info.GetIsolate();
+    const std::string url = Utf8(isolate, info[0]);
+    ResourceTiming timing;
+    timing.url = url;
+    timing.initiator_type = info[1]->IsString() ? Utf8(isolate, info[1]) : "other";
+    timing.start = base::TimeTicks::Now();
     mojom::FetchedResource resource;
-    Host()->FetchResource(frame->routing_id(), Utf8(isolate, info[0]),
-                          base::BindOnce([](mojom::FetchedResource* out,
-                                            const mojom::FetchedResource& in) { *out = in; },
-                                         &resource));
+    if (url::Url(url).SchemeIs(url::kBlobScheme)) {
+      // A blob: URL of the document's own origin is read from the renderer's registry.
+      if (const BlobUrlRegistry::Entry* blob =
+              BlobUrlRegistry::ForCurrentThread().Find(url, frame->origin())) {
+        resource.http_status = 200;
+        resource.mime_type = blob->type;
+        resource.body = blob->bytes;
+      } else {
+        resource.net_error = -2;
+      }
+    } else {
+      Host()->FetchResource(frame->routing_id(), url,
+                            base::BindOnce([](mojom::FetchedResource* out,
+                                              const mojom::FetchedResource& in) { *out = in; },
+                                           &resource));
+    }
+    timing.end = base::TimeTicks::Now();
+    timing.body_size = resource.body.size();
+    timing.status = resource.net_error == 0 ? resource.http_status : 0;
+    frame->document_timing_.AddResource(std::move(timing));
     if (resource.net_error != 0 || resource.http_status >= 400) {
       info.GetReturnValue().SetNull();
       return;
@@ -902,6 +925,7 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   if (has_document_)
     DispatchUnload();
   url_ = params.url;
+  document_timing_.Start();
   user_agent_ = params.user_agent;
   web_prefs_.context_isolation = params.context_isolation;
   base_background_color_ = params.base_background_color;
@@ -932,6 +956,7 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
 
 void RenderFrame::CommitInitialDocument() {
   url_ = url::kAboutBlankURL;
+  document_timing_.Start();
   if (parent_)
     web_prefs_ = parent_->GetWebPreferences();
   InstallDocument(renderer::ParseHtmlDocument(""));

@@ -47,6 +47,7 @@
 #include "engine/ipc/binder_registry.h"
 #include "engine/ipc/remote.h"
 #include "engine/renderer/document_background.h"
+#include "engine/renderer/document_timing.h"
 #include "engine/renderer/html_document.h"
 #include "engine/renderer/node_tree.h"
 #include "engine/renderer/render_frame_observer.h"
@@ -94,6 +95,8 @@ class RenderFrame {
   RenderFrame* parent() const { return parent_; }
   const std::string& name() const { return name_; }
   const std::string& url() const { return url_; }
+  // The document's clock and the resources it loaded, for its performance timeline.
+  const DocumentTiming& document_timing() const { return document_timing_; }
   // What navigator.userAgent says: the agent the last commit brought, which is what the page's
   // requests send. A frame with no commit yet (its first empty document) says its parent's.
   const std::string& user_agent() const;
@@ -251,6 +254,7 @@ class RenderFrame {
   const std::string name_;
   bool hidden_;
   std::string url_;
+  DocumentTiming document_timing_;
   std::string user_agent_;
   WebPreferences web_prefs_;
   uint32_t base_background_color_ = renderer::kDefaultBaseBackgroundColor;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/renderer/script_natives.h"
 #include "engine/renderer/script_text.h"
 #include "engine/url/url.h"
 
@@ -144,15 +145,15 @@ void AddUrlNatives(v8::Local<v8::Context> context,
     natives->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(), value).Check();
   };
   set("parts", parts);
-  const std::pair<const char*, v8::FunctionCallback> functions[] = {
-      {"parse", Parse},
-      {"setPart", SetPart},
-      {"origin", Origin},
-      {"parseQuery", ParseQuery},
-      {"serializeQuery", SerializeQuery},
-  };
-  for (const auto& [name, callback] : functions)
-    set(name, v8::Function::New(context, callback, parts).ToLocalChecked());
+  SetNativeFunctions(context, natives,
+                     {
+                         {"parse", Parse},
+                         {"setPart", SetPart},
+                         {"origin", Origin},
+                         {"parseQuery", ParseQuery},
+                         {"serializeQuery", SerializeQuery},
+                     },
+                     parts);
 }
 
 }  // namespace content

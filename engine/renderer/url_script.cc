@@ -25,6 +25,7 @@ function parseWithBase(url, base) {
 // Set by URLSearchParams for URL: a query object's link to its URL, and its list made anew.
 let attachQuery;
 let replaceList;
+let listOf;
 
 class URL {
   #href;
@@ -106,24 +107,6 @@ class URL {
   toString() { return this.#href; }
 }
 
-const IteratorPrototype = Object.getPrototypeOf(Object.getPrototypeOf([][Symbol.iterator]()));
-// What each iterator walks: its query object's list (as it is at each step), kind and index.
-const iterations = new WeakMap();
-const URLSearchParamsIteratorPrototype = Object.create(IteratorPrototype, {
-  next: {
-    value: function next() {
-      const state = iterations.get(this);
-      if (!state) throw new TypeError('next() called on an object that is not a URLSearchParams iterator.');
-      const list = state.list();
-      if (state.index >= list.length) return {value: undefined, done: true};
-      const [name, value] = list[state.index++];
-      return {value: state.kind === 'keys' ? name : state.kind === 'values' ? value : [name, value], done: false};
-    },
-    writable: true, enumerable: true, configurable: true,
-  },
-  [Symbol.toStringTag]: {value: 'URLSearchParams Iterator', configurable: true},
-});
-
 class URLSearchParams {
   #list = [];
   // The URL whose query this is: told of each change to the list.
@@ -131,6 +114,7 @@ class URLSearchParams {
   static {
     attachQuery = (params, onChange) => { params.#onChange = onChange; };
     replaceList = (params, text) => { params.#list = pairsOf(text); };
+    listOf = (params) => params.#list;
   }
   constructor(init = '') {
     if (init !== null && (typeof init === 'object' || typeof init === 'function')) {
@@ -173,13 +157,12 @@ class URLSearchParams {
   get(name) {
     idl.requireArguments(arguments.length, 1, 'get', 'URLSearchParams');
     name = idl.usvString(name);
-    const found = this.#list.find((pair) => pair[0] === name);
-    return found ? found[1] : null;
+    return idl.pairList.first(this.#list, name);
   }
   getAll(name) {
     idl.requireArguments(arguments.length, 1, 'getAll', 'URLSearchParams');
     name = idl.usvString(name);
-    return this.#list.filter((pair) => pair[0] === name).map((pair) => pair[1]);
+    return idl.pairList.all(this.#list, name);
   }
   has(name, value = undefined) {
     idl.requireArguments(arguments.length, 1, 'has', 'URLSearchParams');
@@ -192,9 +175,7 @@ class URLSearchParams {
     idl.requireArguments(arguments.length, 2, 'set', 'URLSearchParams');
     name = idl.usvString(name);
     value = idl.usvString(value);
-    const index = this.#list.findIndex((pair) => pair[0] === name);
-    if (index < 0) this.#list.push([name, value]);
-    else this.#list = this.#list.filter((pair, i) => i <= index || pair[0] !== name).map((pair, i) => (i === index ? [name, value] : pair));
+    this.#list = idl.pairList.set(this.#list, [name, value]);
     this.#update();
   }
   // Stable, by the names' code units.
@@ -202,28 +183,12 @@ class URLSearchParams {
     this.#list.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
     this.#update();
   }
-  forEach(callback, thisArg = undefined) {
-    idl.requireArguments(arguments.length, 1, 'forEach', 'URLSearchParams');
-    if (typeof callback !== 'function') throw new TypeError(`Failed to execute 'forEach' on 'URLSearchParams': The callback provided as parameter 1 is not a function.`);
-    for (let i = 0; i < this.#list.length; i++) {
-      const [name, value] = this.#list[i];
-      callback.call(thisArg, value, name, this);
-    }
-  }
-  #iterate(kind) {
-    const iterator = Object.create(URLSearchParamsIteratorPrototype);
-    iterations.set(iterator, {list: () => this.#list, kind, index: 0});
-    return iterator;
-  }
-  entries() { return this.#iterate('entries'); }
-  keys() { return this.#iterate('keys'); }
-  values() { return this.#iterate('values'); }
   toString() { return serializeQuery(this.#list.flat()); }
 }
 
 idl.exposeInterface('URL', idl.finishInterface(URL, 'URL'));
 idl.exposeInterface('URLSearchParams', idl.finishInterface(URLSearchParams, 'URLSearchParams'));
-Object.defineProperty(URLSearchParams.prototype, Symbol.iterator, {value: URLSearchParams.prototype.entries, writable: true, configurable: true});
+idl.definePairIterable(URLSearchParams, 'URLSearchParams', (params) => listOf(params));
 })
 )JS";
 

@@ -75,6 +75,62 @@ function unsignedLong(value) {
   if (!Number.isFinite(number)) return 0;
   return ((Math.trunc(number) % 4294967296) + 4294967296) % 4294967296;
 }
+// Web IDL's pair iterators on `cls`: entries(), keys(), values(), forEach() and @@iterator over
+// the [name, value] pairs that `listOf(object)` answers (read afresh at each step, so that they
+// see changes; it throws for an object of another class).
+const IteratorPrototype = Object.getPrototypeOf(Object.getPrototypeOf([][Symbol.iterator]()));
+function definePairIterable(cls, name, listOf) {
+  const iterations = new WeakMap();
+  const iteratorPrototype = Object.create(IteratorPrototype, {
+    next: {
+      value: function next() {
+        const state = iterations.get(this);
+        if (!state) throw new TypeError(`next() called on an object that is not a ${name} iterator.`);
+        const list = listOf(state.target);
+        if (state.index >= list.length) return {value: undefined, done: true};
+        const [key, value] = list[state.index++];
+        return {value: state.kind === 'keys' ? key : state.kind === 'values' ? value : [key, value], done: false};
+      },
+      writable: true, enumerable: true, configurable: true,
+    },
+    [Symbol.toStringTag]: {value: `${name} Iterator`, configurable: true},
+  });
+  const iterate = (target, kind) => {
+    listOf(target);
+    const iterator = Object.create(iteratorPrototype);
+    iterations.set(iterator, {target, kind, index: 0});
+    return iterator;
+  };
+  const methods = {
+    entries() { return iterate(this, 'entries'); },
+    keys() { return iterate(this, 'keys'); },
+    values() { return iterate(this, 'values'); },
+    forEach(callback, thisArg = undefined) {
+      requireArguments(arguments.length, 1, 'forEach', name);
+      const list = listOf(this);
+      if (typeof callback !== 'function') throw new TypeError(`Failed to execute 'forEach' on '${name}': The callback provided as parameter 1 is not a function.`);
+      for (let i = 0; i < list.length; i++) callback.call(thisArg, list[i][1], list[i][0], this);
+    },
+  };
+  for (const [key, value] of Object.entries(methods))
+    Object.defineProperty(cls.prototype, key, {value, writable: true, enumerable: true, configurable: true});
+  Object.defineProperty(cls.prototype, Symbol.iterator, {value: methods.entries, writable: true, configurable: true});
+}
+// The name-value lists of URLSearchParams and FormData: the first value of a name (or null),
+// all of its values, and the list with a name's first entry replaced and its others removed (or
+// the entry appended).
+const pairList = {
+  first(list, name) {
+    const found = list.find((pair) => pair[0] === name);
+    return found ? found[1] : null;
+  },
+  all(list, name) { return list.filter((pair) => pair[0] === name).map((pair) => pair[1]); },
+  set(list, entry) {
+    const index = list.findIndex((pair) => pair[0] === entry[0]);
+    if (index < 0) return [...list, entry];
+    return list.filter((pair, i) => i <= index || pair[0] !== entry[0]).map((pair, i) => (i === index ? entry : pair));
+  },
+};
 // A buffer source as bytes (a view of the same memory).
 function bytesOf(source) {
   if (source instanceof ArrayBuffer) return new Uint8Array(source);
@@ -84,7 +140,7 @@ function bytesOf(source) {
 }
 
 return {exposeInterface, exposeOperation, finishInterface, defineConstants, domString, usvString,
-        requireArguments, dictionary, illegalConstructor, enforceRange, longLong, unsignedLong, bytesOf,
+        requireArguments, dictionary, illegalConstructor, definePairIterable, pairList, enforceRange, longLong, unsignedLong, bytesOf,
         DOMException, Event, EventTarget};
 })
 )JS";

@@ -3,8 +3,13 @@
 #include <string>
 
 #include "engine/base/logging.h"
+#include "engine/renderer/blob_natives.h"
+#include "engine/renderer/blob_script.h"
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
+#include "engine/renderer/form_data_script.h"
+#include "engine/renderer/performance_natives.h"
+#include "engine/renderer/performance_script.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/secure_context.h"
 #include "engine/renderer/url_natives.h"
@@ -32,6 +37,9 @@ struct ScriptPart {
 constexpr ScriptPart kScriptParts[] = {
     {"URL", renderer::kUrlScript, AddUrlNatives},
     {"encoding", renderer::kEncodingScript, AddEncodingNatives},
+    {"performance", renderer::kPerformanceScript, AddPerformanceNatives},
+    {"blob", renderer::kBlobScript, AddBlobNatives},
+    {"FormData", renderer::kFormDataScript, nullptr},
 };
 
 std::string Describe(v8::Isolate* isolate, const v8::TryCatch& try_catch) {

@@ -1,9 +1,11 @@
 // The checks of a page-platform page. check() compares a value with what the standard says;
 // throws() expects an exception of a type (a constructor) or a DOMException name; later() queues
-// a check that needs time (a promise). runChecks() answers the failures, after the queued ones.
+// a check that needs time (a promise); atRun() one that runs when the main script asks for the
+// results (once the page has loaded). runChecks() answers the failures, after the queued ones.
 'use strict';
 const failures = [];
 const pending = [];
+const atRunChecks = [];
 function show(value) {
   if (typeof value === 'string') return JSON.stringify(value);
   try { return JSON.stringify(value) ?? String(value); } catch (e) { return String(value); }
@@ -30,7 +32,13 @@ function later(name, promiseFn) {
     failures.push(`FAIL ${name}: ${error && error.stack || error}`);
   }));
 }
+function atRun(fn) {
+  atRunChecks.push(fn);
+}
 async function runChecks() {
+  for (const fn of atRunChecks) {
+    try { fn(); } catch (error) { failures.push(`FAIL ${fn.name || 'a check at the end'}: ${error && error.stack || error}`); }
+  }
   await Promise.all(pending);
   return failures;
 }

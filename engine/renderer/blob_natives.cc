@@ -1,0 +1,61 @@
+#include "engine/renderer/blob_natives.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/renderer/blob_url_registry.h"
+#include "engine/renderer/script_natives.h"
+#include "engine/renderer/script_text.h"
+#include "engine/renderer/web_interfaces.h"
+
+namespace content {
+
+namespace {
+
+using Info = v8::FunctionCallbackInfo<v8::Value>;
+
+RenderFrame* FrameOf(const Info& info) {
+  return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value())->frame;
+}
+
+// register(bytes, type): a blob: URL of the document's origin for the bytes.
+void Register(const Info& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  RenderFrame* frame = FrameOf(info);
+  std::string type;
+  if (!frame || !info[0]->IsUint8Array() || !ScriptToUtf8(isolate, info[1], &type))
+    return;
+  v8::Local<v8::Uint8Array> view = info[0].As<v8::Uint8Array>();
+  std::string bytes(view->ByteLength(), '\0');
+  view->CopyContents(bytes.data(), bytes.size());
+  v8::Local<v8::String> url;
+  if (Utf8ToScript(isolate, BlobUrlRegistry::ForCurrentThread().Register(
+                                frame->origin(), std::move(bytes), std::move(type)))
+          .ToLocal(&url)) {
+    info.GetReturnValue().Set(url);
+  }
+}
+
+// revoke(url).
+void Revoke(const Info& info) {
+  RenderFrame* frame = FrameOf(info);
+  std::string url;
+  if (frame && ScriptToUtf8(info.GetIsolate(), info[0], &url))
+    BlobUrlRegistry::ForCurrentThread().Revoke(url, frame->origin());
+}
+
+}  // namespace
+
+void AddBlobNatives(v8::Local<v8::Context> context,
+                    v8::Local<v8::Object> natives,
+                    RenderFrame::NativeLink* link) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::External> data = v8::External::New(isolate, link);
+  natives
+      ->Set(context, v8::String::NewFromUtf8Literal(isolate, "maxBytes"),
+            v8::Number::New(isolate, static_cast<double>(kMaxPageBufferBytes)))
+      .Check();
+  SetNativeFunctions(context, natives, {{"register", Register}, {"revoke", Revoke}}, data);
+}
+
+}  // namespace content
