@@ -1,4 +1,5 @@
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/trace_event.h"
 
 #include <atomic>
 #include <optional>
@@ -141,6 +142,8 @@ class SingleThreadTaskExecutor::Controller final : public RunLoop::Delegate,
     if (std::optional<internal::PendingTask> pending = task_runner_->TakeNextReadyTask()) {
       for (TaskObserver& observer : task_observers_)
         observer.WillProcessTask();
+      TRACE_EVENT2("toplevel", "RunTask", "src_file", pending->posted_from.file_name(), "src_func",
+                   pending->posted_from.function_name());
       std::move(pending->task).Run();
       for (TaskObserver& observer : task_observers_)
         observer.DidProcessTask();

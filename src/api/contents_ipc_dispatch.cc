@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/trace_event.h"
 #include "engine/content/frame_host.h"
 #include "engine/v8/converter.h"
 #include "src/api/message_port_object.h"
@@ -15,6 +16,9 @@
 namespace brindlex {
 
 namespace {
+
+// The runtime's trace category, which spans the main process's work on each channel message.
+constexpr char kMessagesTraceCategory[] = "brindlex";
 
 // The event and, for a call, its reply channel, which the emission keeps alive.
 struct IpcEvent {
@@ -127,6 +131,7 @@ void ScriptContentsMessageDispatcher::ReceiveIpcMessage(ContentsObject* contents
                                                         bool internal,
                                                         const std::string& channel,
                                                         StructuredCloneMessage arguments) {
+  TRACE_EVENT1(kMessagesTraceCategory, "ContentsMessages::ReceiveIpcMessage", "channel", channel);
   EmitChannelMessage(contents, kIpcMessageEvent, sender, internal, channel, std::move(arguments),
                      {});
 }
@@ -137,6 +142,7 @@ void ScriptContentsMessageDispatcher::ReceiveIpcInvoke(ContentsObject* contents,
                                                        const std::string& channel,
                                                        StructuredCloneMessage arguments,
                                                        IpcAnswerCallback answer) {
+  TRACE_EVENT1(kMessagesTraceCategory, "ContentsMessages::ReceiveIpcInvoke", "channel", channel);
   EmitChannelMessage(contents, kIpcInvokeEvent, sender, internal, channel, std::move(arguments),
                      std::move(answer));
 }
@@ -147,6 +153,8 @@ void ScriptContentsMessageDispatcher::ReceiveIpcMessageSync(ContentsObject* cont
                                                             const std::string& channel,
                                                             StructuredCloneMessage arguments,
                                                             IpcAnswerCallback answer) {
+  TRACE_EVENT1(kMessagesTraceCategory, "ContentsMessages::ReceiveIpcMessageSync", "channel",
+               channel);
   EmitChannelMessage(contents, kIpcMessageSyncEvent, sender, internal, channel,
                      std::move(arguments), std::move(answer));
 }
@@ -175,6 +183,8 @@ void ScriptContentsMessageDispatcher::ReceiveEmbedderMessage(ContentsObject* con
                                                              content::FrameHost* sender,
                                                              const std::string& channel,
                                                              StructuredCloneMessage arguments) {
+  TRACE_EVENT1(kMessagesTraceCategory, "ContentsMessages::ReceiveEmbedderMessage", "channel",
+               channel);
   v8::Isolate* isolate = MainIsolateWithContext();
   if (!isolate)
     return;

@@ -18,6 +18,7 @@
 #include "src/api/message_port_module.h"
 #include "src/api/session_permissions_module.h"
 #include "src/api/testing/world_scripts.h"
+#include "src/api/tracing_module.h"
 #include "src/api/window_module.h"
 #include "src/app/page_services_link.h"
 #include "src/app/process_entry.h"
@@ -50,6 +51,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterApplicationModule();
     brindlex::RegisterMessagePortModule();
     brindlex::RegisterCrashReporterModule();
+    brindlex::RegisterTracingModule();
     brindlex::RegisterSessionPermissionsModule();
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/base/trace_event.h"
 #include "engine/ipc/message_builder.h"
 #include "engine/ipc/record_reader.h"
 #include "src/ipc/interface_encoding.h"
@@ -122,6 +123,8 @@ bool RendererToMainIpcProxy::SendMessageSync(bool internal,
                                              const std::string& channel,
                                              StructuredCloneMessage arguments,
                                              StructuredCloneMessage* result) {
+  // The calling thread waits for the whole round trip.
+  TRACE_EVENT1("ipc", "RendererToMainIpc::SendMessageSync", "channel", channel);
   return SendSyncCall(
       client_,
       ChannelMessage(kSendMessageSyncId, ipc::kMessageExpectsResponse | ipc::kMessageIsSync,

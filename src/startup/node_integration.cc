@@ -11,6 +11,7 @@
 #include "engine/base/environment.h"
 #include "engine/base/logging.h"
 #include "engine/base/run_loop.h"
+#include "engine/base/trace_event.h"
 #include "engine/crash/crash_handler_client.h"
 #include "src/startup/application_packaging.h"
 #include "src/startup/archive_preload_modules.h"
@@ -31,6 +32,10 @@ namespace brindlex {
 namespace {
 
 bool g_node_initialized = false;
+
+// The runtime's own trace category, and the event around each pass of the Node loop.
+constexpr char kRuntimeTraceCategory[] = "brindlex";
+constexpr char kLoopPassTraceEvent[] = "NodeIntegration::RunLoopOnce";
 
 // Which command-line arguments Node may see: the debugging options while fuse 3 allows them, the
 // always-passed options, and the end of the options.
@@ -205,7 +210,13 @@ void NodeIntegration::RunLoopOnce() {
   // pass.
   const v8::MicrotasksPolicy policy = isolate->GetMicrotasksPolicy();
   isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
+  // Outside the main process, whose engine loop traces its tasks itself.
+  const bool traced = kind_ != NodeIntegrationKind::kMain;
+  if (traced)
+    TRACE_EVENT_BEGIN0(kRuntimeTraceCategory, kLoopPassTraceEvent);
   const bool more_work = uv_run(loop_, UV_RUN_NOWAIT) != 0 || DrainPlatformTasks();
+  if (traced)
+    TRACE_EVENT_END0(kRuntimeTraceCategory, kLoopPassTraceEvent);
   isolate->SetMicrotasksPolicy(policy);
   if (!more_work && QuitsWhenLoopIsIdle())
     base::RunLoop::QuitCurrentWhenIdle();

@@ -11,6 +11,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/trace_log.h"
 #include "gtest/gtest.h"
 #include "src/bindings/exit_cleanup_object.h"
 #include "src/startup/script_tracing_controller.h"
@@ -43,20 +44,53 @@ class JournalTraceObserver : public v8::TracingController::TraceStateObserver {
 };
 
 TEST(ScriptTracingControllerTest, ObserversHearTheTraceState) {
+  base::trace_event::TraceLog* log = base::trace_event::TraceLog::GetInstance();
+  const base::trace_event::TraceConfig config;
   ScriptTracingController controller;
   JournalTraceObserver before;
   controller.AddTraceStateObserver(&before);
-  ScriptTracingController::OnTraceLogEnabled();
+  ASSERT_TRUE(log->SetEnabled(config));
   JournalTraceObserver during;
   controller.AddTraceStateObserver(&during);
   EXPECT_EQ(during.journal, std::vector<std::string>{"enabled"}) << "told at once";
   controller.RemoveTraceStateObserver(&during);
-  ScriptTracingController::OnTraceLogDisabled();
+  log->SetDisabled();
   controller.RemoveTraceStateObserver(&before);
-  ScriptTracingController::OnTraceLogEnabled();
-  ScriptTracingController::OnTraceLogDisabled();
+  ASSERT_TRUE(log->SetEnabled(config));
+  log->SetDisabled();
   EXPECT_EQ(before.journal, (std::vector<std::string>{"enabled", "disabled"}));
   EXPECT_EQ(during.journal, std::vector<std::string>{"enabled"});
+  log->TakeEventsAsJson();
+}
+
+// The engine's events reach the trace log: a complete event as a begin and an end, with its
+// arguments; a category that is off records nothing.
+TEST(ScriptTracingControllerTest, EngineEventsGoToTheTraceLog) {
+  base::trace_event::TraceLog* log = base::trace_event::TraceLog::GetInstance();
+  ScriptTracingController controller;
+  std::string error;
+  ASSERT_TRUE(log->SetEnabled(
+      *base::trace_event::TraceConfig::FromFilterAndOptions("engine_on", "", &error)));
+  const uint8_t* on = controller.GetCategoryGroupEnabled("engine_on");
+  const uint8_t* off = controller.GetCategoryGroupEnabled("engine_off");
+  EXPECT_TRUE(*on);
+  EXPECT_FALSE(*off);
+  const char* names[] = {"count", "what"};
+  const uint8_t types[] = {3, 7};
+  const uint64_t values[] = {42, reinterpret_cast<uint64_t>("text")};
+  const uint64_t handle = controller.AddTraceEvent('X', on, "Compile", nullptr, 0, 0, 2, names,
+                                                   types, values, nullptr, 0);
+  EXPECT_NE(handle, 0u);
+  controller.AddTraceEvent('I', off, "Skipped", nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
+                           nullptr, 0);
+  controller.UpdateTraceEventDuration(on, "Compile", handle);
+  log->SetDisabled();
+  const std::string json = log->TakeEventsAsJson();
+  EXPECT_NE(json.find("\"ph\":\"B\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"ph\":\"E\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"what\":\"text\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"cat\":\"engine_on\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("Skipped"), std::string::npos) << json;
 }
 
 // The engine is initialised once per process, so each test that builds an environment does so in
