@@ -193,5 +193,37 @@ TEST_F(WindowsTest, InjectedSystemMessagesDriveAWindow) {
             "quit\n");
 }
 
+// What a window refuses (parents that cannot be one, menus that are none, members of a destroyed
+// window, too few arguments, an unknown media source), and what it takes: a hooked system message
+// reaches its callback with its two parameters as 8-byte buffers until it is unhooked.
+TEST_F(WindowsTest, AWindowRefusesBadInputWithClearErrors) {
+  const ProcessResult result = RunWithInjectedMessages("bad_input");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "a destroyed parent option: TypeError: A destroyed window cannot be a parent\n"
+            "a number as the parent option: null\n"
+            "without new: TypeError: This constructor must be called with new\n"
+            "itself as parent: TypeError: A window cannot be its own parent\n"
+            "a destroyed parent: TypeError: A destroyed window cannot be a parent\n"
+            "an object as parent: Error: Value must be a window object or null\n"
+            "undefined as parent: undefined\n"
+            "a menu that is none: TypeError: setMenu() takes a menu object or null\n"
+            "no menu: undefined\n"
+            "the page views: null 0\n"
+            "a destroyed window: TypeError: This object was destroyed\n"
+            "its id: TypeError: This object was destroyed\n"
+            "its destroy again: undefined\n"
+            "a size with one argument: TypeError: Not enough arguments were given\n"
+            "an unknown media source: Error: Invalid media source id\n"
+            "always on top, level 3: true\n"
+            "the handle: 8\n"
+            "hook: true\n"
+            "hooked: true\n"
+            "hooked: 2 640x480\n"
+            "hooked after the unhook: false\n"
+            "a hook that is no function: TypeError: Argument 2 has the wrong type: expected a "
+            "function, got a string\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -24,6 +24,7 @@
 #include "src/app/process_entry.h"
 #include "src/app/process_start.h"
 #include "src/app/startup_client_factories.h"
+#include "src/browser/browser_startup_stages.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/feature_setup.h"
 #include "src/browser/gpu_client.h"
@@ -39,6 +40,7 @@
 #include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/renderer/renderer_client_base.h"
+#include "src/ui/toolkit_delegate.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterContentsModules();
     brindlex::RegisterGuestManagerModule();
     brindlex::RegisterWindowModule();
+    brindlex::SetToolkitDelegateFactory(&brindlex::CreateToolkitDelegate);
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
     return client;

@@ -37,6 +37,7 @@ namespace brindlex {
 namespace {
 
 BrowserStartupStages* g_startup_stages = nullptr;
+ToolkitDelegateFactory g_toolkit_delegate_factory = nullptr;
 
 // Where the main process's init script (src/lib/browser/init.js) finds the application's main
 // script. The property is not enumerable, and the init script deletes it before the application
@@ -240,7 +241,8 @@ void BrowserStartupStages::ReleaseNodeEnvironment() {
 }
 
 void BrowserStartupStages::StartupToolkitReady() {
-  // The views layer's delegate and the window manager's state join here with the windows.
+  if (ToolkitDelegateFactory factory = g_toolkit_delegate_factory; factory && !toolkit_delegate_)
+    toolkit_delegate_ = factory();
 }
 
 void BrowserStartupStages::StartupMessageLoopHook() {
@@ -342,6 +344,12 @@ content::FileIconManager* BrowserStartupStages::StartupStagesIconService() {
 
 void BrowserStartupStages::StartupAfterThreadsStopped() {
   delegate_->DeleteExtensionClients();
+  // The views layer shuts down last: no widget is made from here on.
+  toolkit_delegate_.reset();
+}
+
+void SetToolkitDelegateFactory(ToolkitDelegateFactory factory) {
+  g_toolkit_delegate_factory = factory;
 }
 
 // content::BrowserMainParts:

@@ -61,6 +61,7 @@
 #include "engine/content/browser_main_parts.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/file_icon_manager.h"
+#include "engine/ui/views_delegate.h"
 #include "src/common/exit_codes.h"
 
 namespace base {
@@ -132,6 +133,12 @@ class StartupStagesDelegate {
   virtual void DeleteExtensionClients() {}
 };
 
+// Makes the views layer's process-wide delegate, whose class lives above this layer; the
+// executable gives it before the main process starts. Without one the toolkit runs without a
+// delegate.
+using ToolkitDelegateFactory = std::unique_ptr<views::ViewsDelegate> (*)();
+void SetToolkitDelegateFactory(ToolkitDelegateFactory factory);
+
 class BrowserStartupStages : public content::BrowserMainParts {
  public:
   // `delegate` may be null (nothing beside the stages is wired in).
@@ -194,6 +201,8 @@ class BrowserStartupStages : public content::BrowserMainParts {
   static void QuitFromDebuggingPipe();
 
   std::unique_ptr<StartupStagesDelegate> delegate_;
+  // Made when the toolkit is ready, before any widget; gone with the views layer at the end.
+  std::unique_ptr<views::ViewsDelegate> toolkit_delegate_;
   std::unique_ptr<BrowserProcessServices> process_services_;
   std::unique_ptr<content::FileIconManager> icon_service_;
   std::optional<int> exit_code_;

@@ -301,6 +301,28 @@ TEST(BrowserStartupStagesExitCodeTest, TheExitCodeIsTakenOnlyOnceTheLoopIsAboutT
   EXPECT_EQ(stages->StartupExitCode(), 0) << "preparing the loop again resets the code";
 }
 
+// The toolkit's delegate: made by the executable's factory when the toolkit is ready, once, and
+// gone with the views layer after the threads stopped.
+TEST(BrowserStartupStagesToolkitTest, TheToolkitDelegateLivesFromToolkitReadyToTheEnd) {
+  class CountingDelegate : public views::ViewsDelegate {};
+  static int made = 0;
+  SetToolkitDelegateFactory(+[]() -> std::unique_ptr<views::ViewsDelegate> {
+    ++made;
+    return std::make_unique<CountingDelegate>();
+  });
+  {
+    BrowserStartupStages stages;
+    EXPECT_FALSE(views::ViewsDelegate::GetInstance());
+    stages.StartupToolkitReady();
+    stages.StartupToolkitReady();
+    EXPECT_TRUE(views::ViewsDelegate::GetInstance());
+    EXPECT_EQ(made, 1);
+    stages.StartupAfterThreadsStopped();
+    EXPECT_FALSE(views::ViewsDelegate::GetInstance());
+  }
+  SetToolkitDelegateFactory(nullptr);
+}
+
 TEST(PlatformLocaleTest, LocalesBecomeLanguageTags) {
   EXPECT_EQ(ApplicationLocaleFor("de_CH.UTF-8@euro", "fr"), "de-CH");
   EXPECT_EQ(ApplicationLocaleFor("", "fr-FR"), "fr-FR");

@@ -22,6 +22,10 @@ void ToolkitDelegate::OnBeforeWidgetInit(views::Widget::InitParams* params, view
       child ? views::NativeWidget::Kind::kChild : views::NativeWidget::Kind::kDesktop, widget);
 }
 
+std::unique_ptr<views::ViewsDelegate> CreateToolkitDelegate() {
+  return std::make_unique<ToolkitDelegate>();
+}
+
 void StartFileDrag(const std::vector<base::FilePath>& files,
                    const gfx::MultiScaleImage& icon,
                    views::ToolkitWindow* view) {

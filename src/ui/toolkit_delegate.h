@@ -12,6 +12,7 @@
 #define SRC_UI_TOOLKIT_DELEGATE_H_
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/base/file_path.h"
@@ -40,6 +41,9 @@ class ToolkitDelegate : public views::ViewsDelegate {
   std::map<int64_t, int> appbar_edges_;
   base::WeakPtrFactory<ToolkitDelegate> weak_factory_{this};
 };
+
+// A new delegate, as the start-up stages' toolkit hook makes it.
+std::unique_ptr<views::ViewsDelegate> CreateToolkitDelegate();
 
 // `files` must not be empty. Nothing happens for a view without root window or drag client.
 void StartFileDrag(const std::vector<base::FilePath>& files,
