@@ -5,6 +5,9 @@
 //   warm   a same-process navigation of the loaded page to it again; against the in-process work
 //          it cannot avoid (parse the HTML with gumbo, make a V8 context, run the script) in the
 //          same run; target at most 3
+//   digest  crypto.subtle.digest('SHA-256') of 64 MiB in a loaded page, from the call to its
+//          promise's result; against the plain script runtime's own crypto.subtle doing the same
+//          in the same run; target at most 1.2
 // After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -150,6 +153,81 @@ void BM_WarmNavigation(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmNavigation)->Unit(benchmark::kMicrosecond);
 
+constexpr char kDigestSetup[] = "globalThis.big = new Uint8Array(64 << 20).fill(7); 0";
+constexpr char kDigestCall[] = "crypto.subtle.digest('SHA-256', big).then((d) => d.byteLength)";
+
+void BM_PageDigest64MiB(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  LoadAndWait(page.get(), fixture.page_url);
+  auto run = [&](const char* script) {
+    bool done = false;
+    bool ok = false;
+    page->GetPrimaryMainFrame()->ExecuteScriptInWorld(
+        script, 0,
+        base::BindOnce(
+            [](bool* done, bool* ok, bool result, const std::string&) {
+              *done = true;
+              *ok = result;
+            },
+            &done, &ok));
+    RunUntil([&] { return done; });
+    return ok;
+  };
+  if (!run(kDigestSetup) || !run(kDigestCall)) {
+    state.SkipWithError("the page could not digest");
+    return;
+  }
+  for (auto _ : state)
+    run(kDigestCall);
+  page.reset();
+  content::DestroyOwnedRenderProcessHostsForTesting();
+}
+BENCHMARK(BM_PageDigest64MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The plain runtime times its own digests (after one that warms it up), so that its start is
+// not counted; each iteration is one child's mean.
+void BM_PlainRuntimeDigest64MiB(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  const std::string result_path = fixture.dir.GetPath().Append("digest-seconds").value();
+  std::string executable = BRINDLEX_EXECUTABLE;
+  std::string e = "-e";
+  std::string script =
+      "const big = new Uint8Array(64 << 20).fill(7);"
+      "(async () => { await crypto.subtle.digest('SHA-256', big);"
+      "const start = performance.now();"
+      "for (let i = 0; i < 4; ++i) await crypto.subtle.digest('SHA-256', big);"
+      "require('fs').writeFileSync(process.argv[1], String((performance.now() - start) / 4000));"
+      "})()";
+  std::string path_argument = result_path;
+  char* argv[] = {executable.data(), e.data(), script.data(), path_argument.data(), nullptr};
+  std::vector<char*> environment;
+  std::string run_as_node = "BRINDLEX_RUN_AS_NODE=1";
+  environment.push_back(run_as_node.data());
+  for (char** entry = environ; *entry; ++entry)
+    environment.push_back(*entry);
+  environment.push_back(nullptr);
+  for (auto _ : state) {
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environment.data()) != 0) {
+      state.SkipWithError("the plain runtime could not be started");
+      return;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string seconds;
+    if (!base::ReadFileToString(base::FilePath(result_path), &seconds)) {
+      state.SkipWithError("the plain runtime did not time its digests");
+      return;
+    }
+    state.SetIterationTime(std::stod(seconds));
+  }
+}
+BENCHMARK(BM_PlainRuntimeDigest64MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 // What a navigation's document costs at the least: the parse, a context, the script.
 class InProcessEngine {
  public:
@@ -227,7 +305,11 @@ int main(int argc, char** argv) {
        {.label = "warm navigation / parse + context + script in process",
         .measured = "BM_WarmNavigation",
         .baseline = "BM_InProcessFloor",
-        .target = 3.0}});
+        .target = 3.0},
+       {.label = "page SHA-256 digest of 64 MiB / plain runtime's",
+        .measured = "BM_PageDigest64MiB",
+        .baseline = "BM_PlainRuntimeDigest64MiB",
+        .target = 1.2}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   std::printf("peak memory: main process %ld KiB, renderer %ld KiB\n", PeakRssKb(0),
