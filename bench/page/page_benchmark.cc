@@ -116,25 +116,33 @@ void BM_ColdPageLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdPageLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_PlainRuntimeStart(benchmark::State& state) {
-  std::string executable = BRINDLEX_EXECUTABLE;
-  std::string e = "-e";
-  std::string zero = "0";
-  char* argv[] = {executable.data(), e.data(), zero.data(), nullptr};
-  std::vector<char*> environment;
-  std::string run_as_node = "BRINDLEX_RUN_AS_NODE=1";
-  environment.push_back(run_as_node.data());
+// Runs the plain script runtime with `arguments` (after "-e") and waits for it; false when it
+// cannot start.
+bool RunPlainRuntime(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {BRINDLEX_EXECUTABLE, "-e"});
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  static std::string run_as_node = "BRINDLEX_RUN_AS_NODE=1";
+  std::vector<char*> environment = {run_as_node.data()};
   for (char** entry = environ; *entry; ++entry)
     environment.push_back(*entry);
   environment.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0)
+    return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return true;
+}
+
+void BM_PlainRuntimeStart(benchmark::State& state) {
   for (auto _ : state) {
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environment.data()) != 0) {
+    if (!RunPlainRuntime({"0"})) {
       state.SkipWithError("the plain runtime could not be started");
       return;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
   }
 }
 BENCHMARK(BM_PlainRuntimeStart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -190,33 +198,17 @@ BENCHMARK(BM_PageDigest64MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_PlainRuntimeDigest64MiB(benchmark::State& state) {
   Fixture& fixture = Fixture::Get();
   const std::string result_path = fixture.dir.GetPath().Append("digest-seconds").value();
-  std::string executable = BRINDLEX_EXECUTABLE;
-  std::string e = "-e";
-  std::string script =
+  const std::string script =
       "const big = new Uint8Array(64 << 20).fill(7);"
       "(async () => { await crypto.subtle.digest('SHA-256', big);"
       "const start = performance.now();"
       "for (let i = 0; i < 4; ++i) await crypto.subtle.digest('SHA-256', big);"
       "require('fs').writeFileSync(process.argv[1], String((performance.now() - start) / 4000));"
       "})()";
-  std::string path_argument = result_path;
-  char* argv[] = {executable.data(), e.data(), script.data(), path_argument.data(), nullptr};
-  std::vector<char*> environment;
-  std::string run_as_node = "BRINDLEX_RUN_AS_NODE=1";
-  environment.push_back(run_as_node.data());
-  for (char** entry = environ; *entry; ++entry)
-    environment.push_back(*entry);
-  environment.push_back(nullptr);
   for (auto _ : state) {
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environment.data()) != 0) {
-      state.SkipWithError("the plain runtime could not be started");
-      return;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
     std::string seconds;
-    if (!base::ReadFileToString(base::FilePath(result_path), &seconds)) {
+    if (!RunPlainRuntime({script, result_path}) ||
+        !base::ReadFileToString(base::FilePath(result_path), &seconds)) {
       state.SkipWithError("the plain runtime did not time its digests");
       return;
     }

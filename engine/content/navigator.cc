@@ -70,6 +70,7 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   params.net_error = handle->GetNetErrorCode();
   if (PageContents* page = handle->GetPageContents()) {
     params.context_isolation = page->GetWebPreferences().context_isolation;
+    params.media = page->GetMediaValues();
     params.user_agent = page->GetUserAgent();
     params.base_background_color =
         page->GetPageBaseBackgroundColor().value_or(params.base_background_color);

@@ -19,6 +19,7 @@
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/widget_host_view.h"
+#include "engine/ui/screen.h"
 
 namespace content {
 
@@ -136,6 +137,8 @@ PageContents::PageContents(const CreateParams& params)
   if (!view_)
     view_ = std::make_unique<DefaultPageContentsView>();
   widget_host_ = std::make_unique<WidgetHost>(this);
+  if (display::Screen* screen = display::Screen::GetScreen())
+    screen->AddObserver(this);
   view_->CreateViewForWidget(widget_host_.get());
   if (WidgetHostView* view = GetMainWidgetHostView(); view && !hidden_)
     view->Show();
@@ -144,6 +147,8 @@ PageContents::PageContents(const CreateParams& params)
 PageContents::~PageContents() {
   // An inner page is part of this one: it goes while this page is still whole.
   inner_pages_.clear();
+  if (display::Screen* screen = display::Screen::GetScreen())
+    screen->RemoveObserver(this);
   weak_factory_.InvalidateWeakPtrs();
   // Two passes, so that an observer may destroy itself (or stop observing) when told.
   for (PageContentsObserver& observer : observers_)
@@ -652,8 +657,37 @@ bool PageContents::IsFullscreenForCurrentTab() const {
   return delegate_ && delegate_->IsFullscreenForTabOrPending(this);
 }
 
+mojom::MediaValues PageContents::GetMediaValues() {
+  mojom::MediaValues media;
+  if (WidgetHostView* view = GetMainWidgetHostView()) {
+    const gfx::Rect bounds = view->GetViewBounds();
+    media.viewport_width = bounds.width();
+    media.viewport_height = bounds.height();
+  }
+  if (display::Screen* screen = display::Screen::GetScreen())
+    media.device_scale_factor = screen->GetPrimaryDisplay().device_scale_factor();
+  const WebPreferences& prefs = GetWebPreferences();
+  media.prefers_dark_color_scheme = prefs.preferred_color_scheme == PreferredColorScheme::kDark;
+  media.prefers_reduced_motion = prefs.prefers_reduced_motion;
+  return media;
+}
+
+void PageContents::SendMediaValues() {
+  ForEachFrameHost(base::BindRepeating(
+      [](const mojom::MediaValues& media, FrameHost* frame) {
+        if (frame->IsRenderFrameLive() && frame->GetProcess()->renderer())
+          frame->GetProcess()->renderer()->UpdateMediaValues(frame->GetRoutingID(), media);
+      },
+      GetMediaValues()));
+}
+
+void PageContents::OnDisplaysChanged() {
+  SendMediaValues();
+}
+
 void PageContents::SynchronizeVisualProperties() {
   const bool fullscreen = IsFullscreenForCurrentTab();
+  SendMediaValues();
   ForEachFrameHost(base::BindRepeating(
       [](bool fullscreen, FrameHost* frame) {
         if (frame->IsRenderFrameLive() && frame->GetProcess()->renderer())

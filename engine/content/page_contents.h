@@ -38,11 +38,13 @@
 #include "engine/content/open_url_params.h"
 #include "engine/content/page_contents_view.h"
 #include "engine/content/pointer_lock_result.h"
+#include "engine/content/renderer_interfaces.h"
 #include "engine/content/renderer_preferences.h"
 #include "engine/content/user_agent.h"
 #include "engine/content/web_input_event.h"
 #include "engine/content/web_preferences.h"
 #include "engine/content/widget_host.h"
+#include "engine/ui/screen.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -64,7 +66,7 @@ enum class SavePageType : int32_t;
 // How long a render thread may leave the hang monitor's probe unanswered.
 inline constexpr base::TimeDelta kDefaultHangTimeout = base::Seconds(15);
 
-class PageContents : public base::SupportsUserData {
+class PageContents : public base::SupportsUserData, public display::DisplayObserver {
  public:
   struct CreateParams {
     explicit CreateParams(BrowserContext* context) : browser_context(context) {}
@@ -178,6 +180,14 @@ class PageContents : public base::SupportsUserData {
   // rejects with it; once the page is in full screen, the observers hear which frame asked for it
   // (DidAcquireFullscreen).
   void SynchronizeVisualProperties();
+  // What the page's media queries answer from: the main widget's view size, the primary
+  // display's scale, and the page's preferences (GetWebPreferences()).
+  mojom::MediaValues GetMediaValues();
+  // Sends GetMediaValues() to every live frame of the page.
+  void SendMediaValues();
+
+  // display::DisplayObserver: a display's scale may have changed.
+  void OnDisplaysChanged() override;
   // Takes the page out of full screen (the delegate's ExitFullscreenModeForTab), then tells it.
   void ExitFullscreen();
   bool IsFullscreenForCurrentTab() const;

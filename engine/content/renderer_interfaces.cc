@@ -27,6 +27,7 @@ enum RendererId : uint32_t {
   kPingId,
   kGetFrameAssociatedInterfaceId,
   kUpdateVisualPropertiesId,
+  kUpdateMediaValuesId,
   kPointerLockResponseId,
   kPointerLockLostId,
   kKeyboardLockResponseId,
@@ -104,7 +105,9 @@ constexpr FieldLayout kCommitFields[] = {
     {.offset = 48, .kind = FieldKind::kText},  {.offset = 56, .kind = FieldKind::kText},
     {.offset = 64, .kind = FieldKind::kBytes}, {.offset = 72, .kind = FieldKind::kText},
 };
-constexpr RecordLayout kCommit{.size = 88, .fields = kCommitFields};
+constexpr RecordLayout kCommit{.size = 104, .fields = kCommitFields};
+// The routing id and the media values (at 12).
+constexpr RecordLayout kMediaValuesRecord{.size = 32};
 constexpr FieldLayout kIdsAndTextFields[] = {{.offset = 16, .kind = FieldKind::kText}};
 constexpr RecordLayout kIdsAndText{.size = 24, .fields = kIdsAndTextFields};
 // BeginNavigation's second integer: how the page asked.
@@ -197,6 +200,7 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
      .id = kGetFrameAssociatedInterfaceId,
      .params = &kAssociatedInterface},
     {.name = "UpdateVisualProperties", .id = kUpdateVisualPropertiesId, .params = &kTwoInts},
+    {.name = "UpdateMediaValues", .id = kUpdateMediaValuesId, .params = &kMediaValuesRecord},
     {.name = "PointerLockResponse", .id = kPointerLockResponseId, .params = &kTwoInts},
     {.name = "PointerLockLost", .id = kPointerLockLostId, .params = &kRoutingId},
     {.name = "NotifyUserActivation", .id = kNotifyUserActivationId, .params = &kRoutingId},
@@ -501,6 +505,25 @@ MessageBuilder IdsAndTextMessage(uint32_t id,
   return builder;
 }
 
+// MediaValues in 16 bytes at `offset`: width, height, scale, then the preferences as bits.
+void WriteMediaValues(::ipc::RecordWriter& record, uint32_t offset, const MediaValues& media) {
+  record.SetInt32(offset, media.viewport_width);
+  record.SetInt32(offset + 4, media.viewport_height);
+  record.SetFloat(offset + 8, media.device_scale_factor);
+  record.SetBool(offset + 12, media.prefers_dark_color_scheme, 0);
+  record.SetBool(offset + 12, media.prefers_reduced_motion, 1);
+}
+
+MediaValues ReadMediaValues(const RecordReader& record, uint32_t offset) {
+  MediaValues media;
+  media.viewport_width = record.GetInt32(offset);
+  media.viewport_height = record.GetInt32(offset + 4);
+  media.device_scale_factor = record.GetFloat(offset + 8);
+  media.prefers_dark_color_scheme = record.GetBool(offset + 12, 0);
+  media.prefers_reduced_motion = record.GetBool(offset + 12, 1);
+  return media;
+}
+
 }  // namespace
 
 const ::ipc::InterfaceInfo& Renderer::Info_() {
@@ -544,6 +567,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
                                                params.body.size()));
   record.SetText(72, params.user_agent);
   record.SetInt32(80, static_cast<int32_t>(params.base_background_color));
+  WriteMediaValues(record, 88, params.media);
   Send(client_, std::move(builder));
 }
 
@@ -613,6 +637,14 @@ void RendererProxy::GetAssociatedInterface(int32_t routing_id,
 
 void RendererProxy::UpdateVisualProperties(int32_t routing_id, bool fullscreen) {
   Send(client_, TwoIntsMessage(kUpdateVisualPropertiesId, routing_id, fullscreen ? 1 : 0));
+}
+
+void RendererProxy::UpdateMediaValues(int32_t routing_id, const MediaValues& media) {
+  MessageBuilder builder(kUpdateMediaValuesId, 0, kMediaValuesRecord.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  WriteMediaValues(record, 12, media);
+  Send(client_, std::move(builder));
 }
 
 void RendererProxy::PointerLockResponse(int32_t routing_id, int32_t result) {
@@ -719,6 +751,7 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       commit.net_error = params.GetInt32(24);
       commit.context_isolation = params.GetBool(28);
       commit.base_background_color = static_cast<uint32_t>(params.GetInt32(80));
+      commit.media = ReadMediaValues(params, 88);
       std::span<const uint8_t> body;
       if (!params.ReadText(32, &commit.url) || !params.ReadText(40, &commit.origin) ||
           !params.ReadText(48, &commit.mime_type) || !params.ReadText(56, &commit.charset) ||
@@ -742,6 +775,9 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
     }
     case kUpdateVisualPropertiesId:
       impl->UpdateVisualProperties(params.GetInt32(8), params.GetInt32(12) != 0);
+      return true;
+    case kUpdateMediaValuesId:
+      impl->UpdateMediaValues(params.GetInt32(8), ReadMediaValues(params, 12));
       return true;
     case kPointerLockResponseId:
       impl->PointerLockResponse(params.GetInt32(8), params.GetInt32(12));

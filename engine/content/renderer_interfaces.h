@@ -39,6 +39,19 @@ struct CreateFrameParams {
   bool hidden = false;
 };
 
+// What a page's media queries answer from (matchMedia): the page's viewport in CSS pixels (0 by
+// 0 while the page has no view size), the display's device pixel ratio, and the page's
+// preferences for dark colours and reduced motion.
+struct MediaValues {
+  int32_t viewport_width = 0;
+  int32_t viewport_height = 0;
+  float device_scale_factor = 1.0f;
+  bool prefers_dark_color_scheme = false;
+  bool prefers_reduced_motion = false;
+
+  friend bool operator==(const MediaValues&, const MediaValues&) = default;
+};
+
 // A response to a navigation, and its body.
 struct CommitNavigationParams {
   int64_t navigation_id = 0;
@@ -61,6 +74,7 @@ struct CommitNavigationParams {
   // The colour (ARGB) the document is drawn on where it sets none: opaque white, or the page's
   // own base colour (none at all for a transparent window).
   uint32_t base_background_color = 0xFFFFFFFFu;
+  MediaValues media;
 };
 
 // A console message of a page (levels as the engine's console: 0 verbose, 1 info, 2 warning,
@@ -242,6 +256,8 @@ class Renderer {
                                       ::ipc::EndpointHandle handle) = 0;
   // Whether the page is in full screen now; settles a pending requestFullscreen().
   virtual void UpdateVisualProperties(int32_t routing_id, bool fullscreen) = 0;
+  // What the frame's media queries answer from now on.
+  virtual void UpdateMediaValues(int32_t routing_id, const MediaValues& media) = 0;
   // The answer to the frame's pointer-lock request (PointerLockResult), and the lock's end.
   virtual void PointerLockResponse(int32_t routing_id, int32_t result) = 0;
   virtual void PointerLockLost(int32_t routing_id) = 0;
@@ -465,6 +481,7 @@ class RendererProxy : public Renderer {
                               const std::string& name,
                               ::ipc::EndpointHandle handle) override;
   void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
+  void UpdateMediaValues(int32_t routing_id, const MediaValues& media) override;
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
   void NotifyUserActivation(int32_t routing_id) override;

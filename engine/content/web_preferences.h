@@ -51,6 +51,8 @@ struct WebPreferences {
   float default_minimum_page_scale_factor = 0.25f;
   float default_maximum_page_scale_factor = 5.0f;
   PreferredColorScheme preferred_color_scheme = PreferredColorScheme::kLight;
+  // What the page's prefers-reduced-motion media query answers: "reduce" when set.
+  bool prefers_reduced_motion = false;
   // The embedder's scripts of the page run in an isolated world of their own (the renderer reads
   // it, see RenderFrame::GetWebPreferences()).
   bool context_isolation = false;

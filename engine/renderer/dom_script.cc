@@ -469,6 +469,10 @@ const wrappers = new Map();
 // Set while a wrapper is made for a node that exists: the constructors take it instead of making
 // a node.
 let wrappingId = 0;
+// An element whose class has the method named attributeChangedSymbol (<img>, whose class the
+// web interfaces define: defineElementClass below) hears the attributes this world's scripts set
+// or remove.
+const attributeChangedSymbol = Symbol('attributeChanged');
 function wrap(id) {
   if (!id) return null;
   const known = wrappers.get(id);
@@ -1202,12 +1206,16 @@ function findAttribute(element, qualifiedName) {
 }
 function setAttributeValue(element, ns, prefix, localName, value) {
   tree.setAttrNS(element._id, ns || '', prefix || '', localName, value);
-  if (isMainWorld) attributeChanged(element, localName);
+  elementAttributeChanged(element, localName);
 }
 function removeAttributeEntry(element, attribute) {
   detachAttr(element._id, attribute.ns, attribute.localName);
   tree.removeAttrNS(element._id, attribute.ns || '', attribute.localName);
-  if (isMainWorld) attributeChanged(element, attribute.localName);
+  elementAttributeChanged(element, attribute.localName);
+}
+function elementAttributeChanged(element, name) {
+  if (isMainWorld) attributeChanged(element, name);
+  if (element[attributeChangedSymbol]) element[attributeChangedSymbol](name);
 }
 function setAttributeNode(element, attr, method) {
   if (!(attr instanceof Attr)) throw notA(method, 'Element', 1, 'Attr');
@@ -1425,7 +1433,7 @@ class Element extends Node {
     if (existing) setAttributeValue(this, existing.ns, existing.prefix, existing.localName, text);
     else {
       tree.setAttr(this._id, qualifiedName, text);
-      if (isMainWorld) attributeChanged(this, asciiLower(qualifiedName));
+      elementAttributeChanged(this, asciiLower(qualifiedName));
     }
   }
   setAttributeNS(namespace, name, value) {
@@ -2938,8 +2946,10 @@ function fireWindowEvent(type, cancelable = false) {
   return cancelled || cancelledElsewhere;
 }
 
-// The hooks the render frame calls.
+// The hooks the render frame calls, and those the web interfaces use (web_interfaces.h).
 return {
+  defineElementClass(localName, ElementClass) { htmlElementClasses.set(localName, ElementClass); },
+  attributeChangedSymbol,
   // Frames, then scripts in document order; then DOMContentLoaded.
   // An element the parser appended that asks something of the engine.
   parserInserted(id) {

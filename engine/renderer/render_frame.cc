@@ -15,6 +15,7 @@
 #include "engine/renderer/blob_url_registry.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/dom_tree_natives.h"
+#include "engine/renderer/media_query_list.h"
 #include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/web_interfaces.h"
@@ -928,6 +929,7 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   document_timing_.Start();
   user_agent_ = params.user_agent;
   web_prefs_.context_isolation = params.context_isolation;
+  media_values_ = params.media;
   base_background_color_ = params.base_background_color;
   awaiting_commit_ = false;
   written_document_.clear();
@@ -954,11 +956,20 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   RunParse();
 }
 
+void RenderFrame::UpdateMediaValues(const mojom::MediaValues& media) {
+  if (media == media_values_)
+    return;
+  media_values_ = media;
+  NotifyMediaValuesChanged(this);
+}
+
 void RenderFrame::CommitInitialDocument() {
   url_ = url::kAboutBlankURL;
   document_timing_.Start();
-  if (parent_)
+  if (parent_) {
     web_prefs_ = parent_->GetWebPreferences();
+    media_values_ = parent_->media_values();
+  }
   InstallDocument(renderer::ParseHtmlDocument(""));
   RunParse();
 }
@@ -1110,7 +1121,7 @@ bool RenderFrame::CreateWorldContext(int world_id) {
     return false;
   }
   world.hooks.Reset(isolate, hooks.As<v8::Object>());
-  InstallWebInterfaces(context, world.link);
+  InstallWebInterfaces(context, world.link, hooks.As<v8::Object>());
   bool eval_allowed = eval_allowed_;
   if (world_id != kMainWorldId) {
     // An isolated world is not bound by the page's policy, only by its own.

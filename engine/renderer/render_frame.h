@@ -156,6 +156,11 @@ class RenderFrame {
   const WebPreferences& GetWebPreferences() const { return web_prefs_; }
   // A document without a navigation: the initial empty document of an <iframe> without a source.
   void CommitInitialDocument();
+  // What the document's media queries answer from (matchMedia): what its commit brought, or for
+  // an initial empty document its parent's, until the main process sends new values.
+  const mojom::MediaValues& media_values() const { return media_values_; }
+  // New values from the main process; each world's media query lists hear of a change.
+  void UpdateMediaValues(const mojom::MediaValues& media);
   // A script set or removed the attribute `name` of an element: a main document that has loaded
   // tells the main process of a new background colour (document_background.h).
   void DidChangeAttribute(std::string_view name);
@@ -257,6 +262,7 @@ class RenderFrame {
   DocumentTiming document_timing_;
   std::string user_agent_;
   WebPreferences web_prefs_;
+  mojom::MediaValues media_values_;
   uint32_t base_background_color_ = renderer::kDefaultBaseBackgroundColor;
   // What the current document last sent; none before its load.
   std::optional<uint32_t> reported_background_color_;

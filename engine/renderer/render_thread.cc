@@ -394,6 +394,11 @@ void RenderThread::UpdateVisualProperties(int32_t routing_id, bool fullscreen) {
   CallFrameHook(routing_id, "fullscreenChanged", {v8::Boolean::New(isolate_, fullscreen)});
 }
 
+void RenderThread::UpdateMediaValues(int32_t routing_id, const mojom::MediaValues& media) {
+  if (RenderFrame* frame = FindFrame(routing_id))
+    frame->UpdateMediaValues(media);
+}
+
 void RenderThread::PointerLockResponse(int32_t routing_id, int32_t result) {
   v8::HandleScope handle_scope(isolate_);
   CallFrameHook(routing_id, "pointerLockResult", {v8::Integer::New(isolate_, result)});

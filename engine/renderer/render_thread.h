@@ -100,6 +100,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
                               const std::string& name,
                               ipc::EndpointHandle handle) override;
   void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
+  void UpdateMediaValues(int32_t routing_id, const mojom::MediaValues& media) override;
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
   void NotifyUserActivation(int32_t routing_id) override;

@@ -16,6 +16,7 @@
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/web_crypto_operations.h"
 #include "engine/renderer/web_crypto_script.h"
+#include "engine/renderer/web_interfaces.h"
 #include "engine/v8/converter.h"
 
 namespace content {
@@ -23,10 +24,6 @@ namespace content {
 namespace {
 
 using Info = v8::FunctionCallbackInfo<v8::Value>;
-
-// The slot of a context's embedder data that holds the crypto script's completion function,
-// which settles the promise of a finished operation.
-constexpr int kCompletionSlot = RenderFrame::kFrameLinkSlot + 1;
 
 using v8_helpers::StringToV8;
 
@@ -210,61 +207,23 @@ v8::Local<v8::Value> ResultValue(v8::Isolate* isolate, const WebCryptoResult& re
 // On the render thread, in a task of its own: hands `result` to the completion function of the
 // context that asked, while its document lives.
 void Complete(RenderFrame::NativeLink* link, double id, WebCryptoResult result) {
-  if (!link->frame)
+  v8::HandleScope handle_scope(RenderThread::Get()->isolate());
+  v8::Local<v8::Context> context = LiveContextOf(link);
+  if (context.IsEmpty())
     return;
-  RenderThread* thread = RenderThread::Get();
-  v8::Isolate* isolate = thread->isolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Context> context = link->frame->GetExistingScriptContext(link->world_id);
-  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= kCompletionSlot ||
-      context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot) != link) {
-    return;
-  }
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> complete = context->GetEmbedderData(kCompletionSlot);
-  if (!complete->IsFunction())
-    return;
-  v8::Local<v8::Value> arguments[] = {
-      v8::Number::New(isolate, id),
-      result.ok() ? v8::Local<v8::Value>(v8::Undefined(isolate))
-                  : v8::Local<v8::Value>(StringToV8(isolate, result.error_name)),
-      result.ok() ? ResultValue(isolate, result)
-                  : v8::Local<v8::Value>(StringToV8(isolate, result.error_message))};
-  {
-    v8::TryCatch try_catch(isolate);
-    complete.As<v8::Function>()->Call(context, context->Global(), 3, arguments).IsEmpty();
-  }
-  isolate->PerformMicrotaskCheckpoint();
-  thread->PumpScriptEngine();
+  CallSlotFunction(context, kWebCryptoCompletionSlot, [&](v8::Isolate* isolate) {
+    const bool ok = result.ok();
+    return std::vector<v8::Local<v8::Value>>{
+        v8::Number::New(isolate, id),
+        ok ? v8::Local<v8::Value>(v8::Undefined(isolate))
+           : v8::Local<v8::Value>(StringToV8(isolate, result.error_name)),
+        ok ? ResultValue(isolate, result)
+           : v8::Local<v8::Value>(StringToV8(isolate, result.error_message))};
+  });
 }
 
-// Runs an operation on one of the script engine's worker threads.
-class OperationTask : public v8::Task {
- public:
-  OperationTask(WebCryptoRequest request,
-                RenderFrame::NativeLink* link,
-                double id,
-                std::shared_ptr<base::SingleThreadTaskRunner> reply_runner)
-      : request_(std::move(request)),
-        link_(link),
-        id_(id),
-        reply_runner_(std::move(reply_runner)) {}
-
-  void Run() override {
-    WebCryptoResult result = RunWebCryptoOperation(request_);
-    // The request's key and bytes go with the task, on this thread, not with the reply.
-    reply_runner_->PostTask(FROM_HERE, base::BindOnce(&Complete, link_, id_, std::move(result)));
-  }
-
- private:
-  WebCryptoRequest request_;
-  // Links live as long as the process (RenderThread::NewNativeLink).
-  RenderFrame::NativeLink* const link_;
-  const double id_;
-  std::shared_ptr<base::SingleThreadTaskRunner> reply_runner_;
-};
-
-// run(id, request): starts the operation; its result reaches the completion function.
+// run(id, request): starts the operation on a worker thread; its result reaches the completion
+// function.
 void Run(const Info& info) {
   RenderFrame::NativeLink* link = LinkOf(info);
   RenderThread* thread = RenderThread::Get();
@@ -272,9 +231,14 @@ void Run(const Info& info) {
     return;
   v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
   const double id = info[0]->NumberValue(context).FromMaybe(0);
-  WebCryptoRequest request = ReadRequest(context, info[1].As<v8::Object>());
-  thread->platform()->CallOnWorkerThread(
-      std::make_unique<OperationTask>(std::move(request), link, id, thread->task_runner()));
+  PostToWorkerThread(base::BindOnce(
+      [](WebCryptoRequest request, RenderFrame::NativeLink* link, double id,
+         std::shared_ptr<base::SingleThreadTaskRunner> reply_runner) {
+        WebCryptoResult result = RunWebCryptoOperation(request);
+        // Links live as long as the process (RenderThread::NewNativeLink).
+        reply_runner->PostTask(FROM_HERE, base::BindOnce(&Complete, link, id, std::move(result)));
+      },
+      ReadRequest(context, info[1].As<v8::Object>()), link, id, thread->task_runner()));
 }
 
 // randomFill(view): fills the integer array `view` in place.
@@ -310,13 +274,6 @@ void KeyFacts(const Info& info) {
   info.GetReturnValue().Set(out);
 }
 
-// setCompletion(function): the function that settles finished operations.
-void SetCompletion(const Info& info) {
-  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
-  if (info[0]->IsFunction())
-    context->SetEmbedderData(kCompletionSlot, info[0]);
-}
-
 }  // namespace
 
 void InstallWebCrypto(v8::Local<v8::Context> context,
@@ -333,7 +290,6 @@ void InstallWebCrypto(v8::Local<v8::Context> context,
       {"run", &Run},
       {"randomFill", &RandomFill},
       {"keyFacts", &KeyFacts},
-      {"setCompletion", &SetCompletion},
   };
   for (const auto& entry : kNatives) {
     natives
@@ -341,17 +297,14 @@ void InstallWebCrypto(v8::Local<v8::Context> context,
               v8::Function::New(context, entry.callback, data).ToLocalChecked())
         .Check();
   }
-  v8::TryCatch try_catch(isolate);
-  v8::ScriptCompiler::Source source(StringToV8(isolate, kWebCryptoScript));
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> install;
-  v8::Local<v8::Value> arguments[] = {natives, v8::Boolean::New(isolate, secure_context)};
-  if (!v8::ScriptCompiler::Compile(context, &source).ToLocal(&script) ||
-      !script->Run(context).ToLocal(&install) || !install->IsFunction() ||
-      install.As<v8::Function>()->Call(context, context->Global(), 2, arguments).IsEmpty()) {
-    v8::String::Utf8Value error(isolate, try_catch.Exception());
-    LOG(ERROR) << "the page's crypto could not be installed: " << (*error ? *error : "");
-  }
+  natives
+      ->Set(context, StringToV8(isolate, "setCompletion"),
+            v8::Function::New(context, &SetSlotFunction,
+                              v8::Integer::New(isolate, kWebCryptoCompletionSlot))
+                .ToLocalChecked())
+      .Check();
+  RunInstallerScript(context, kWebCryptoScript,
+                     {natives, v8::Boolean::New(isolate, secure_context)}, "crypto");
 }
 
 }  // namespace content

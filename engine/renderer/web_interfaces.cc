@@ -1,6 +1,8 @@
 #include "engine/renderer/web_interfaces.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/base/logging.h"
 #include "engine/renderer/blob_natives.h"
@@ -8,6 +10,8 @@
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
 #include "engine/renderer/form_data_script.h"
+#include "engine/renderer/image_element.h"
+#include "engine/renderer/media_query_list.h"
 #include "engine/renderer/performance_natives.h"
 #include "engine/renderer/performance_script.h"
 #include "engine/renderer/render_thread.h"
@@ -92,9 +96,88 @@ void InstallScriptParts(v8::Local<v8::Context> context, RenderFrame::NativeLink*
   }
 }
 
+class WorkerTask : public v8::Task {
+ public:
+  explicit WorkerTask(base::OnceClosure work) : work_(std::move(work)) {}
+  void Run() override { std::move(work_).Run(); }
+
+ private:
+  base::OnceClosure work_;
+};
+
 }  // namespace
 
-void InstallWebInterfaces(v8::Local<v8::Context> context, RenderFrame::NativeLink* link) {
+bool RunInstallerScript(v8::Local<v8::Context> context,
+                        const char* source,
+                        std::vector<v8::Local<v8::Value>> arguments,
+                        const char* what) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::UnboundScript> unbound;
+  v8::Local<v8::Value> install;
+  if (RenderThread::Get()->CompiledScript(source).ToLocal(&unbound) &&
+      unbound->BindToCurrentContext()->Run(context).ToLocal(&install) && install->IsFunction() &&
+      !install.As<v8::Function>()
+           ->Call(context, context->Global(), static_cast<int>(arguments.size()), arguments.data())
+           .IsEmpty()) {
+    return true;
+  }
+  LOG(ERROR) << "the page's " << what
+             << " interfaces could not be installed: " << Describe(isolate, try_catch);
+  return false;
+}
+
+void SetSlotFunction(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  const int slot = info.Data()->Int32Value(context).FromMaybe(-1);
+  if (slot > RenderFrame::kFrameLinkSlot && info[0]->IsFunction())
+    context->SetEmbedderData(slot, info[0]);
+}
+
+void CallSlotFunction(
+    v8::Local<v8::Context> context,
+    int slot,
+    const std::function<std::vector<v8::Local<v8::Value>>(v8::Isolate*)>& make_arguments) {
+  v8::Isolate* isolate = context->GetIsolate();
+  if (context->GetNumberOfEmbedderDataFields() <= static_cast<uint32_t>(slot))
+    return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> function = context->GetEmbedderData(slot);
+  if (!function->IsFunction())
+    return;
+  std::vector<v8::Local<v8::Value>> arguments = make_arguments(isolate);
+  {
+    v8::TryCatch try_catch(isolate);
+    if (function.As<v8::Function>()
+            ->Call(context, context->Global(), static_cast<int>(arguments.size()), arguments.data())
+            .IsEmpty() &&
+        !try_catch.HasTerminated()) {
+      LOG(WARNING) << "a web interface's callback threw: " << Describe(isolate, try_catch);
+    }
+  }
+  isolate->PerformMicrotaskCheckpoint();
+  RenderThread::Get()->PumpScriptEngine();
+}
+
+v8::Local<v8::Context> LiveContextOf(RenderFrame::NativeLink* link) {
+  if (!link->frame)
+    return v8::Local<v8::Context>();
+  v8::Local<v8::Context> context = link->frame->GetExistingScriptContext(link->world_id);
+  if (context.IsEmpty() ||
+      context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot) != link) {
+    return v8::Local<v8::Context>();
+  }
+  return context;
+}
+
+void PostToWorkerThread(base::OnceClosure work) {
+  RenderThread::Get()->platform()->CallOnWorkerThread(
+      std::make_unique<WorkerTask>(std::move(work)));
+}
+
+void InstallWebInterfaces(v8::Local<v8::Context> context,
+                          RenderFrame::NativeLink* link,
+                          v8::Local<v8::Object> dom_hooks) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   const bool secure = IsSecureContext(link->frame);
@@ -105,6 +188,8 @@ void InstallWebInterfaces(v8::Local<v8::Context> context, RenderFrame::NativeLin
       .Check();
   InstallWebCrypto(context, link, secure);
   InstallScriptParts(context, link);
+  InstallMediaQueries(context, link);
+  InstallImageElement(context, link, dom_hooks);
 }
 
 }  // namespace content

@@ -11,6 +11,10 @@
 #include <v8.h>
 
 #include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "engine/base/callback.h"
 
 #include "engine/renderer/render_frame.h"
 
@@ -20,10 +24,46 @@ namespace content {
 // a RangeError before anything is allocated.
 inline constexpr size_t kMaxPageBufferBytes = size_t{1} << 30;
 
+// Slots of a document context's embedder data that hold the interfaces' script functions which
+// native code calls back: the crypto script's completion function, and the media queries'
+// change handler.
+inline constexpr int kWebCryptoCompletionSlot = RenderFrame::kFrameLinkSlot + 1;
+inline constexpr int kMediaChangeSlot = RenderFrame::kFrameLinkSlot + 2;
+inline constexpr int kImageCompletionSlot = RenderFrame::kFrameLinkSlot + 3;
+
+// Compiles and runs `source`, a script whose completion value is a function, in `context` (the
+// current context), and calls that function with `arguments`; false (and a logged error naming
+// `what`) when any of that throws.
+bool RunInstallerScript(v8::Local<v8::Context> context,
+                        const char* source,
+                        std::vector<v8::Local<v8::Value>> arguments,
+                        const char* what);
+
+// setSlotFunction(fn) for an installer script's natives: keeps `fn` in slot `slot` of the
+// calling context (the slot is the function's data).
+void SetSlotFunction(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+// Calls the function in `slot` of `context` with the arguments `make_arguments` gives, then runs
+// the microtasks and the script engine's pending work, as after any task of the page; nothing
+// when the slot holds no function.
+void CallSlotFunction(
+    v8::Local<v8::Context> context,
+    int slot,
+    const std::function<std::vector<v8::Local<v8::Value>>(v8::Isolate*)>& make_arguments);
+
+// The context of `link`'s document in its world while that document is the frame's, else empty.
+v8::Local<v8::Context> LiveContextOf(RenderFrame::NativeLink* link);
+
+// Runs `work` on one of the script engine's worker threads. What it posts back to the render
+// thread (RenderThread::task_runner(), taken before) runs as a task of its own.
+void PostToWorkerThread(base::OnceClosure work);
+
 // Installs them on the global of `context` (entered), the context of world `link->world_id` of
-// `link->frame`'s document. A script part that fails to install is logged and left out; the
-// others still install.
-void InstallWebInterfaces(v8::Local<v8::Context> context, RenderFrame::NativeLink* link);
+// `link->frame`'s document; `dom_hooks` is what the DOM script answered for that context. A
+// script part that fails to install is logged and left out; the others still install.
+void InstallWebInterfaces(v8::Local<v8::Context> context,
+                          RenderFrame::NativeLink* link,
+                          v8::Local<v8::Object> dom_hooks);
 
 }  // namespace content
 

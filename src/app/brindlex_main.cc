@@ -17,6 +17,7 @@
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/api/session_permissions_module.h"
+#include "src/api/testing/display_changes.h"
 #include "src/api/testing/world_scripts.h"
 #include "src/api/tracing_module.h"
 #include "src/api/window_module.h"
@@ -60,6 +61,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
     brindlex::testing::InstallWorldScriptsIfAsked();
     brindlex::testing::InstallInjectedWindowMessagesIfAsked();
+    brindlex::testing::InstallDisplayChangesIfAsked();
     brindlex::RegisterContentsModules();
     brindlex::RegisterGuestManagerModule();
     brindlex::RegisterWindowModule();

@@ -138,6 +138,10 @@ void TestRenderer::UpdateVisualProperties(int32_t routing_id, bool fullscreen) {
   received_.visual_properties.emplace_back(routing_id, fullscreen);
 }
 
+void TestRenderer::UpdateMediaValues(int32_t routing_id, const mojom::MediaValues& media) {
+  received_.media_values.emplace_back(routing_id, media);
+}
+
 void TestRenderer::PointerLockResponse(int32_t routing_id, int32_t result) {
   received_.pointer_lock_responses.emplace_back(routing_id, result);
 }

@@ -57,6 +57,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
   // What the renderer was told, in order.
   struct Received {
     std::vector<std::pair<int32_t, bool>> visual_properties;
+    std::vector<std::pair<int32_t, mojom::MediaValues>> media_values;
     std::vector<std::pair<int32_t, int32_t>> pointer_lock_responses;
     int pointer_lock_lost = 0;
     std::vector<int32_t> user_activations;
@@ -87,6 +88,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
                               const std::string& name,
                               ipc::EndpointHandle handle) override;
   void UpdateVisualProperties(int32_t routing_id, bool fullscreen) override;
+  void UpdateMediaValues(int32_t routing_id, const mojom::MediaValues& media) override;
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
   void NotifyUserActivation(int32_t routing_id) override;
