@@ -2,6 +2,7 @@
 // whose renderer or main process dies of a fault signal; the crash handler process writes the
 // report into the crash folder.
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ constexpr char kAppsDir[] = BRINDLEX_CRASH_APPS_DIR;
 
 class CrashReportTest : public blackbox::AppTest {
  protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // In the sanitizer build the faults these applications make on purpose must reach the crash
+    // handler and end their process by its signal, as in every other build, rather than be taken
+    // by the sanitizer's own handler, which would end the process with an exit code instead.
+    // The children inherit the variable; other builds ignore it.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string sanitizer_options = options ? options : "";
+    if (!sanitizer_options.empty())
+      sanitizer_options += ':';
+    sanitizer_options += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+    setenv("ASAN_OPTIONS", sanitizer_options.c_str(), /*overwrite=*/1);
+  }
+
   ProcessResult Run(std::string_view app, std::vector<std::string> arguments = {}) {
     std::vector<std::string> argv = {"brindlex", base::FilePath(kAppsDir).Append(app).value()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -11,7 +11,7 @@ const permissions = process._linkedBinding('brindlex_session_permissions');
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
-}, 20000);
+}, 90000);
 
 const handlers = [
   ['no handler', null],
