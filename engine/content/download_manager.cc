@@ -63,6 +63,11 @@ std::unique_ptr<URLLoaderFactory> DownloadFactory(BrowserContext* context, PageC
 }  // namespace
 
 // static
+DownloadManager* DownloadManager::FromContextIfMade(BrowserContext* context) {
+  return context ? static_cast<DownloadManager*>(context->GetUserData(&kDownloadManagerKey))
+                 : nullptr;
+}
+
 DownloadManager* DownloadManager::ForContext(BrowserContext* context) {
   if (!context)
     return nullptr;

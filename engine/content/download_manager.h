@@ -75,6 +75,8 @@ class DownloadManager : public base::SupportsUserData::Data {
 
   // The manager of `context`, made on first use; null for a null context.
   static DownloadManager* ForContext(BrowserContext* context);
+  // The context's manager when one was made, else null (nothing is made).
+  static DownloadManager* FromContextIfMade(BrowserContext* context);
 
   explicit DownloadManager(BrowserContext* context);
   DownloadManager(const DownloadManager&) = delete;

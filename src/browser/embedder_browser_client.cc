@@ -92,6 +92,7 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
   void RegisterWebUiFactory() override {
     content::RegisterWebUiControllerFactory(WebUiFactoryGet());
   }
+  void ShutDownDownloadManagers() override { SessionContext::ShutDownDownloadManagers(); }
   void DestroySessions() override { SessionContext::DestroyAll(); }
   // The media capture dispatcher, the extension clients, remote debugging,
   // the download managers and the script's utility processes join here with their areas.

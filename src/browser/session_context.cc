@@ -125,6 +125,14 @@ SessionContext* SessionContext::FindOrMake(SessionRegistryKey key, base::Value::
 }
 
 // static
+void SessionContext::ShutDownDownloadManagers() {
+  for (const auto& [key, context] : SessionRegistryGet()) {
+    if (content::DownloadManager* manager = content::DownloadManager::FromContextIfMade(context))
+      manager->Shutdown();
+  }
+}
+
+// static
 void SessionContext::DestroyAll() {
   SessionRegistry& registry = SessionRegistryGet();
   std::vector<SessionContext*> contexts;

@@ -140,6 +140,10 @@ class SessionContext : public content::BrowserContext {
   // own) and for null.
   static SessionContext* FromBrowserContext(content::BrowserContext* context);
 
+  // Shuts down the download manager of every live context that has one, in the registry's order:
+  // its downloads end and their observers hear it while the sessions and their scripts still
+  // live. Makes no manager.
+  static void ShutDownDownloadManagers();
   // Destroys every live context, the default session last, and leaves the registry empty.
   static void DestroyAll();
 

@@ -395,6 +395,29 @@ TEST_F(SessionContextTest, DestroyAllDestroysTheDefaultSessionLastAndEmptiesTheR
   EXPECT_EQ(order.back(), "");
 }
 
+// At shutdown every session's download manager goes down, once, while the sessions still live.
+TEST_F(SessionContextTest, ShuttingDownDownloadManagersTellsEachManagersObserversOnce) {
+  struct GoingDown : content::DownloadManager::Observer {
+    void ManagerGoingDown(content::DownloadManager*) override { ++calls; }
+    int calls = 0;
+  };
+  GoingDown observers[2];
+  content::DownloadManager* managers[2];
+  for (int i = 0; i < 2; ++i) {
+    managers[i] = content::DownloadManager::ForContext(
+        SessionContext::ForPartition(i ? "second" : "first", true, {}));
+    managers[i]->AddObserver(&observers[i]);
+  }
+  SessionContext::ShutDownDownloadManagers();
+  SessionContext::ShutDownDownloadManagers();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(observers[i].calls, 1);
+    EXPECT_EQ(content::DownloadManager::FromContextIfMade(managers[i]->GetBrowserContext()),
+              managers[i]);
+    managers[i]->RemoveObserver(&observers[i]);
+  }
+}
+
 // A context the engine might make for itself: no session.
 class InMemoryContext : public content::BrowserContext {
  public:
