@@ -225,5 +225,16 @@ TEST_F(WindowsTest, AWindowRefusesBadInputWithClearErrors) {
             "function, got a string\n");
 }
 
+// A window that ignores the mouse and forwards its moves hears the desktop's moves over it, on a
+// later task as the system posts them, until it stops forwarding.
+TEST_F(WindowsTest, AWindowThatForwardsTheMouseHearsItsMoves) {
+  const ProcessResult result = RunWithInjectedMessages("mouse_forwarding");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "moved over it and beside it\n"
+            "mouse move at 42,29\n"
+            "moved over it again\n");
+}
+
 }  // namespace
 }  // namespace brindlex

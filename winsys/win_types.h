@@ -14,6 +14,8 @@ using UINT = uint32_t;
 using ULONG = uint32_t;
 using ULONG_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
+using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
 
 }  // namespace winsys
 

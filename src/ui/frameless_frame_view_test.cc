@@ -131,5 +131,54 @@ TEST_F(FramelessFrameViewTest, CaptionButtonOverlayPublishesItsArea) {
   EXPECT_FALSE(buttons->close.enabled);
 }
 
+// The overlay's buttons: their hit-test codes and widths, their tooltips, hover and press through
+// the window's non-client mouse messages, and the normal state again after a size change.
+TEST_F(FramelessFrameViewTest, CaptionButtonsHoverPressAndAnswerTheHitTest) {
+  base::Value::Dict dict;
+  dict.Set(kOptionCaptionStyle, "hidden");
+  dict.Set(kOptionCaptionButtonOverlay, true);
+  WindowOptions options(std::move(dict));
+  ToolkitHostWindow window(options, nullptr);
+  HostWindowInitFromOptions(&window, options);
+  ToolkitFrameView* frame = window.toolkit_frame_view();
+  CaptionButtonContainer* buttons = frame->caption_button_container();
+  ASSERT_NE(buttons, nullptr);
+  const int32_t width = CaptionButtonContainer::kButtonWidth;
+  EXPECT_EQ(buttons->GetPreferredSize().width(), width + 2 * (width + 1));
+  const gfx::Rect area = buttons->bounds();
+  const gfx::Point on_minimize(area.x() + 10, 5);
+  const gfx::Point on_maximize(area.x() + width + 10, 5);
+  const gfx::Point on_close(area.right() - 5, 5);
+  EXPECT_EQ(frame->NonClientHitTest(on_minimize), ui::HTMINBUTTON);
+  EXPECT_EQ(frame->NonClientHitTest(on_maximize), ui::HTMAXBUTTON);
+  EXPECT_EQ(frame->NonClientHitTest(on_close), ui::HTCLOSE);
+  EXPECT_EQ(CaptionButtonTooltip(CaptionButtonKind::kRestore), u"Restore");
+  EXPECT_EQ(CaptionButtonTooltip(CaptionButtonKind::kClose), u"Close");
+
+  // A frame view point as the system reports it: screen pixels packed in the second parameter.
+  const winsys::HWND hwnd = window.GetWindowHandle();
+  auto at = [&](const gfx::Point& point) {
+    const gfx::Rect bounds = window.GetWindowBounds();
+    const int32_t x = bounds.x() + point.x();
+    const int32_t y = bounds.y() + point.y();
+    return static_cast<winsys::LPARAM>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF));
+  };
+  winsys::SendMessage(hwnd, winsys::WM_NCMOUSEMOVE, ui::HTCLOSE, at(on_close));
+  EXPECT_TRUE(buttons->close.hovered);
+  EXPECT_FALSE(buttons->minimize.hovered);
+  winsys::SendMessage(hwnd, winsys::WM_NCMOUSELEAVE, 0, 0);
+  EXPECT_FALSE(buttons->close.hovered);
+
+  winsys::SendMessage(hwnd, winsys::WM_NCLBUTTONDOWN, ui::HTMINBUTTON, at(on_minimize));
+  EXPECT_TRUE(buttons->minimize.pressed);
+  winsys::SendMessage(hwnd, winsys::WM_NCLBUTTONUP, ui::HTMINBUTTON, at(on_minimize));
+  EXPECT_FALSE(buttons->minimize.pressed);
+  EXPECT_TRUE(window.IsWindowMinimized());
+
+  buttons->close.hovered = true;
+  winsys::testing::InjectSize(hwnd, winsys::SIZE_RESTORED, 800, 600);
+  EXPECT_FALSE(buttons->close.hovered);
+}
+
 }  // namespace
 }  // namespace brindlex

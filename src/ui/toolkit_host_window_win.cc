@@ -235,6 +235,10 @@ ToolkitHostWindow::ToolkitHostWindow(const WindowOptions& options, HostWindow* p
   if (views::ToolkitWindow* window = GetToolkitWindow())
     window->AddPreTargetHandler(this);
 
+  // The title bar follows the system's light or dark theme from the window's creation on.
+  if (SupportsDarkTitleBar())
+    ApplyDarkTitleBar(GetWindowHandle());
+
   SetOwnedByWidget(false);
   RegisterDeleteDelegateCallback(
       base::BindOnce(&ToolkitHostWindow::OnDeleteDelegate, toolkit_weak_factory_.GetWeakPtr()));

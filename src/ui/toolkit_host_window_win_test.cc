@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/testing/native_theme_test_api.h"
 #include "engine/ui/testing/screen_test_api.h"
 #include "engine/ui/widget.h"
 #include "gtest/gtest.h"
@@ -475,6 +476,42 @@ TEST_F(ToolkitHostWindowTest, FocusableAndTaskbar) {
   window->SetTaskbarProgress(std::numeric_limits<double>::quiet_NaN(), ProgressMode::kNormal);
   EXPECT_EQ(winsys::testing::GetTaskbarProgress(window->GetWindowHandle()).completed,
             progress.completed);
+}
+
+// The title bar is drawn dark with a dark theme, from the first system build that can; before
+// it, the window is not given the attribute at all.
+TEST_F(ToolkitHostWindowTest, TheTitleBarFollowsTheTheme) {
+  struct Case {
+    uint32_t build;
+    bool dark_theme;
+    std::optional<uint32_t> attribute;
+  };
+  for (const Case& c : {Case{22631, true, 1}, Case{19041, false, 0}, Case{18363, true, {}}}) {
+    winsys::testing::SetSystemBuildNumberForTesting(c.build);
+    ui::testing::SetDarkColorsForTesting(c.dark_theme);
+    auto window = Make();
+    uint32_t value = 0;
+    const bool set = winsys::SUCCEEDED(winsys::DwmGetWindowAttribute(
+        window->GetWindowHandle(), winsys::DWMWA_USE_IMMERSIVE_DARK_MODE, &value, sizeof(value)));
+    EXPECT_EQ(set ? std::optional(value) : std::nullopt, c.attribute) << c.build;
+  }
+  ui::testing::SetDarkColorsForTesting(false);
+}
+
+// The desktop's mouse hook exists exactly while some window forwards its mouse moves, and each
+// window leaves the forwarding when it goes.
+TEST_F(ToolkitHostWindowTest, TheMouseHookLivesWhileAWindowForwards) {
+  const size_t hooks = winsys::testing::MouseHookCount();
+  auto first = Make();
+  {
+    auto second = Make();
+    first->SetMousePassThrough(true, true);
+    second->SetMousePassThrough(true, true);
+    EXPECT_EQ(winsys::testing::MouseHookCount(), hooks + 1);
+    first->SetMousePassThrough(true, false);
+    EXPECT_EQ(winsys::testing::MouseHookCount(), hooks + 1);
+  }
+  EXPECT_EQ(winsys::testing::MouseHookCount(), hooks);
 }
 
 TEST_F(ToolkitHostWindowTest, IconsAreCopiedAndFreed) {

@@ -3,7 +3,12 @@
 #include <array>
 #include <set>
 
+#include "engine/base/task_runner.h"
+#include "engine/ui/native_theme.h"
+#include "src/ui/toolkit_frame_view_win.h"
 #include "src/ui/toolkit_host_window_win.h"
+#include "winsys/window/dwm.h"
+#include "winsys/window/system_metrics.h"
 
 namespace brindlex {
 
@@ -92,10 +97,56 @@ gfx::Rect FromRECT(const winsys::RECT& rect) {
   return gfx::Rect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
-// The windows whose mouse messages are forwarded.
+// The windows whose mouse moves are forwarded, and the hook that forwards them: it exists exactly
+// while a window forwards.
 std::set<ToolkitHostWindow*>& ForwardingWindows() {
   static auto* windows = new std::set<ToolkitHostWindow*>;
   return *windows;
+}
+winsys::HHOOK g_forwarding_hook = nullptr;
+constexpr winsys::UINT_PTR kForwardingSubclassId = 1;
+
+// Where a window's forwarded moves go: the child window that takes its input, or the window
+// itself while it has none (windows of this platform's model have no such child).
+winsys::HWND ForwardingTarget(ToolkitHostWindow* window) {
+  winsys::HWND child = window->system_state().child_input_window;
+  return child ? child : window->GetWindowHandle();
+}
+
+// A window that ignores the mouse but follows its moves must not hear that the mouse left.
+winsys::LRESULT ForwardingSubclassProc(winsys::HWND hwnd,
+                                       winsys::UINT message,
+                                       winsys::WPARAM wparam,
+                                       winsys::LPARAM lparam,
+                                       winsys::UINT_PTR id,
+                                       winsys::DWORD_PTR reference) {
+  auto* window = reinterpret_cast<ToolkitHostWindow*>(reference);
+  if (message == winsys::WM_MOUSELEAVE && window->system_state().forwarding_mouse)
+    return 0;
+  return winsys::DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+// Every mouse move of the desktop reaches each forwarding window it lies over, covered or not;
+// the hook never swallows input.
+winsys::LRESULT ForwardMouseMoves(int code, winsys::WPARAM wparam, winsys::LPARAM lparam) {
+  if (code >= 0 && wparam == winsys::WM_MOUSEMOVE) {
+    const auto* event = reinterpret_cast<const winsys::MSLLHOOKSTRUCT*>(lparam);
+    for (ToolkitHostWindow* window : ForwardingWindows()) {
+      winsys::HWND target = ForwardingTarget(window);
+      winsys::RECT client;
+      winsys::POINT point = event->pt;
+      if (!winsys::GetClientRect(target, &client) || !winsys::ScreenToClient(target, &point))
+        continue;
+      if (point.x < client.left || point.x >= client.right || point.y < client.top ||
+          point.y >= client.bottom) {
+        continue;
+      }
+      const auto position = static_cast<winsys::LPARAM>(
+          (static_cast<uint32_t>(point.y & 0xFFFF) << 16) | (point.x & 0xFFFF));
+      winsys::PostMessage(target, winsys::WM_MOUSEMOVE, 0, position);
+    }
+  }
+  return winsys::CallNextHookEx(g_forwarding_hook, code, wparam, lparam);
 }
 
 }  // namespace
@@ -107,11 +158,37 @@ std::string AppCommandToName(int command) {
 }
 
 void SetMouseForwarding(ToolkitHostWindow* window, bool forward) {
-  window->system_state().forwarding_mouse = forward;
-  if (forward)
+  bool& forwarding = window->system_state().forwarding_mouse;
+  if (forward == forwarding)
+    return;
+  forwarding = forward;
+  winsys::HWND target = ForwardingTarget(window);
+  if (forward) {
     ForwardingWindows().insert(window);
-  else
-    ForwardingWindows().erase(window);
+    winsys::SetWindowSubclass(target, &ForwardingSubclassProc, kForwardingSubclassId,
+                              reinterpret_cast<winsys::DWORD_PTR>(window));
+    // A failed installation is tried again by the next window that starts forwarding.
+    if (!g_forwarding_hook)
+      g_forwarding_hook =
+          winsys::SetWindowsHookEx(winsys::WH_MOUSE_LL, &ForwardMouseMoves, nullptr, 0);
+    return;
+  }
+  ForwardingWindows().erase(window);
+  winsys::RemoveWindowSubclass(target, &ForwardingSubclassProc, kForwardingSubclassId);
+  if (ForwardingWindows().empty() && g_forwarding_hook) {
+    winsys::UnhookWindowsHookEx(g_forwarding_hook);
+    g_forwarding_hook = nullptr;
+  }
+}
+
+bool SupportsDarkTitleBar() {
+  return winsys::GetSystemBuildNumber() >= kFirstDarkTitleBarBuild;
+}
+
+void ApplyDarkTitleBar(winsys::HWND hwnd) {
+  // The theme model has no high-contrast mode: its dark colours are always the plain ones.
+  const uint32_t dark = ui::ShouldUseDarkColors() ? 1 : 0;
+  winsys::DwmSetWindowAttribute(hwnd, winsys::DWMWA_USE_IMMERSIVE_DARK_MODE, &dark, sizeof(dark));
 }
 
 ToolkitNativeWidget::ToolkitNativeWidget(ToolkitHostWindow* window, views::Widget* widget)
@@ -176,6 +253,14 @@ bool ToolkitNativeWidget::PreHandleMessage(winsys::UINT message,
       if (winsys::LOWORD(wparam) == winsys::WM_CREATE && !state.child_input_window)
         state.child_input_window = reinterpret_cast<winsys::HWND>(lparam);
       return false;
+    case winsys::WM_NCMOUSEMOVE:
+    case winsys::WM_NCMOUSELEAVE:
+    case winsys::WM_NCLBUTTONDOWN:
+    case winsys::WM_NCLBUTTONUP:
+      if (!HandleCaptionButtonMouse(message, lparam))
+        return false;
+      *result = 0;
+      return true;
     case winsys::WM_APPCOMMAND:
       window_->NotifyAppCommand(AppCommandToName(winsys::GET_APPCOMMAND_LPARAM(lparam)));
       return false;
@@ -204,6 +289,7 @@ void ToolkitNativeWidget::HandleSize(winsys::WPARAM kind) {
       if (last != views::ShowState::kMaximized) {
         state.last_window_state = views::ShowState::kMaximized;
         window_->NotifyMaximized();
+        ResetCaptionButtonsIfOverlaid();
       }
       return;
     case winsys::SIZE_MINIMIZED:
@@ -225,6 +311,7 @@ void ToolkitNativeWidget::HandleSize(winsys::WPARAM kind) {
           window_->NotifyRestored();
         }
       }
+      ResetCaptionButtonsIfOverlaid();
       return;
     }
     default:
@@ -270,6 +357,66 @@ void ToolkitNativeWidget::HandleExitSizeMove() {
     window_->NotifyMoveFinished();
   if (std::optional<gfx::Rect> pending = std::exchange(state.pending_bounds, std::nullopt))
     window_->SetWindowBoundsViews(*pending, false);
+}
+
+bool ToolkitNativeWidget::HandleCaptionButtonMouse(winsys::UINT message, winsys::LPARAM lparam) {
+  ToolkitFrameView* frame_view = window_->toolkit_frame_view();
+  CaptionButtonContainer* buttons = frame_view ? frame_view->caption_button_container() : nullptr;
+  if (!buttons)
+    return false;
+  if (message == winsys::WM_NCMOUSELEAVE) {
+    buttons->HoverAt(gfx::Point(-1, -1));
+    return false;
+  }
+  // The screen point in pixels, as the container sees it.
+  const gfx::Point screen = ScreenRectToDip(hwnd(), gfx::Rect(winsys::GET_X_LPARAM(lparam),
+                                                              winsys::GET_Y_LPARAM(lparam), 0, 0))
+                                .origin();
+  const gfx::Rect window_bounds = window_->GetWindowBounds();
+  const gfx::Point point(screen.x() - window_bounds.x() - buttons->x(),
+                         screen.y() - window_bounds.y() - buttons->y());
+  const std::optional<CaptionButtonKind> kind = buttons->ButtonAt(point);
+  switch (message) {
+    case winsys::WM_NCMOUSEMOVE:
+      buttons->HoverAt(point);
+      return false;
+    case winsys::WM_NCLBUTTONDOWN:
+      if (!kind || !buttons->StateOf(*kind).enabled)
+        return false;
+      buttons->StateOf(*kind).pressed = true;
+      return true;
+    default: {
+      const bool released_on_pressed = kind && buttons->StateOf(*kind).pressed;
+      for (CaptionButtonKind each : {CaptionButtonKind::kMinimize, CaptionButtonKind::kMaximize,
+                                     CaptionButtonKind::kClose}) {
+        buttons->StateOf(each).pressed = false;
+      }
+      if (!released_on_pressed)
+        return false;
+      switch (*kind) {
+        case CaptionButtonKind::kMinimize:
+          window_->MinimizeWindow();
+          break;
+        case CaptionButtonKind::kMaximize:
+          window_->MaximizeWindow();
+          break;
+        case CaptionButtonKind::kRestore:
+          window_->UnmaximizeWindow();
+          break;
+        case CaptionButtonKind::kClose:
+          // Closing destroys this widget: not inside its own message.
+          base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+              FROM_HERE, base::BindOnce(&HostWindow::CloseWindow, window_->GetWeakPtr()));
+          break;
+      }
+      return true;
+    }
+  }
+}
+
+void ToolkitNativeWidget::ResetCaptionButtonsIfOverlaid() {
+  if (window_->caption_style() == CaptionStyle::kHidden && window_->caption_button_overlay())
+    ResetCaptionButtonStates(window_->toolkit_frame_view());
 }
 
 void ToolkitNativeWidget::RestoreNormalPlacement() {

@@ -5,12 +5,14 @@
 // it restores the normal placement it kept when the window was maximized or minimized, and keeps
 // the system from maximizing a transparent window. Every message is first told to the observers
 // as a raw message. A message counts as handled (the toolkit does not see it) only where it was:
-// a vetoed resize or move, a vetoed system menu, a thumbnail click, the taskbar's return.
+// a vetoed resize or move, a vetoed system menu, a thumbnail click, the taskbar's return, a press
+// or release on one of the caption buttons drawn over a caption-less window.
 //
 // Ownership: made for one window and handed to its widget, which owns it. Threading: UI thread.
 #ifndef SRC_UI_TOOLKIT_NATIVE_WIDGET_WIN_H_
 #define SRC_UI_TOOLKIT_NATIVE_WIDGET_WIN_H_
 
+#include <cstdint>
 #include <string>
 
 #include "engine/ui/native_widget.h"
@@ -24,6 +26,14 @@ std::string AppCommandToName(int command);
 inline constexpr char kUnknownAppCommand[] = "unknown";
 
 void SetMouseForwarding(ToolkitHostWindow* window, bool forward);
+
+// The first system build whose title bars can be drawn dark (Windows 10 20H1), and whether this
+// system is one.
+inline constexpr uint32_t kFirstDarkTitleBarBuild = 19041;
+bool SupportsDarkTitleBar();
+// Draws the window's title bar dark when the theme uses dark colours, else light. A failure of
+// the system's call is ignored.
+void ApplyDarkTitleBar(winsys::HWND hwnd);
 
 class ToolkitNativeWidget : public views::NativeWidget {
  public:
@@ -44,6 +54,10 @@ class ToolkitNativeWidget : public views::NativeWidget {
   bool HandleSizingOrMoving(winsys::UINT message, winsys::WPARAM wparam, winsys::LPARAM lparam);
   void HandleExitSizeMove();
   void RestoreNormalPlacement();
+  // The caption buttons of the overlay: hover, press and release through non-client mouse
+  // messages; true when a press or release on a button was handled.
+  bool HandleCaptionButtonMouse(winsys::UINT message, winsys::LPARAM lparam);
+  void ResetCaptionButtonsIfOverlaid();
   void DisableMaximizeInSystemMenu();
 
   ToolkitHostWindow* window_;

@@ -44,6 +44,9 @@ LRESULT InjectContextMenu(HWND hwnd, int32_t x, int32_t y);
 LRESULT InjectAppCommand(HWND hwnd, int command);
 LRESULT InjectEndSession(HWND hwnd, bool ending);
 LRESULT InjectClose(HWND hwnd);
+// A mouse event of the desktop at screen point (x, y), through the low-level mouse hooks.
+LRESULT InjectLowLevelMouse(UINT message, int32_t x, int32_t y);
+size_t MouseHookCount();
 
 // What the system keeps and does not otherwise show.
 bool IsFlashing(HWND hwnd);

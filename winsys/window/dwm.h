@@ -15,6 +15,8 @@
 
 namespace winsys {
 
+// 1 draws the window's title bar dark.
+inline constexpr DWORD DWMWA_USE_IMMERSIVE_DARK_MODE = 20;
 inline constexpr DWORD DWMWA_CAPTION_COLOR = 35;
 inline constexpr DWORD DWMWA_SYSTEMBACKDROP_TYPE = 38;
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/callback.h"
+#include "engine/base/task_runner.h"
 #include "winsys/testing/window_test_api.h"
 #include "winsys/window/dwm.h"
 #include "winsys/window/system_metrics.h"
@@ -56,6 +58,13 @@ struct WindowRecord {
   std::optional<RECT> thumbnail_clip;
   std::u16string thumbnail_tooltip;
   std::u16string app_user_model_id;
+  // Oldest first.
+  struct Subclass {
+    SUBCLASSPROC proc = nullptr;
+    UINT_PTR id = 0;
+    DWORD_PTR reference = 0;
+  };
+  std::vector<Subclass> subclasses;
 };
 
 struct IconRecord {
@@ -86,7 +95,19 @@ struct WindowSystem {
   std::map<int, COLORREF> sys_colors;
   bool dwm_fails = false;
   bool taskbar_available = true;
+  // Low-level mouse hooks, oldest first.
+  std::vector<std::pair<HHOOK, HOOKPROC>> mouse_hooks;
+  uintptr_t next_hook = 0x100;
 };
+
+// The subclass procedures and the hooks that run on this thread now, innermost last: where
+// DefSubclassProc and CallNextHookEx go on from.
+struct RunningSubclass {
+  HWND hwnd;
+  size_t index;
+};
+thread_local std::vector<RunningSubclass> running_subclasses;
+thread_local std::vector<size_t> running_hooks;
 
 WindowSystem& System() {
   static WindowSystem* system = new WindowSystem;
@@ -695,7 +716,129 @@ HWND GetForegroundWindow() {
   return System().foreground;
 }
 
+static LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Runs the subclass below `below` (the newest when it is the count), or the procedure.
+static LRESULT RunSubclassesBelow(HWND hwnd,
+                                  size_t below,
+                                  UINT message,
+                                  WPARAM wparam,
+                                  LPARAM lparam) {
+  WindowRecord::Subclass subclass;
+  {
+    Guard guard(System().lock);
+    WindowRecord* record = Find(hwnd);
+    if (!record)
+      return 0;
+    below = std::min(below, record->subclasses.size());
+    if (below == 0)
+      return CallProcedure(hwnd, message, wparam, lparam);
+    subclass = record->subclasses[below - 1];
+  }
+  running_subclasses.push_back({hwnd, below - 1});
+  LRESULT result = subclass.proc(hwnd, message, wparam, lparam, subclass.id, subclass.reference);
+  running_subclasses.pop_back();
+  return result;
+}
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunSubclassesBelow(hwnd, SIZE_MAX, message, wparam, lparam);
+}
+
+bool PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!IsWindow(hwnd))
+    return false;
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce([](HWND hwnd, UINT message, WPARAM wparam,
+                                   LPARAM lparam) { SendMessage(hwnd, message, wparam, lparam); },
+                                hwnd, message, wparam, lparam));
+  return true;
+}
+
+bool ScreenToClient(HWND hwnd, POINT* point) {
+  Guard guard(System().lock);
+  WindowRecord* record = Find(hwnd);
+  if (!record || !point)
+    return false;
+  const RECT insets = FrameInsets(record->style);
+  point->x -= record->rect.left + insets.left;
+  point->y -= record->rect.top + insets.top;
+  return true;
+}
+
+bool SetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR reference) {
+  Guard guard(System().lock);
+  WindowRecord* record = Find(hwnd);
+  if (!record || !proc)
+    return false;
+  for (WindowRecord::Subclass& subclass : record->subclasses) {
+    if (subclass.proc == proc && subclass.id == id) {
+      subclass.reference = reference;
+      return true;
+    }
+  }
+  record->subclasses.push_back({proc, id, reference});
+  return true;
+}
+
+bool RemoveWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id) {
+  Guard guard(System().lock);
+  WindowRecord* record = Find(hwnd);
+  if (!record)
+    return false;
+  return std::erase_if(record->subclasses, [&](const WindowRecord::Subclass& subclass) {
+           return subclass.proc == proc && subclass.id == id;
+         }) > 0;
+}
+
+LRESULT DefSubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  for (auto it = running_subclasses.rbegin(); it != running_subclasses.rend(); ++it) {
+    if (it->hwnd == hwnd)
+      return RunSubclassesBelow(hwnd, it->index, message, wparam, lparam);
+  }
+  return CallProcedure(hwnd, message, wparam, lparam);
+}
+
+HHOOK SetWindowsHookEx(int id, HOOKPROC proc, void* module, DWORD thread) {
+  if (id != WH_MOUSE_LL || !proc)
+    return nullptr;
+  WindowSystem& system = System();
+  Guard guard(system.lock);
+  auto hook = reinterpret_cast<HHOOK>(system.next_hook++);
+  system.mouse_hooks.emplace_back(hook, proc);
+  return hook;
+}
+
+bool UnhookWindowsHookEx(HHOOK hook) {
+  Guard guard(System().lock);
+  return std::erase_if(System().mouse_hooks,
+                       [&](const auto& entry) { return entry.first == hook; }) > 0;
+}
+
+// Runs the hook below `below` (the newest when it is the count); 0 past the oldest.
+static LRESULT RunHooksBelow(size_t below, int code, WPARAM wparam, LPARAM lparam) {
+  HOOKPROC proc = nullptr;
+  {
+    Guard guard(System().lock);
+    below = std::min(below, System().mouse_hooks.size());
+    if (below == 0)
+      return 0;
+    proc = System().mouse_hooks[below - 1].second;
+  }
+  running_hooks.push_back(below - 1);
+  LRESULT result = proc(code, wparam, lparam);
+  running_hooks.pop_back();
+  return result;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam) {
+  if (running_hooks.empty())
+    return 0;
+  return RunHooksBelow(running_hooks.back(), code, wparam, lparam);
+}
+
+// The window's own procedure, or the default one.
+static LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   WNDPROC procedure = nullptr;
   {
     Guard guard(System().lock);
@@ -1134,6 +1277,17 @@ HRESULT TaskbarList::SetThumbnailTooltip(HWND hwnd, std::u16string_view tip) {
 // Test hooks ----------------------------------------------------------------------------------
 
 namespace testing {
+
+LRESULT InjectLowLevelMouse(UINT message, int32_t x, int32_t y) {
+  MSLLHOOKSTRUCT event;
+  event.pt = POINT{x, y};
+  return RunHooksBelow(SIZE_MAX, 0, message, reinterpret_cast<LPARAM>(&event));
+}
+
+size_t MouseHookCount() {
+  Guard guard(System().lock);
+  return System().mouse_hooks.size();
+}
 
 std::vector<SetWindowPosCall> TakeSetWindowPosCalls(HWND hwnd) {
   Guard guard(System().lock);

@@ -149,6 +149,9 @@ inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
 inline constexpr UINT WM_NCHITTEST = 0x0084;
+inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_INITMENU = 0x0116;
@@ -158,6 +161,7 @@ inline constexpr UINT WM_SIZING = 0x0214;
 inline constexpr UINT WM_MOVING = 0x0216;
 inline constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+inline constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_APPCOMMAND = 0x0319;
 // RegisterWindowMessage hands out identifiers from here on.
@@ -327,6 +331,42 @@ HWND GetForegroundWindow();
 // DefWindowProc: WM_SETICON keeps the icon and answers the previous one, WM_GETICON answers it,
 // WM_CLOSE destroys the window; everything else answers 0.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// Sends the message on a later task of the calling thread; false for a handle that names no
+// window.
+bool PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// A screen point in the window's client coordinates; false for a handle that names no window.
+bool ScreenToClient(HWND hwnd, POINT* point);
+
+// Window subclasses: every message to the window reaches the newest subclass procedure first;
+// DefSubclassProc passes it on to the next one, and after the last to the window's procedure.
+using SUBCLASSPROC = LRESULT (*)(HWND hwnd,
+                                 UINT message,
+                                 WPARAM wparam,
+                                 LPARAM lparam,
+                                 UINT_PTR id,
+                                 DWORD_PTR reference);
+// Adds (proc, id), or changes its reference when it is there; false for no window.
+bool SetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR reference);
+bool RemoveWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id);
+// Inside a subclass procedure only.
+LRESULT DefSubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Low-level mouse hooks for every thread: the system runs the newest hook first with each mouse
+// event of the desktop; CallNextHookEx passes the event on.
+inline constexpr int WH_MOUSE_LL = 14;
+struct MSLLHOOKSTRUCT {
+  POINT pt;
+  DWORD mouseData = 0;
+  DWORD flags = 0;
+  DWORD time = 0;
+  ULONG_PTR dwExtraInfo = 0;
+};
+using HHOOK = struct HHOOK__*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wparam, LPARAM lparam);
+// Null for a hook kind the model does not know.
+HHOOK SetWindowsHookEx(int id, HOOKPROC proc, void* module, DWORD thread);
+bool UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // One identifier per name, from kFirstRegisteredMessage on; 0 for an empty name.
 UINT RegisterWindowMessage(std::u16string_view name);

@@ -152,6 +152,11 @@ v8::Local<v8::Value> GetThumbnailButtons(v8::Isolate* isolate, int32_t id) {
   return v8::Array::New(isolate, buttons.data(), buttons.size());
 }
 
+// A mouse move of the desktop at screen point (x, y), as the low-level mouse hooks see it.
+void InjectDesktopMouseMove(int32_t x, int32_t y) {
+  winsys::testing::InjectLowLevelMouse(winsys::WM_MOUSEMOVE, x, y);
+}
+
 void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
                                    v8::Local<v8::Value> module,
                                    v8::Local<v8::Context> context,
@@ -164,6 +169,7 @@ void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
   SetScriptMethod(functions, "injectEndSession", &InjectEndSession);
   SetScriptMethod(functions, "injectClose", &InjectClose);
   SetScriptMethod(functions, "clickThumbnailButton", &ClickThumbnailButton);
+  SetScriptMethod(functions, "injectDesktopMouseMove", &InjectDesktopMouseMove);
   SetScriptMethod(functions, "getTaskbarProgress", &GetTaskbarProgress);
   SetScriptMethod(functions, "getThumbnailButtons", &GetThumbnailButtons);
 }

@@ -13,6 +13,8 @@
 //   injectEndSession(id, ending)           the session ends (or not)
 //   injectClose(id)                        the close box was pressed
 //   clickThumbnailButton(id, slot)         the button in that slot (0 to 6) was pressed
+//   injectDesktopMouseMove(x, y)           the mouse moved on the desktop (screen pixels); takes
+//                                          no window id
 //   getTaskbarProgress(id)                 {state, completed, total}
 //   getThumbnailButtons(id)                [{id, flags, tooltip, hasIcon}], hidden slots included
 //
