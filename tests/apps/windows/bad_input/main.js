@@ -5,11 +5,7 @@ const { app } = process._linkedBinding('brindlex_application');
 const { BaseWindow } = process._linkedBinding('brindlex_base_window');
 const system = process._linkedBinding('brindlex_window_testing');
 
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 20000);
-app.on('quit', () => clearTimeout(giveUp));
+require('../common/give_up')(app);
 
 function attempt(label, action) {
   try {

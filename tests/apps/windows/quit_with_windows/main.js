@@ -4,15 +4,11 @@
 const { app } = process._linkedBinding('brindlex_application');
 const { BaseWindow } = process._linkedBinding('brindlex_base_window');
 
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 20000);
+require('../common/give_up')(app);
 
 app.on('before-quit', () => console.log('before-quit'));
 app.on('will-quit', () => console.log('will-quit'));
 app.on('quit', () => {
-  clearTimeout(giveUp);
   console.log(`quit with ${BaseWindow.getAllWindows().length} windows`);
 });
 

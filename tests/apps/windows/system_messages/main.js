@@ -7,14 +7,8 @@ const { app } = process._linkedBinding('brindlex_application');
 const { BaseWindow } = process._linkedBinding('brindlex_base_window');
 const system = process._linkedBinding('brindlex_window_testing');
 
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 20000);
-app.on('quit', () => {
-  clearTimeout(giveUp);
-  console.log('quit');
-});
+require('../common/give_up')(app);
+app.on('quit', () => console.log('quit'));
 
 const rect = (r) => `${r.x},${r.y} ${r.width}x${r.height}`;
 

@@ -4,15 +4,8 @@
 const { app } = process._linkedBinding('brindlex_application');
 const { BaseWindow } = process._linkedBinding('brindlex_base_window');
 
-// A window that never closes would leave the app running: give up, and show what came.
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 20000);
-app.on('quit', () => {
-  clearTimeout(giveUp);
-  console.log('quit');
-});
+require('../common/give_up')(app);
+app.on('quit', () => console.log('quit'));
 
 function events(win, label) {
   for (const name of ['show', 'resize', 'move', 'enter-full-screen', 'leave-full-screen',
