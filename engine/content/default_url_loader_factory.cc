@@ -1,12 +1,10 @@
 #include "engine/content/default_url_loader_factory.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <utility>
 
+#include "engine/base/file.h"
 #include "engine/base/file_path.h"
-#include "engine/base/files.h"
 #include "engine/base/task_runner.h"
 #include "engine/net/base64.h"
 #include "engine/net/net_errors.h"
@@ -45,14 +43,35 @@ URLLoaderResult Success(std::string mime_type, std::string charset, std::string 
 
 // static
 URLLoaderResult DefaultURLLoaderFactory::LoadFileNow(const base::FilePath& path) {
-  struct stat info;
-  if (::stat(path.value().c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-    return URLLoaderFailure(net::ERR_FILE_NOT_FOUND);
-  if (static_cast<size_t>(info.st_size) > kMaxLocalFileBytes)
-    return URLLoaderFailure(net::ERR_FILE_TOO_BIG);
+  // Regular files only, opened without waiting: a FIFO, a socket or a device named by a page
+  // (file:///proc/self/fd/N) would block the read, or stream without end.
+  base::File file(
+      path, base::File::FLAG_OPEN | base::File::FLAG_READ | base::File::FLAG_REGULAR_FILE_ONLY);
+  if (!file.IsValid()) {
+    switch (file.error_details()) {
+      case base::File::FILE_ERROR_NOT_FOUND:
+      case base::File::FILE_ERROR_NOT_A_FILE:
+        return URLLoaderFailure(net::ERR_FILE_NOT_FOUND);
+      default:
+        return URLLoaderFailure(net::ERR_ACCESS_DENIED);
+    }
+  }
+  // Read to the end rather than to the size the file system reports, which is 0 for the files
+  // of /proc; the bound holds either way.
   std::string body;
-  if (!base::ReadFileToStringWithMaxSize(path, &body, kMaxLocalFileBytes))
-    return URLLoaderFailure(net::ERR_ACCESS_DENIED);
+  constexpr size_t kChunk = 64 * 1024;
+  while (true) {
+    const size_t at = body.size();
+    if (at > kMaxLocalFileBytes)
+      return URLLoaderFailure(net::ERR_FILE_TOO_BIG);
+    body.resize(at + kChunk);
+    const int read = file.Read(static_cast<int64_t>(at), body.data() + at, kChunk);
+    if (read < 0)
+      return URLLoaderFailure(net::ERR_ACCESS_DENIED);
+    body.resize(at + static_cast<size_t>(read));
+    if (read == 0)
+      break;
+  }
   return Success(MimeTypeForFileName(path.BaseName().value()), std::string(), std::move(body));
 }
 
@@ -143,6 +162,11 @@ void DefaultURLLoaderFactory::Load(const ResourceRequest& request, Callback call
 }
 
 // static
+base::FilePath DefaultURLLoaderFactory::FilePathForFileURL(const url::Url& file_url) {
+  return base::FilePath(url::PercentDecode(file_url.path()));
+}
+
+// static
 URLLoaderResult DefaultURLLoaderFactory::LoadNow(const ResourceRequest& request) {
   const url::Url& request_url = request.url;
   if (!request_url.is_valid())
@@ -156,7 +180,7 @@ URLLoaderResult DefaultURLLoaderFactory::LoadNow(const ResourceRequest& request)
     return Success(std::move(mime_type), std::move(charset), std::move(body));
   }
   if (request_url.SchemeIsFile())
-    return LoadFileNow(base::FilePath(url::PercentDecode(request_url.path())));
+    return LoadFileNow(FilePathForFileURL(request_url));
   return URLLoaderFailure(net::ERR_UNKNOWN_URL_SCHEME);
 }
 

@@ -3,11 +3,13 @@
 //   data:        the URL's own bytes, with its media type ("text/plain;charset=US-ASCII" when it
 //                names none), base64 or percent-encoded
 //   file:        the file's bytes, the MIME type from its extension (MimeTypeForFileExtension);
-//                a missing file, a folder or an unreadable file fails with net::ERR_FILE_NOT_FOUND
-//                or net::ERR_ACCESS_DENIED
+//                a missing file, a folder or anything but a regular file (a FIFO, a socket, a
+//                device) fails with net::ERR_FILE_NOT_FOUND without being read (it could block
+//                the read, or never end), an unreadable file with net::ERR_ACCESS_DENIED; a
+//                file is read to at most kMaxLocalFileBytes
 // Any other URL is not served. Answers always arrive from a posted task, never inside Load().
 //
-// Threading: UI thread.
+// Threading: UI thread; LoadNow() and LoadFileNow() run on any thread.
 #ifndef ENGINE_CONTENT_DEFAULT_URL_LOADER_FACTORY_H_
 #define ENGINE_CONTENT_DEFAULT_URL_LOADER_FACTORY_H_
 
@@ -46,6 +48,8 @@ class DefaultURLLoaderFactory : public URLLoaderFactory {
   static URLLoaderResult LoadNow(const ResourceRequest& request);
   // The answer for the file at `path`, as a file: URL of it gets.
   static URLLoaderResult LoadFileNow(const base::FilePath& path);
+  // The path a file: URL names.
+  static base::FilePath FilePathForFileURL(const url::Url& file_url);
 };
 
 }  // namespace content

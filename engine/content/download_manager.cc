@@ -173,6 +173,18 @@ void DownloadManager::DownloadUrl(DownloadUrlParams params) {
   StartUrlDownload(std::move(download));
 }
 
+void DownloadManager::DownloadResponse(DownloadUrlParams params,
+                                       const ResponseHead& head,
+                                       std::string body) {
+  if (shut_down_)
+    return;
+  auto download = std::make_shared<UrlDownload>();
+  download->params = std::move(params);
+  OnUrlResponse(download, head);
+  OnUrlBodyChunk(download, body);
+  OnUrlComplete(download, net::OK);
+}
+
 void DownloadManager::StartUrlDownload(std::shared_ptr<UrlDownload> download) {
   ResourceRequest request;
   request.url = download->params.url;

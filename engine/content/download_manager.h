@@ -98,6 +98,10 @@ class DownloadManager : public base::SupportsUserData::Data {
   // Fetches `params.url`; its item is made when the response arrives (an interrupted one when the
   // fetch fails). Nothing happens after Shutdown().
   void DownloadUrl(DownloadUrlParams params);
+  // A response already fetched for `params.url` (a navigation answered as an attachment) becomes
+  // a download, as if DownloadUrl() had fetched it: its item is made now. Nothing happens after
+  // Shutdown().
+  void DownloadResponse(DownloadUrlParams params, const ResponseHead& head, std::string body);
 
   // A page save (PageContents::SavePage): makes and announces its item before returning it, then
   // fetches `url` and writes `main_file` (and, for a complete save, `resources_dir`). Null after

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/base/string_util.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
+#include "engine/content/download_manager.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigation_handle.h"
@@ -62,10 +64,55 @@ bool IsEngineScheme(const url::Url& url) {
   return false;
 }
 
+// Whether `head` answers with a file to save rather than a document to show
+// (Content-Disposition: attachment, whatever its parameters).
+bool IsAttachment(const ResponseHead& head) {
+  for (const auto& [name, value] : head.headers) {
+    if (!base::EqualsCaseInsensitiveASCII(name, "Content-Disposition"))
+      continue;
+    std::string_view type = value;
+    type = type.substr(0, type.find(';'));
+    return base::EqualsCaseInsensitiveASCII(base::TrimWhitespaceASCII(type, base::TRIM_ALL),
+                                            "attachment");
+  }
+  return false;
+}
+
+// The URL of the document that acts in `frame`: its own, or, while it shows no document of its
+// own yet (a new <iframe>, about:blank), the one of the frame that made it.
+url::Url ActingDocumentURL(FrameHost* frame) {
+  for (; frame; frame = frame->GetParent()) {
+    const url::Url& url = frame->GetLastCommittedURL();
+    if (url.is_valid() && !url.IsAboutBlank())
+      return url;
+  }
+  return url::Url();
+}
+
+// Whether `navigation` may go to its URL, a file: URL among them: the application's own loads go
+// anywhere, a page's go to files only from a document that is a file itself, and no server's
+// redirect leads to one.
+bool MayLoadFileURL(NavigationHandle* navigation, FrameHost* initiator) {
+  if (!navigation->GetURL().SchemeIsFile())
+    return true;
+  if (navigation->WasServerRedirect()) {
+    const std::vector<url::Url>& chain = navigation->GetRedirectChain();
+    const url::Url& from = chain[chain.size() - 2];
+    if (from.SchemeIsHTTPOrHTTPS())
+      return false;
+  }
+  if (!navigation->IsRendererInitiated())
+    return true;
+  return ActingDocumentURL(initiator).SchemeIsFile();
+}
+
 mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   mojom::CommitNavigationParams params;
   params.navigation_id = handle->GetNavigationId();
-  params.url = handle->GetURL().href();
+  // A URL too long to load fails, and its error page commits at about:blank: the URL would not
+  // fit in the message.
+  params.url = handle->GetURL().href().size() > url::kMaxURLChars ? std::string(url::kAboutBlankURL)
+                                                                  : handle->GetURL().href();
   params.origin = handle->GetURL().GetOrigin().Serialize();
   params.net_error = handle->GetNetErrorCode();
   if (PageContents* page = handle->GetPageContents()) {
@@ -157,6 +204,24 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
     return;
   }
   NavigationHandle* navigation = node->navigation_handle();
+  FrameHost* initiator = navigation->GetInitiatorFrameId()
+                             ? FrameFromGlobalId(*navigation->GetInitiatorFrameId())
+                             : nullptr;
+  if (navigation->GetURL().href().size() > url::kMaxURLChars) {
+    LOG(WARNING) << "a navigation to a URL of more than " << url::kMaxURLChars
+                 << " characters fails";
+    OnResponse(navigation_id, node_id, URLLoaderFailure(net::ERR_INVALID_URL));
+    return;
+  }
+  if (!MayLoadFileURL(navigation, initiator)) {
+    const std::string message = kLocalResourceNotAllowedMessage + navigation->GetURL().href();
+    if (initiator)
+      initiator->AddMessageToConsole(mojom::kConsoleLevelError, message);
+    else if (FrameHost* frame = node->current_frame_host())
+      frame->AddMessageToConsole(mojom::kConsoleLevelError, message);
+    OnResponse(navigation_id, node_id, URLLoaderFailure(net::ERR_ACCESS_DENIED));
+    return;
+  }
   ResourceRequest request;
   request.url = navigation->GetURL();
   request.referrer = navigation->GetReferrer().url;
@@ -164,10 +229,8 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
   request.destination = RequestDestination::kDocument;
   request.is_outermost_main_frame = node->IsMainFrame();
   request.site_for_cookies = SiteForCookies(node, request.url);
-  if (navigation->GetInitiatorFrameId()) {
-    if (FrameHost* initiator = FrameFromGlobalId(*navigation->GetInitiatorFrameId()))
-      request.request_initiator = initiator->GetLastCommittedOrigin();
-  }
+  if (initiator)
+    request.request_initiator = initiator->GetLastCommittedOrigin();
   if (navigation->IsPost()) {
     request.method = "POST";
     request.body = navigation->post_data();
@@ -219,6 +282,20 @@ void Navigator::OnResponse(int64_t navigation_id, int node_id, URLLoaderResult r
     return;
   } else if (result.net_error != net::OK) {
     navigation->set_net_error(result.net_error);
+  } else if (IsAttachment(result.head)) {
+    // Not a document: the page stays as it was, and the response is the download's.
+    if (DownloadManager* downloads =
+            DownloadManager::ForContext(page_contents_->GetBrowserContext())) {
+      DownloadManager::DownloadUrlParams download;
+      download.url = navigation->GetURL();
+      download.page_contents = page_contents_;
+      downloads->DownloadResponse(std::move(download), result.head, std::move(result.body));
+    }
+    if (FrameTreeNode* still_there = page_contents_->FindNode(node_id);
+        still_there && still_there->navigation_handle() == navigation) {
+      FinishWithoutCommit(still_there, net::ERR_ABORTED);
+    }
+    return;
   } else {
     navigation->set_response_head(std::move(result.head));
     navigation->response_body() = std::move(result.body);

@@ -4,6 +4,17 @@
 // (parsed, loaded, failed). Page observers hear each step (page_contents_observer.h has the
 // order).
 //
+// A navigation fails before its request starts, as a failed load does (its error page commits),
+// when its URL is longer than url::kMaxURLChars (net::ERR_INVALID_URL; the error page commits at
+// about:blank), and when it goes to a file: URL that its initiator may not load
+// (net::ERR_ACCESS_DENIED, with a console message in the initiator's frame): a navigation the
+// page started (its frames, its top frame, its popups) from a document that is no file, or any
+// navigation that a server redirected to a file.
+//
+// A response that says it is an attachment (Content-Disposition) is no document: the navigation
+// ends without a commit (net::ERR_ABORTED) and the response becomes a download of the page's
+// browser context (DownloadManager::DownloadResponse), whose delegate decides where it goes.
+//
 // Ownership: owned by its page contents. Threading: UI thread.
 #ifndef ENGINE_CONTENT_NAVIGATOR_H_
 #define ENGINE_CONTENT_NAVIGATOR_H_
@@ -20,6 +31,10 @@
 #include "engine/net/net_errors.h"
 
 namespace content {
+
+// What the console of a page says when it asked for a file: URL that it may not load, before the
+// URL: a page that is no file itself may not load files, nor may a server redirect to one.
+inline constexpr char kLocalResourceNotAllowedMessage[] = "Not allowed to load local resource: ";
 
 class FrameHost;
 class FrameTreeNode;

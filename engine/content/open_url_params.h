@@ -6,9 +6,11 @@
 #define ENGINE_CONTENT_OPEN_URL_PARAMS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/content/frame_host.h"
 #include "engine/content/navigation_entry.h"
 #include "engine/content/page_transition.h"
 #include "engine/ui/window_open_disposition.h"
@@ -22,6 +24,9 @@ struct OpenURLParams {
   ui::WindowOpenDisposition disposition = ui::WindowOpenDisposition::kCurrentTab;
   uint32_t transition = kPageTransitionLink;
   bool is_renderer_initiated = false;
+  // The frame whose document asked (a renderer-initiated request); what it may load bounds where
+  // the navigation may go.
+  std::optional<GlobalFrameId> initiator_frame_id;
   // The frame the navigation targets; -1: the main frame.
   int frame_tree_node_id = -1;
   std::vector<url::Url> redirect_chain;

@@ -581,7 +581,7 @@ int PageContents::OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& 
   request.initial_rect = RectFromFeatures(request.features);
   if (!request.opener_suppressed) {
     if (FrameTreeNode* named = FindNamedWindow(opener, request.frame_name))
-      return NavigateNamedWindow(named, request);
+      return NavigateNamedWindow(opener, named, request);
   }
   ContentClient* client = GetContentClient();
   bool no_javascript_access = false;
@@ -620,13 +620,16 @@ int PageContents::OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& 
   load.referrer = request.referrer;
   load.post_data = request.post_data;
   load.is_renderer_initiated = true;
+  load.initiator_frame_id = opener->GetGlobalId();
   new_page->GetController().LoadURLWithParams(load);
   if (!new_page || request.opener_suppressed || no_javascript_access)
     return -1;
   return new_page->root_->frame_tree_node_id();
 }
 
-int PageContents::NavigateNamedWindow(FrameTreeNode* named, const WindowOpenRequest& request) {
+int PageContents::NavigateNamedWindow(FrameHost* opener,
+                                      FrameTreeNode* named,
+                                      const WindowOpenRequest& request) {
   const int node_id = named->frame_tree_node_id();
   PageContents* page = named->page_contents();
   if (page == this) {
@@ -636,6 +639,7 @@ int PageContents::NavigateNamedWindow(FrameTreeNode* named, const WindowOpenRequ
     params.referrer = request.referrer;
     params.disposition = ui::WindowOpenDisposition::kCurrentTab;
     params.is_renderer_initiated = true;
+    params.initiator_frame_id = opener->GetGlobalId();
     params.frame_tree_node_id = named->IsMainFrame() ? -1 : node_id;
     params.post_data = request.post_data;
     params.user_gesture = request.user_gesture;
@@ -646,6 +650,7 @@ int PageContents::NavigateNamedWindow(FrameTreeNode* named, const WindowOpenRequ
   load.referrer = request.referrer;
   load.post_data = request.post_data;
   load.is_renderer_initiated = true;
+  load.initiator_frame_id = opener->GetGlobalId();
   load.frame_tree_node_id = named->IsMainFrame() ? -1 : node_id;
   page->GetController().LoadURLWithParams(load);
   return node_id;

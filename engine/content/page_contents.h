@@ -374,7 +374,9 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
   void AnswerBeforeUnload(bool proceed);
   void FinishClosing(bool proceed);
   // window.open() of a name that `named` (a frame of the opener's group) has: loads the URL there.
-  int NavigateNamedWindow(FrameTreeNode* named, const WindowOpenRequest& request);
+  int NavigateNamedWindow(FrameHost* opener,
+                          FrameTreeNode* named,
+                          const WindowOpenRequest& request);
 
   BrowserContext* const browser_context_;
   const CreateParams create_params_;

@@ -444,16 +444,30 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
     if (std::string user_agent = page->GetUserAgent(); !user_agent.empty())
       params.request.headers[std::string(net::kUserAgentHeader)] = std::move(user_agent);
   }
-  StartURLLoad(std::move(params), base::BindOnce(
-                                      [](FetchCallback callback, URLLoaderResult result) {
-                                        mojom::FetchedResource resource;
-                                        resource.net_error = result.net_error;
-                                        resource.http_status = result.head.http_status;
-                                        resource.mime_type = result.head.mime_type;
-                                        resource.body = std::move(result.body);
-                                        std::move(callback).Run(resource);
-                                      },
-                                      std::move(callback)));
+  const bool cross_origin =
+      !params.request.url.GetOrigin().IsSameOriginWith(params.initiator_origin);
+  StartURLLoad(std::move(params),
+               base::BindOnce(
+                   [](FetchCallback callback, GlobalFrameId frame_id, bool cross_origin,
+                      URLLoaderResult result) {
+                     mojom::FetchedResource resource;
+                     resource.net_error = result.net_error;
+                     resource.http_status = result.head.http_status;
+                     resource.mime_type = result.head.mime_type;
+                     // Another origin's documents and data are not the frame's to read, whatever
+                     // its renderer asks for: the body stays here.
+                     if (cross_origin && IsReadBlockedMimeType(result.head.mime_type)) {
+                       if (FrameHost* frame = FrameFromGlobalId(frame_id)) {
+                         frame->AddMessageToConsole(
+                             mojom::kConsoleLevelWarning,
+                             std::string(kCrossOriginReadBlockedMessage) + result.head.mime_type);
+                       }
+                       result.body.clear();
+                     }
+                     resource.body = std::move(result.body);
+                     std::move(callback).Run(resource);
+                   },
+                   std::move(callback), frame->GetGlobalId(), cross_origin));
 }
 
 ipc::AssociatedInterfaceRegistry* RenderProcessHost::GetAssociatedInterfaceRegistry() {
@@ -793,6 +807,7 @@ void RenderProcessHost::OpenURL(int32_t routing_id,
   params.referrer.url = frame->GetLastCommittedURL();
   params.disposition = static_cast<ui::WindowOpenDisposition>(disposition);
   params.is_renderer_initiated = true;
+  params.initiator_frame_id = frame->GetGlobalId();
   params.frame_tree_node_id = frame->IsInPrimaryMainFrame() ? -1 : frame->GetFrameTreeNodeId();
   params.user_gesture = user_gesture;
   frame->GetPageContents()->OpenURL(params);

@@ -80,6 +80,7 @@ struct CommitNavigationParams {
 // A console message of a page (levels as the engine's console: 0 verbose, 1 info, 2 warning,
 // 3 error).
 inline constexpr int32_t kConsoleLevelInfo = 1;
+inline constexpr int32_t kConsoleLevelWarning = 2;
 inline constexpr int32_t kConsoleLevelError = 3;
 struct ConsoleMessage {
   int32_t level = 1;

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/base/string_util.h"
 #include "engine/base/supports_user_data.h"
 #include "engine/base/task_runner.h"
 #include "engine/content/browser_context.h"
@@ -119,6 +120,15 @@ URLLoaderFactoryChain* GetURLLoaderFactoryChain(BrowserContext* browser_context)
     browser_context->SetUserData(kChainKey, std::move(owned));
   }
   return &holder->chain;
+}
+
+bool IsReadBlockedMimeType(std::string_view mime_type) {
+  const std::string type = base::ToLowerASCII(mime_type);
+  if (type == "image/svg+xml")
+    return false;
+  return type == "text/html" || type == "text/xml" || type == "application/xml" ||
+         type == "application/json" || type == "text/json" || type.ends_with("+json") ||
+         type.ends_with("+xml");
 }
 
 }  // namespace content

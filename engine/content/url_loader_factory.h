@@ -79,6 +79,11 @@ struct ResponseHead {
 // (navigator.h) and a sub-resource's (url_loading.h).
 inline constexpr int kMaxRedirects = 20;
 
+// The largest body a page's load hands to its renderer: a document or a script travels to it in
+// one message, with room beside it for the URL and the head. A larger body fails the load with
+// net::ERR_FILE_TOO_BIG.
+inline constexpr size_t kMaxRendererBodyBytes = 120u << 20;
+
 struct URLLoaderResult {
   // 0 or a network error code (net_errors.h).
   int net_error = 0;
@@ -162,11 +167,19 @@ struct URLLoaderFactoryParams {
   int process_id = -1;
   // The frame the factory serves; none for a factory of no frame.
   std::optional<int> frame_tree_node_id;
-  // Cross-origin responses a document may not read (HTML, XML, JSON) are blocked.
-  // TODO: the blocking itself; the loads keep the answer only.
+  // Cross-origin responses a document may not read (HTML, XML, JSON) are blocked
+  // (IsReadBlockedMimeType). TODO: for the factory's loads; a frame's script fetches are blocked.
   bool is_corb_enabled = true;
   bool disable_web_security = false;
 };
+
+// Whether a response of `mime_type` is one that a document may not read from another origin (an
+// HTML, XML or JSON document): a cross-origin fetch for a frame gets none of its body, whatever the
+// renderer asked for. SVG images stay readable.
+bool IsReadBlockedMimeType(std::string_view mime_type);
+// The console warning of a frame whose cross-origin fetch was kept from its body, before the type.
+inline constexpr char kCrossOriginReadBlockedMessage[] =
+    "A cross-origin response was kept from the page: its type is ";
 
 // Loader factories for schemes that do not go to the chain's network side, by scheme: a load whose
 // URL has one of these schemes goes to that factory alone (url_loading.h).

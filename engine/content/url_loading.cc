@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/location.h"
+#include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
@@ -163,6 +164,13 @@ class URLLoadJob {
           FROM_HERE, base::BindOnce(&URLLoadJob::FollowRedirect, std::move(job),
                                     std::move(result.head.redirect_url)));
       return;
+    }
+    if (result.net_error == net::OK && result.body.size() > kMaxRendererBodyBytes) {
+      LOG(WARNING) << "a response body of " << result.body.size()
+                   << " bytes is too large for a page: the load fails";
+      result = URLLoaderResult();
+      result.net_error = net::ERR_FILE_TOO_BIG;
+      result.head.http_status = 0;
     }
     if (result.net_error == net::OK) {
       const url::Url& url = job->params_.request.url;

@@ -187,6 +187,10 @@ void Connector::set_connection_error_with_reason_handler(ErrorWithReasonHandler 
 bool Connector::Accept(Message* message) {
   if (!channel_ || error_)
     return false;
+  if (message->too_large()) {
+    EndForTooLargeMessage();
+    return false;
+  }
   channel_->Write(std::move(*message));
   return true;
 }
@@ -196,6 +200,10 @@ bool Connector::SendSyncAndWait(Message* request, Message* response) {
   CHECK(request->is_sync() && request->has_request_id());
   if (!channel_ || error_ || paused_)
     return false;
+  if (request->too_large()) {
+    EndForTooLargeMessage();
+    return false;
+  }
   SyncState::Waiter waiter;
   waiter.interface_id = request->interface_id();
   uint64_t request_id = request->request_id();
@@ -278,6 +286,11 @@ void Connector::CloseWithReason(uint32_t custom_reason, const std::string& descr
   if (channel_ && !error_)
     channel_->Write(internal::BuildPipeClosedMessage({custom_reason, description}));
   CloseMessagePipe();
+}
+
+void Connector::EndForTooLargeMessage() {
+  LOG(ERROR) << "a message too large for the transport ends its pipe";
+  RaiseError();
 }
 
 void Connector::RaiseError() {

@@ -15,6 +15,8 @@
 // incoming processing is paused the pipe is not read, so messages wait in it (those already read
 // wait in the connector) and are delivered, in order, after Resume. A closing side may give a
 // reason (CloseWithReason); the peer's connection-error-with-reason handler then gets it.
+// A message too large for the transport (Message::too_large()) is not sent: the connection ends
+// as if broken, on both sides, so that the peer is dropped rather than left waiting for it.
 //
 // Threading: every method is called on the connector's sequence. The incoming receiver and the
 // error handlers run there too; they may destroy the connector.
@@ -103,6 +105,7 @@ class Connector : public MessageReceiver {
   // False when the connector was destroyed meanwhile.
   bool Dispatch(Message* message);
   void NotifyError();
+  void EndForTooLargeMessage();
 
   const std::shared_ptr<base::SequencedTaskRunner> task_runner_;
   std::shared_ptr<SyncState> sync_state_;

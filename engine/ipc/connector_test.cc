@@ -194,6 +194,52 @@ TEST_F(ConnectorTest, GarbageFromThePeerClosesTheConnection) {
   }
 }
 
+// A value too large for one message, whichever way it is written, is no broken invariant of the
+// sender: the message is not sent, and the connection ends on both sides (the peer is dropped,
+// never left waiting for what cannot come).
+TEST_F(ConnectorTest, AMessageTooLargeToSendEndsTheConnection) {
+  const std::vector<uint8_t> big(kMaxMessageBytes, 'x');
+  struct Case {
+    const char* name;
+    void (*write)(RecordWriter params, const std::vector<uint8_t>& big);
+  } const kCases[] = {
+      {"copied bytes",
+       [](RecordWriter params, const std::vector<uint8_t>& big) { params.SetBytes(8, big); }},
+      {"adopted bytes",
+       [](RecordWriter params, const std::vector<uint8_t>& big) {
+         params.AdoptBytes(8, MessageSegment::Adopt(std::vector<uint8_t>(big)));
+       }},
+      {"a text after the limit was passed",
+       [](RecordWriter params, const std::vector<uint8_t>& big) {
+         params.SetText(8, std::string_view(reinterpret_cast<const char*>(big.data()), big.size()));
+         params.SetText(16, "after");
+         params.SetRecord(24, 16).SetInt32(8, 1);
+       }},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    MessageBuilder builder(1, 0, 32);
+    test_case.write(builder.payload(), big);
+    EXPECT_TRUE(builder.too_large());
+    Message message = std::move(builder).Finish();
+    EXPECT_TRUE(message.too_large());
+    EXPECT_LE(message.num_bytes(), kMessageHeaderSizeV1);
+
+    MessagePipe pipe;
+    Connector sender(std::move(pipe.handle0));
+    Connector receiver(std::move(pipe.handle1));
+    Recorder recorder;
+    receiver.set_incoming_receiver(&recorder);
+    ErrorRecord sender_errors;
+    ErrorRecord receiver_errors;
+    WatchErrors(sender, &sender_errors);
+    WatchErrors(receiver, &receiver_errors);
+    EXPECT_FALSE(sender.Accept(&message));
+    ASSERT_TRUE(RunUntil([&] { return sender_errors.called && receiver_errors.called; }));
+    EXPECT_TRUE(recorder.values.empty());
+  }
+}
+
 TEST_F(ConnectorTest, InheritedDescriptorMustBeAPipe) {
   EXPECT_FALSE(MessagePipeHandle::FromInheritedDescriptor(-1).is_valid());
   EXPECT_FALSE(MessagePipeHandle::FromInheritedDescriptor(12345).is_valid());

@@ -46,7 +46,8 @@ Message::Message(Message&& other) noexcept
       segment_bytes_(std::exchange(other.segment_bytes_, 0)),
       handles_(std::move(other.handles_)),
       pending_associations_(std::move(other.pending_associations_)),
-      receiving_router_(std::move(other.receiving_router_)) {
+      receiving_router_(std::move(other.receiving_router_)),
+      too_large_(std::exchange(other.too_large_, false)) {
   other.bytes_.clear();
   other.segments_.clear();
 }
@@ -59,6 +60,7 @@ Message& Message::operator=(Message&& other) noexcept {
     handles_ = std::move(other.handles_);
     pending_associations_ = std::move(other.pending_associations_);
     receiving_router_ = std::move(other.receiving_router_);
+    too_large_ = std::exchange(other.too_large_, false);
     other.bytes_.clear();
     other.segments_.clear();
   }

@@ -95,6 +95,13 @@ class Message {
 
   bool IsNull() const { return num_bytes() == 0; }
 
+  // A message whose encoding would have passed kMaxMessageBytes: its builder kept none of the
+  // parts beyond the limit, so it holds only its header. No transport sends it; the connector
+  // that is asked to ends its pipe instead (connector.h), so that a value too large for one
+  // message ends one link, never the sending process.
+  bool too_large() const { return too_large_; }
+  void MarkTooLarge() { too_large_ = true; }
+
   // The whole encoding, contiguous (segments are joined into the message's own bytes first).
   const uint8_t* bytes() const {
     JoinSegments();
@@ -169,6 +176,7 @@ class Message {
   std::vector<PlatformHandle> handles_;
   std::vector<PendingAssociation> pending_associations_;
   std::weak_ptr<InterfaceRouter> receiving_router_;
+  bool too_large_ = false;
 };
 
 }  // namespace ipc

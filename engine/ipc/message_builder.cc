@@ -1,5 +1,6 @@
 #include "engine/ipc/message_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -142,6 +143,13 @@ MessageBuilder::MessageBuilder(uint32_t name, uint32_t flags, uint32_t payload_s
 }
 
 Message MessageBuilder::Finish() && {
+  if (too_large_) {
+    // The header alone: enough to say which message did not fit.
+    bytes_.resize(std::min(bytes_.size(), payload_offset_));
+    Message message(std::move(bytes_), std::vector<PlatformHandle>());
+    message.MarkTooLarge();
+    return message;
+  }
   std::vector<MessageSegment> segments;
   segments.reserve(2 * adopted_.size());
   for (AdoptedPart& part : adopted_) {
@@ -170,17 +178,35 @@ uint8_t* MessageBuilder::At(size_t offset, size_t width) {
     if (offset < part->after_offset)
       continue;
     size_t inside = offset - part->after_offset;
+    if (too_large_ && (inside > part->after.size() || width > part->after.size() - inside))
+      break;
     CHECK(inside <= part->after.size() && width <= part->after.size() - inside)
         << "write past the end of the message ";
     return part->after.data() + inside;
+  }
+  if (too_large_) {
+    // A part that did not fit: its fields are written nowhere that is sent.
+    if (scratch_.size() < width)
+      scratch_.resize(width);
+    return scratch_.data();
   }
   CHECK(false) << "write into an adopted buffer at " << offset << " ";
   return nullptr;
 }
 
+bool MessageBuilder::Fits(size_t more) {
+  if (!too_large_ && more <= kMaxMessageBytes && size() <= kMaxMessageBytes - more)
+    return true;
+  if (!too_large_)
+    LOG(ERROR) << "a message of more than " << kMaxMessageBytes << " bytes cannot be sent";
+  too_large_ = true;
+  return false;
+}
+
 size_t MessageBuilder::Allocate(size_t size) {
   size_t offset = this->size();
-  CHECK_LE(size, kMaxMessageBytes - offset) << "message too large ";
+  if (!Fits(AlignUp(size)))
+    return offset;
   MessageBytes& tail = Tail();
   tail.resize(tail.size() + AlignUp(size), 0);
   return offset;
@@ -195,7 +221,10 @@ size_t MessageBuilder::AppendRecord(uint32_t size) {
 }
 
 size_t MessageBuilder::AppendArray(size_t element_size, size_t count, const void* data) {
-  CHECK_LE(count, (kMaxMessageBytes - kArrayHeaderSize) / (element_size ? element_size : 1));
+  if (count > (kMaxMessageBytes - kArrayHeaderSize) / (element_size ? element_size : 1)) {
+    Fits(kMaxMessageBytes + 1);
+    return size();
+  }
   size_t payload = element_size * count;
   if (!data || !payload) {
     size_t offset = Allocate(kArrayHeaderSize + payload);
@@ -205,7 +234,8 @@ size_t MessageBuilder::AppendArray(size_t element_size, size_t count, const void
   }
   // Appended as copies, without zeroing the bytes first: values can be megabytes.
   size_t offset = size();
-  CHECK_LE(kArrayHeaderSize + payload, kMaxMessageBytes - offset) << "message too large ";
+  if (!Fits(AlignUp(kArrayHeaderSize + payload)))
+    return offset;
   const uint32_t header[2] = {static_cast<uint32_t>(kArrayHeaderSize + payload),
                               static_cast<uint32_t>(count)};
   size_t padded = AlignUp(kArrayHeaderSize + payload);
@@ -223,8 +253,8 @@ size_t MessageBuilder::AppendAdoptedArray(MessageSegment bytes) {
   if (bytes.size() < kMinAdoptedBytes || adopted_.size() >= kMaxAdoptedSegments)
     return AppendArray(1, bytes.size(), bytes.data());
   size_t payload = bytes.size();
-  size_t offset = size();
-  CHECK_LE(payload, kMaxMessageBytes - kArrayHeaderSize - offset) << "message too large ";
+  if (!Fits(AlignUp(kArrayHeaderSize + payload)))
+    return size();
   // The array's header stays in the builder's bytes; the buffer follows it as it is, and its
   // padding starts the bytes written after it.
   size_t header_at = Allocate(kArrayHeaderSize);
@@ -239,6 +269,8 @@ size_t MessageBuilder::AppendAdoptedArray(MessageSegment bytes) {
 }
 
 void MessageBuilder::SetPointer(size_t field_offset, size_t target_offset) {
+  if (too_large_)
+    return;
   CHECK_GT(target_offset, field_offset);
   WriteAt<uint64_t>(field_offset, target_offset - field_offset);
 }

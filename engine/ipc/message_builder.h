@@ -21,6 +21,11 @@
 // copied. The bytes on the wire are the same as SetBytes() writes. Small buffers, and buffers
 // beyond the most segments a message may hold, are copied instead: for them a copy is cheaper.
 //
+// A message that would grow past kMaxMessageBytes (a page's value, a response body, a URL) is no
+// invariant broken: the builder stops keeping bytes at the first part that does not fit, takes
+// every later write into scratch space, and Finish() answers a message marked too large
+// (Message::too_large()), which ends its link instead of being sent.
+//
 // Write the fields of a record in record order, and each nested object completely before the
 // next field: objects are appended as they are written, and the validator on the other side
 // requires them to lie in the order it visits them.
@@ -155,6 +160,8 @@ class MessageBuilder {
   uint8_t* At(size_t offset, size_t width = 1);
   // The bytes written so far, adopted buffers included.
   size_t size() const;
+  // Whether a part did not fit in one message (see above).
+  bool too_large() const { return too_large_; }
   uint32_t AddHandle(PlatformHandle handle);
   void AddPendingAssociation(size_t field_offset, EndpointHandle handle);
 
@@ -169,6 +176,8 @@ class MessageBuilder {
 
   // Where appended bytes go: after the last adopted buffer, or the head without one.
   MessageBytes& Tail() { return adopted_.empty() ? bytes_ : adopted_.back().after; }
+  // Whether `size` more bytes fit after what is written; marks the message too large when not.
+  bool Fits(size_t more);
 
   // The head: everything before the first adopted buffer.
   MessageBytes bytes_;
@@ -177,6 +186,9 @@ class MessageBuilder {
   std::vector<Message::PendingAssociation> associations_;
   size_t payload_offset_ = 0;
   uint32_t payload_size_ = 0;
+  bool too_large_ = false;
+  // Where writes go once the message is too large: what they write is never sent.
+  std::vector<uint8_t> scratch_;
 };
 
 template <typename T>

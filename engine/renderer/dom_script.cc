@@ -206,7 +206,14 @@ const CREATE_EVENT_INTERFACES = {
   beforeunloadevent: BeforeUnloadEvent, wheelevent: WheelEvent,
 };
 
-function reportError(error, source, line) {
+// `muted`: the error of another origin's script, of which the page learns only "Script error.".
+function reportError(error, source, line, muted = false) {
+  if (muted) {
+    const event = new ErrorEvent('error', {cancelable: true, message: 'Script error.', filename: '', lineno: 0, error: null});
+    dispatch(windowTarget, event);
+    if (!event.defaultPrevented) native.log(3, 'Script error.', 0, '');
+    return;
+  }
   const message = 'Uncaught ' + (error instanceof Error ? String(error) : stringify(error));
   const event = new ErrorEvent('error', {cancelable: true, message, filename: source || '', lineno: line || 0, error});
   dispatch(windowTarget, event);

@@ -375,8 +375,13 @@ class DomNatives {
       const int line = message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0);
       v8::Local<v8::Value> exception = try_catch.Exception();
       try_catch.Reset();
-      frame->CallWorldHook(LinkOf(info)->world_id, "reportError",
-                           {exception, info[1], v8::Integer::New(isolate, line)});
+      // What another origin's script throws is that origin's: the page learns only that it threw.
+      const url::Url script_url(Utf8(isolate, info[1]));
+      const bool muted =
+          script_url.SchemeIsHTTPOrHTTPS() && script_url.GetOrigin().Serialize() != frame->origin();
+      frame->CallWorldHook(
+          LinkOf(info)->world_id, "reportError",
+          {exception, info[1], v8::Integer::New(isolate, line), v8::Boolean::New(isolate, muted)});
     }
   }
   static void Timer(const Info& info) {
@@ -430,7 +435,9 @@ class DomNatives {
     if (!child || child->parent() != frame)
       return;
     child->awaiting_commit_ = true;
-    Host()->BeginNavigation(child->routing_id(), Utf8(info.GetIsolate(), info[1]), false, false);
+    // As the parent's request: where the child may go depends on the document that asked.
+    Host()->NavigateWindow(frame->routing_id(), child->frame_tree_node_id(),
+                           Utf8(info.GetIsolate(), info[1]), false, false);
   }
   static void DetachFrame(const Info& info) {
     RenderFrame* frame = FrameOf(info);

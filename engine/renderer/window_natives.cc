@@ -277,12 +277,22 @@ void FindFrame(const Info& info) {
   info.GetReturnValue().Set(found ? found->routing_id() : -1);
 }
 
-// (routing id, url, user gesture, replace): loads `url` into that frame of this page.
+// (routing id, url, user gesture, replace): loads `url` into that frame of this page. Another
+// frame's navigation goes as this frame's request, so that the main process judges where it may
+// go by the document that asked.
 void NavigateFrameTo(const Info& info) {
-  if (RenderFrame* target = FrameOfPage(FrameOf(info), IntArg(info, 0)))
-    Host()->BeginNavigation(target->routing_id(), TextArg(info, 1),
-                            info[3]->BooleanValue(info.GetIsolate()),
-                            info[2]->BooleanValue(info.GetIsolate()));
+  RenderFrame* frame = FrameOf(info);
+  RenderFrame* target = FrameOfPage(frame, IntArg(info, 0));
+  if (!target)
+    return;
+  const bool replace = info[3]->BooleanValue(info.GetIsolate());
+  const bool user_gesture = info[2]->BooleanValue(info.GetIsolate());
+  if (target == frame) {
+    Host()->BeginNavigation(target->routing_id(), TextArg(info, 1), replace, user_gesture);
+    return;
+  }
+  Host()->NavigateWindow(frame->routing_id(), target->frame_tree_node_id(), TextArg(info, 1),
+                         replace, user_gesture);
 }
 
 // (node id, url, replace, user gesture): the location of that window of another page set; the

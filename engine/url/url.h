@@ -18,12 +18,17 @@
 #ifndef ENGINE_URL_URL_H_
 #define ENGINE_URL_URL_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace url {
+
+// The longest URL a page may be navigated to: anything longer (a data: URL of megabytes, most
+// often) fails the navigation instead of travelling to a renderer in one message.
+inline constexpr size_t kMaxURLChars = 2 * 1024 * 1024;
 
 inline constexpr char kAboutBlankURL[] = "about:blank";
 inline constexpr char kAboutScheme[] = "about";

@@ -191,6 +191,7 @@ content::PageContents* ContentsObjectImpl::OpenURLFromTab(content::PageContents*
     load.extra_headers = params.extra_headers;
     load.post_data = params.post_data;
     load.is_renderer_initiated = params.is_renderer_initiated;
+    load.initiator_frame_id = params.initiator_frame_id;
     // TODO: the redirect chain, once load parameters carry one.
     contents->GetController().LoadURLWithParams(load);
     return contents;

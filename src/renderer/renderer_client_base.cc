@@ -1,13 +1,52 @@
 #include "src/renderer/renderer_client_base.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/base/command_line.h"
 #include "engine/renderer/render_frame.h"
 #include "engine/renderer/render_thread.h"
+#include "engine/url/url.h"
 #include "engine/v8/converter.h"
+#include "src/common/scheme_list_switches.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/renderer_message_hook.h"
 #include "src/renderer/renderer_message_receiver.h"
+#include "src/startup/common_client.h"
 
 namespace brindlex {
+namespace {
+
+// The schemes the application registered as privileged (standard or secure), as the main process
+// passed them on: http(s) among them does not make the web the application's, and the add-ons'
+// scheme is theirs.
+bool IsApplicationPrivilegedScheme(const std::string& scheme) {
+  if (scheme == kExtensionScheme || scheme == url::kHttpScheme || scheme == url::kHttpsScheme)
+    return false;
+  static const std::vector<std::string> schemes = [] {
+    std::vector<std::string> list;
+    const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+    AppendSchemeListSwitch(command_line, switches::kStandardSchemes, &list);
+    AppendSchemeListSwitch(command_line, switches::kSecureSchemes, &list);
+    return list;
+  }();
+  return std::find(schemes.begin(), schemes.end(), scheme) != schemes.end();
+}
+
+}  // namespace
+
+// static
+bool RendererClientBase::ShowsApplicationOwnPage(content::RenderFrame* frame) {
+  // A frame with no document of its own yet (about:blank) acts for the frame that made it.
+  for (; frame; frame = frame->parent()) {
+    const url::Url url(frame->url());
+    if (!url.is_valid() || url.IsAboutBlank())
+      continue;
+    return url.SchemeIsFile() || IsApplicationPrivilegedScheme(url.scheme());
+  }
+  return false;
+}
 
 RendererClientBase::RendererClientBase() = default;
 
@@ -42,6 +81,9 @@ void RendererClientBase::DidCreateScriptContext(content::RenderFrame* render_fra
     return;
   }
   if (world_id != (isolated ? kRuntimeWorldId : content::kMainWorldId))
+    return;
+  // A remote page never reaches the main process's messaging.
+  if (!ShowsApplicationOwnPage(render_frame))
     return;
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);

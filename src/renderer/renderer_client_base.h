@@ -7,6 +7,10 @@
 //                        postMessage)
 //   brindlexIpc.onMessage = (internal, channel, ports, args) => ...   the main process's messages
 //
+// Only the application's own pages get the hook: a file, or a page of a scheme the application
+// registered as privileged (ShowsApplicationOwnPage). A remote page's frames, data: documents
+// among them, get none.
+//
 // That world is the main world, or kRuntimeWorldId when the page runs with its isolation setting
 // (the web preferences' context isolation): the hook is then out of the page's own scripts' reach,
 // and the main process's messages go there. The world's context is made as the main world's is
@@ -48,6 +52,8 @@ class RendererClientBase : public content::ContentRendererClient {
   // The context of `frame` where the runtime's page-side scripts live: world kRuntimeWorldId's
   // (made when missing) when the page runs isolated, else its main world's.
   static v8::Local<v8::Context> RuntimeScriptContextOf(content::RenderFrame* frame);
+  // Whether `frame` shows one of the application's own pages (see above).
+  static bool ShowsApplicationOwnPage(content::RenderFrame* frame);
 
   // content::ContentRendererClient:
   void RenderThreadStarted() override;

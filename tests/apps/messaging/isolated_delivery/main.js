@@ -2,15 +2,11 @@
 // title whether it sees the messaging hook, and answers the main process's message when it can:
 // the isolated page's hook lives in the runtime's world, out of its reach. Prints what each page
 // showed; then quits.
+const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 
-const page = `data:text/html,<title>-</title><script>
-  document.title = typeof brindlexIpc;
-  if (typeof brindlexIpc === 'object')
-    brindlexIpc.onMessage = (internal, channel, ports, args) =>
-      brindlexIpc.ipc.send(false, 'heard', channel);
-</script>`;
+const page = 'file://' + path.join(__dirname, 'page.html');
 
 app.whenReady().then(() => {
   const plain = new WebContents({ show: false });

@@ -23,22 +23,15 @@ function record(side, line) {
   app.quit();
 }
 
-// The receiving page: a data: URL, so that it runs in a renderer of its own.
-const receiverPage = `data:text/html,<title>Receiver</title><script>
-  const { ipc } = brindlexIpc;
-  brindlexIpc.onMessage = (internal, channel, [port]) => {
-    port.onmessage = ({ data }) => {
-      ipc.send(false, 'receiver', JSON.stringify(data));
-      if (data === 'last') port.close();
-    };
-  };
-</script>`;
+// The receiving page: a file of the application's (only those reach the main process), in a
+// session of its own, so that it runs in a renderer of its own.
+const receiverPage = 'file://' + path.join(__dirname, 'receiver.html');
 
 let sender;
 let receiver;
 app.whenReady().then(() => {
   sender = new WebContents({ show: false });
-  receiver = new WebContents({ show: false });
+  receiver = new WebContents({ show: false, partition: 'receiver' });
   for (const [contents, side] of [[sender, 'sender'], [receiver, 'receiver']])
     contents.on('page-message', (event, internal, channel, args) => record(side, args));
   sender.on('page-ports', (event, internal, channel, message, ports) => {

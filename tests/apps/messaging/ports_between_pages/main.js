@@ -11,17 +11,9 @@ const heard = { sender: [], receiver: [] };
 let senderDone = false;
 let receiverDone = false;
 
-// The receiving page: a data: URL, so that it runs in a renderer of its own.
-const receiverPage = `data:text/html,<title>Receiver</title><script>
-  const { ipc } = brindlexIpc;
-  brindlexIpc.onMessage = (internal, channel, [port]) => {
-    port.onmessage = ({ data, ports }) => {
-      ipc.send(false, 'heard', data);
-      if (data === 'last') port.close();
-    };
-    port.start();
-  };
-</script>`;
+// The receiving page: a file of the application's (only those reach the main process), in a
+// session of its own, so that it runs in a renderer of its own.
+const receiverPage = 'file://' + path.join(__dirname, 'receiver.html');
 
 function report() {
   if (!senderDone || !receiverDone)
@@ -36,7 +28,7 @@ let sender;
 let receiver;
 app.whenReady().then(() => {
   sender = new WebContents({ show: false });
-  receiver = new WebContents({ show: false });
+  receiver = new WebContents({ show: false, partition: 'receiver' });
   let loaded = 0;
   const start = () => {
     if (++loaded < 2)

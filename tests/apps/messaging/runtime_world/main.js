@@ -4,6 +4,8 @@
 // must never hear anything. An isolated page must hear a channel message and a port message in
 // world 999 only, and answer from there; a plain page in its own world only. Prints what each
 // world and the main process heard; then quits.
+const fs = require('fs');
+const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const { newChannel } = process._linkedBinding('brindlex_message_port');
@@ -25,8 +27,11 @@ const listener = (world) => `
     }
   };
   hook;`;
-const page = 'data:text/html,' +
-    encodeURIComponent(`<title>-</title><script>${listener(0)}</script>`);
+// The page is a file, as the application's own pages are (only those get the hook), written to the
+// run's working folder.
+const pageFile = path.join(process.cwd(), 'runtime-world.html');
+fs.writeFileSync(pageFile, `<title>-</title><script>${listener(0)}</script>`);
+const page = 'file://' + pageFile;
 
 function loaded(contents) {
   return new Promise((resolve) => contents.once('did-finish-load', resolve));
