@@ -136,5 +136,17 @@ TEST_F(PageDomTest, EventsDispatchInTheirPhases) {
             "trusted DOMContentLoaded: [true,true]\n");
 }
 
+// A frame of the page's origin is scriptable from the page: its document is the frame window's,
+// and the page edits it through it; its element fires load when it has loaded, also for a frame
+// the page made. A node of the page cannot join the frame's tree, and says so.
+TEST_F(PageDomTest, SameOriginFramesAreScriptable) {
+  EXPECT_EQ(Checks("frames"),
+            "frame document: [true,\"Child\",\"from the child\",42,true,false]\n"
+            "edit the frame: [true,true,null]\n"
+            "a node of another frame: threw NotSupportedError 9\n"
+            "parent from the frame: [true,true]\n"
+            "about:blank frame: [\"about:blank\",true]\n");
+}
+
 }  // namespace
 }  // namespace brindlex

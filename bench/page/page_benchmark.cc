@@ -8,6 +8,10 @@
 //   digest  crypto.subtle.digest('SHA-256') of 64 MiB in a loaded page, from the call to its
 //          promise's result; against the plain script runtime's own crypto.subtle doing the same
 //          in the same run; target at most 1.2
+//   table  a page that builds a 10,000-row table with createElement and appendChild and queries
+//          it (the page's native-backed DOM, measured as warm navigations to it); against the
+//          same script over plain objects in the bare script engine, in the same run; target at
+//          most 3 over what each takes beyond an empty script
 // After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,6 +53,50 @@ namespace {
 constexpr char kInlineScript[] =
     "let total = 0; for (let i = 0; i < 1000; ++i) total += i; document.title = 'sum ' + total;";
 
+// Builds the table and queries it: written against the few DOM calls that the plain objects of
+// kPlainDocument answer too.
+constexpr char kTableScript[] = R"JS(
+const table = document.createElement('table');
+const rows = document.createElement('tbody');
+table.appendChild(rows);
+for (let i = 0; i < 10000; i++) {
+  const row = document.createElement('tr');
+  for (let j = 0; j < 3; j++) {
+    const cell = document.createElement('td');
+    if (j === 1) cell.className = 'x';
+    cell.appendChild(document.createTextNode('r' + i + 'c' + j));
+    row.appendChild(cell);
+  }
+  rows.appendChild(row);
+}
+document.body.appendChild(table);
+document.title = 'found ' + (table.querySelectorAll('td.x').length + table.getElementsByTagName('tr').length);
+)JS";
+
+// Plain objects with the calls kTableScript makes: children in arrays, queries that walk them.
+constexpr char kPlainDocument[] = R"JS(
+function PlainNode(tag, text) { this.tagName = tag; this.className = ''; this.text = text; this.parent = null; this.children = []; }
+PlainNode.prototype.appendChild = function (child) { this.children.push(child); child.parent = this; return child; };
+PlainNode.prototype.walk = function (visit) { for (const child of this.children) { visit(child); child.walk(visit); } };
+PlainNode.prototype.querySelectorAll = function (selector) {
+  const [tag, name] = selector.split('.');
+  const found = [];
+  this.walk((node) => { if (node.tagName === tag && node.className.split(' ').includes(name)) found.push(node); });
+  return found;
+};
+PlainNode.prototype.getElementsByTagName = function (tag) { const found = []; this.walk((node) => { if (node.tagName === tag) found.push(node); }); return found; };
+var document = {
+  body: new PlainNode('body', ''), title: '',
+  createElement(tag) { return new PlainNode(tag, ''); },
+  createTextNode(text) { return new PlainNode('#text', text); },
+};
+)JS";
+
+std::string TablePageHtml(bool with_table) {
+  return std::string("<!doctype html><html><head><title>table</title></head><body><script>") +
+         (with_table ? kTableScript : "") + "</script></body></html>";
+}
+
 std::string PageHtml() {
   std::string html = "<!doctype html><html><head><title>bench</title><script>";
   html += kInlineScript;
@@ -61,14 +109,21 @@ std::string PageHtml() {
 struct Fixture {
   base::ScopedTempDir dir;
   url::Url page_url;
+  url::Url table_url;
+  url::Url empty_table_url;
   std::string html;
   long renderer_peak_kb = 0;
 
   Fixture() {
     CHECK(dir.CreateUniqueTempDir());
     html = PageHtml();
-    CHECK(base::WriteFile(dir.GetPath().Append("page.html"), html));
-    page_url = url::Url("file://" + dir.GetPath().Append("page.html").value());
+    page_url = Write("page.html", html);
+    table_url = Write("table.html", TablePageHtml(true));
+    empty_table_url = Write("empty.html", TablePageHtml(false));
+  }
+  url::Url Write(const std::string& name, const std::string& text) {
+    CHECK(base::WriteFile(dir.GetPath().Append(name), text));
+    return url::Url("file://" + dir.GetPath().Append(name).value());
   }
   static Fixture& Get() {
     static Fixture* const fixture = new Fixture;
@@ -274,6 +329,57 @@ void BM_InProcessFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_InProcessFloor)->Unit(benchmark::kMicrosecond);
 
+// Warm navigations to the table page, less those to the same page with an empty script: the
+// time the table's script takes in the page.
+void BM_TableInPage(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  LoadAndWait(page.get(), fixture.table_url);
+  if (page->GetTitle() != u"found 20000") {
+    state.SkipWithError("the table's script did not run to its end");
+    return;
+  }
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    LoadAndWait(page.get(), fixture.table_url);
+    const auto middle = std::chrono::steady_clock::now();
+    LoadAndWait(page.get(), fixture.empty_table_url);
+    const auto end = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> table = middle - start;
+    const std::chrono::duration<double> empty = end - middle;
+    state.SetIterationTime(std::max(table.count() - empty.count(), 1e-6));
+  }
+  if (page->GetTitle() != u"table")
+    state.SkipWithError("the empty page did not load");
+  page.reset();
+  content::DestroyOwnedRenderProcessHostsForTesting();
+}
+BENCHMARK(BM_TableInPage)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The same script over plain objects in a fresh context of the bare engine.
+void BM_TableOnPlainObjects(benchmark::State& state) {
+  v8::Isolate* isolate = InProcessEngine::Get().isolate();
+  v8::Isolate::Scope isolate_scope(isolate);
+  const std::string code = std::string(kPlainDocument) + kTableScript + "document.title";
+  for (auto _ : state) {
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::String> source = v8::String::NewFromUtf8(isolate, code.c_str()).ToLocalChecked();
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> result;
+    if (!v8::Script::Compile(context, source).ToLocal(&script) ||
+        !script->Run(context).ToLocal(&result)) {
+      v8::String::Utf8Value error(isolate, try_catch.Exception());
+      state.SkipWithError(*error ? *error : "the script did not run");
+      return;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_TableOnPlainObjects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,7 +407,11 @@ int main(int argc, char** argv) {
        {.label = "page SHA-256 digest of 64 MiB / plain runtime's",
         .measured = "BM_PageDigest64MiB",
         .baseline = "BM_PlainRuntimeDigest64MiB",
-        .target = 1.2}});
+        .target = 1.2},
+       {.label = "10,000-row table in a page / the same script on plain objects",
+        .measured = "BM_TableInPage",
+        .baseline = "BM_TableOnPlainObjects",
+        .target = 3.0}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   std::printf("peak memory: main process %ld KiB, renderer %ld KiB\n", PeakRssKb(0),

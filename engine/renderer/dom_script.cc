@@ -242,12 +242,14 @@ function listenerOptions(options) {
   if (signal !== undefined && !(signal instanceof AbortSignal)) throw new TypeError("Failed to execute 'addEventListener' on 'EventTarget': member signal is not of type 'AbortSignal'.");
   return {capture: !!options.capture, once: !!options.once, passive: !!options.passive, signal};
 }
+// Made on a target's first listener: most nodes never get one.
 function listenersOf(target) {
-  if (target === null || target === undefined || !(target._listeners instanceof Map)) throw new TypeError('Illegal invocation');
-  return target._listeners;
+  if (target === null || target === undefined) throw new TypeError('Illegal invocation');
+  if (target._listeners instanceof Map) return target._listeners;
+  if (!(target instanceof EventTarget)) throw new TypeError('Illegal invocation');
+  return makeEventTarget(target)._listeners;
 }
 class EventTarget {
-  constructor() { makeEventTarget(this); }
   addEventListener(type, listener, options) {
     needArguments(arguments.length, 2, 'addEventListener', 'EventTarget');
     const listeners = listenersOf(this === undefined ? global : this);
@@ -285,7 +287,7 @@ class EventTarget {
   }
 }
 function removeListenerEntry(target, type, entry) {
-  const list = target._listeners.get(type);
+  const list = listenersOf(target).get(type);
   entry.removed = true;
   if (list) {
     const index = list.indexOf(entry);
@@ -298,14 +300,14 @@ function removeListenerEntry(target, type, entry) {
 // document (but for a load event, which stops at the document).
 function eventParent(target, event) {
   if (target === windowTarget || !(target instanceof Node)) return null;
-  if (target._id === DOCUMENT_ID) return eventOf(event).type === 'load' ? null : windowTarget;
+  if (target[NODE_ID] === DOCUMENT_ID) return eventOf(event).type === 'load' ? null : windowTarget;
   return target.parentNode;
 }
 function invokeListeners(target, event, phase) {
   const state = eventOf(event);
   if (state.stop) return;
   state.currentTarget = target;
-  const list = target._listeners.get(state.type);
+  const list = target._listeners && target._listeners.get(state.type);
   if (list && list.length) {
     for (const entry of list.slice()) {
       if (entry.removed) continue;
@@ -447,8 +449,9 @@ const NAME_CHAR = NAME_START + '\\-.0-9\\u00B7\\u0300-\\u036F\\u203F-\\u2040';
 const XML_NAME = new RegExp(`^[${NAME_START}][${NAME_CHAR}]*$`, 'u');
 const NC_NAME = `[${NAME_START.slice(1)}][${NAME_CHAR.slice(1)}]*`;
 const XML_QNAME = new RegExp(`^(?:${NC_NAME}:)?${NC_NAME}$`, 'u');
+const PLAIN_NAME = /^[A-Za-z_][A-Za-z0-9_.-]*$/;
 function checkName(name) {
-  if (!XML_NAME.test(name)) throw domError('InvalidCharacterError', `'${name}' is not a valid name.`);
+  if (!PLAIN_NAME.test(name) && !XML_NAME.test(name)) throw domError('InvalidCharacterError', `'${name}' is not a valid name.`);
 }
 // The namespace, prefix and local name of a qualified name in a namespace, as the NS methods
 // take them.
@@ -466,13 +469,16 @@ function validateAndExtract(namespace, qualifiedName) {
   if ((name === 'xmlns' || prefix === 'xmlns') !== (ns === XMLNS_NS)) fail();
   return {ns, prefix, localName};
 }
-function asciiLower(text) { return text.replace(/[A-Z]+/g, (c) => c.toLowerCase()); }
-function asciiUpper(text) { return text.replace(/[a-z]+/g, (c) => c.toUpperCase()); }
+// ASCII case only: other letters keep theirs.
+const NON_ASCII = /[^\x00-\x7f]/;
+function asciiLower(text) { return NON_ASCII.test(text) ? text.replace(/[A-Z]+/g, (c) => c.toLowerCase()) : text.toLowerCase(); }
+function asciiUpper(text) { return NON_ASCII.test(text) ? text.replace(/[a-z]+/g, (c) => c.toUpperCase()) : text.toUpperCase(); }
 function nsOrNull(text) { return text === '' ? null : text; }
 
 // This world's object for each node of the document, by id: made on first sight, kept while the
 // document lives, so that a node is the same object each time a script of this world meets it.
-const wrappers = new Map();
+const wrappers = [];
+const NODE_ID = Symbol('node id');
 // Set while a wrapper is made for a node that exists: the constructors take it instead of making
 // a node.
 let wrappingId = 0;
@@ -482,10 +488,13 @@ let wrappingId = 0;
 const attributeChangedSymbol = Symbol('attributeChanged');
 function wrap(id) {
   if (!id) return null;
-  const known = wrappers.get(id);
+  const known = wrappers[id];
   if (known) return known;
-  const NodeClass = wrapperClass(id);
-  if (!NodeClass) return null;
+  return wrapNew(id, wrapperClass(id));
+}
+// The wrapper of a node this world has not wrapped yet, of the class its kind has.
+function wrapNew(id, NodeClass) {
+  if (!id || !NodeClass) return null;
   wrappingId = id;
   try {
     return new NodeClass();
@@ -510,8 +519,18 @@ function wrapAll(ids) { return ids.map(wrap); }
 // The node's id, for an argument that must be a node (null/undefined too when `nullable`).
 function nodeArgument(value, method, on, index, nullable = false) {
   if (nullable && (value === null || value === undefined)) return null;
-  if (!(value instanceof Node)) throw notA(method, on, index, 'Node');
+  if (!(value instanceof Node)) {
+    refuseForeignNode(value, method);
+    throw notA(method, on, index, 'Node');
+  }
   return value;
+}
+// A node of another frame's document (reached through a frame of this origin) lives in that
+// frame's tree, which this document's nodes cannot join: it is refused rather than taken for a
+// string.
+function refuseForeignNode(value, method) {
+  if (value !== null && typeof value === 'object' && Object.getOwnPropertySymbols(value).some((key) => key.description === 'node id'))
+    throw domError('NotSupportedError', `Failed to execute '${method}': The node belongs to another frame's document.`);
 }
 function isCharacterData(type) { return type === TEXT_NODE || type === CDATA_SECTION_NODE || type === COMMENT_NODE || type === PROCESSING_INSTRUCTION_NODE; }
 function elementChildren(id) { return tree.children(id).filter((child) => tree.type(child) === ELEMENT_NODE); }
@@ -530,7 +549,8 @@ function listItems(list) {
 }
 const ARRAY_INDEX = /^(0|[1-9][0-9]*)$/;
 function isIndex(key) { return typeof key === 'string' && ARRAY_INDEX.test(key) && Number(key) < 4294967295; }
-function makeLiveList(prototype, compute, named) {
+// `ids`, for a static list, are its items: their wrappers are made as a script reads them.
+function makeLiveList(prototype, compute, named, ids = []) {
   const target = Object.create(prototype);
   let proxy = null;
   const item = (key) => { const ids = listItems(proxy); const index = Number(key); return index < ids.length ? wrap(ids[index]) : undefined; };
@@ -558,15 +578,10 @@ function makeLiveList(prototype, compute, named) {
     defineProperty(t, key, descriptor) { if (isIndex(key)) return false; return Reflect.defineProperty(t, key, descriptor); },
     deleteProperty(t, key) { if (isIndex(key)) return !(Number(key) < listItems(proxy).length); return Reflect.deleteProperty(t, key); },
   });
-  listState.set(proxy, {compute, version: -1, ids: []});
+  listState.set(proxy, {compute, version: -1, ids});
   return proxy;
 }
-function makeStaticList(prototype, ids) {
-  const list = Object.create(prototype);
-  listState.set(list, {compute: null, ids});
-  ids.forEach((id, i) => Object.defineProperty(list, i, {value: wrap(id), enumerable: true, configurable: true}));
-  return list;
-}
+function makeStaticList(prototype, ids) { return makeLiveList(prototype, null, false, ids); }
 function namedElement(ids, name) {
   if (name === '') return null;
   for (const id of ids) if (tree.attr(id, 'id') === name) return wrap(id);
@@ -603,9 +618,9 @@ function descendantElements(rootId, test) {
 }
 function elementsByTagName(root, qualifiedName) {
   const name = domString(qualifiedName);
-  if (name === '*') return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, () => true), true);
+  if (name === '*') return makeLiveList(HTMLCollection.prototype, descendantElements(root[NODE_ID], () => true), true);
   const lower = asciiLower(name);
-  return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, (id) => {
+  return makeLiveList(HTMLCollection.prototype, descendantElements(root[NODE_ID], (id) => {
     const qualified = qualifiedNameOf(id);
     return tree.ns(id) === HTML_NS && tree.isHtml(id) ? qualified === lower : qualified === name;
   }), true);
@@ -613,14 +628,14 @@ function elementsByTagName(root, qualifiedName) {
 function elementsByTagNameNS(root, namespace, localName) {
   const ns = namespace === null || namespace === undefined || namespace === '' ? '' : String(namespace);
   const local = domString(localName);
-  return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, (id) =>
+  return makeLiveList(HTMLCollection.prototype, descendantElements(root[NODE_ID], (id) =>
     (ns === '*' || tree.ns(id) === ns) && (local === '*' || tree.name(id) === local)), true);
 }
 const ASCII_WHITESPACE = /[\t\n\f\r ]+/;
 function splitTokens(text) { return text.split(ASCII_WHITESPACE).filter(Boolean); }
 function elementsByClassName(root, classNames) {
   const wanted = [...new Set(splitTokens(domString(classNames)))];
-  return makeLiveList(HTMLCollection.prototype, descendantElements(root._id, (id) => {
+  return makeLiveList(HTMLCollection.prototype, descendantElements(root[NODE_ID], (id) => {
     if (wanted.length === 0) return false;
     const classes = splitTokens(tree.attr(id, 'class') || '');
     return wanted.every((name) => classes.includes(name));
@@ -628,88 +643,41 @@ function elementsByClassName(root, classNames) {
 }
 function qualifiedNameOf(id) { const prefix = tree.prefix(id); return prefix ? prefix + ':' + tree.name(id) : tree.name(id); }
 
-// The mutation algorithms. The main world follows what the frame's document gains and loses
-// (frames, scripts, the title).
+// The mutation algorithms: the tree checks and makes them (NodeTree::CheckInsertion); the main
+// world follows what the frame's document gains and loses (frames, scripts, the title).
+const INSERT_OUTCOME = 3, LEFT_DOCUMENT = 4, PARENT_CONNECTED = 8;
+function insertionError(code, method) {
+  if (code === 2) return domError('NotFoundError', `Failed to execute '${method}' on 'Node': The node before which the new node is to be inserted is not a child of this node.`);
+  return hierarchyError(`Failed to execute '${method}' on 'Node': The new child may not be inserted there.`);
+}
 function ensurePreInsertionValidity(node, parent, child, method) {
-  const parentType = tree.type(parent._id);
-  if (parentType !== DOCUMENT_NODE && parentType !== DOCUMENT_FRAGMENT_NODE && parentType !== ELEMENT_NODE)
-    throw hierarchyError(`Failed to execute '${method}' on 'Node': This node type does not support this method.`);
-  if (isHostIncludingInclusiveAncestor(node, parent))
-    throw hierarchyError(`Failed to execute '${method}' on 'Node': The new child element contains the parent.`);
-  if (child && tree.parent(child._id) !== parent._id)
-    throw domError('NotFoundError', `Failed to execute '${method}' on 'Node': The node before which the new node is to be inserted is not a child of this node.`);
-  checkInsertable(node, parent, child, method, false);
+  const code = tree.checkInsert(parent[NODE_ID], node[NODE_ID], child ? child[NODE_ID] : 0, false);
+  if (code) throw insertionError(code, method);
 }
-// The node's own kind and, in a document, what a document may hold (one element, one doctype
-// before it, no text); `replacing` leaves `child` out of the count.
-function checkInsertable(node, parent, child, method, replacing) {
-  const type = node instanceof Attr ? ATTRIBUTE_NODE : tree.type(node._id);
-  const parentType = tree.type(parent._id);
-  const refuse = (why) => { throw hierarchyError(`Failed to execute '${method}' on 'Node': ${why}`); };
-  if (type !== DOCUMENT_FRAGMENT_NODE && type !== DOCUMENT_TYPE_NODE && type !== ELEMENT_NODE && !isCharacterData(type))
-    refuse('Nodes of this type may not be inserted.');
-  if ((type === TEXT_NODE && parentType === DOCUMENT_NODE) || (type === DOCUMENT_TYPE_NODE && parentType !== DOCUMENT_NODE))
-    refuse('Nodes of this type may not be inserted inside nodes of that type.');
-  if (parentType !== DOCUMENT_NODE) return;
-  const siblings = tree.children(parent._id);
-  const childId = child ? child._id : 0;
-  const childIndex = childId ? siblings.indexOf(childId) : siblings.length;
-  const others = (test) => siblings.some((id) => !(replacing && id === childId) && test(id));
-  const isElement = (id) => tree.type(id) === ELEMENT_NODE;
-  const isDoctype = (id) => tree.type(id) === DOCUMENT_TYPE_NODE;
-  const doctypeFollows = () => siblings.slice(childIndex + (replacing ? 1 : 0)).some(isDoctype) || (!replacing && childId && isDoctype(childId));
-  if (type === DOCUMENT_FRAGMENT_NODE) {
-    const kids = tree.children(node._id);
-    const elements = kids.filter(isElement).length;
-    if (elements > 1 || kids.some((id) => tree.type(id) === TEXT_NODE)) refuse('A document may hold only one element and no text.');
-    if (elements === 1 && (others(isElement) || doctypeFollows())) refuse('A document may hold only one element, after its doctype.');
-  } else if (type === ELEMENT_NODE) {
-    if (others(isElement) || doctypeFollows()) refuse('A document may hold only one element, after its doctype.');
-  } else if (type === DOCUMENT_TYPE_NODE) {
-    const elementBefore = siblings.slice(0, childIndex).some(isElement);
-    if (others(isDoctype) || elementBefore || (!childId && others(isElement))) refuse('A document may hold only one doctype, before its element.');
-  }
-}
-// Whether `node` is `other` or an ancestor of it, across template contents to their template.
-function isHostIncludingInclusiveAncestor(node, other) {
-  if (node instanceof Attr || other instanceof Attr) return node === other;
-  for (let at = other._id; at; ) {
-    if (at === node._id) return true;
-    const parent = tree.parent(at);
-    if (parent) { at = parent; continue; }
-    at = tree.type(at) === DOCUMENT_FRAGMENT_NODE ? templateHostOf(at) : 0;
-  }
-  return false;
-}
-const templateHosts = new Map();
-function templateHostOf(fragmentId) { return templateHosts.get(fragmentId) || 0; }
 function preInsert(node, parent, child, method) {
-  ensurePreInsertionValidity(node, parent, child, method);
-  let reference = child;
-  if (reference === node) reference = node.nextSibling;
-  insertNode(node, parent, reference);
+  const inserted = isMainWorld && node instanceof DocumentFragment ? tree.children(node[NODE_ID]) : null;
+  const result = tree.preInsert(parent[NODE_ID], node[NODE_ID], child ? child[NODE_ID] : 0);
+  if (result & INSERT_OUTCOME) throw insertionError(result & INSERT_OUTCOME, method);
+  followInsertion(inserted || [node[NODE_ID]], result, [node]);
   return node;
 }
-function insertNode(node, parent, reference) {
-  // What the document gains: a fragment gives its children.
-  const inserted = tree.type(node._id) === DOCUMENT_FRAGMENT_NODE ? tree.children(node._id) : [node._id];
-  // Taken out first, as a removal: a frame it holds goes with it.
-  if (tree.type(node._id) !== DOCUMENT_FRAGMENT_NODE && tree.parent(node._id)) removeNode(node);
-  const result = tree.insert(parent._id, node._id, reference ? reference._id : 0);
-  if (result === 1) throw hierarchyError('The node cannot be inserted here.');
-  if (result !== 0) throw domError('NotFoundError', 'The node before which the new node is to be inserted is not a child of this node.');
-  if (isMainWorld) for (const id of inserted) nodeInserted(wrap(id));
+function followInsertion(inserted, result, removed) {
+  if (!isMainWorld) return;
+  if (result & LEFT_DOCUMENT) for (const node of removed) nodeRemoved(node);
+  if (result & PARENT_CONNECTED) for (const id of inserted) nodeInserted(wrap(id));
 }
+function insertNode(node, parent, reference) { preInsert(node, parent, reference, 'insertBefore'); }
 function removeNode(node) {
-  const parent = tree.parent(node._id);
-  if (!parent || !tree.remove(parent, node._id)) return;
+  const parent = tree.parent(node[NODE_ID]);
+  const wasConnected = isMainWorld && connected(node);
+  if (!parent || !tree.remove(parent, node[NODE_ID])) return;
   detachRangesAndIterators(node);
-  if (isMainWorld) nodeRemoved(node);
+  if (wasConnected) nodeRemoved(node);
 }
 // Ranges and iterators are not modelled: nothing follows a removal.
 function detachRangesAndIterators() {}
 function replaceAllWith(node, parent) {
-  for (const id of tree.children(parent._id).slice()) removeNode(wrap(id));
+  for (const id of tree.children(parent[NODE_ID]).slice()) removeNode(wrap(id));
   if (node) insertNode(node, parent, null);
 }
 // Nodes and strings, as ParentNode's and ChildNode's methods take them: one node, or a fragment
@@ -717,34 +685,24 @@ function replaceAllWith(node, parent) {
 function convertNodes(nodes, document, method) {
   const converted = nodes.map((item) => {
     if (item instanceof Node) return item;
-    return wrap(tree.createData(document._id, TEXT_NODE, domString(item)));
+    refuseForeignNode(item, method);
+    return wrap(tree.createData(document[NODE_ID], TEXT_NODE, domString(item)));
   });
   if (converted.length === 1) return converted[0];
-  const fragment = wrap(tree.createFragment(document._id));
+  const fragment = wrap(tree.createFragment(document[NODE_ID]));
   for (const item of converted) preInsert(item, fragment, null, method);
   return fragment;
 }
 function replaceChild(parent, node, child) {
-  const method = 'replaceChild';
-  const parentType = tree.type(parent._id);
-  if (parentType !== DOCUMENT_NODE && parentType !== DOCUMENT_FRAGMENT_NODE && parentType !== ELEMENT_NODE)
-    throw hierarchyError(`Failed to execute '${method}' on 'Node': This node type does not support this method.`);
-  if (isHostIncludingInclusiveAncestor(node, parent))
-    throw hierarchyError(`Failed to execute '${method}' on 'Node': The new child element contains the parent.`);
-  if (tree.parent(child._id) !== parent._id)
-    throw domError('NotFoundError', `Failed to execute '${method}' on 'Node': The node to be replaced is not a child of this node.`);
-  checkInsertable(node, parent, child, method, true);
-  let reference = child.nextSibling;
-  if (reference === node) reference = node.nextSibling;
-  if (child !== node) {
-    removeNode(child);
-    insertNode(node, parent, reference);
-  }
+  const inserted = isMainWorld && node instanceof DocumentFragment ? tree.children(node[NODE_ID]) : null;
+  const result = tree.replace(parent[NODE_ID], node[NODE_ID], child[NODE_ID]);
+  if (result & INSERT_OUTCOME) throw insertionError(result & INSERT_OUTCOME, 'replaceChild');
+  if (child !== node) followInsertion(inserted || [node[NODE_ID]], result, [child, node]);
   return child;
 }
 function ownerDocumentOf(node) {
   if (node instanceof Attr) return node.ownerDocument;
-  return wrap(tree.doc(node._id));
+  return wrap(tree.doc(node[NODE_ID]));
 }
 
 class Node extends EventTarget {
@@ -753,57 +711,58 @@ class Node extends EventTarget {
     if (!id) throw illegalConstructor();
     super();
     wrappingId = 0;
-    Object.defineProperty(this, '_id', {value: id});
-    wrappers.set(id, this);
+    // A symbol of this world: no script's walk of the node's own names meets it.
+    this[NODE_ID] = id;
+    if (id > 0) wrappers[id] = this;
   }
-  get nodeType() { return tree.type(this._id); }
+  get nodeType() { return tree.type(this[NODE_ID]); }
   get nodeName() {
-    switch (tree.type(this._id)) {
+    switch (tree.type(this[NODE_ID])) {
       case TEXT_NODE: return '#text';
       case CDATA_SECTION_NODE: return '#cdata-section';
       case COMMENT_NODE: return '#comment';
       case DOCUMENT_NODE: return '#document';
       case DOCUMENT_FRAGMENT_NODE: return '#document-fragment';
-      default: return tree.name(this._id);
+      default: return tree.name(this[NODE_ID]);
     }
   }
   get baseURI() { return currentDocument.baseURI; }
-  get isConnected() { return tree.type(tree.root(this._id)) === DOCUMENT_NODE; }
-  get ownerDocument() { return tree.type(this._id) === DOCUMENT_NODE ? null : wrap(tree.doc(this._id)); }
-  getRootNode() { return wrap(tree.root(this._id)); }
-  get parentNode() { return wrap(tree.parent(this._id)); }
-  get parentElement() { const parent = tree.parent(this._id); return tree.type(parent) === ELEMENT_NODE ? wrap(parent) : null; }
-  hasChildNodes() { return tree.childCount(this._id) > 0; }
+  get isConnected() { return tree.type(tree.root(this[NODE_ID])) === DOCUMENT_NODE; }
+  get ownerDocument() { return tree.type(this[NODE_ID]) === DOCUMENT_NODE ? null : wrap(tree.doc(this[NODE_ID])); }
+  getRootNode() { return wrap(tree.root(this[NODE_ID])); }
+  get parentNode() { return wrap(tree.parent(this[NODE_ID])); }
+  get parentElement() { const parent = tree.parent(this[NODE_ID]); return tree.type(parent) === ELEMENT_NODE ? wrap(parent) : null; }
+  hasChildNodes() { return tree.childCount(this[NODE_ID]) > 0; }
   get childNodes() {
-    let list = childNodeLists.get(this._id);
+    let list = childNodeLists.get(this[NODE_ID]);
     if (!list) {
-      const id = this._id;
+      const id = this[NODE_ID];
       list = makeLiveList(NodeList.prototype, () => tree.children(id), false);
       childNodeLists.set(id, list);
     }
     return list;
   }
-  get firstChild() { return wrap(tree.childAt(this._id, 0)); }
-  get lastChild() { return wrap(tree.childAt(this._id, tree.childCount(this._id) - 1)); }
-  get previousSibling() { return wrap(tree.sibling(this._id, -1)); }
-  get nextSibling() { return wrap(tree.sibling(this._id, 1)); }
-  get nodeValue() { return isCharacterData(tree.type(this._id)) ? tree.data(this._id) : null; }
-  set nodeValue(value) { if (isCharacterData(tree.type(this._id))) replaceData(this, 0, Infinity, value === null ? '' : domString(value)); }
+  get firstChild() { return wrap(tree.childAt(this[NODE_ID], 0)); }
+  get lastChild() { return wrap(tree.childAt(this[NODE_ID], tree.childCount(this[NODE_ID]) - 1)); }
+  get previousSibling() { return wrap(tree.sibling(this[NODE_ID], -1)); }
+  get nextSibling() { return wrap(tree.sibling(this[NODE_ID], 1)); }
+  get nodeValue() { return isCharacterData(tree.type(this[NODE_ID])) ? tree.data(this[NODE_ID]) : null; }
+  set nodeValue(value) { if (isCharacterData(tree.type(this[NODE_ID]))) replaceData(this, 0, Infinity, value === null ? '' : domString(value)); }
   get textContent() {
-    const type = tree.type(this._id);
-    if (isCharacterData(type)) return tree.data(this._id);
-    if (type === ELEMENT_NODE || type === DOCUMENT_FRAGMENT_NODE) return tree.text(this._id);
+    const type = tree.type(this[NODE_ID]);
+    if (isCharacterData(type)) return tree.data(this[NODE_ID]);
+    if (type === ELEMENT_NODE || type === DOCUMENT_FRAGMENT_NODE) return tree.text(this[NODE_ID]);
     return null;
   }
   set textContent(value) {
-    const type = tree.type(this._id);
+    const type = tree.type(this[NODE_ID]);
     const text = value === null || value === undefined ? '' : domString(value);
     if (isCharacterData(type)) { replaceData(this, 0, Infinity, text); return; }
     if (type !== ELEMENT_NODE && type !== DOCUMENT_FRAGMENT_NODE) return;
-    replaceAllWith(text === '' ? null : wrap(tree.createData(tree.doc(this._id), TEXT_NODE, text)), this);
+    replaceAllWith(text === '' ? null : wrap(tree.createData(tree.doc(this[NODE_ID]), TEXT_NODE, text)), this);
   }
   normalize() {
-    for (const id of tree.elements(this._id).concat(tree.type(this._id) === ELEMENT_NODE ? [] : [this._id])) {
+    for (const id of tree.elements(this[NODE_ID]).concat(tree.type(this[NODE_ID]) === ELEMENT_NODE ? [] : [this[NODE_ID]])) {
       let run = null;
       for (const child of tree.children(id).slice()) {
         if (tree.type(child) !== TEXT_NODE) { run = null; continue; }
@@ -824,13 +783,13 @@ class Node extends EventTarget {
   contains(other) {
     if (other === null || other === undefined) return false;
     const node = nodeArgument(other, 'contains', 'Node', 1);
-    return !(node instanceof Attr) && tree.contains(this._id, node._id);
+    return !(node instanceof Attr) && tree.contains(this[NODE_ID], node[NODE_ID]);
   }
   lookupPrefix(namespace) {
     const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
     if (ns === null) return null;
     const element = namespaceElement(this);
-    return element ? locatePrefix(element._id, ns) : null;
+    return element ? locatePrefix(element[NODE_ID], ns) : null;
   }
   lookupNamespaceURI(prefix) {
     const wanted = prefix === null || prefix === undefined || prefix === '' ? null : String(prefix);
@@ -855,7 +814,7 @@ class Node extends EventTarget {
   removeChild(child) {
     needArguments(arguments.length, 1, 'removeChild', 'Node');
     const node = nodeArgument(child, 'removeChild', 'Node', 1);
-    if (node instanceof Attr || tree.parent(node._id) !== this._id) throw domError('NotFoundError', "Failed to execute 'removeChild' on 'Node': The node to be removed is not a child of this node.");
+    if (node instanceof Attr || tree.parent(node[NODE_ID]) !== this[NODE_ID]) throw domError('NotFoundError', "Failed to execute 'removeChild' on 'Node': The node to be removed is not a child of this node.");
     removeNode(node);
     return node;
   }
@@ -870,19 +829,15 @@ const childNodeLists = new Map();
 
 // A copy of `node` (deep: with its subtree) for `documentId` (0: its own document).
 function cloneInto(node, deep, documentId) {
-  if (node instanceof Attr) return makeAttr(documentId || ownerDocumentOf(node)._id, node.namespaceURI, node.prefix, node.localName, node.value);
-  const copy = tree.clone(node._id, deep, documentId);
-  if (deep) registerTemplateHosts(copy);
+  if (node instanceof Attr) return makeAttr(documentId || ownerDocumentOf(node)[NODE_ID], node.namespaceURI, node.prefix, node.localName, node.value);
+  const copy = tree.clone(node[NODE_ID], deep, documentId);
   return wrap(copy);
-}
-function registerTemplateHosts(rootId) {
-  for (const id of tree.elements(rootId)) if (tree.name(id) === 'template' && tree.ns(id) === HTML_NS) templateHosts.set(tree.templateContent(id), id);
 }
 function nodesEqual(a, b) {
   if (a instanceof Attr || b instanceof Attr) {
     return a instanceof Attr && b instanceof Attr && a.namespaceURI === b.namespaceURI && a.localName === b.localName && a.value === b.value;
   }
-  const x = a._id, y = b._id;
+  const x = a[NODE_ID], y = b[NODE_ID];
   const type = tree.type(x);
   if (type !== tree.type(y)) return false;
   switch (type) {
@@ -934,19 +889,19 @@ function compareDocumentPosition(self, other) {
       }
     }
   }
-  if (!node1 || !node2 || tree.root(node1._id) !== tree.root(node2._id)) {
-    const first = node1 ? node1._id : (attr1 ? -attrSerial(attr1) : 0);
-    const second = node2 ? node2._id : (attr2 ? -attrSerial(attr2) : 0);
+  if (!node1 || !node2 || tree.root(node1[NODE_ID]) !== tree.root(node2[NODE_ID])) {
+    const first = node1 ? node1[NODE_ID] : (attr1 ? -attrSerial(attr1) : 0);
+    const second = node2 ? node2[NODE_ID] : (attr2 ? -attrSerial(attr2) : 0);
     return 1 | 32 | (first < second ? 2 : 4);
   }
-  if ((attr1 === null && node1 !== node2 && tree.contains(node1._id, node2._id)) || (attr2 && node1 === node2)) return 8 | 2;
-  if ((attr2 === null && node1 !== node2 && tree.contains(node2._id, node1._id)) || (attr1 && node1 === node2)) return 16 | 4;
-  return precedes(node1._id, node2._id) ? 2 : 4;
+  if ((attr1 === null && node1 !== node2 && tree.contains(node1[NODE_ID], node2[NODE_ID])) || (attr2 && node1 === node2)) return 8 | 2;
+  if ((attr2 === null && node1 !== node2 && tree.contains(node2[NODE_ID], node1[NODE_ID])) || (attr1 && node1 === node2)) return 16 | 4;
+  return precedes(node1[NODE_ID], node2[NODE_ID]) ? 2 : 4;
 }
 // The element whose namespaces a node's lookups read.
 function namespaceElement(node) {
   if (node instanceof Attr) return node.ownerElement;
-  const type = tree.type(node._id);
+  const type = tree.type(node[NODE_ID]);
   if (type === ELEMENT_NODE) return node;
   if (type === DOCUMENT_NODE) return node.documentElement;
   if (type === DOCUMENT_TYPE_NODE || type === DOCUMENT_FRAGMENT_NODE) return null;
@@ -955,7 +910,7 @@ function namespaceElement(node) {
 function locateNamespace(node, prefix) {
   const element = namespaceElement(node);
   if (!element) return null;
-  for (let id = element._id; tree.type(id) === ELEMENT_NODE; id = tree.parent(id)) {
+  for (let id = element[NODE_ID]; tree.type(id) === ELEMENT_NODE; id = tree.parent(id)) {
     if (prefix === 'xml') return XML_NS;
     if (prefix === 'xmlns') return XMLNS_NS;
     const ns = tree.ns(id);
@@ -983,20 +938,20 @@ function locatePrefix(id, ns) {
 // CharacterData: text, CDATA sections, comments and processing instructions. Offsets count
 // UTF-16 code units, as scripts' strings do.
 function replaceData(node, offset, count, data) {
-  const text = tree.data(node._id);
+  const text = tree.data(node[NODE_ID]);
   const start = Number(offset) >>> 0;
   if (start > text.length) throw domError('IndexSizeError', `The offset ${start} is larger than the node's length (${text.length}).`);
   const end = Math.min(text.length, start + (count === Infinity ? text.length : Number(count) >>> 0));
-  tree.setData(node._id, text.slice(0, start) + data + text.slice(end));
+  tree.setData(node[NODE_ID], text.slice(0, start) + data + text.slice(end));
 }
 class CharacterData extends Node {
   constructor(create) { if (!wrappingId && typeof create !== 'function') throw illegalConstructor(); super(create); }
-  get data() { return tree.data(this._id); }
+  get data() { return tree.data(this[NODE_ID]); }
   set data(value) { replaceData(this, 0, Infinity, value === null ? '' : domString(value)); }
-  get length() { return tree.data(this._id).length; }
+  get length() { return tree.data(this[NODE_ID]).length; }
   substringData(offset, count) {
     needArguments(arguments.length, 2, 'substringData', 'CharacterData');
-    const text = tree.data(this._id);
+    const text = tree.data(this[NODE_ID]);
     const start = Number(offset) >>> 0;
     if (start > text.length) throw domError('IndexSizeError', `The offset ${start} is larger than the node's length (${text.length}).`);
     return text.slice(start, start + (Number(count) >>> 0));
@@ -1012,17 +967,17 @@ class Text extends CharacterData {
   constructor(data = '') { super(constructedIn(TEXT_NODE, data)); }
   splitText(offset) {
     needArguments(arguments.length, 1, 'splitText', 'Text');
-    const text = tree.data(this._id);
+    const text = tree.data(this[NODE_ID]);
     const at = Number(offset) >>> 0;
     if (at > text.length) throw domError('IndexSizeError', `The offset ${at} is larger than the Text node's length.`);
-    const rest = wrap(tree.createData(tree.doc(this._id), tree.type(this._id), text.slice(at)));
+    const rest = wrap(tree.createData(tree.doc(this[NODE_ID]), tree.type(this[NODE_ID]), text.slice(at)));
     const parent = this.parentNode;
     if (parent) insertNode(rest, parent, this.nextSibling);
-    tree.setData(this._id, text.slice(0, at));
+    tree.setData(this[NODE_ID], text.slice(0, at));
     return rest;
   }
   get wholeText() {
-    let start = this._id;
+    let start = this[NODE_ID];
     const isText = (id) => id && (tree.type(id) === TEXT_NODE || tree.type(id) === CDATA_SECTION_NODE);
     while (isText(tree.sibling(start, -1))) start = tree.sibling(start, -1);
     let text = '';
@@ -1032,27 +987,27 @@ class Text extends CharacterData {
 }
 class CDATASection extends Text { constructor() { if (!wrappingId) throw illegalConstructor(); super(); } }
 class Comment extends CharacterData { constructor(data = '') { super(constructedIn(COMMENT_NODE, data)); } }
-class ProcessingInstruction extends CharacterData { get target() { return tree.name(this._id); } }
+class ProcessingInstruction extends CharacterData { get target() { return tree.name(this[NODE_ID]); } }
 class DocumentType extends Node {
-  get name() { return tree.name(this._id); }
-  get publicId() { return tree.data(this._id); }
-  get systemId() { return tree.systemId(this._id); }
+  get name() { return tree.name(this[NODE_ID]); }
+  get publicId() { return tree.data(this[NODE_ID]); }
+  get systemId() { return tree.systemId(this[NODE_ID]); }
 }
 class DocumentFragment extends Node { constructor() { super(() => tree.createFragment(DOCUMENT_ID)); } }
 // The ParentNode and ChildNode mixins, on the interfaces that have them.
 const ParentNodeMembers = {
   get children() {
-    let list = childrenLists.get(this._id);
+    let list = childrenLists.get(this[NODE_ID]);
     if (!list) {
-      const id = this._id;
+      const id = this[NODE_ID];
       list = makeLiveList(HTMLCollection.prototype, () => elementChildren(id), true);
       childrenLists.set(id, list);
     }
     return list;
   },
-  get firstElementChild() { return wrap(elementChildren(this._id)[0]); },
-  get lastElementChild() { const list = elementChildren(this._id); return wrap(list[list.length - 1]); },
-  get childElementCount() { return elementChildren(this._id).length; },
+  get firstElementChild() { return wrap(elementChildren(this[NODE_ID])[0]); },
+  get lastElementChild() { const list = elementChildren(this[NODE_ID]); return wrap(list[list.length - 1]); },
+  get childElementCount() { return elementChildren(this[NODE_ID]).length; },
   prepend(...nodes) { preInsert(convertNodes(nodes, ownerOrSelf(this), 'prepend'), this, this.firstChild, 'prepend'); },
   append(...nodes) { preInsert(convertNodes(nodes, ownerOrSelf(this), 'append'), this, null, 'append'); },
   replaceChildren(...nodes) {
@@ -1067,11 +1022,11 @@ const ParentNodeMembers = {
   getElementsByClassName(names) { needArguments(arguments.length, 1, 'getElementsByClassName', 'Element'); return elementsByClassName(this, names); },
 };
 const childrenLists = new Map();
-function ownerOrSelf(node) { return tree.type(node._id) === DOCUMENT_NODE ? node : wrap(tree.doc(node._id)); }
+function ownerOrSelf(node) { return tree.type(node[NODE_ID]) === DOCUMENT_NODE ? node : wrap(tree.doc(node[NODE_ID])); }
 // The first of the node's following (or preceding) siblings that is not among `nodes`.
 function siblingOutside(node, nodes, direction) {
-  let at = tree.sibling(node._id, direction);
-  while (at && nodes.includes(wrappers.get(at))) at = tree.sibling(at, direction);
+  let at = tree.sibling(node[NODE_ID], direction);
+  while (at && nodes.includes(wrappers[at])) at = tree.sibling(at, direction);
   return wrap(at);
 }
 const ChildNodeMembers = {
@@ -1079,28 +1034,28 @@ const ChildNodeMembers = {
     const parent = this.parentNode;
     if (!parent) return;
     const previous = siblingOutside(this, nodes, -1);
-    const node = convertNodes(nodes, wrap(tree.doc(this._id)), 'before');
+    const node = convertNodes(nodes, wrap(tree.doc(this[NODE_ID])), 'before');
     preInsert(node, parent, previous ? previous.nextSibling : parent.firstChild, 'before');
   },
   after(...nodes) {
     const parent = this.parentNode;
     if (!parent) return;
     const next = siblingOutside(this, nodes, 1);
-    preInsert(convertNodes(nodes, wrap(tree.doc(this._id)), 'after'), parent, next, 'after');
+    preInsert(convertNodes(nodes, wrap(tree.doc(this[NODE_ID])), 'after'), parent, next, 'after');
   },
   replaceWith(...nodes) {
     const parent = this.parentNode;
     if (!parent) return;
     const next = siblingOutside(this, nodes, 1);
-    const node = convertNodes(nodes, wrap(tree.doc(this._id)), 'replaceWith');
-    if (tree.parent(this._id) === parent._id) replaceChild(parent, node, this);
+    const node = convertNodes(nodes, wrap(tree.doc(this[NODE_ID])), 'replaceWith');
+    if (tree.parent(this[NODE_ID]) === parent[NODE_ID]) replaceChild(parent, node, this);
     else preInsert(node, parent, next, 'replaceWith');
   },
-  remove() { if (tree.parent(this._id)) removeNode(this); },
+  remove() { if (tree.parent(this[NODE_ID])) removeNode(this); },
 };
 const NonDocumentTypeChildNodeMembers = {
-  get previousElementSibling() { let at = tree.sibling(this._id, -1); while (at && tree.type(at) !== ELEMENT_NODE) at = tree.sibling(at, -1); return wrap(at); },
-  get nextElementSibling() { let at = tree.sibling(this._id, 1); while (at && tree.type(at) !== ELEMENT_NODE) at = tree.sibling(at, 1); return wrap(at); },
+  get previousElementSibling() { let at = tree.sibling(this[NODE_ID], -1); while (at && tree.type(at) !== ELEMENT_NODE) at = tree.sibling(at, -1); return wrap(at); },
+  get nextElementSibling() { let at = tree.sibling(this[NODE_ID], 1); while (at && tree.type(at) !== ELEMENT_NODE) at = tree.sibling(at, 1); return wrap(at); },
 };
 function mixin(target, members) {
   for (const key of Object.getOwnPropertyNames(members)) {
@@ -1130,7 +1085,6 @@ class Attr extends Node {
     // Not a node of the tree: its id is its element's own business.
     wrappingId = -1;
     super();
-    wrappers.delete(-1);
     attrState.set(this, state);
   }
   get nodeType() { return ATTRIBUTE_NODE; }
@@ -1206,18 +1160,18 @@ function attributeList(id) {
   for (let i = 0; i < list.length; i += 4) out.push({ns: nsOrNull(list[i]), prefix: nsOrNull(list[i + 1]), localName: list[i + 2], value: list[i + 3]});
   return out;
 }
-function attributeNodes(element) { return attributeList(element._id).map((a) => attrNode(element._id, a.ns, a.prefix, a.localName)); }
+function attributeNodes(element) { return attributeList(element[NODE_ID]).map((a) => attrNode(element[NODE_ID], a.ns, a.prefix, a.localName)); }
 function findAttribute(element, qualifiedName) {
-  const name = tree.ns(element._id) === HTML_NS && tree.isHtml(element._id) ? asciiLower(qualifiedName) : qualifiedName;
-  return attributeList(element._id).find((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName) === name) || null;
+  const name = tree.ns(element[NODE_ID]) === HTML_NS && tree.isHtml(element[NODE_ID]) ? asciiLower(qualifiedName) : qualifiedName;
+  return attributeList(element[NODE_ID]).find((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName) === name) || null;
 }
 function setAttributeValue(element, ns, prefix, localName, value) {
-  tree.setAttrNS(element._id, ns || '', prefix || '', localName, value);
+  tree.setAttrNS(element[NODE_ID], ns || '', prefix || '', localName, value);
   elementAttributeChanged(element, localName);
 }
 function removeAttributeEntry(element, attribute) {
-  detachAttr(element._id, attribute.ns, attribute.localName);
-  tree.removeAttrNS(element._id, attribute.ns || '', attribute.localName);
+  detachAttr(element[NODE_ID], attribute.ns, attribute.localName);
+  tree.removeAttrNS(element[NODE_ID], attribute.ns || '', attribute.localName);
   elementAttributeChanged(element, attribute.localName);
 }
 function elementAttributeChanged(element, name) {
@@ -1227,18 +1181,18 @@ function elementAttributeChanged(element, name) {
 function setAttributeNode(element, attr, method) {
   if (!(attr instanceof Attr)) throw notA(method, 'Element', 1, 'Attr');
   const state = attrOf(attr);
-  if (state.element && state.element !== element._id) throw domError('InUseAttributeError', `Failed to execute '${method}' on 'Element': The node provided is an attribute node that is already an attribute of another Element; attribute nodes must be explicitly cloned.`);
-  const old = attributeList(element._id).find((a) => a.ns === state.ns && a.localName === state.localName);
-  if (old && state.element === element._id) return attr;
+  if (state.element && state.element !== element[NODE_ID]) throw domError('InUseAttributeError', `Failed to execute '${method}' on 'Element': The node provided is an attribute node that is already an attribute of another Element; attribute nodes must be explicitly cloned.`);
+  const old = attributeList(element[NODE_ID]).find((a) => a.ns === state.ns && a.localName === state.localName);
+  if (old && state.element === element[NODE_ID]) return attr;
   let previous = null;
   if (old) {
-    previous = attrNode(element._id, old.ns, old.prefix, old.localName);
-    detachAttr(element._id, old.ns, old.localName);
+    previous = attrNode(element[NODE_ID], old.ns, old.prefix, old.localName);
+    detachAttr(element[NODE_ID], old.ns, old.localName);
   }
-  tree.setAttrNS(element._id, state.ns || '', state.prefix || '', state.localName, state.value);
-  state.element = element._id;
-  let nodes = attrNodes.get(element._id);
-  if (!nodes) { nodes = new Map(); attrNodes.set(element._id, nodes); }
+  tree.setAttrNS(element[NODE_ID], state.ns || '', state.prefix || '', state.localName, state.value);
+  state.element = element[NODE_ID];
+  let nodes = attrNodes.get(element[NODE_ID]);
+  if (!nodes) { nodes = new Map(); attrNodes.set(element[NODE_ID], nodes); }
   nodes.set(attrKey(state.ns, state.localName), attr);
   if (isMainWorld) attributeChanged(element, state.localName);
   return previous;
@@ -1246,18 +1200,18 @@ function setAttributeNode(element, attr, method) {
 function removeAttributeNode(element, attr) {
   if (!(attr instanceof Attr)) throw notA('removeAttributeNode', 'Element', 1, 'Attr');
   const state = attrOf(attr);
-  if (state.element !== element._id) throw domError('NotFoundError', "Failed to execute 'removeAttributeNode' on 'Element': The node provided is owned by another element.");
-  const attribute = attributeList(element._id).find((a) => a.ns === state.ns && a.localName === state.localName);
+  if (state.element !== element[NODE_ID]) throw domError('NotFoundError', "Failed to execute 'removeAttributeNode' on 'Element': The node provided is owned by another element.");
+  const attribute = attributeList(element[NODE_ID]).find((a) => a.ns === state.ns && a.localName === state.localName);
   if (attribute) removeAttributeEntry(element, attribute);
   return attr;
 }
 const namedNodeMaps = new Map();
 function namedNodeMap(element) {
-  let map = namedNodeMaps.get(element._id);
+  let map = namedNodeMaps.get(element[NODE_ID]);
   if (map) return map;
   const target = Object.create(NamedNodeMap.prototype);
   Object.defineProperty(target, '_element', {value: element});
-  const names = () => attributeList(element._id).map((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName));
+  const names = () => attributeList(element[NODE_ID]).map((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName));
   const named = (key) => (typeof key === 'string' && !(key in target) ? target.getNamedItem(key) : null);
   map = new Proxy(target, {
     get(t, key, receiver) {
@@ -1278,7 +1232,7 @@ function namedNodeMap(element) {
     },
     set(t, key, value, receiver) { if (isIndex(key)) return false; return Reflect.set(t, key, value, receiver); },
   });
-  namedNodeMaps.set(element._id, map);
+  namedNodeMaps.set(element[NODE_ID], map);
   return map;
 }
 function mapElement(map) {
@@ -1288,11 +1242,11 @@ function mapElement(map) {
 }
 class NamedNodeMap {
   constructor() { throw illegalConstructor(); }
-  get length() { return tree.attrs(mapElement(this)._id).length / 4; }
+  get length() { return tree.attrs(mapElement(this)[NODE_ID]).length / 4; }
   item(index) {
     const element = mapElement(this);
-    const attribute = attributeList(element._id)[Number(index) >>> 0];
-    return attribute ? attrNode(element._id, attribute.ns, attribute.prefix, attribute.localName) : null;
+    const attribute = attributeList(element[NODE_ID])[Number(index) >>> 0];
+    return attribute ? attrNode(element[NODE_ID], attribute.ns, attribute.prefix, attribute.localName) : null;
   }
   getNamedItem(qualifiedName) { return mapElement(this).getAttributeNode(qualifiedName); }
   getNamedItemNS(namespace, localName) { return mapElement(this).getAttributeNodeNS(namespace, localName); }
@@ -1302,16 +1256,16 @@ class NamedNodeMap {
     const element = mapElement(this);
     const attribute = findAttribute(element, domString(qualifiedName));
     if (!attribute) throw domError('NotFoundError', `Failed to execute 'removeNamedItem' on 'NamedNodeMap': No item with name '${qualifiedName}' was found.`);
-    const attr = attrNode(element._id, attribute.ns, attribute.prefix, attribute.localName);
+    const attr = attrNode(element[NODE_ID], attribute.ns, attribute.prefix, attribute.localName);
     removeAttributeEntry(element, attribute);
     return attr;
   }
   removeNamedItemNS(namespace, localName) {
     const element = mapElement(this);
     const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
-    const attribute = attributeList(element._id).find((a) => a.ns === ns && a.localName === domString(localName));
+    const attribute = attributeList(element[NODE_ID]).find((a) => a.ns === ns && a.localName === domString(localName));
     if (!attribute) throw domError('NotFoundError', `Failed to execute 'removeNamedItemNS' on 'NamedNodeMap': No item with name '${localName}' was found.`);
-    const attr = attrNode(element._id, attribute.ns, attribute.prefix, attribute.localName);
+    const attr = attrNode(element[NODE_ID], attribute.ns, attribute.prefix, attribute.localName);
     removeAttributeEntry(element, attribute);
     return attr;
   }
@@ -1321,7 +1275,7 @@ Object.defineProperty(NamedNodeMap.prototype, Symbol.iterator, {value: Array.pro
 // DOMTokenList: an element's attribute (class for classList) as an ordered set of tokens.
 const tokenLists = new Map();
 function tokenList(element, attribute) {
-  const key = element._id + ' ' + attribute;
+  const key = element[NODE_ID] + ' ' + attribute;
   let list = tokenLists.get(key);
   if (list) return list;
   const target = Object.create(DOMTokenList.prototype);
@@ -1345,7 +1299,7 @@ function tokenOwner(list) {
 }
 function tokensOf(list) {
   const {element, attribute} = tokenOwner(list);
-  return [...new Set(splitTokens(tree.attr(element._id, attribute) || ''))];
+  return [...new Set(splitTokens(tree.attr(element[NODE_ID], attribute) || ''))];
 }
 function validToken(token, method) {
   const text = domString(token);
@@ -1355,7 +1309,7 @@ function validToken(token, method) {
 }
 function writeTokens(list, tokens) {
   const {element, attribute} = tokenOwner(list);
-  if (tree.attr(element._id, attribute) === null && tokens.length === 0) return;
+  if (tree.attr(element[NODE_ID], attribute) === null && tokens.length === 0) return;
   element.setAttribute(attribute, tokens.join(' '));
 }
 class DOMTokenList {
@@ -1399,7 +1353,7 @@ class DOMTokenList {
     return true;
   }
   supports() { throw new TypeError("Failed to execute 'supports' on 'DOMTokenList': DOMTokenList has no supported tokens."); }
-  get value() { const {element, attribute} = tokenOwner(this); return tree.attr(element._id, attribute) || ''; }
+  get value() { const {element, attribute} = tokenOwner(this); return tree.attr(element[NODE_ID], attribute) || ''; }
   set value(text) { const {element, attribute} = tokenOwner(this); element.setAttribute(attribute, domString(text)); }
   toString() { return this.value; }
 }
@@ -1407,12 +1361,12 @@ for (const name of ['forEach', 'keys', 'values', 'entries']) Object.defineProper
 Object.defineProperty(DOMTokenList.prototype, Symbol.iterator, {value: Array.prototype.values, writable: true, configurable: true});
 
 class Element extends Node {
-  get namespaceURI() { return nsOrNull(tree.ns(this._id)); }
-  get prefix() { return nsOrNull(tree.prefix(this._id)); }
-  get localName() { return tree.name(this._id); }
+  get namespaceURI() { return nsOrNull(tree.ns(this[NODE_ID])); }
+  get prefix() { return nsOrNull(tree.prefix(this[NODE_ID])); }
+  get localName() { return tree.name(this[NODE_ID]); }
   get tagName() {
-    const qualified = qualifiedNameOf(this._id);
-    return tree.ns(this._id) === HTML_NS && tree.isHtml(this._id) ? asciiUpper(qualified) : qualified;
+    const qualified = qualifiedNameOf(this[NODE_ID]);
+    return tree.ns(this[NODE_ID]) === HTML_NS && tree.isHtml(this[NODE_ID]) ? asciiUpper(qualified) : qualified;
   }
   get nodeName() { return this.tagName; }
   get id() { return this.getAttribute('id') || ''; }
@@ -1424,24 +1378,22 @@ class Element extends Node {
   get slot() { return this.getAttribute('slot') || ''; }
   set slot(value) { this.setAttribute('slot', value); }
   get attributes() { return namedNodeMap(this); }
-  hasAttributes() { return tree.attrs(this._id).length > 0; }
-  getAttributeNames() { return attributeList(this._id).map((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName)); }
-  getAttribute(name) { needArguments(arguments.length, 1, 'getAttribute', 'Element'); return tree.attr(this._id, domString(name)); }
+  hasAttributes() { return tree.attrs(this[NODE_ID]).length > 0; }
+  getAttributeNames() { return attributeList(this[NODE_ID]).map((a) => (a.prefix ? a.prefix + ':' + a.localName : a.localName)); }
+  getAttribute(name) { needArguments(arguments.length, 1, 'getAttribute', 'Element'); return tree.attr(this[NODE_ID], domString(name)); }
   getAttributeNS(namespace, localName) {
     needArguments(arguments.length, 2, 'getAttributeNS', 'Element');
-    return tree.attrNS(this._id, namespace === null || namespace === undefined ? '' : String(namespace), domString(localName));
+    return tree.attrNS(this[NODE_ID], namespace === null || namespace === undefined ? '' : String(namespace), domString(localName));
   }
   setAttribute(name, value) {
     needArguments(arguments.length, 2, 'setAttribute', 'Element');
     const qualifiedName = domString(name);
     checkName(qualifiedName);
-    const text = domString(value);
-    const existing = findAttribute(this, qualifiedName);
-    if (existing) setAttributeValue(this, existing.ns, existing.prefix, existing.localName, text);
-    else {
-      tree.setAttr(this._id, qualifiedName, text);
-      elementAttributeChanged(this, asciiLower(qualifiedName));
-    }
+    // The tree sets the first attribute of the name, or adds one; it answers whether the
+    // element is in the frame's document.
+    const lower = asciiLower(qualifiedName);
+    if (tree.setAttr(this[NODE_ID], qualifiedName, domString(value)) && isMainWorld) attributeChanged(this, lower);
+    if (this[attributeChangedSymbol]) this[attributeChangedSymbol](lower);
   }
   setAttributeNS(namespace, name, value) {
     needArguments(arguments.length, 3, 'setAttributeNS', 'Element');
@@ -1456,7 +1408,7 @@ class Element extends Node {
   removeAttributeNS(namespace, localName) {
     needArguments(arguments.length, 2, 'removeAttributeNS', 'Element');
     const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
-    const attribute = attributeList(this._id).find((a) => a.ns === ns && a.localName === domString(localName));
+    const attribute = attributeList(this[NODE_ID]).find((a) => a.ns === ns && a.localName === domString(localName));
     if (attribute) removeAttributeEntry(this, attribute);
   }
   toggleAttribute(name, force) {
@@ -1475,45 +1427,44 @@ class Element extends Node {
   hasAttributeNS(namespace, localName) { return this.getAttributeNS(namespace, localName) !== null; }
   getAttributeNode(name) {
     const attribute = findAttribute(this, domString(name));
-    return attribute ? attrNode(this._id, attribute.ns, attribute.prefix, attribute.localName) : null;
+    return attribute ? attrNode(this[NODE_ID], attribute.ns, attribute.prefix, attribute.localName) : null;
   }
   getAttributeNodeNS(namespace, localName) {
     const ns = namespace === null || namespace === undefined || namespace === '' ? null : String(namespace);
-    const attribute = attributeList(this._id).find((a) => a.ns === ns && a.localName === domString(localName));
-    return attribute ? attrNode(this._id, attribute.ns, attribute.prefix, attribute.localName) : null;
+    const attribute = attributeList(this[NODE_ID]).find((a) => a.ns === ns && a.localName === domString(localName));
+    return attribute ? attrNode(this[NODE_ID], attribute.ns, attribute.prefix, attribute.localName) : null;
   }
   setAttributeNode(attr) { return setAttributeNode(this, attr, 'setAttributeNode'); }
   setAttributeNodeNS(attr) { return setAttributeNode(this, attr, 'setAttributeNodeNS'); }
   removeAttributeNode(attr) { return removeAttributeNode(this, attr); }
   get innerHTML() {
-    const holder = tree.name(this._id) === 'template' && tree.ns(this._id) === HTML_NS ? tree.templateContent(this._id) : this._id;
+    const holder = tree.name(this[NODE_ID]) === 'template' && tree.ns(this[NODE_ID]) === HTML_NS ? tree.templateContent(this[NODE_ID]) : this[NODE_ID];
     return tree.children(holder).map((id) => serialize(wrap(id))).join('');
   }
   set innerHTML(html) {
-    const holder = tree.name(this._id) === 'template' && tree.ns(this._id) === HTML_NS ? this.content : this;
-    const fragment = wrap(tree.createFragment(tree.doc(this._id)));
-    for (const id of tree.parseFragment(html === null ? '' : domString(html), this.localName, tree.ns(this._id))) tree.insert(fragment._id, id, 0);
-    registerTemplateHosts(fragment._id);
+    const holder = tree.name(this[NODE_ID]) === 'template' && tree.ns(this[NODE_ID]) === HTML_NS ? this.content : this;
+    const fragment = wrap(tree.createFragment(tree.doc(this[NODE_ID])));
+    for (const id of tree.parseFragment(html === null ? '' : domString(html), this.localName, tree.ns(this[NODE_ID]))) tree.insert(fragment[NODE_ID], id, 0);
     replaceAllWith(fragment, holder);
   }
   get outerHTML() { return serialize(this); }
-  matches(selectors) { needArguments(arguments.length, 1, 'matches', 'Element'); return parseSelector(domString(selectors)).some((chain) => matchChain(this._id, chain)); }
+  matches(selectors) { needArguments(arguments.length, 1, 'matches', 'Element'); return parseSelector(domString(selectors)).some((chain) => matchChain(this[NODE_ID], chain)); }
   webkitMatchesSelector(selectors) { return this.matches(selectors); }
   closest(selectors) {
     needArguments(arguments.length, 1, 'closest', 'Element');
     const chains = parseSelector(domString(selectors));
-    for (let id = this._id; tree.type(id) === ELEMENT_NODE; id = tree.parent(id)) if (chains.some((chain) => matchChain(id, chain))) return wrap(id);
+    for (let id = this[NODE_ID]; tree.type(id) === ELEMENT_NODE; id = tree.parent(id)) if (chains.some((chain) => matchChain(id, chain))) return wrap(id);
     return null;
   }
   insertAdjacentElement(where, element) {
     if (!(element instanceof Element)) throw notA('insertAdjacentElement', 'Element', 2, 'Element');
     return insertAdjacent(this, where, element);
   }
-  insertAdjacentText(where, data) { insertAdjacent(this, where, wrap(tree.createData(tree.doc(this._id), TEXT_NODE, domString(data)))); }
+  insertAdjacentText(where, data) { insertAdjacent(this, where, wrap(tree.createData(tree.doc(this[NODE_ID]), TEXT_NODE, domString(data)))); }
   insertAdjacentHTML(where, html) {
-    const fragment = wrap(tree.createFragment(tree.doc(this._id)));
+    const fragment = wrap(tree.createFragment(tree.doc(this[NODE_ID])));
     const context = /^(beforebegin|afterend)$/i.test(String(where)) ? this.parentElement || this : this;
-    for (const id of tree.parseFragment(domString(html), context.localName, tree.ns(context._id))) tree.insert(fragment._id, id, 0);
+    for (const id of tree.parseFragment(domString(html), context.localName, tree.ns(context[NODE_ID]))) tree.insert(fragment[NODE_ID], id, 0);
     insertAdjacent(this, where, fragment);
   }
   requestFullscreen(options = {}) { return requestFullscreenFor(this, options); }
@@ -1541,8 +1492,7 @@ Object.defineProperty(DocumentFragment.prototype, 'getElementById', {value: func
 function elementById(root, id) {
   const wanted = domString(id);
   if (wanted === '') return null;
-  for (const node of tree.elements(root._id)) if (node !== root._id && tree.attr(node, 'id') === wanted) return wrap(node);
-  return null;
+  return wrap(tree.select(root[NODE_ID], '', 'id', wanted, true)[0]);
 }
 class HTMLElement extends Element {
   get style() {
@@ -1580,7 +1530,7 @@ class HTMLElement extends Element {
       has: (t, key) => typeof key === 'string' && element.hasAttribute(attribute(key)),
     });
   }
-  get contentWindow() { const frame = tree.frame(this._id); return frame ? windowValue(native.frameWindow(frame)) : null; }
+  get contentWindow() { const frame = tree.frame(this[NODE_ID]); return frame ? windowValue(native.frameWindow(frame)) : null; }
   // The document of a frame this document may reach (of its origin); null for another's.
   get contentDocument() {
     const window = this.contentWindow;
@@ -1598,8 +1548,8 @@ class HTMLElement extends Element {
     activateLink(this, event);
   }
   get files() { return this._files ? this._files.slice() : (this.localName === 'input' ? [] : undefined); }
-  focus() { tree.setActive(this._id); dispatch(this, new FocusEvent('focus')); }
-  blur() { if (tree.active() === this._id) { const body = currentDocument.body; tree.setActive(body ? body._id : 0); } dispatch(this, new FocusEvent('blur')); }
+  focus() { tree.setActive(this[NODE_ID]); dispatch(this, new FocusEvent('focus')); }
+  blur() { if (tree.active() === this[NODE_ID]) { const body = currentDocument.body; tree.setActive(body ? body[NODE_ID] : 0); } dispatch(this, new FocusEvent('blur')); }
 }
 class SVGElement extends Element {
   get style() {
@@ -1643,7 +1593,7 @@ for (const [name, tags] of Object.entries(HTML_ELEMENT_INTERFACES)) {
   for (const tag of tags.split(' ')) htmlElementClasses.set(tag, InterfaceClass);
 }
 Object.defineProperty(domInterfaces.HTMLTemplateElement.prototype, 'content', {
-  get() { const id = tree.templateContent(this._id); templateHosts.set(id, this._id); return wrap(id); },
+  get() { return wrap(tree.templateContent(this[NODE_ID])); },
   enumerable: true, configurable: true,
 });
 function elementClass(ns, localName) {
@@ -1656,20 +1606,21 @@ function elementClass(ns, localName) {
 function createElementIn(document, localName) {
   const name = domString(localName);
   checkName(name);
-  const html = tree.isHtml(document._id);
-  const ns = html || tree.data(document._id) === 'application/xhtml+xml' ? HTML_NS : '';
-  return wrap(tree.createElement(document._id, ns, '', html ? asciiLower(name) : name));
+  const html = document[NODE_ID] === DOCUMENT_ID || tree.isHtml(document[NODE_ID]);
+  const ns = html || tree.data(document[NODE_ID]) === 'application/xhtml+xml' ? HTML_NS : '';
+  const local = html ? asciiLower(name) : name;
+  return wrapNew(tree.createElement(document[NODE_ID], ns, '', local), elementClass(ns, local));
 }
 function createElementNSIn(document, namespace, qualifiedName) {
   const {ns, prefix, localName} = validateAndExtract(namespace, qualifiedName);
-  return wrap(tree.createElement(document._id, ns || '', prefix || '', localName));
+  return wrap(tree.createElement(document[NODE_ID], ns || '', prefix || '', localName));
 }
 
 // Markup: the HTML fragment serialisation of a node's subtree.
 const RAW_TEXT_PARENTS = new Set(['style', 'script', 'xmp', 'iframe', 'noembed', 'noframes', 'plaintext']);
 function serialize(node) {
   const out = [];
-  serializeInto(node._id, out);
+  serializeInto(node[NODE_ID], out);
   return out.join('');
 }
 function serializeInto(id, out) {
@@ -1766,8 +1717,8 @@ function matchChain(id, chain, index = chain.length - 1) {
 function querySelectorAll(root, selector, firstOnly = false) {
   const chains = parseSelector(selector);
   const found = [];
-  for (const id of tree.elements(root._id)) {
-    if (id === root._id || !chains.some((chain) => matchChain(id, chain))) continue;
+  for (const id of tree.elements(root[NODE_ID])) {
+    if (id === root[NODE_ID] || !chains.some((chain) => matchChain(id, chain))) continue;
     found.push(id);
     if (firstOnly) break;
   }
@@ -1775,7 +1726,7 @@ function querySelectorAll(root, selector, firstOnly = false) {
 }
 
 // Documents: the frame's own (DOCUMENT_ID), and those scripts make, which have no window.
-function isFrameDocument(document) { return document._id === DOCUMENT_ID; }
+function isFrameDocument(document) { return document[NODE_ID] === DOCUMENT_ID; }
 class Document extends Node {
   constructor() { super(() => tree.createDocument(false, 'application/xml')); }
   get implementation() {
@@ -1784,28 +1735,28 @@ class Document extends Node {
   }
   get URL() { return isFrameDocument(this) ? tree.url() : 'about:blank'; }
   get documentURI() { return this.URL; }
-  get compatMode() { return tree.isHtml(this._id) && !this.doctype && isFrameDocument(this) ? 'BackCompat' : 'CSS1Compat'; }
+  get compatMode() { return tree.isHtml(this[NODE_ID]) && !this.doctype && isFrameDocument(this) ? 'BackCompat' : 'CSS1Compat'; }
   get characterSet() { return 'UTF-8'; }
   get charset() { return 'UTF-8'; }
   get inputEncoding() { return 'UTF-8'; }
-  get contentType() { return tree.data(this._id); }
-  get doctype() { return wrap(tree.children(this._id).find((id) => tree.type(id) === DOCUMENT_TYPE_NODE)); }
-  get documentElement() { return wrap(elementChildren(this._id)[0]); }
+  get contentType() { return tree.data(this[NODE_ID]); }
+  get doctype() { return wrap(tree.children(this[NODE_ID]).find((id) => tree.type(id) === DOCUMENT_TYPE_NODE)); }
+  get documentElement() { return wrap(elementChildren(this[NODE_ID])[0]); }
   get readyState() { return isFrameDocument(this) ? tree.readyState() : 'complete'; }
   get activeElement() { return isFrameDocument(this) ? wrap(tree.active()) : null; }
   get baseURI() {
-    const base = wrap(querySelectorAll(this, 'base[href]', true)[0]);
+    const base = wrap(tree.select(this[NODE_ID], 'base', 'href', undefined, true)[0]);
     const url = isFrameDocument(this) ? this.URL : currentDocument.URL;
     return base ? (native.resolve(url, base.getAttribute('href')) || url) : url;
   }
   get head() { return wrap(htmlChild(this, 'head')); }
   get body() { return wrap(htmlChild(this, 'body') || htmlChild(this, 'frameset')); }
   get title() {
-    const element = wrap(querySelectorAll(this, 'title', true)[0]);
+    const element = wrap(tree.select(this[NODE_ID], 'title', '', undefined, true)[0]);
     return element ? element.textContent.replace(/[\t\n\f\r ]+/g, ' ').trim() : '';
   }
   set title(value) {
-    let element = wrap(querySelectorAll(this, 'title', true)[0]);
+    let element = wrap(tree.select(this[NODE_ID], 'title', '', undefined, true)[0]);
     if (!element) {
       const head = this.head;
       if (!head) return;
@@ -1823,34 +1774,34 @@ class Document extends Node {
   hasFocus() { return isFrameDocument(this) && !tree.hidden(); }
   createElement(localName) { needArguments(arguments.length, 1, 'createElement', 'Document'); return createElementIn(this, localName); }
   createElementNS(namespace, qualifiedName) { needArguments(arguments.length, 2, 'createElementNS', 'Document'); return createElementNSIn(this, namespace, qualifiedName); }
-  createTextNode(data) { needArguments(arguments.length, 1, 'createTextNode', 'Document'); return wrap(tree.createData(this._id, TEXT_NODE, domString(data))); }
+  createTextNode(data) { needArguments(arguments.length, 1, 'createTextNode', 'Document'); return wrapNew(tree.createData(this[NODE_ID], TEXT_NODE, domString(data)), Text); }
   createCDATASection(data) {
     needArguments(arguments.length, 1, 'createCDATASection', 'Document');
-    if (tree.isHtml(this._id)) throw domError('NotSupportedError', "Failed to execute 'createCDATASection' on 'Document': This operation is not supported for HTML documents.");
+    if (tree.isHtml(this[NODE_ID])) throw domError('NotSupportedError', "Failed to execute 'createCDATASection' on 'Document': This operation is not supported for HTML documents.");
     const text = domString(data);
     if (text.includes(']]>')) throw domError('InvalidCharacterError', "Failed to execute 'createCDATASection' on 'Document': String cannot contain ']]>' since that is the end delimiter of a CData section.");
-    return wrap(tree.createData(this._id, CDATA_SECTION_NODE, text));
+    return wrap(tree.createData(this[NODE_ID], CDATA_SECTION_NODE, text));
   }
-  createComment(data) { needArguments(arguments.length, 1, 'createComment', 'Document'); return wrap(tree.createData(this._id, COMMENT_NODE, domString(data))); }
+  createComment(data) { needArguments(arguments.length, 1, 'createComment', 'Document'); return wrap(tree.createData(this[NODE_ID], COMMENT_NODE, domString(data))); }
   createProcessingInstruction(target, data) {
     needArguments(arguments.length, 2, 'createProcessingInstruction', 'Document');
     const name = domString(target);
     const text = domString(data);
     checkName(name);
     if (text.includes('?>')) throw domError('InvalidCharacterError', "Failed to execute 'createProcessingInstruction' on 'Document': The data provided contains '?>'.");
-    return wrap(tree.createPI(this._id, name, text));
+    return wrap(tree.createPI(this[NODE_ID], name, text));
   }
-  createDocumentFragment() { return wrap(tree.createFragment(this._id)); }
+  createDocumentFragment() { return wrap(tree.createFragment(this[NODE_ID])); }
   createAttribute(localName) {
     needArguments(arguments.length, 1, 'createAttribute', 'Document');
     const name = domString(localName);
     checkName(name);
-    return makeAttr(this._id, null, null, tree.isHtml(this._id) ? asciiLower(name) : name, '');
+    return makeAttr(this[NODE_ID], null, null, tree.isHtml(this[NODE_ID]) ? asciiLower(name) : name, '');
   }
   createAttributeNS(namespace, qualifiedName) {
     needArguments(arguments.length, 2, 'createAttributeNS', 'Document');
     const {ns, prefix, localName} = validateAndExtract(namespace, qualifiedName);
-    return makeAttr(this._id, ns, prefix, localName, '');
+    return makeAttr(this[NODE_ID], ns, prefix, localName, '');
   }
   createEvent(interfaceName) {
     needArguments(arguments.length, 1, 'createEvent', 'Document');
@@ -1860,26 +1811,26 @@ class Document extends Node {
   }
   importNode(node, deep = false) {
     const source = nodeArgument(node, 'importNode', 'Document', 1);
-    if (!(source instanceof Attr) && tree.type(source._id) === DOCUMENT_NODE) throw domError('NotSupportedError', "Failed to execute 'importNode' on 'Document': The node provided is a document, which may not be imported.");
-    return cloneInto(source, !!deep, this._id);
+    if (!(source instanceof Attr) && tree.type(source[NODE_ID]) === DOCUMENT_NODE) throw domError('NotSupportedError', "Failed to execute 'importNode' on 'Document': The node provided is a document, which may not be imported.");
+    return cloneInto(source, !!deep, this[NODE_ID]);
   }
   adoptNode(node) {
     const source = nodeArgument(node, 'adoptNode', 'Document', 1);
     if (source instanceof Attr) {
       const state = attrOf(source);
       if (state.element) removeAttributeNode(wrap(state.element), source);
-      state.document = this._id;
+      state.document = this[NODE_ID];
       return source;
     }
-    if (tree.type(source._id) === DOCUMENT_NODE) throw domError('NotSupportedError', "Failed to execute 'adoptNode' on 'Document': The node provided is a document, which may not be adopted.");
-    if (tree.parent(source._id)) removeNode(source);
-    tree.adopt(source._id, this._id);
+    if (tree.type(source[NODE_ID]) === DOCUMENT_NODE) throw domError('NotSupportedError', "Failed to execute 'adoptNode' on 'Document': The node provided is a document, which may not be adopted.");
+    if (tree.parent(source[NODE_ID])) removeNode(source);
+    tree.adopt(source[NODE_ID], this[NODE_ID]);
     return source;
   }
   getElementById(id) { needArguments(arguments.length, 1, 'getElementById', 'Document'); return elementById(this, id); }
   getElementsByName(name) {
     const wanted = domString(name);
-    return makeLiveList(NodeList.prototype, descendantElements(this._id, (id) => tree.ns(id) === HTML_NS && tree.attr(id, 'name') === wanted), false);
+    return makeLiveList(NodeList.prototype, descendantElements(this[NODE_ID], (id) => tree.ns(id) === HTML_NS && tree.attr(id, 'name') === wanted), false);
   }
   write(...texts) { writeDocument(texts.map(String).join('')); }
   writeln(...texts) { writeDocument(texts.map(String).join('') + '\n'); }
@@ -1894,7 +1845,7 @@ mixin(Document, ParentNodeMembers);
 class XMLDocument extends Document {}
 // The child of the document element named `name`, for head and body.
 function htmlChild(document, name) {
-  const root = elementChildren(document._id)[0];
+  const root = elementChildren(document[NODE_ID])[0];
   if (!root || tree.name(root) !== 'html' || tree.ns(root) !== HTML_NS) return 0;
   return elementChildren(root).find((id) => tree.name(id) === name && tree.ns(id) === HTML_NS) || 0;
 }
@@ -1907,7 +1858,7 @@ class DOMImplementation {
     const name = domString(qualifiedName);
     checkName(name);
     if (!XML_QNAME.test(name)) throw domError('InvalidCharacterError', `'${name}' is not a valid qualified name.`);
-    return wrap(tree.createDoctype(implementationDocument(this)._id, name, domString(publicId), domString(systemId)));
+    return wrap(tree.createDoctype(implementationDocument(this)[NODE_ID], name, domString(publicId), domString(systemId)));
   }
   createDocument(namespace, qualifiedName, doctype = null) {
     needArguments(arguments.length, 2, 'createDocument', 'DOMImplementation');
@@ -1922,7 +1873,7 @@ class DOMImplementation {
   }
   createHTMLDocument(title) {
     const document = wrap(tree.createDocument(true, 'text/html'));
-    document.appendChild(wrap(tree.createDoctype(document._id, 'html', '', '')));
+    document.appendChild(wrap(tree.createDoctype(document[NODE_ID], 'html', '', '')));
     const html = createElementIn(document, 'html');
     document.appendChild(html);
     html.appendChild(createElementIn(document, 'head'));
@@ -1965,13 +1916,17 @@ function writeDocument(html) {
   if (tree.write(html) === 2) native.log(2, WRITE_IGNORED, 0, documentUrl);
 }
 const WRITE_IGNORED = 'document.write() was ignored: the document is no longer being parsed and has not finished loading.';
-function connected(node) { return tree.connected(node._id); }
-function forEachElement(node, callback) { for (const id of tree.elements(node._id)) callback(wrap(id)); }
+function connected(node) { return tree.connected(node[NODE_ID]); }
+// The node (when it is an element) and the elements below it that ask something of the engine.
+const ENGINE_ELEMENTS = 'iframe fencedframe script title link';
+function engineElements(node, names = ENGINE_ELEMENTS) {
+  const id = node[NODE_ID];
+  const own = tree.type(id) === ELEMENT_NODE && tree.ns(id) === HTML_NS && ` ${names} `.includes(` ${tree.name(id)} `);
+  return wrapAll((own ? [id] : []).concat(tree.select(id, names, '', undefined, false)));
+}
 function nodeInserted(node) {
   if (!connected(node)) return;
-  forEachElement(node, (element) => {
-    // Only HTML's elements ask the engine for frames, scripts and sheets.
-    if (tree.ns(element._id) !== HTML_NS) return;
+  engineElements(node).forEach((element) => {
     if (isFrameOwner(element)) attachFrame(element);
     else if (element.localName === 'script') runScriptElement(element);
     else if (element.localName === 'title') updateTitle();
@@ -1981,9 +1936,9 @@ function nodeInserted(node) {
   if (node.nodeType === 3 && node.parentNode && node.parentNode.localName === 'title') updateTitle();
 }
 function nodeRemoved(node) {
-  forEachElement(node, (element) => {
-    const frame = tree.frame(element._id);
-    if (frame) { tree.setFrame(element._id, 0); native.detachFrame(frame); }
+  engineElements(node, 'iframe fencedframe').forEach((element) => {
+    const frame = tree.frame(element[NODE_ID]);
+    if (frame) { tree.setFrame(element[NODE_ID], 0); native.detachFrame(frame); }
   });
   updateTitle();
   scheduleDraggableRegions();
@@ -1991,7 +1946,7 @@ function nodeRemoved(node) {
 function attributeChanged(element, name) {
   if (!connected(element)) return;
   if (name === 'style' || name === 'class' || name === 'id') scheduleDraggableRegions();
-  const frame = tree.frame(element._id);
+  const frame = tree.frame(element[NODE_ID]);
   if (isFrameOwner(element) && name === 'src' && frame) native.navigateFrame(frame, element.src || 'about:blank');
 }
 let lastTitle = null;
@@ -2004,10 +1959,10 @@ function updateTitle() {
 // TODO: a fenced frame's window as its own top and parent, out of its embedder's frames.
 function isFrameOwner(element) { return element.localName === 'iframe' || element.localName === 'fencedframe'; }
 function attachFrame(element) {
-  if (tree.frame(element._id)) return;
+  if (tree.frame(element[NODE_ID])) return;
   const src = element.getAttribute('src');
   const fenced = element.localName === 'fencedframe';
-  tree.setFrame(element._id, native.createFrame(fenced ? '' : element.getAttribute('name') || '', src === null || src === '' ? '' : element.src, fenced));
+  tree.setFrame(element[NODE_ID], native.createFrame(fenced ? '' : element.getAttribute('name') || '', src === null || src === '' ? '' : element.src, fenced));
 }
 
 // A parser's script runs when it arrives, but for one with a source that is deferred (after
@@ -2023,8 +1978,8 @@ function runParserScript(element) {
   else runScriptElement(element);
 }
 function runScriptElement(element) {
-  if (tree.scriptStarted(element._id)) return;
-  tree.setScriptStarted(element._id);
+  if (tree.scriptStarted(element[NODE_ID])) return;
+  tree.setScriptStarted(element[NODE_ID]);
   const type = (element.getAttribute('type') || '').trim().toLowerCase();
   if (type && !['text/javascript', 'application/javascript', 'module'].includes(type)) return;
   const src = element.getAttribute('src');
@@ -2662,7 +2617,7 @@ function isStyleSheetLink(element) {
 function loadStyleSheet(link) {
   const href = link.href;
   const text = href ? native.fetch(href, 'link') : null;
-  tree.setResource(link._id, text === null ? '' : text);
+  tree.setResource(link[NODE_ID], text === null ? '' : text);
   dispatch(link, new Event(text === null ? 'error' : 'load'));
 }
 function parseDeclarations(text) {
@@ -2740,7 +2695,7 @@ class CSSStyleSheet {
 let sheetCache = {signature: null, sheets: [], injected: []};
 function styleSheets() {
   const sources = [];
-  for (const id of tree.elements(DOCUMENT_ID)) {
+  for (const id of tree.select(DOCUMENT_ID, 'style link', '', undefined, false)) {
     const name = tree.name(id);
     if (name === 'style') sources.push([wrap(id), null, tree.text(id)]);
     else if (name === 'link' && isStyleSheetLink(wrap(id))) sources.push([wrap(id), wrap(id).href, tree.resource(id)]);
@@ -2765,7 +2720,7 @@ function computedDeclarations(element) {
   const collect = (rules, user) => {
     for (const rule of rules) {
       let best = -1;
-      for (const chain of rule.chains) if (matchChain(element._id, chain)) best = Math.max(best, specificity(chain));
+      for (const chain of rule.chains) if (matchChain(element[NODE_ID], chain)) best = Math.max(best, specificity(chain));
       order++;
       if (best < 0) continue;
       for (const declaration of rule.declarations) {
@@ -2827,13 +2782,13 @@ function documentMentionsRegions() {
   const {sheets, injected} = styleSheets();
   const has = (rules) => rules.some((rule) => rule.declarations.some((d) => d.name.endsWith('app-region')));
   if (sheets.some((sheet) => has(sheet._rules)) || injected.some((sheet) => has(sheet.rules))) return true;
-  for (const id of tree.elements(DOCUMENT_ID)) if (/app-region/i.test(tree.attr(id, 'style') || '')) return true;
+  for (const id of tree.select(DOCUMENT_ID, '', 'style', undefined, false)) if (/app-region/i.test(tree.attr(id, 'style') || '')) return true;
   return false;
 }
 function reportDraggableRegions() {
   const regions = [];
   if (documentMentionsRegions()) {
-    forEachElement(currentDocument, (element) => {
+    wrapAll(tree.elements(DOCUMENT_ID)).forEach((element) => {
       const style = new Map(computedDeclarations(element).map(({name, value}) => [name, value.toLowerCase()]));
       const region = style.get('app-region') || style.get('-webkit-app-region');
       if (region !== 'drag' && region !== 'no-drag') return;
@@ -2930,7 +2885,7 @@ Object.defineProperty(global, 'opener', {
 const SHARED_EVENT_CLASSES = {Event, KeyboardEvent, WheelEvent, MouseEvent};
 function dispatchInEveryWorld(target, event, init) {
   dispatch(target, event);
-  const id = target === windowTarget ? 0 : target._id;
+  const id = target === windowTarget ? 0 : target[NODE_ID];
   const kind = event instanceof KeyboardEvent ? 'KeyboardEvent' : event instanceof WheelEvent ? 'WheelEvent' :
       event instanceof MouseEvent ? 'MouseEvent' : 'Event';
   if (tree.shareNodeEvent(id, kind, event.type, JSON.stringify(init))) cancel(eventOf(event));
@@ -2979,7 +2934,7 @@ return {
     reportDraggableRegions();
     if (currentDocument.body && currentDocument.body.hasChildNodes()) native.meaningfulLayout(0);
     native.meaningfulLayout(1);
-    const icons = wrapAll(querySelectorAll(currentDocument, 'link[rel]')).filter((link) => link.getAttribute('rel').toLowerCase().split(/\s+/).includes('icon'));
+    const icons = wrapAll(tree.select(DOCUMENT_ID, 'link', 'rel', undefined, false)).filter((link) => link.getAttribute('rel').toLowerCase().split(/\s+/).includes('icon'));
     return icons.map((link) => link.href);
   },
   load() {
@@ -3029,9 +2984,13 @@ return {
   },
   describe: stringify,
   windowValue,
+  // A child frame's document has loaded: its element fires load.
+  frameLoaded(routingId) {
+    for (const id of tree.select(DOCUMENT_ID, 'iframe fencedframe', '', undefined, false)) if (tree.frame(id) === routingId) dispatch(wrap(id), new Event('load'));
+  },
   frameElementOf(routingId) {
     let found = null;
-    for (const id of tree.elements(DOCUMENT_ID)) if (tree.frame(id) === routingId) found = wrap(id);
+    for (const id of tree.select(DOCUMENT_ID, 'iframe fencedframe', '', undefined, false)) if (tree.frame(id) === routingId) found = wrap(id);
     return found;
   },
   fullscreenChanged,

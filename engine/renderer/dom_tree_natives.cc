@@ -93,6 +93,15 @@ void Children(const Info& info) {
       IdArray(info.GetIsolate(), tree ? tree->children(Id(info, 0)) : std::vector<int>()));
 }
 
+int NextSibling(const NodeTree* tree, int id) {
+  const int parent = tree->parent(id);
+  if (!parent)
+    return 0;
+  const std::vector<int>& siblings = tree->children(parent);
+  const auto at = std::find(siblings.begin(), siblings.end(), id);
+  return at + 1 < siblings.end() ? *(at + 1) : 0;
+}
+
 // Every element at or below the node, in document order: the walks of selectors and of the
 // engine's own document scans, done here rather than one child list at a time.
 void Elements(const Info& info) {
@@ -110,6 +119,58 @@ void Elements(const Info& info) {
     }
   }
   info.GetReturnValue().Set(IdArray(info.GetIsolate(), elements));
+}
+
+// (root, names, attribute, value, first): the elements below the root, in document order, that
+// the engine and the document's own lookups look for, found here rather than by a walk of every
+// element in script. `names` (space-separated) keeps only HTML elements of those local names;
+// `attribute` keeps those that have it, with `value` when that is a string; `first` stops at the
+// first found.
+void Select(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<int> found;
+  if (!tree) {
+    info.GetReturnValue().Set(IdArray(isolate, found));
+    return;
+  }
+  const int root = Id(info, 0);
+  std::vector<std::string> names;
+  {
+    const std::string list = Utf8(isolate, info[1]);
+    for (size_t at = 0; at < list.size();) {
+      const size_t end = std::min(list.find(' ', at), list.size());
+      if (end > at)
+        names.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  const std::string attribute = Utf8(isolate, info[2]);
+  const bool match_value = info[3]->IsString();
+  const std::string value = match_value ? Utf8(isolate, info[3]) : std::string();
+  const bool first = info[4]->BooleanValue(isolate);
+  std::vector<int> pending(tree->children(root).rbegin(), tree->children(root).rend());
+  while (!pending.empty()) {
+    const int id = pending.back();
+    pending.pop_back();
+    if (tree->type(id) != NodeTree::kElementNode)
+      continue;
+    const std::vector<int>& children = tree->children(id);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+    if (!names.empty() && (tree->namespace_uri(id) != renderer::kHtmlNamespace ||
+                           std::find(names.begin(), names.end(), tree->name(id)) == names.end())) {
+      continue;
+    }
+    if (!attribute.empty()) {
+      const std::string* actual = tree->GetAttribute(id, attribute);
+      if (!actual || (match_value && *actual != value))
+        continue;
+    }
+    found.push_back(id);
+    if (first)
+      break;
+  }
+  info.GetReturnValue().Set(IdArray(isolate, found));
 }
 
 void Create(const Info& info) {
@@ -273,6 +334,92 @@ void Insert(const Info& info) {
     PassOnChange(info, TreeChange::kInserted, id, v8::Undefined(info.GetIsolate()));
 }
 
+// What a DOM insertion tells the DOM script: the outcome (NodeTree::InsertResult) in the low
+// bits, then whether the node left a tree of the frame's document and whether the parent is in
+// it, so that the main world follows frames and scripts without asking again.
+constexpr int kLeftDocument = 4;
+constexpr int kParentConnected = 8;
+
+// Takes `node` out of its parent for a DOM insertion; kLeftDocument when that was in the frame's
+// document.
+int TakeOut(const Info& info, NodeTree* tree, int node) {
+  const int parent = tree->parent(node);
+  if (!parent)
+    return 0;
+  const bool connected = tree->IsConnected(parent);
+  tree->Remove(parent, node);
+  PassOnChange(info, TreeChange::kRemoved, node, v8::Undefined(info.GetIsolate()));
+  return connected ? kLeftDocument : 0;
+}
+
+// Puts `node` (a fragment: its children) into `parent` before `reference`; the flags of an
+// insertion.
+int PutIn(const Info& info, NodeTree* tree, int parent, int node, int reference) {
+  const std::vector<int> inserted =
+      tree->type(node) == NodeTree::kFragmentNode ? tree->children(node) : std::vector<int>{node};
+  const int flags = tree->type(node) == NodeTree::kFragmentNode ? 0 : TakeOut(info, tree, node);
+  tree->InsertBefore(parent, node, reference);
+  for (const int id : inserted)
+    PassOnChange(info, TreeChange::kInserted, id, v8::Undefined(info.GetIsolate()));
+  return flags | (tree->IsConnected(parent) ? kParentConnected : 0);
+}
+
+// (parent, node, child, replacing): CheckInsertion()'s outcome.
+void CheckInsert(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  info.GetReturnValue().Set(
+      static_cast<int>(tree ? tree->CheckInsertion(Id(info, 0), Id(info, 1), Id(info, 2),
+                                                   info[3]->BooleanValue(info.GetIsolate()))
+                            : NodeTree::InsertResult::kInvalidNode));
+}
+
+// (parent, node, child): the DOM's pre-insert, checks and all.
+void PreInsert(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  if (!tree) {
+    info.GetReturnValue().Set(static_cast<int>(NodeTree::InsertResult::kInvalidNode));
+    return;
+  }
+  const int parent = Id(info, 0);
+  const int node = Id(info, 1);
+  const int child = Id(info, 2);
+  const NodeTree::InsertResult result = tree->CheckInsertion(parent, node, child, false);
+  if (result != NodeTree::InsertResult::kInserted) {
+    info.GetReturnValue().Set(static_cast<int>(result));
+    return;
+  }
+  // Before itself means before what follows it.
+  const int reference = child == node ? NextSibling(tree, node) : child;
+  info.GetReturnValue().Set(PutIn(info, tree, parent, node, reference));
+}
+
+// (parent, node, child): the DOM's replace; its flags also say whether the child left the
+// frame's document.
+void Replace(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  if (!tree) {
+    info.GetReturnValue().Set(static_cast<int>(NodeTree::InsertResult::kInvalidNode));
+    return;
+  }
+  const int parent = Id(info, 0);
+  const int node = Id(info, 1);
+  const int child = Id(info, 2);
+  const NodeTree::InsertResult result = tree->CheckInsertion(parent, node, child, true);
+  if (result != NodeTree::InsertResult::kInserted) {
+    info.GetReturnValue().Set(static_cast<int>(result));
+    return;
+  }
+  if (child == node) {
+    info.GetReturnValue().Set(tree->IsConnected(parent) ? kParentConnected : 0);
+    return;
+  }
+  int reference = NextSibling(tree, child);
+  if (reference == node)
+    reference = NextSibling(tree, node);
+  const int flags = TakeOut(info, tree, child);
+  info.GetReturnValue().Set(flags | PutIn(info, tree, parent, node, reference));
+}
+
 void Remove(const Info& info) {
   NodeTree* tree = TreeOf(info);
   const int child = Id(info, 1);
@@ -308,6 +455,7 @@ void SetAttribute(const Info& info) {
   const std::string name = Utf8(isolate, info[1]);
   tree->SetAttribute(id, name, Utf8(isolate, info[2]));
   AttributeChanged(info, id, name);
+  info.GetReturnValue().Set(tree->IsConnected(id));
 }
 
 void RemoveAttribute(const Info& info) {
@@ -552,6 +700,7 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"parent", &Parent},
       {"children", &Children},
       {"elements", &Elements},
+      {"select", &Select},
       {"create", &Create},
       {"clone", &Clone},
       {"createElement", &CreateElement},
@@ -573,6 +722,9 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"childAt", &ChildAt},
       {"childCount", &ChildCount},
       {"insert", &Insert},
+      {"checkInsert", &CheckInsert},
+      {"preInsert", &PreInsert},
+      {"replace", &Replace},
       {"remove", &Remove},
       {"attr", &Attribute},
       {"setAttr", &SetAttribute},

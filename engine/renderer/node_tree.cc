@@ -83,7 +83,7 @@ int NodeTree::ImportOne(const DomNode& source, int document) {
     case DomNode::Type::kElement:
       node.type = kElementNode;
       node.name = source.name;
-      node.namespace_uri = source.namespace_uri;
+      node.namespace_index = NamespaceIndex(source.namespace_uri);
       node.attributes = source.attributes;
       break;
     case DomNode::Type::kText:
@@ -152,7 +152,7 @@ int NodeTree::CreateElement(int document,
   Node node;
   node.document = document;
   node.name = std::string(local_name);
-  node.namespace_uri = std::string(namespace_uri);
+  node.namespace_index = NamespaceIndex(namespace_uri);
   node.prefix = std::string(prefix);
   return Add(std::move(node));
 }
@@ -255,7 +255,7 @@ int NodeTree::CopyOne(int id, int document) {
   copy.type = source->type;
   copy.document = document;
   copy.name = source->name;
-  copy.namespace_uri = source->namespace_uri;
+  copy.namespace_index = source->namespace_index;
   copy.prefix = source->prefix;
   copy.data = source->data;
   copy.system_id = source->system_id;
@@ -279,7 +279,7 @@ const std::string& NodeTree::name(int id) const {
 
 const std::string& NodeTree::namespace_uri(int id) const {
   const Node* node = Get(id);
-  return node ? node->namespace_uri : EmptyText();
+  return node ? namespaces_[static_cast<size_t>(node->namespace_index)] : EmptyText();
 }
 
 const std::string& NodeTree::prefix(int id) const {
@@ -331,8 +331,7 @@ void NodeTree::Adopt(int id, int document) {
 
 int NodeTree::TemplateContent(int id) {
   Node* node = Get(id);
-  if (!node || node->type != kElementNode || node->name != "template" ||
-      node->namespace_uri != kHtmlNamespace) {
+  if (!node || node->type != kElementNode || node->name != "template" || !IsHtmlElement(*node)) {
     return 0;
   }
   if (node->template_content)
@@ -347,7 +346,16 @@ int NodeTree::TemplateContent(int id) {
   }
   const int contents = CreateFragment(inert);
   Get(id)->template_content = contents;
+  Get(contents)->template_content = id;
   return contents;
+}
+
+int NodeTree::NamespaceIndex(std::string_view namespace_uri) {
+  const auto at = std::find(namespaces_.begin(), namespaces_.end(), namespace_uri);
+  if (at != namespaces_.end())
+    return static_cast<int>(at - namespaces_.begin());
+  namespaces_.emplace_back(namespace_uri);
+  return static_cast<int>(namespaces_.size() - 1);
 }
 
 int NodeTree::Root(int id) const {
@@ -412,6 +420,92 @@ NodeTree::InsertResult NodeTree::InsertBefore(int parent, int child, int referen
   return InsertResult::kInserted;
 }
 
+NodeTree::InsertResult NodeTree::CheckInsertion(int parent,
+                                                int node,
+                                                int child,
+                                                bool replacing) const {
+  const int parent_type = type(parent);
+  if (parent_type != kElementNode && parent_type != kDocumentNode && parent_type != kFragmentNode) {
+    return InsertResult::kHierarchyError;
+  }
+  // The node may not hold the parent, across template contents to their templates.
+  for (int at = parent; IsValid(at);) {
+    if (at == node)
+      return InsertResult::kHierarchyError;
+    const Node* here = Get(at);
+    at = here->parent ? here->parent : (here->type == kFragmentNode ? here->template_content : 0);
+  }
+  if ((child || replacing) && this->parent(child) != parent)
+    return InsertResult::kNotFound;
+  const int node_type = type(node);
+  switch (node_type) {
+    case kElementNode:
+    case kTextNode:
+    case kCdataSectionNode:
+    case kProcessingInstructionNode:
+    case kCommentNode:
+    case kDoctypeNode:
+    case kFragmentNode:
+      break;
+    default:
+      return InsertResult::kHierarchyError;
+  }
+  const bool text = node_type == kTextNode || node_type == kCdataSectionNode;
+  if ((text && parent_type == kDocumentNode) ||
+      (node_type == kDoctypeNode && parent_type != kDocumentNode)) {
+    return InsertResult::kHierarchyError;
+  }
+  if (parent_type != kDocumentNode)
+    return InsertResult::kInserted;
+  return CheckDocumentChild(parent, node, child, replacing);
+}
+
+NodeTree::InsertResult NodeTree::CheckDocumentChild(int document,
+                                                    int node,
+                                                    int child,
+                                                    bool replacing) const {
+  const std::vector<int>& siblings = children(document);
+  const auto at = child ? std::find(siblings.begin(), siblings.end(), child) : siblings.end();
+  // Of the document's children, those that stay: all but the replaced child.
+  const auto counts = [&](int wanted) {
+    return std::count_if(siblings.begin(), siblings.end(),
+                         [&](int id) { return !(replacing && id == child) && type(id) == wanted; });
+  };
+  const auto doctype_after = [&] {
+    const auto from = replacing && at != siblings.end() ? at + 1 : at;
+    return std::any_of(from, siblings.end(), [&](int id) { return type(id) == kDoctypeNode; });
+  };
+  const auto element_before = [&] {
+    return std::any_of(siblings.begin(), at, [&](int id) { return type(id) == kElementNode; });
+  };
+  switch (type(node)) {
+    case kFragmentNode: {
+      const std::vector<int>& held = children(node);
+      const auto elements =
+          std::count_if(held.begin(), held.end(), [&](int id) { return type(id) == kElementNode; });
+      const bool text = std::any_of(held.begin(), held.end(), [&](int id) {
+        return type(id) == kTextNode || type(id) == kCdataSectionNode;
+      });
+      if (elements > 1 || text || (elements == 1 && (counts(kElementNode) || doctype_after())))
+        return InsertResult::kHierarchyError;
+      break;
+    }
+    case kElementNode:
+      if (counts(kElementNode) || doctype_after())
+        return InsertResult::kHierarchyError;
+      break;
+    case kDoctypeNode:
+      if (counts(kDoctypeNode) || element_before() ||
+          (!child && !replacing && counts(kElementNode))) {
+        return InsertResult::kHierarchyError;
+      }
+      break;
+    default:
+      break;
+  }
+  return InsertResult::kInserted;
+}
+
 bool NodeTree::Remove(int parent, int child) {
   if (!IsValid(parent) || !IsValid(child) || this->parent(child) != parent)
     return false;
@@ -433,8 +527,13 @@ int NodeTree::FindAttribute(int id, std::string_view name) const {
   const Node* node = Get(id);
   if (!node || node->type != kElementNode)
     return -1;
-  const bool lower = node->namespace_uri == kHtmlNamespace && IsHtmlDocument(id);
-  const std::string wanted = lower ? Lower(name) : std::string(name);
+  const bool lower =
+      IsHtmlElement(*node) && IsHtmlDocument(id) &&
+      std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  std::string lowered;
+  if (lower)
+    lowered = Lower(name);
+  const std::string_view wanted = lower ? std::string_view(lowered) : name;
   for (size_t i = 0; i < node->attributes.size(); ++i) {
     const Attribute& attribute = node->attributes[i];
     const bool match =
@@ -474,7 +573,7 @@ void NodeTree::SetAttribute(int id, std::string_view name, std::string value) {
     node->attributes[static_cast<size_t>(index)].value = std::move(value);
     return;
   }
-  const bool lower = node->namespace_uri == kHtmlNamespace && IsHtmlDocument(id);
+  const bool lower = IsHtmlElement(*node) && IsHtmlDocument(id);
   node->attributes.push_back({lower ? Lower(name) : std::string(name), std::move(value), "", ""});
 }
 

@@ -138,6 +138,12 @@ class NodeTree {
   // instead, in order, and is left empty. The DOM's finer rules (what a document may hold) are
   // the DOM script's to check.
   InsertResult InsertBefore(int parent, int child, int reference);
+  // The DOM's checks before `node` goes into `parent` before `child` (0: at the end) or, when
+  // `replacing`, in the place of `child`: what the parent may hold (a document one element,
+  // after at most one doctype, and no text), that the node is no ancestor of the parent (nor of
+  // its template), and that the child is the parent's. An id that names no node counts as a
+  // node of no insertable kind. kInserted when it may go there.
+  InsertResult CheckInsertion(int parent, int node, int child, bool replacing) const;
   // Takes `child` out of `parent`; false when it is not its child.
   bool Remove(int parent, int child);
   // Whether `node` is `ancestor` or below it.
@@ -207,9 +213,10 @@ class NodeTree {
  private:
   struct Node {
     int type = kElementNode;
-    // See name(), namespace_uri(), prefix(), data() and system_id().
+    // See name(), namespace_uri(), prefix(), data() and system_id(). The namespace is an index
+    // into namespaces_: a tree holds few, and every element names one.
     std::string name;
-    std::string namespace_uri;
+    int namespace_index = 0;
     std::string prefix;
     std::string data;
     std::string system_id;
@@ -217,7 +224,8 @@ class NodeTree {
     int document = kDocumentId;
     int parent = 0;
     std::vector<int> children;
-    // A template's contents; for a document, its inert template document.
+    // A template's contents; for a document, its inert template document; for a template's
+    // contents, the template.
     int template_content = 0;
     // For a document: whether it is an HTML document.
     bool html = true;
@@ -231,6 +239,8 @@ class NodeTree {
   int ImportTree(const DomNode& source, int parent);
   // A new node of `document` from the one parsed node, without its children.
   int ImportOne(const DomNode& source, int document);
+  // CheckInsertion()'s rules for what a document holds.
+  InsertResult CheckDocumentChild(int document, int node, int child, bool replacing) const;
   // The attribute's index by qualified name (see GetAttribute()), or -1.
   int FindAttribute(int id, std::string_view name) const;
   int FindAttributeNS(int id, std::string_view namespace_uri, std::string_view local_name) const;
@@ -245,7 +255,14 @@ class NodeTree {
   // The <body> of the document's root element; 0 when there is none.
   int Body() const;
 
+  // The index of `namespace_uri` in namespaces_, added when new.
+  int NamespaceIndex(std::string_view namespace_uri);
+  bool IsHtmlElement(const Node& node) const { return node.namespace_index == kHtmlIndex; }
+
+  static constexpr int kHtmlIndex = 1;
   std::vector<Node> nodes_;
+  // None, then HTML's.
+  std::vector<std::string> namespaces_ = {"", kHtmlNamespace};
   unsigned version_ = 0;
   std::vector<InsertedStyleSheet> inserted_sheets_;
   std::string ready_state_ = "loading";

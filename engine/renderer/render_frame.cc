@@ -1280,10 +1280,16 @@ void RenderFrame::FireLoad() {
     thread_->host()->DidFinishLoad(routing_id_, url_);
   for (RenderFrameObserver& observer : observers_)
     observer.DidFinishLoad();
-  if (!self)
+  if (!self || !parent_)
     return;
-  if (parent_)
-    parent_->MaybeFinishLoad();
+  // The frame's element hears of the load first: its parent's own load waits for it.
+  {
+    base::WeakPtr<RenderFrame> parent = parent_->GetWeakPtr();
+    parent_->CallHook("frameLoaded", {v8::Integer::New(isolate, routing_id_)});
+    if (!self || !parent)
+      return;
+  }
+  parent_->MaybeFinishLoad();
 }
 
 void RenderFrame::DidChangeAttribute(std::string_view name) {

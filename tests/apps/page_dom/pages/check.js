@@ -2,7 +2,8 @@
 // for other values than strings) or the error it threw ("threw NAME code"), so that the test
 // reads every outcome, failures included.
 function describeError(error) {
-  if (error instanceof DOMException) return `threw ${error.name} ${error.code}`;
+  // A frame's exceptions are of its own global's DOMException.
+  if (error && error.constructor && error.constructor.name === 'DOMException') return `threw ${error.name} ${error.code}`;
   return `threw ${error && error.constructor ? error.constructor.name : typeof error}`;
 }
 function check(name, fn) {
