@@ -148,5 +148,22 @@ TEST_F(PageDomTest, SameOriginFramesAreScriptable) {
             "about:blank frame: [\"about:blank\",true]\n");
 }
 
+// Node iterators and tree walkers visit the nodes their whatToShow and filter let through, in
+// tree order both ways; an iterator moves off a reference node that is removed; a filter may not
+// run its own traversal. document.currentScript is the running script's element.
+TEST_F(PageDomTest, TraversalFollowsTreeOrderAndFilters) {
+  EXPECT_EQ(Checks("traversal"),
+            "currentScript: [\"current\",true]\n"
+            "iterator forward and back: [\"root a b #text #comment i u\",\"u i #comment #text "
+            "b a root\"]\n"
+            "iterator shows elements: root a b #comment i u\n"
+            "iterator filter: root a i u\n"
+            "iterator follows a removal: [\"a\",\"root\",false,\"i\"]\n"
+            "walker: [\"a b u\",\"a\",\"u\",\"root\",\"u\",\"a\",\"root\"]\n"
+            "walker rejects a subtree: #comment i u\n"
+            "reentrant filter: threw InvalidStateError 11\n"
+            "interfaces: [\"object\",4294967295,\"function\",\"true\"]\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -303,6 +303,25 @@ class InProcessEngine {
   v8::Isolate* isolate_;
 };
 
+// Runs `code` in a new context of the isolate (in the caller's handle scope); false, with the
+// benchmark skipped with its error, when it throws.
+bool RunInNewContext(v8::Isolate* isolate, const std::string& code, benchmark::State& state) {
+  v8::Local<v8::Context> context = v8::Context::New(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::String> source = v8::String::NewFromUtf8(isolate, code.c_str()).ToLocalChecked();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> result;
+  if (!v8::Script::Compile(context, source).ToLocal(&script) ||
+      !script->Run(context).ToLocal(&result)) {
+    v8::String::Utf8Value error(isolate, try_catch.Exception());
+    state.SkipWithError(*error ? *error : "the script did not run");
+    return false;
+  }
+  benchmark::DoNotOptimize(result);
+  return true;
+}
+
 void BM_InProcessFloor(benchmark::State& state) {
   Fixture& fixture = Fixture::Get();
   v8::Isolate* isolate = InProcessEngine::Get().isolate();
@@ -311,20 +330,8 @@ void BM_InProcessFloor(benchmark::State& state) {
     v8::HandleScope handle_scope(isolate);
     std::unique_ptr<renderer::DomNode> document = renderer::ParseHtmlDocument(fixture.html);
     benchmark::DoNotOptimize(document.get());
-    v8::Local<v8::Context> context = v8::Context::New(isolate);
-    v8::Context::Scope context_scope(context);
-    const std::string code = std::string("var document = {};") + kInlineScript;
-    v8::Local<v8::String> source = v8::String::NewFromUtf8(isolate, code.c_str()).ToLocalChecked();
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Script> script;
-    v8::Local<v8::Value> result;
-    if (!v8::Script::Compile(context, source).ToLocal(&script) ||
-        !script->Run(context).ToLocal(&result)) {
-      v8::String::Utf8Value error(isolate, try_catch.Exception());
-      state.SkipWithError(*error ? *error : "the script did not run");
+    if (!RunInNewContext(isolate, std::string("var document = {};") + kInlineScript, state))
       return;
-    }
-    benchmark::DoNotOptimize(result);
   }
 }
 BENCHMARK(BM_InProcessFloor)->Unit(benchmark::kMicrosecond);
@@ -363,19 +370,8 @@ void BM_TableOnPlainObjects(benchmark::State& state) {
   const std::string code = std::string(kPlainDocument) + kTableScript + "document.title";
   for (auto _ : state) {
     v8::HandleScope handle_scope(isolate);
-    v8::Local<v8::Context> context = v8::Context::New(isolate);
-    v8::Context::Scope context_scope(context);
-    v8::Local<v8::String> source = v8::String::NewFromUtf8(isolate, code.c_str()).ToLocalChecked();
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Script> script;
-    v8::Local<v8::Value> result;
-    if (!v8::Script::Compile(context, source).ToLocal(&script) ||
-        !script->Run(context).ToLocal(&result)) {
-      v8::String::Utf8Value error(isolate, try_catch.Exception());
-      state.SkipWithError(*error ? *error : "the script did not run");
+    if (!RunInNewContext(isolate, code, state))
       return;
-    }
-    benchmark::DoNotOptimize(result);
   }
 }
 BENCHMARK(BM_TableOnPlainObjects)->Unit(benchmark::kMillisecond)->MinTime(2.0);

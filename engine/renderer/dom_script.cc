@@ -647,6 +647,7 @@ function qualifiedNameOf(id) { const prefix = tree.prefix(id); return prefix ? p
 // world follows what the frame's document gains and loses (frames, scripts, the title).
 const INSERT_OUTCOME = 3, LEFT_DOCUMENT = 4, PARENT_CONNECTED = 8;
 function insertionError(code, method) {
+  if (code === 2 && method === 'replaceChild') return domError('NotFoundError', "Failed to execute 'replaceChild' on 'Node': The node to be replaced is not a child of this node.");
   if (code === 2) return domError('NotFoundError', `Failed to execute '${method}' on 'Node': The node before which the new node is to be inserted is not a child of this node.`);
   return hierarchyError(`Failed to execute '${method}' on 'Node': The new child may not be inserted there.`);
 }
@@ -655,6 +656,7 @@ function ensurePreInsertionValidity(node, parent, child, method) {
   if (code) throw insertionError(code, method);
 }
 function preInsert(node, parent, child, method) {
+  if (liveIterators.size && tree.parent(node[NODE_ID])) iteratorsBeforeRemoval(node[NODE_ID]);
   const inserted = isMainWorld && node instanceof DocumentFragment ? tree.children(node[NODE_ID]) : null;
   const result = tree.preInsert(parent[NODE_ID], node[NODE_ID], child ? child[NODE_ID] : 0);
   if (result & INSERT_OUTCOME) throw insertionError(result & INSERT_OUTCOME, method);
@@ -670,12 +672,11 @@ function insertNode(node, parent, reference) { preInsert(node, parent, reference
 function removeNode(node) {
   const parent = tree.parent(node[NODE_ID]);
   const wasConnected = isMainWorld && connected(node);
-  if (!parent || !tree.remove(parent, node[NODE_ID])) return;
-  detachRangesAndIterators(node);
+  if (!parent) return;
+  if (liveIterators.size) iteratorsBeforeRemoval(node[NODE_ID]);
+  if (!tree.remove(parent, node[NODE_ID])) return;
   if (wasConnected) nodeRemoved(node);
 }
-// Ranges and iterators are not modelled: nothing follows a removal.
-function detachRangesAndIterators() {}
 function replaceAllWith(node, parent) {
   for (const id of tree.children(parent[NODE_ID]).slice()) removeNode(wrap(id));
   if (node) insertNode(node, parent, null);
@@ -694,6 +695,7 @@ function convertNodes(nodes, document, method) {
   return fragment;
 }
 function replaceChild(parent, node, child) {
+  if (liveIterators.size && tree.parent(child[NODE_ID]) === parent[NODE_ID]) iteratorsBeforeRemoval(child[NODE_ID]);
   const inserted = isMainWorld && node instanceof DocumentFragment ? tree.children(node[NODE_ID]) : null;
   const result = tree.replace(parent[NODE_ID], node[NODE_ID], child[NODE_ID]);
   if (result & INSERT_OUTCOME) throw insertionError(result & INSERT_OUTCOME, 'replaceChild');
@@ -1725,6 +1727,222 @@ function querySelectorAll(root, selector, firstOnly = false) {
   return found;
 }
 
+// Traversal: NodeIterator and TreeWalker, over the tree by ids.
+const FILTER_ACCEPT = 1, FILTER_REJECT = 2, FILTER_SKIP = 3;
+const NodeFilter = Object.freeze(Object.assign(Object.create(Object.prototype), {
+  FILTER_ACCEPT, FILTER_REJECT, FILTER_SKIP, SHOW_ALL: 0xFFFFFFFF, SHOW_ELEMENT: 0x1, SHOW_ATTRIBUTE: 0x2,
+  SHOW_TEXT: 0x4, SHOW_CDATA_SECTION: 0x8, SHOW_ENTITY_REFERENCE: 0x10, SHOW_ENTITY: 0x20,
+  SHOW_PROCESSING_INSTRUCTION: 0x40, SHOW_COMMENT: 0x80, SHOW_DOCUMENT: 0x100, SHOW_DOCUMENT_TYPE: 0x200,
+  SHOW_DOCUMENT_FRAGMENT: 0x400, SHOW_NOTATION: 0x800,
+}));
+const traversalState = new WeakMap();
+function traversalOf(object) {
+  const state = traversalState.get(object);
+  if (!state) throw new TypeError('Illegal invocation');
+  return state;
+}
+function makeTraversal(Interface, root, whatToShow, filter, extra) {
+  const object = Object.create(Interface.prototype);
+  const show = whatToShow === undefined ? 0xFFFFFFFF : Number(whatToShow) >>> 0;
+  traversalState.set(object, Object.assign({root, whatToShow: show, filter: filter === undefined ? null : filter, active: false}, extra));
+  return object;
+}
+// The filter's answer for the node: skipped when whatToShow leaves its type out.
+function filterNode(state, id) {
+  if (state.active) throw domError('InvalidStateError', 'The filter is already running.');
+  const type = id < 0 ? ATTRIBUTE_NODE : tree.type(id);
+  if (!((state.whatToShow >>> (type - 1)) & 1)) return FILTER_SKIP;
+  if (state.filter === null) return FILTER_ACCEPT;
+  state.active = true;
+  try {
+    const filter = state.filter;
+    let result;
+    if (typeof filter === 'function') result = filter.call(undefined, wrap(id));
+    else {
+      const acceptNode = filter.acceptNode;
+      if (typeof acceptNode !== 'function') throw new TypeError("The provided filter's acceptNode is not a function.");
+      result = acceptNode.call(filter, wrap(id));
+    }
+    return Number(result) & 0xFFFF;
+  } finally {
+    state.active = false;
+  }
+}
+// Tree order within `root`: the node after `id`, or before it.
+function followingIn(id, root, skipChildren = false) {
+  if (!skipChildren) { const first = tree.childAt(id, 0); if (first) return first; }
+  for (let at = id; at && at !== root; at = tree.parent(at)) {
+    const next = tree.sibling(at, 1);
+    if (next) return next;
+  }
+  return 0;
+}
+function lastInclusiveDescendant(id) {
+  for (let last = id; ; ) {
+    const count = tree.childCount(last);
+    if (!count) return last;
+    last = tree.childAt(last, count - 1);
+  }
+}
+function precedingIn(id, root) {
+  if (id === root) return 0;
+  const previous = tree.sibling(id, -1);
+  return previous ? lastInclusiveDescendant(previous) : tree.parent(id);
+}
+class NodeIterator {
+  constructor() { throw illegalConstructor(); }
+  get root() { return wrap(traversalOf(this).root); }
+  get referenceNode() { return wrap(traversalOf(this).reference); }
+  get pointerBeforeReferenceNode() { return traversalOf(this).before; }
+  get whatToShow() { return traversalOf(this).whatToShow; }
+  get filter() { return traversalOf(this).filter; }
+  nextNode() { return iterate(traversalOf(this), true); }
+  previousNode() { return iterate(traversalOf(this), false); }
+  detach() {}
+}
+function iterate(state, next) {
+  let node = state.reference;
+  let before = state.before;
+  for (;;) {
+    if (next) {
+      if (!before) { node = followingIn(node, state.root); if (!node) return null; } else before = false;
+    } else {
+      if (before) { node = precedingIn(node, state.root); if (!node) return null; } else before = true;
+    }
+    if (filterNode(state, node) === FILTER_ACCEPT) break;
+  }
+  state.reference = node;
+  state.before = before;
+  return wrap(node);
+}
+// The iterators of this world that follow removals, held weakly.
+const liveIterators = new Set();
+// What a removal of `id` does to the iterators: one whose reference goes with it moves on.
+function iteratorsBeforeRemoval(id) {
+  for (const ref of liveIterators) {
+    const iterator = ref.deref();
+    if (!iterator) { liveIterators.delete(ref); continue; }
+    const state = traversalOf(iterator);
+    if (id === state.root || !tree.contains(id, state.reference)) continue;
+    if (state.before) {
+      const next = followingIn(id, state.root, true);
+      if (next && tree.contains(state.root, next)) { state.reference = next; continue; }
+      state.before = false;
+    }
+    const previous = tree.sibling(id, -1);
+    state.reference = previous ? lastInclusiveDescendant(previous) : tree.parent(id);
+  }
+}
+class TreeWalker {
+  constructor() { throw illegalConstructor(); }
+  get root() { return wrap(traversalOf(this).root); }
+  get whatToShow() { return traversalOf(this).whatToShow; }
+  get filter() { return traversalOf(this).filter; }
+  get currentNode() { return wrap(traversalOf(this).current); }
+  set currentNode(node) { traversalOf(this).current = nodeArgument(node, 'currentNode', 'TreeWalker', 1)[NODE_ID]; }
+  parentNode() {
+    const state = traversalOf(this);
+    for (let node = state.current; node && node !== state.root; ) {
+      node = tree.parent(node);
+      if (node && filterNode(state, node) === FILTER_ACCEPT) { state.current = node; return wrap(node); }
+    }
+    return null;
+  }
+  firstChild() { return walkChildren(traversalOf(this), true); }
+  lastChild() { return walkChildren(traversalOf(this), false); }
+  nextSibling() { return walkSiblings(traversalOf(this), true); }
+  previousSibling() { return walkSiblings(traversalOf(this), false); }
+  previousNode() {
+    const state = traversalOf(this);
+    let node = state.current;
+    while (node !== state.root) {
+      let sibling = tree.sibling(node, -1);
+      while (sibling) {
+        node = sibling;
+        let result = filterNode(state, node);
+        while (result !== FILTER_REJECT && tree.childCount(node)) {
+          node = tree.childAt(node, tree.childCount(node) - 1);
+          result = filterNode(state, node);
+        }
+        if (result === FILTER_ACCEPT) { state.current = node; return wrap(node); }
+        sibling = tree.sibling(node, -1);
+      }
+      if (node === state.root || !tree.parent(node)) return null;
+      node = tree.parent(node);
+      if (filterNode(state, node) === FILTER_ACCEPT) { state.current = node; return wrap(node); }
+    }
+    return null;
+  }
+  nextNode() {
+    const state = traversalOf(this);
+    let node = state.current;
+    let result = FILTER_ACCEPT;
+    for (;;) {
+      while (result !== FILTER_REJECT && tree.childCount(node)) {
+        node = tree.childAt(node, 0);
+        result = filterNode(state, node);
+        if (result === FILTER_ACCEPT) { state.current = node; return wrap(node); }
+      }
+      let sibling = 0;
+      for (let temporary = node; temporary; temporary = tree.parent(temporary)) {
+        if (temporary === state.root) return null;
+        sibling = tree.sibling(temporary, 1);
+        if (sibling) break;
+      }
+      if (!sibling) return null;
+      node = sibling;
+      result = filterNode(state, node);
+      if (result === FILTER_ACCEPT) { state.current = node; return wrap(node); }
+    }
+  }
+}
+function walkChildren(state, first) {
+  let node = first ? tree.childAt(state.current, 0) : tree.childAt(state.current, tree.childCount(state.current) - 1);
+  while (node) {
+    const result = filterNode(state, node);
+    if (result === FILTER_ACCEPT) { state.current = node; return wrap(node); }
+    if (result === FILTER_SKIP) {
+      const child = first ? tree.childAt(node, 0) : tree.childAt(node, tree.childCount(node) - 1);
+      if (child) { node = child; continue; }
+    }
+    for (;;) {
+      const sibling = tree.sibling(node, first ? 1 : -1);
+      if (sibling) { node = sibling; break; }
+      const parent = tree.parent(node);
+      if (!parent || parent === state.root || parent === state.current) return null;
+      node = parent;
+    }
+  }
+  return null;
+}
+function walkSiblings(state, next) {
+  let node = state.current;
+  if (node === state.root) return null;
+  for (;;) {
+    let sibling = tree.sibling(node, next ? 1 : -1);
+    while (sibling) {
+      node = sibling;
+      const result = filterNode(state, node);
+      if (result === FILTER_ACCEPT) { state.current = node; return wrap(node); }
+      sibling = next ? tree.childAt(node, 0) : tree.childAt(node, tree.childCount(node) - 1);
+      if (result === FILTER_REJECT || !sibling) sibling = tree.sibling(node, next ? 1 : -1);
+    }
+    node = tree.parent(node);
+    if (!node || node === state.root) return null;
+    if (filterNode(state, node) === FILTER_ACCEPT) return null;
+  }
+}
+function createNodeIterator(root, whatToShow, filter) {
+  const node = nodeArgument(root, 'createNodeIterator', 'Document', 1);
+  const iterator = makeTraversal(NodeIterator, node[NODE_ID], whatToShow, filter, {reference: node[NODE_ID], before: true});
+  liveIterators.add(new WeakRef(iterator));
+  return iterator;
+}
+function createTreeWalker(root, whatToShow, filter) {
+  const node = nodeArgument(root, 'createTreeWalker', 'Document', 1);
+  return makeTraversal(TreeWalker, node[NODE_ID], whatToShow, filter, {current: node[NODE_ID]});
+}
+
 // Documents: the frame's own (DOCUMENT_ID), and those scripts make, which have no window.
 function isFrameDocument(document) { return document[NODE_ID] === DOCUMENT_ID; }
 class Document extends Node {
@@ -1828,6 +2046,10 @@ class Document extends Node {
     return source;
   }
   getElementById(id) { needArguments(arguments.length, 1, 'getElementById', 'Document'); return elementById(this, id); }
+  createNodeIterator(root, whatToShow, filter) { needArguments(arguments.length, 1, 'createNodeIterator', 'Document'); return createNodeIterator(root, whatToShow, filter); }
+  createTreeWalker(root, whatToShow, filter) { needArguments(arguments.length, 1, 'createTreeWalker', 'Document'); return createTreeWalker(root, whatToShow, filter); }
+  // The classic script element whose script runs now; null between scripts and in modules.
+  get currentScript() { return isFrameDocument(this) ? currentScriptElement : null; }
   getElementsByName(name) {
     const wanted = domString(name);
     return makeLiveList(NodeList.prototype, descendantElements(this[NODE_ID], (id) => tree.ns(id) === HTML_NS && tree.attr(id, 'name') === wanted), false);
@@ -1904,8 +2126,12 @@ Object.assign(domInterfaces, {
   PromiseRejectionEvent, BeforeUnloadEvent, EventTarget, AbortController, AbortSignal, Node, NodeList, HTMLCollection,
   CharacterData, Text, CDATASection, Comment, ProcessingInstruction, DocumentType, DocumentFragment, Attr, NamedNodeMap,
   DOMTokenList, Element, HTMLElement, SVGElement, MathMLElement, Document, XMLDocument, DOMImplementation,
+  NodeIterator, TreeWalker,
 });
+// NodeFilter is a callback interface: an object of constants, not a constructor.
+domInterfaces.NodeFilter = NodeFilter;
 for (const [name, InterfaceClass] of Object.entries(domInterfaces)) {
+  if (name === 'NodeFilter') continue;
   Object.defineProperty(InterfaceClass.prototype, Symbol.toStringTag, {value: name, configurable: true});
 }
 
@@ -1991,11 +2217,22 @@ function runScriptElement(element) {
       dispatch(element, new Event('error'));
       return;
     }
-    native.run(resource, url, 1);
+    runClassicScript(element, resource, url);
     dispatch(element, new Event('load'));
     return;
   }
-  native.run(element.textContent, documentUrl, 1);
+  runClassicScript(element, element.textContent, documentUrl);
+}
+// document.currentScript is the element while its classic script runs (a module's is null).
+let currentScriptElement = null;
+function runClassicScript(element, source, url) {
+  const outer = currentScriptElement;
+  currentScriptElement = (element.getAttribute('type') || '').trim().toLowerCase() === 'module' ? null : element;
+  try {
+    native.run(source, url, 1);
+  } finally {
+    currentScriptElement = outer;
+  }
 }
 
 // The window.

@@ -373,8 +373,9 @@ void CheckInsert(const Info& info) {
                             : NodeTree::InsertResult::kInvalidNode));
 }
 
-// (parent, node, child): the DOM's pre-insert, checks and all.
-void PreInsert(const Info& info) {
+// (parent, node, child): the DOM's pre-insert, checks and all; or, when `replacing`, its replace,
+// whose flags also say whether the child left the frame's document.
+void Insertion(const Info& info, bool replacing) {
   NodeTree* tree = TreeOf(info);
   if (!tree) {
     info.GetReturnValue().Set(static_cast<int>(NodeTree::InsertResult::kInvalidNode));
@@ -383,30 +384,15 @@ void PreInsert(const Info& info) {
   const int parent = Id(info, 0);
   const int node = Id(info, 1);
   const int child = Id(info, 2);
-  const NodeTree::InsertResult result = tree->CheckInsertion(parent, node, child, false);
+  const NodeTree::InsertResult result = tree->CheckInsertion(parent, node, child, replacing);
   if (result != NodeTree::InsertResult::kInserted) {
     info.GetReturnValue().Set(static_cast<int>(result));
     return;
   }
-  // Before itself means before what follows it.
-  const int reference = child == node ? NextSibling(tree, node) : child;
-  info.GetReturnValue().Set(PutIn(info, tree, parent, node, reference));
-}
-
-// (parent, node, child): the DOM's replace; its flags also say whether the child left the
-// frame's document.
-void Replace(const Info& info) {
-  NodeTree* tree = TreeOf(info);
-  if (!tree) {
-    info.GetReturnValue().Set(static_cast<int>(NodeTree::InsertResult::kInvalidNode));
-    return;
-  }
-  const int parent = Id(info, 0);
-  const int node = Id(info, 1);
-  const int child = Id(info, 2);
-  const NodeTree::InsertResult result = tree->CheckInsertion(parent, node, child, true);
-  if (result != NodeTree::InsertResult::kInserted) {
-    info.GetReturnValue().Set(static_cast<int>(result));
+  if (!replacing) {
+    // Before itself means before what follows it.
+    const int reference = child == node ? NextSibling(tree, node) : child;
+    info.GetReturnValue().Set(PutIn(info, tree, parent, node, reference));
     return;
   }
   if (child == node) {
@@ -418,6 +404,14 @@ void Replace(const Info& info) {
     reference = NextSibling(tree, node);
   const int flags = TakeOut(info, tree, child);
   info.GetReturnValue().Set(flags | PutIn(info, tree, parent, node, reference));
+}
+
+void PreInsert(const Info& info) {
+  Insertion(info, false);
+}
+
+void Replace(const Info& info) {
+  Insertion(info, true);
 }
 
 void Remove(const Info& info) {
