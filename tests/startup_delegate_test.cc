@@ -78,7 +78,7 @@ TEST_F(StartupDelegateTest, HookOrderPerProcessType) {
        {"--type=utility"},
        {"CreateUtilityClient", "StartupDataFileName", "StartupPreSandbox", "StartupSandboxReady"},
        child_end,
-       content::kExitCodeChildMainNotBuilt},
+       content::kExitCodeUtilityCannotStart},
       {"GPU: no snapshot question",
        {"--type=gpu-process"},
        {"CreateGpuClientHook", "StartupPreSandbox", "StartupSandboxReady"},

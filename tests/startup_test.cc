@@ -50,14 +50,20 @@ size_t CountOf(std::string_view text, std::string_view part) {
   return count;
 }
 
-// How the content role ends when it is given no application (the main process) and while the
-// child mains are not built: one line on standard error, which an error-level log line repeats.
+// How the content role ends when it is given no application (the main process), a utility
+// process without its channel, and while the other child mains are not built: one line on
+// standard error, which an error-level log line repeats.
 const std::string kMainProcessLine = "brindlex: no application to run";
+const std::string kUtilityWithoutChannelLine =
+    "brindlex: the utility process cannot start: no --ipc-channel-handle descriptor";
 using content::kChildMainNotBuiltEnd;
 
 // The exit code of the content role for a process type (empty for the main process).
 int ContentRoleExitCode(std::string_view type) {
-  return type.empty() ? kExitCodeNoApplication : kExitCodeRoleNotBuilt;
+  if (type.empty())
+    return kExitCodeNoApplication;
+  return type == content::switches::kUtilityProcess ? content::kExitCodeUtilityCannotStart
+                                                    : kExitCodeRoleNotBuilt;
 }
 
 // `err` is the main process's one line, and nothing else.
@@ -69,12 +75,15 @@ bool IsOnlyTheMainProcessLine(std::string_view err) {
 std::string ContentRoleLine(std::string_view type) {
   if (type.empty())
     return kMainProcessLine;
+  if (type == content::switches::kUtilityProcess)
+    return kUtilityWithoutChannelLine;
   return "brindlex: the " + std::string(type) + std::string(kChildMainNotBuiltEnd);
 }
 
 // The content role ran to its end in the main process or a child process.
 bool ReachedContentRoleEnd(std::string_view err) {
-  return Contains(err, kMainProcessLine) || Contains(err, kChildMainNotBuiltEnd);
+  return Contains(err, kMainProcessLine) || Contains(err, kUtilityWithoutChannelLine) ||
+         Contains(err, kChildMainNotBuiltEnd);
 }
 
 // What an error-level log line looks like (after the line prefix).

@@ -11,10 +11,15 @@
 //
 //   out/<dir>/bench/messaging/messaging_benchmark [--benchmark_filter=...]
 //
+// A second child plays a utility process: its parent link (src/utility/parent_link.h) hands each
+// message to a script listener that posts the value back; the parent plays the main process's
+// utility-process object, serialising into the channel's port message and reading the answer back.
+//
 // Printed after the usual table: each runtime measurement divided by its bare one.
 //   invoke round trip, small argument   vs Echo of the serialised argument's bytes
 //   16 one-way 1 MiB structured values,  vs 16 one-way messages of the serialised bytes,
 //   then one answered call                 then one answered call
+//   main <-> utility message round trip  vs Echo of the serialised value's bytes
 // TODO: the renderer's end through a page script and its RendererIpcObject, once frames of the
 // page engine carry the runtime's interfaces in a benchmark's process.
 #include <malloc.h>
@@ -38,6 +43,8 @@
 #include "engine/content/page_contents.h"
 #include "engine/ipc/associated_interface_channel.h"
 #include "engine/ipc/ipc_support.h"
+#include "engine/ipc/message_port_descriptor.h"
+#include "engine/ipc/message_port_endpoint.h"
 #include "engine/ipc/message_pump_epoll.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
@@ -47,14 +54,18 @@
 #include "src/api/contents_ipc_dispatch.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/structured_clone.h"
+#include "src/bindings/transferable_message.h"
 #include "src/browser/contents_object.h"
 #include "src/browser/renderer_to_main_handler.h"
+#include "src/ipc/message_port_message.h"
 #include "src/ipc/renderer_to_main_ipc.h"
+#include "src/utility/parent_link.h"
 
 namespace brindlex {
 namespace {
 
 constexpr char kMainProcessRole[] = "main-process";
+constexpr char kUtilityProcessRole[] = "utility-process";
 constexpr int kBatch = 16;
 constexpr int kFixedMallocThreshold = 64 << 20;
 constexpr char kSmallValue[] = "({ id: 7, name: 'open', path: '/tmp/file.txt' })";
@@ -294,15 +305,120 @@ void BM_SendLarge(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBatch * size);
 }
 
+// Both ends of the channel are port ends of one pipe, as the utility-process object makes them.
+ipc::MessagePortDescriptor PortOnPipe(ipc::MessagePipeHandle pipe) {
+  return ipc::MessagePortDescriptor(std::move(pipe), ipc::PortId::Create(), 0);
+}
+
+// The link says nothing when its parent's end closes: it is looked at now and then.
+void QuitWhenClosed(ParentLink* link, base::RunLoop* run_loop) {
+  if (link->closed()) {
+    run_loop->Quit();
+    return;
+  }
+  base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+      FROM_HERE, base::BindOnce(&QuitWhenClosed, link, run_loop), base::Milliseconds(20));
+}
+
+int RunUtilityProcess(const char* program, ipc::MessagePipeHandle pipe) {
+  ipc::ScopedIpcSupport ipc_support;
+  base::SingleThreadTaskExecutor executor(ipc::MessagePumpEpoll::Create());
+  ScriptEngine engine(program);
+  v8_helpers::PerIsolateData per_isolate_data(engine.isolate(), executor.task_runner());
+  SetEventEmitterPrototype(engine.isolate(), engine.Run("({})").As<v8::Object>());
+  base::RunLoop run_loop;
+  // The link lives as long as the process; its end closing (the parent is done) ends the run.
+  ParentLink* link = ParentLink::Get();
+  link->Connect(PortOnPipe(std::move(pipe)));
+  v8::Local<v8::Object> wrapper = link->GetOrCreateWrapper(engine.isolate());
+  engine.Run("(link) => { globalThis.link = link; }")
+      .As<v8::Function>()
+      ->Call(engine.context(), engine.context()->Global(), 1,
+             std::array<v8::Local<v8::Value>, 1>{wrapper}.data())
+      .ToLocalChecked();
+  engine.Run(R"((() => {
+    link.emit = (name, event) => { link.postMessage(event.data); return true; };
+    link.start();
+  })())");
+  QuitWhenClosed(link, &run_loop);
+  run_loop.Run();
+  return 0;
+}
+
+// The main process's side of a utility process's channel, in the parent.
+class UtilityParent : private ipc::MessagePortEndpoint::Client {
+ public:
+  static UtilityParent& Get() {
+    static UtilityParent* parent = new UtilityParent();
+    return *parent;
+  }
+
+  // Posts `value` and waits for the child's answer, which it reads back.
+  v8::Local<v8::Value> RoundTrip(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    TransferableMessage message;
+    CHECK(SerializeScriptValue(isolate, value, &message.message));
+    base::RunLoop run_loop;
+    quit_ = run_loop.QuitClosure();
+    endpoint_.Send(EncodeMessagePortMessage(std::move(message)));
+    run_loop.Run();
+    return DeserializeScriptValue(isolate, answer_.message);
+  }
+
+  void ShutDown() {
+    endpoint_.Close();
+    child_.Wait();
+  }
+
+ private:
+  UtilityParent() {
+    if (!ipc::test::SpawnChild(kUtilityProcessRole, &child_)) {
+      std::fprintf(stderr, "cannot start the benchmark's utility process\n");
+      std::exit(1);
+    }
+    endpoint_.Entangle(PortOnPipe(std::move(child_.pipe)));
+    endpoint_.Start();
+  }
+
+  // ipc::MessagePortEndpoint::Client:
+  bool OnPortMessage(ipc::Message* message) override {
+    answer_ = TransferableMessage();
+    const bool read = DecodeMessagePortMessage(message, &answer_);
+    if (quit_)
+      std::move(quit_).Run();
+    return read;
+  }
+  void OnPortClosed() override {}
+  void OnPortPinChanged(bool pinned) override {}
+
+  ipc::test::ChildProcess child_;
+  ipc::MessagePortEndpoint endpoint_{this};
+  TransferableMessage answer_;
+  base::OnceClosure quit_;
+};
+
+void BM_UtilityRoundTripSmall(benchmark::State& state) {
+  Renderer& renderer = Renderer::Get();
+  v8::Isolate* isolate = renderer.engine().isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Value> value = renderer.engine().Run(kSmallValue);
+  UtilityParent& utility = UtilityParent::Get();
+  for (auto _ : state) {
+    v8::HandleScope iteration_scope(isolate);
+    benchmark::DoNotOptimize(utility.RoundTrip(isolate, value));
+  }
+}
+
 BENCHMARK(BM_BareEchoSmall);
 BENCHMARK(BM_InvokeSmall);
 BENCHMARK(BM_BareOneWayLarge);
 BENCHMARK(BM_SendLarge);
+BENCHMARK(BM_UtilityRoundTripSmall);
 
 std::vector<bench::Ratio> MessagingRatios() {
   return {
       {"invoke round trip, small argument", "BM_InvokeSmall", "BM_BareEchoSmall", 3.0},
       {"one-way 1 MiB structured values", "BM_SendLarge", "BM_BareOneWayLarge", 2.0},
+      {"main <-> utility message round trip", "BM_UtilityRoundTripSmall", "BM_BareEchoSmall", 3.0},
   };
 }
 
@@ -319,9 +435,13 @@ int main(int argc, char** argv) {
   std::string role;
   ipc::MessagePipeHandle pipe;
   if (ipc::test::IsChildProcess(argc, argv, &role, &pipe)) {
-    if (!pipe.is_valid() || role != brindlex::kMainProcessRole)
+    if (!pipe.is_valid())
       return 2;
     base::CommandLine::Init(1, argv);
+    if (role == brindlex::kUtilityProcessRole)
+      return brindlex::RunUtilityProcess(argv[0], std::move(pipe));
+    if (role != brindlex::kMainProcessRole)
+      return 2;
     return brindlex::RunMainProcess(argv[0], std::move(pipe));
   }
   base::CommandLine::Init(1, argv);
@@ -335,6 +455,7 @@ int main(int argc, char** argv) {
                                           brindlex::MessagingRatios());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  brindlex::UtilityParent::Get().ShutDown();
   brindlex::Renderer::Get().ShutDown();
   benchmark::Shutdown();
   return 0;

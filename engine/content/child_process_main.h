@@ -1,8 +1,9 @@
 // The engine's main functions of its child process types, which the content main runner runs
 // when the start-up delegate leaves the type to the engine (content_main_runner.h).
 //
-// The renderer main is the engine's renderer (engine/renderer/renderer_entry.cc). The others are
-// not part of this build yet (the gpu main runs the gpu client's start hook first): each writes
+// The renderer main is the engine's renderer (engine/renderer/renderer_entry.cc), the utility main
+// runs one service of the utility client (utility_entry.cc). The others are not part of this build
+// yet (the gpu main runs the gpu client's start hook first): each writes
 // "brindlex: the <type> main is not built yet" to standard error (and the log) and answers
 // kExitCodeChildMainNotBuilt.
 //

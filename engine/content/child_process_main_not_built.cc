@@ -29,10 +29,6 @@ int PluginMain(MainFunctionParams /*params*/) {
   return ReportChildMainNotBuilt(switches::kPluginProcess);
 }
 
-int UtilityMain(MainFunctionParams /*params*/) {
-  return ReportChildMainNotBuilt(switches::kUtilityProcess);
-}
-
 int GpuMain(MainFunctionParams /*params*/) {
   // The embedder's start hook runs even though the service itself is not built.
   if (ContentClient* client = GetContentClient(); client && client->gpu())

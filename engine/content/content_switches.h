@@ -19,6 +19,8 @@ inline constexpr char kGpuProcess[] = "gpu-process";
 
 // The descriptor number of a child's inherited end of its channel to the main process.
 inline constexpr char kIpcChannelHandle[] = "ipc-channel-handle";
+// The name of the service a utility process runs on its channel.
+inline constexpr char kUtilitySubType[] = "utility-sub-type";
 // The render process host's id, for a renderer's logs and crash keys.
 inline constexpr char kRendererClientId[] = "renderer-client-id";
 

@@ -7,9 +7,15 @@
 
 namespace content {
 
+class UtilityServiceFactory;
+
 class ContentUtilityClient {
  public:
   virtual ~ContentUtilityClient() = default;
+
+  // Once, before the utility main runs the service its channel was started for: the services of
+  // the embedder that run on the main thread. The engine's own come first.
+  virtual void RegisterMainThreadServices(UtilityServiceFactory& services) {}
 };
 
 }  // namespace content

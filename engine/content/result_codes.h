@@ -16,6 +16,14 @@ inline constexpr int kExitCodeChildMainNotBuilt = 70;
 // sysexits' EX_USAGE: a renderer started without a usable channel to its main process.
 inline constexpr int kExitCodeRendererCannotStart = 64;
 
+// sysexits' EX_USAGE as well: a utility process started without a usable channel, or for a
+// service its client does not offer.
+inline constexpr int kExitCodeUtilityCannotStart = 64;
+
+// What a service's connection reports when its utility process could not be started at all: the
+// shells' code for a program that cannot be run.
+inline constexpr int kExitCodeServiceLaunchFailed = 127;
+
 }  // namespace content
 
 #endif  // ENGINE_CONTENT_RESULT_CODES_H_

@@ -46,6 +46,14 @@ void MessagePortEndpoint::Start() {
   connector_->ResumeIncomingMethodCallProcessing();
 }
 
+void MessagePortEndpoint::Pause() {
+  if (closed_ || !IsEntangled() || !started_)
+    return;
+  started_ = false;
+  connector_->PauseIncomingMethodCallProcessing();
+  UpdatePin();
+}
+
 void MessagePortEndpoint::Close() {
   if (closed_)
     return;

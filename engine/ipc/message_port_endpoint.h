@@ -70,6 +70,9 @@ class MessagePortEndpoint final : private MessageReceiver {
 
   // Starts delivery; nothing when closed, detached or started already.
   void Start();
+  // Holds delivery again (messages wait in the pipe) until the next Start(); the port is no longer
+  // pinned meanwhile. Nothing for a port that is not started.
+  void Pause();
   // Closes the pipe (the peer sees its end close), marks the port closed and tells the client.
   // Nothing when closed already.
   void Close();

@@ -3,8 +3,9 @@
 //
 // An object registers once its child is launched and unregisters on either of its exit paths:
 // its own disconnect, or HandleUtilityProcessExit when the engine reports the child crashed or
-// killed (the application object's child-process hooks) or when the browser core ends every live
-// child after the main loop.
+// killed (the application object's child-process hooks, and the registry's own relay of the
+// engine's reports, so that an application without an application object hears it too) or when
+// the browser core ends every live child after the main loop.
 //
 // The registry holds raw pointers: an object unregisters before it is destroyed.
 //
@@ -36,6 +37,10 @@ void UnregisterUtilityProcess(int pid, UtilityProcessExitTarget* target);
 UtilityProcessExitTarget* FindUtilityProcessById(int pid);
 // Drops `target` (the object of `pid`) from the registry, then ends it with `exit_code`.
 void HandleUtilityProcessExit(UtilityProcessExitTarget* target, int pid, int32_t exit_code);
+
+// Every object still registered leaves the registry and ends with `exit_code` (the main loop has
+// ended, and its children with it).
+void HandleEveryUtilityProcessExit(int32_t exit_code);
 
 }  // namespace brindlex
 

@@ -1,25 +1,29 @@
 // The `brindlex` executable: every process of an application starts here.
 //
 // This is where every folder of the runtime meets, so this is where the start-up delegate gets
-// the factories of the roles' clients (startup_client_factories.h). TODO: the utility client, and
-// the renderer clients of their own (both renderer roles get the base client meanwhile).
+// the factories of the roles' clients (startup_client_factories.h). TODO: the renderer clients of
+// their own (both renderer roles get the base client meanwhile).
 #include <memory>
 
 #include "engine/base/at_exit.h"
 #include "engine/content/content_renderer_client.h"
-#include "engine/content/content_utility_client.h"
 #include "src/api/application_module.h"
 #include "src/api/application_platform.h"
+#include "src/api/command_line_module.h"
 #include "src/api/contents_ipc_dispatch.h"
 #include "src/api/contents_module.h"
 #include "src/api/crash_reporter_module.h"
+#include "src/api/environment_module.h"
 #include "src/api/guest_manager_module.h"
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
+#include "src/api/network_utilities_module.h"
 #include "src/api/session_permissions_module.h"
 #include "src/api/testing/display_changes.h"
 #include "src/api/testing/world_scripts.h"
 #include "src/api/tracing_module.h"
+#include "src/api/utility_process_object.h"
+#include "src/api/utility_process_registry.h"
 #include "src/api/window_module.h"
 #include "src/app/page_services_link.h"
 #include "src/app/process_entry.h"
@@ -42,6 +46,7 @@
 #include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/renderer/renderer_client_base.h"
 #include "src/ui/toolkit_delegate.h"
+#include "src/utility/utility_process_client.h"
 
 namespace {
 
@@ -66,8 +71,11 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterGuestManagerModule();
     brindlex::RegisterWindowModule();
     brindlex::SetToolkitDelegateFactory(&brindlex::CreateToolkitDelegate);
+    brindlex::RegisterUtilityProcessModule();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
+    client->SetUtilityProcessesEndReporter(
+        base::BindRepeating([] { brindlex::HandleEveryUtilityProcessExit(0); }));
     return client;
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;
@@ -78,7 +86,10 @@ brindlex::StartupClientFactories ClientFactories() {
   factories.compact_renderer_client = [] {
     return std::make_unique<brindlex::RendererClientBase>();
   };
-  factories.utility_client = [] { return std::make_unique<content::ContentUtilityClient>(); };
+  factories.utility_client = [] {
+    brindlex::RegisterUtilityModules();
+    return std::make_unique<brindlex::UtilityProcessClient>();
+  };
   factories.relauncher_main = [](const content::MainFunctionParams&) {
     return brindlex::RelaunchHelperMain();
   };
@@ -92,8 +103,13 @@ int main(int argc, char** argv) {
   argv = brindlex::TakeOverArgumentMemory(argc, argv);
   // Every role's process-wide objects are torn down here, when main() returns.
   base::AtExitManager exit_manager;
-  // Every process, the plain script runtime's included, has the image module.
+  // Every process, the plain script runtime's included, has the image module; every process with
+  // a script runtime the command-line and environment modules; the main and utility processes the
+  // network utilities (each table says where a module is registered).
   brindlex::RegisterImageModule();
+  brindlex::RegisterCommandLineModule();
+  brindlex::RegisterEnvironmentModule();
+  brindlex::RegisterNetworkUtilitiesModule();
   brindlex::ApplicationPlatform platform;
   platform.preferred_languages = &brindlex::GetPreferredLanguages;
   platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;

@@ -11,6 +11,7 @@
 #include "engine/base/environment.h"
 #include "engine/base/logging.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/result_codes.h"
 #include "gtest/gtest.h"
 #include "src/common/process_switches.h"
 #include "src/startup/command_line_arguments.h"
@@ -116,7 +117,9 @@ class ProcessEntryTest : public testing::Test {
 };
 
 TEST_F(ProcessEntryTest, ContentRoleStoresTheArguments) {
-  EXPECT_EQ(Enter({"brindlex", "--type=utility", "f\xc3\xbc.txt"}), kExitCodeRoleNotBuilt);
+  // Without a channel the utility process refuses to start.
+  EXPECT_EQ(Enter({"brindlex", "--type=utility", "f\xc3\xbc.txt"}),
+            content::kExitCodeUtilityCannotStart);
   EXPECT_EQ(GetCommandLineArguments(),
             (std::vector<std::string>{"brindlex", "--type=utility", "f\xc3\xbc.txt"}));
   EXPECT_TRUE(WasStdioRoutedToConsole());

@@ -94,8 +94,12 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
   }
   void ShutDownDownloadManagers() override { SessionContext::ShutDownDownloadManagers(); }
   void DestroySessions() override { SessionContext::DestroyAll(); }
-  // The media capture dispatcher, the extension clients, remote debugging,
-  // the download managers and the script's utility processes join here with their areas.
+  void ReportUtilityProcessesExited() override {
+    if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
+      client->ReportUtilityProcessesEnded();
+  }
+  // The media capture dispatcher, the extension clients, remote debugging and the download
+  // managers join here with their areas.
 };
 
 // The streams of the documents that the viewer shows in one page, by the frame whose response

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/callback.h"
 #include "engine/base/command_line.h"
 #include "engine/base/file_path.h"
 #include "engine/content/badge_service.h"
@@ -143,6 +144,15 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   // process. Without one no web settings apply, and no page may open external URLs or show
   // notifications.
   void SetPageServicesLink(PageServicesLink* link) { page_services_ = link; }
+  // Ends the script's utility processes still running once the main loop has ended (the script
+  // API's registry of them lives above this layer). Without one there are none to end.
+  void SetUtilityProcessesEndReporter(base::RepeatingClosure reporter) {
+    utility_processes_end_reporter_ = std::move(reporter);
+  }
+  void ReportUtilityProcessesEnded() const {
+    if (utility_processes_end_reporter_)
+      utility_processes_end_reporter_.Run();
+  }
 
   // For tests and diagnostics: the remembered render processes.
   const std::map<int, content::PageContents*>& process_contents() const {
@@ -352,6 +362,7 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<BluetoothDelegate> bluetooth_delegate_;
   PageWebSettingsSource* web_settings_ = nullptr;
   PageServicesLink* page_services_ = nullptr;
+  base::RepeatingClosure utility_processes_end_reporter_;
   // The hosts observed, so that none is left holding a pointer to a destroyed client.
   std::set<content::RenderProcessHost*> observed_hosts_;
 };

@@ -17,6 +17,9 @@ inline constexpr int kExitCodeForbiddenNodeOption = 9;
 // was asked, through no fault of the input.
 inline constexpr int kExitCodeRoleNotBuilt = 70;
 
+// sysexits' EX_NOINPUT: a utility process whose script cannot be found; the reason is on its
+// standard error.
+inline constexpr int kExitCodeScriptNotFound = 66;
 // The command line cannot be taken apart or fails the URL-argument check; the process reports it
 // as 255.
 inline constexpr int kExitCodeBadCommandLine = -1;

@@ -55,14 +55,14 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
     {"brindlex_system_settings", nullptr},
     {"brindlex_base_window", nullptr},
     {"brindlex_tray", nullptr},
-    {"brindlex_utility_process", nullptr},
+    {kUtilityProcessModuleName, nullptr},
     {"brindlex_view", nullptr},
     {kContentsModuleName, nullptr},
     {"brindlex_web_contents_view", nullptr},
     {kFrameModuleName, nullptr},
     {kGuestManagerModuleName, nullptr},
     {"brindlex_browser_window", nullptr},
-    {"brindlex_net_utilities", nullptr},
+    {kNetworkUtilitiesModuleName, nullptr},
     {"brindlex_views_classes", nullptr},
 };
 
@@ -71,9 +71,9 @@ constexpr BuiltinModuleDefinition kCommonModules[] = {
     {kArchiveModuleName, &InitializeArchiveModule},
     {kArchiveWorkerModuleName, &InitializeArchiveWorkerModule},
     {"brindlex_clipboard", nullptr},
-    {"brindlex_command_line", nullptr},
+    {kCommandLineModuleName, nullptr},
     {kReservedModuleName, &InitializeReservedModule},
-    {"brindlex_environment", nullptr},
+    {kEnvironmentModuleName, nullptr},
     {kBuildFeaturesModuleName, &InitializeBuildFeaturesModule},
     {kImageModuleName, nullptr},
     {"brindlex_shell", nullptr},
@@ -89,8 +89,8 @@ constexpr BuiltinModuleDefinition kRendererModules[] = {
 
 constexpr BuiltinModuleDefinition kUtilityModules[] = {
     {kEmitterPrototypeModuleName, &InitializeEmitterPrototypeModule},
-    {"brindlex_net_utilities", nullptr},
-    {"brindlex_utility_parent_port", nullptr},
+    {kNetworkUtilitiesModuleName, nullptr},
+    {kParentLinkModuleName, nullptr},
 };
 
 // What ProvideBuiltinModule() gave, by table entry name.

@@ -73,6 +73,17 @@ inline constexpr char kSessionPermissionsModuleName[] = "brindlex_session_permis
 // The image module of every process, provided likewise.
 inline constexpr char kImageModuleName[] = "brindlex_image";
 
+// The utility-process module of the main process, provided likewise.
+inline constexpr char kUtilityProcessModuleName[] = "brindlex_utility_process";
+// The parent-port module of utility processes, provided likewise.
+inline constexpr char kParentLinkModuleName[] = "brindlex_utility_parent_port";
+
+// The command-line and environment modules of every process, provided likewise.
+inline constexpr char kCommandLineModuleName[] = "brindlex_command_line";
+inline constexpr char kEnvironmentModuleName[] = "brindlex_environment";
+// The network utilities module of the main process and utility processes, provided likewise.
+inline constexpr char kNetworkUtilitiesModuleName[] = "brindlex_net_utilities";
+
 // Gives the table entry `name` (which must exist and have no initialiser yet) its initialiser,
 // for modules whose code sits above this folder. Before RegisterBuiltinModules(); primary thread.
 void ProvideBuiltinModule(const char* name, node::addon_context_register_func initialize);

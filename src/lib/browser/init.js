@@ -22,6 +22,18 @@ process.argv.splice(1, 1);
 process._linkedBinding('event_emitter')
   .setEventEmitterPrototype(require('events').EventEmitter.prototype);
 
+// A utility process's standard output and error, when given as pipes, become readable streams on
+// its object (`child.stdout`, `child.stderr`), made by this function from the pipes' descriptors
+// (kStreamFromDescriptorKey of src/api/utility_process_object.h). Such a stream closes its
+// descriptor once read to its end or destroyed.
+try {
+  process._linkedBinding('brindlex_script_util').setHiddenValue(
+    process, 'brindlex:stream-from-descriptor',
+    (fd) => new (require('net').Socket)({ fd, readable: true, writable: false }));
+} catch {
+  // A main-process environment without the runtime's modules (the runtime's own tests).
+}
+
 const { Module } = require('internal/modules/cjs/loader');
 const mainScript = process._applicationMainScript;
 delete process._applicationMainScript;

@@ -1,7 +1,7 @@
 'use strict';
 
-// The main script of a utility process that runs application script: runs the entry module that
-// the process was started with, like Node runs its main module.
+// The main script of a utility process that runs application script: runs the script the process
+// was started for, as Node runs its main module, with the process's arguments after the program.
 //
 // Parameters: process, require (Node's internal require).
 
@@ -13,8 +13,39 @@ process.argv.splice(1, 1);
 process._linkedBinding('event_emitter')
   .setEventEmitterPrototype(require('events').EventEmitter.prototype);
 
-const entry = process.argv[1];
-if (entry && !entry.startsWith('-')) {
-  process.argv[1] = require('path').resolve(entry);
-  require('internal/modules/cjs/loader').Module.runMain(process.argv[1]);
+// kEntryScriptKey of src/utility/utility_script_service.h.
+const kEntryScriptKey = 'brindlex:entry-script';
+// kExitCodeScriptNotFound of src/common/exit_codes.h.
+const kExitCodeScriptNotFound = 66;
+
+const path = require('path');
+const { Module } = require('internal/modules/cjs/loader');
+
+// The script the service started the process for. An environment made without the service (the
+// runtime's own tests, which may lack its modules too) runs the entry named after the program.
+let entry;
+try {
+  entry = process._linkedBinding('brindlex_script_util').getHiddenValue(process, kEntryScriptKey);
+} catch {
+  // No script utility module: not a process the service started.
+}
+
+if (typeof entry === 'string') {
+  // Resolved as Node resolves its main module (a folder's index, a missing extension, archives).
+  let entryPath;
+  try {
+    if (!entry) throw new Error('no script');
+    entryPath = Module._resolveFilename(path.resolve(entry), null, true);
+  } catch {
+    process._rawDebug(`brindlex: the utility script cannot be found: ${entry || '(none given)'}`);
+    process.exit(kExitCodeScriptNotFound);
+  }
+  if (entryPath !== undefined)
+    Module.runMain(entryPath);
+} else {
+  const fallback = process.argv[1];
+  if (fallback && !fallback.startsWith('-')) {
+    process.argv[1] = path.resolve(fallback);
+    Module.runMain(process.argv[1]);
+  }
 }

@@ -1,0 +1,82 @@
+#include "src/api/network_utilities_module.h"
+
+#include "engine/net/http_headers.h"
+#include "engine/url/url.h"
+#include "engine/v8/arguments.h"
+#include "engine/v8/converter.h"
+#include "engine/v8/dictionary.h"
+#include "src/bindings/script_error_thrower.h"
+#include "src/bindings/script_method.h"
+#include "src/startup/builtin_modules.h"
+
+namespace brindlex {
+
+namespace {
+
+constexpr std::string_view kFileScheme = "file";
+constexpr std::string_view kLocalHost = "localhost";
+
+// The engine has no watcher of the system's connections here: nothing says the system is
+// offline.
+bool IsOnline() {
+  return true;
+}
+
+bool IsValidHeaderName(const std::string& name) {
+  return net::IsValidHeaderName(name);
+}
+
+bool IsValidHeaderValue(const std::string& value) {
+  return net::IsValidHeaderValue(value);
+}
+
+void FileUrlToPath(v8_helpers::Arguments* arguments) {
+  std::string text;
+  if (!arguments->GetNext(&text)) {
+    arguments->ThrowError();
+    return;
+  }
+  const std::optional<base::FilePath> path = FilePathFromFileUrl(text);
+  if (!path) {
+    ScriptErrorThrower(arguments->isolate()).ThrowError(kNotAFileUrlError);
+    return;
+  }
+  arguments->Return(path->value());
+}
+
+}  // namespace
+
+std::optional<base::FilePath> FilePathFromFileUrl(std::string_view url_text) {
+  const url::Url url(url_text);
+  if (!url.is_valid() || url.scheme() != kFileScheme)
+    return std::nullopt;
+  if (!url.host().empty() && url.host() != kLocalHost)
+    return std::nullopt;
+  const std::string path = url.path();
+  // An encoded separator or NUL would name another file than the URL's text shows.
+  for (std::string_view refused : {"%2f", "%2F", "%00"}) {
+    if (path.find(refused) != std::string::npos)
+      return std::nullopt;
+  }
+  const std::string decoded = url::PercentDecode(path);
+  if (decoded.empty() || decoded.front() != '/')
+    return std::nullopt;
+  return base::FilePath(decoded);
+}
+
+void InitializeNetworkUtilitiesModule(v8::Local<v8::Object> exports,
+                                      v8::Local<v8::Value> module,
+                                      v8::Local<v8::Context> context,
+                                      void* priv) {
+  const v8_helpers::Dictionary target(context->GetIsolate(), exports);
+  SetScriptMethod(target, kIsOnlineFunction, &IsOnline);
+  SetScriptMethod(target, kIsValidHeaderNameFunction, &IsValidHeaderName);
+  SetScriptMethod(target, kIsValidHeaderValueFunction, &IsValidHeaderValue);
+  SetScriptMethod(target, kFileUrlToPathFunction, &FileUrlToPath);
+}
+
+void RegisterNetworkUtilitiesModule() {
+  ProvideBuiltinModule(kNetworkUtilitiesModuleName, &InitializeNetworkUtilitiesModule);
+}
+
+}  // namespace brindlex

@@ -1,0 +1,51 @@
+// The network utilities module of the main process and of utility processes
+// (kNetworkUtilitiesModuleName): helpers that need no session.
+//
+//   const net = process._linkedBinding('brindlex_net_utilities');
+//   net.isOnline();                          // true unless the system says it has no connection
+//   net.isValidHeaderName('X-Trace');        // true
+//   net.isValidHeaderValue('a\r\nb');        // false
+//   net.fileURLToFilePath('file:///tmp/a%20b.txt');   // '/tmp/a b.txt'
+//
+// Header names are HTTP tokens; a header value may not hold CR, LF or NUL (the engine's rules,
+// engine/net/http_headers.h). A URL that is not a local file URL (another scheme, a host other
+// than "localhost", an encoded "/" or NUL in its path) throws kNotAFileUrlError. Arguments that
+// are not strings throw the argument cursor's TypeError.
+//
+// Threading: the process's main thread.
+#ifndef SRC_API_NETWORK_UTILITIES_MODULE_H_
+#define SRC_API_NETWORK_UTILITIES_MODULE_H_
+
+#include <v8.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/file_path.h"
+
+namespace brindlex {
+
+inline constexpr std::string_view kIsOnlineFunction = "isOnline";
+inline constexpr std::string_view kIsValidHeaderNameFunction = "isValidHeaderName";
+inline constexpr std::string_view kIsValidHeaderValueFunction = "isValidHeaderValue";
+inline constexpr std::string_view kFileUrlToPathFunction = "fileURLToFilePath";
+static_assert(kIsOnlineFunction.size() == 8 && kIsValidHeaderNameFunction.size() == 17 &&
+              kIsValidHeaderValueFunction.size() == 18 && kFileUrlToPathFunction.size() == 17);
+
+inline constexpr std::string_view kNotAFileUrlError = "The URL does not name a local file";
+static_assert(kNotAFileUrlError.size() == 34);
+
+// The path of a local file URL; nothing for any other text.
+std::optional<base::FilePath> FilePathFromFileUrl(std::string_view url_text);
+
+void InitializeNetworkUtilitiesModule(v8::Local<v8::Object> exports,
+                                      v8::Local<v8::Value> module,
+                                      v8::Local<v8::Context> context,
+                                      void* priv);
+// Gives the built-in module table the initialiser. Once, before the modules are registered.
+void RegisterNetworkUtilitiesModule();
+
+}  // namespace brindlex
+
+#endif  // SRC_API_NETWORK_UTILITIES_MODULE_H_

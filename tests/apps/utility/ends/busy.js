@@ -1,0 +1,2 @@
+// Never yields: only a kill, or its parent's end, stops it.
+for (;;) {}
