@@ -195,7 +195,8 @@ TEST_F(WindowsTest, InjectedSystemMessagesDriveAWindow) {
 
 // What a window refuses (parents that cannot be one, menus that are none, members of a destroyed
 // window, too few arguments, an unknown media source), and what it takes: a hooked system message
-// reaches its callback with its two parameters as 8-byte buffers until it is unhooked.
+// reaches its callback with its two parameters as 8-byte buffers until it is unhooked; the shell
+// keeps the application details given in their types (a number as the command is none).
 TEST_F(WindowsTest, AWindowRefusesBadInputWithClearErrors) {
   const ProcessResult result = RunWithInjectedMessages("bad_input");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -222,7 +223,9 @@ TEST_F(WindowsTest, AWindowRefusesBadInputWithClearErrors) {
             "hooked: 2 640x480\n"
             "hooked after the unhook: false\n"
             "a hook that is no function: TypeError: Argument 2 has the wrong type: expected a "
-            "function, got a string\n");
+            "function, got a string\n"
+            "application details: {\"appId\":\"org.example.notes\",\"appIconPath\":\"\","
+            "\"appIconIndex\":2,\"relaunchCommand\":\"\",\"relaunchDisplayName\":\"Notes\"}\n");
 }
 
 // A window that ignores the mouse and forwards its moves hears the desktop's moves over it, on a

@@ -339,6 +339,7 @@ void BuildWindowPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> 
       .SetMethod("unhookAllWindowMessages", &WindowObject::UnhookAllWindowMessages)
       .SetMethod("setThumbnailClip", &WindowObject::SetThumbnailClip)
       .SetMethod("setThumbnailToolTip", &WindowObject::SetThumbnailToolTip)
+      .SetMethod("setAppDetails", &WindowObject::SetAppDetails)
       .SetProperty("id", &GetId);
   InstallDestroyableMethods(isolate, class_template);
 }

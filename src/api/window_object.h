@@ -148,6 +148,8 @@ class WindowObject : public TrackedScriptObject,
   bool SetThumbarButtons(v8_helpers::Arguments* args);
   bool SetThumbnailClip(const gfx::Rect& clip);
   bool SetThumbnailToolTip(const std::string& tooltip);
+  // The window's application details for the shell: each member is read when it has its type.
+  void SetAppDetails(v8::Isolate* isolate, v8::Local<v8::Object> details_object);
 
   // The system window handle's bytes in a buffer; null when no buffer can be made.
   v8::Local<v8::Value> GetNativeWindowHandle(v8::Isolate* isolate) const;

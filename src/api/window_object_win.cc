@@ -9,6 +9,7 @@
 #include "src/api/image_converter.h"
 #include "src/api/image_object.h"
 #include "src/bindings/argument_helpers.h"
+#include "src/bindings/script_dictionary.h"
 #include "src/bindings/shared_script_function.h"
 #include "src/ui/taskbar_buttons_controller_win.h"
 #include "src/ui/toolkit_host_window_win.h"
@@ -129,6 +130,22 @@ bool WindowObject::SetThumbnailToolTip(const std::string& tooltip) {
   ToolkitHostWindow* window = ToolkitWindowOf(host_window());
   return window->taskbar().SetThumbnailTooltip(window->GetWindowHandle(),
                                                base::UTF8ToUTF16(tooltip));
+}
+
+void WindowObject::SetAppDetails(v8::Isolate* isolate, v8::Local<v8::Object> details_object) {
+  ScriptDictionary details(isolate, details_object);
+  std::u16string app_id;
+  winsys::WindowRelaunchDetails relaunch;
+  details.Get(kAppDetailsAppIdKey, &app_id);
+  base::FilePath icon_path;
+  if (details.Get(kAppDetailsIconPathKey, &icon_path))
+    relaunch.icon_path = base::UTF8ToUTF16(icon_path.value());
+  details.Get(kAppDetailsIconIndexKey, &relaunch.icon_index);
+  details.Get(kAppDetailsCommandKey, &relaunch.command);
+  details.Get(kAppDetailsDisplayNameKey, &relaunch.display_name);
+  const winsys::HWND hwnd = host_window()->GetWindowHandle();
+  winsys::SetWindowAppUserModelID(hwnd, app_id);
+  winsys::SetWindowRelaunchDetails(hwnd, relaunch);
 }
 
 }  // namespace brindlex

@@ -5,10 +5,10 @@
 namespace brindlex {
 
 v8::Local<v8::Value> TimeToScriptDate(v8::Isolate* isolate, base::Time time) {
-  if (time.is_null())
-    return v8::Null(isolate);
+  // The null time is the epoch's Date, as a time that was never set reads everywhere else.
+  const double milliseconds = time.is_null() ? 0 : time.ToJsTime();
   v8::Local<v8::Value> date;
-  if (!v8::Date::New(isolate->GetCurrentContext(), time.ToJsTime()).ToLocal(&date))
+  if (!v8::Date::New(isolate->GetCurrentContext(), milliseconds).ToLocal(&date))
     return v8::Null(isolate);
   return date;
 }

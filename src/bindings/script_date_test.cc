@@ -11,9 +11,13 @@ namespace {
 
 using ScriptDateTest = v8_helpers::testing::V8Test;
 
-TEST_F(ScriptDateTest, NullTimeAndNullStandForEachOther) {
+TEST_F(ScriptDateTest, TheNullTimeIsTheEpochsDateAndNullReadsBackAsIt) {
   v8::HandleScope scope(isolate());
-  EXPECT_TRUE(TimeToScriptDate(isolate(), base::Time())->IsNull());
+  // The null time becomes the epoch's Date, never an invalid one; null reads back as the null
+  // time.
+  v8::Local<v8::Value> never = TimeToScriptDate(isolate(), base::Time());
+  ASSERT_TRUE(never->IsDate());
+  EXPECT_EQ(never.As<v8::Date>()->ValueOf(), 0);
 
   base::Time time = base::Time::FromJsTime(5);
   ASSERT_TRUE(ScriptDateToTime(isolate(), v8::Null(isolate()), &time));

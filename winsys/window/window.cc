@@ -58,6 +58,7 @@ struct WindowRecord {
   std::optional<RECT> thumbnail_clip;
   std::u16string thumbnail_tooltip;
   std::u16string app_user_model_id;
+  WindowRelaunchDetails relaunch;
   // Oldest first.
   struct Subclass {
     SUBCLASSPROC proc = nullptr;
@@ -959,6 +960,24 @@ bool GetWindowAppUserModelID(HWND hwnd, std::u16string* id) {
   if (!record || !id)
     return false;
   *id = record->app_user_model_id;
+  return true;
+}
+
+bool SetWindowRelaunchDetails(HWND hwnd, const WindowRelaunchDetails& details) {
+  Guard guard(System().lock);
+  WindowRecord* record = Find(hwnd);
+  if (!record)
+    return false;
+  record->relaunch = details;
+  return true;
+}
+
+bool GetWindowRelaunchDetails(HWND hwnd, WindowRelaunchDetails* details) {
+  Guard guard(System().lock);
+  WindowRecord* record = Find(hwnd);
+  if (!record || !details)
+    return false;
+  *details = record->relaunch;
   return true;
 }
 

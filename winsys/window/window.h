@@ -386,6 +386,18 @@ bool GetWindowDisplayAffinity(HWND hwnd, DWORD* affinity);
 // it on the taskbar (empty: the process's id groups it). False for a window that does not exist.
 bool SetWindowAppUserModelID(HWND hwnd, std::u16string_view id);
 bool GetWindowAppUserModelID(HWND hwnd, std::u16string* id);
+// The rest of a window's application details in its property store: the icon and the command
+// (with its display name) by which the shell starts the application again from the window's
+// taskbar button. Empty texts leave those entries out.
+struct WindowRelaunchDetails {
+  std::u16string icon_path;
+  int32_t icon_index = 0;
+  std::u16string command;
+  std::u16string display_name;
+  bool operator==(const WindowRelaunchDetails&) const = default;
+};
+bool SetWindowRelaunchDetails(HWND hwnd, const WindowRelaunchDetails& details);
+bool GetWindowRelaunchDetails(HWND hwnd, WindowRelaunchDetails* details);
 // False unless the window has WS_EX_LAYERED, as the system's.
 bool SetLayeredWindowAttributes(HWND hwnd, COLORREF key, uint8_t alpha, DWORD flags);
 bool GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, uint8_t* alpha, DWORD* flags);

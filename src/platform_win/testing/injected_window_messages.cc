@@ -157,6 +157,23 @@ void InjectDesktopMouseMove(int32_t x, int32_t y) {
   winsys::testing::InjectLowLevelMouse(winsys::WM_MOUSEMOVE, x, y);
 }
 
+v8::Local<v8::Value> GetAppDetails(v8::Isolate* isolate, int32_t id) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return {};
+  std::u16string app_id;
+  winsys::WindowRelaunchDetails relaunch;
+  winsys::GetWindowAppUserModelID(hwnd, &app_id);
+  winsys::GetWindowRelaunchDetails(hwnd, &relaunch);
+  ScriptDictionary result = ScriptDictionary::CreateEmpty(isolate);
+  result.Set("appId", base::UTF16ToUTF8(app_id));
+  result.Set("appIconPath", base::UTF16ToUTF8(relaunch.icon_path));
+  result.Set("appIconIndex", relaunch.icon_index);
+  result.Set("relaunchCommand", base::UTF16ToUTF8(relaunch.command));
+  result.Set("relaunchDisplayName", base::UTF16ToUTF8(relaunch.display_name));
+  return result.GetHandle();
+}
+
 void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
                                    v8::Local<v8::Value> module,
                                    v8::Local<v8::Context> context,
@@ -172,6 +189,7 @@ void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
   SetScriptMethod(functions, "injectDesktopMouseMove", &InjectDesktopMouseMove);
   SetScriptMethod(functions, "getTaskbarProgress", &GetTaskbarProgress);
   SetScriptMethod(functions, "getThumbnailButtons", &GetThumbnailButtons);
+  SetScriptMethod(functions, "getAppDetails", &GetAppDetails);
 }
 
 }  // namespace

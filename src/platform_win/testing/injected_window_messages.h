@@ -17,6 +17,7 @@
 //                                          no window id
 //   getTaskbarProgress(id)                 {state, completed, total}
 //   getThumbnailButtons(id)                [{id, flags, tooltip, hasIcon}], hidden slots included
+//   getAppDetails(id)                      the application details the shell keeps for it
 //
 // Threading: the main process's UI thread, which runs the main script.
 #ifndef SRC_PLATFORM_WIN_TESTING_INJECTED_WINDOW_MESSAGES_H_

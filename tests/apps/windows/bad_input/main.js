@@ -50,5 +50,8 @@ app.whenReady().then(() => {
   system.injectSize(win.id, 'restored', 320, 240);
   attempt('hooked after the unhook', () => win.isWindowMessageHooked(WM_SIZE));
   attempt('a hook that is no function', () => win.hookWindowMessage(WM_SIZE, 'no'));
+  win.setAppDetails({ appId: 'org.example.notes', appIconIndex: 2, relaunchCommand: 7,
+                      relaunchDisplayName: 'Notes' });
+  attempt('application details', () => JSON.stringify(system.getAppDetails(win.id)));
   app.quit();
 });
