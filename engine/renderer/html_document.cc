@@ -79,6 +79,12 @@ class TreeBuilder {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA: {
+        // Text the parser put beside text (foster-parented out of a table, say) is one node, as
+        // the HTML parser inserts characters into the text node before them.
+        if (!target->children.empty() && target->children.back()->type == DomNode::Type::kText) {
+          target->children.back()->text += source->v.text.text;
+          return;
+        }
         auto text = std::make_unique<DomNode>();
         text->type = DomNode::Type::kText;
         text->text = source->v.text.text;

@@ -39,6 +39,8 @@ TEST(HtmlDocumentTest, ParsesIntoTheEnginesTree) {
       {"<table><td>x", "#(html(head,body(table(tbody(tr(td('x')))))))"},
       {"<!--c--><b>bold", "#(<!c>,html(head,body(b('bold'))))"},
       {"", "#(html(head,body))"},
+      // Text moved out of a table joins the text before it.
+      {"<table>a<tr>b</table>", "#(html(head,body('ab',table(tbody(tr)))))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
