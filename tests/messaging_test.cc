@@ -1,9 +1,15 @@
 // Black-box tests of messaging: the built `brindlex` runs the small applications under
 // apps/messaging, which print what their ports and pages heard.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/file_path.h"
+#include "engine/base/files.h"
 #include "gtest/gtest.h"
 #include "tests/app_test.h"
 
@@ -147,6 +153,35 @@ TEST_F(MessagingTest, ARendererKilledDuringASynchronousSend) {
             "sync block\n"
             "gone killed\n"
             "late reply sent true, again false\n");
+}
+
+// Whether process `pid` still runs: neither gone nor a zombie that waits for its reaper.
+bool ProcessRuns(int pid) {
+  std::string stat;
+  if (!base::ReadFileToString(base::FilePath("/proc/" + std::to_string(pid) + "/stat"), &stat))
+    return false;
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] != 'Z' &&
+         stat[name_end + 2] != 'X';
+}
+
+// A renderer whose page never yields never hears its channel close: it ends with the main process
+// all the same.
+TEST_F(MessagingTest, AHungRendererEndsWithTheMainProcess) {
+  const ProcessResult result = Run("hung_renderer");
+  // The renderer holds the run's output open while it lives: a run that outlives its timeout is
+  // a renderer that outlived the main process (and was ended with the run).
+  EXPECT_FALSE(result.timed_out) << Describe(result);
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  int pid = 0;
+  ASSERT_EQ(std::sscanf(result.out.c_str(), "renderer %d", &pid), 1) << Describe(result);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 100 && ProcessRuns(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const bool outlived = ProcessRuns(pid);
+  if (outlived)
+    ::kill(pid, SIGKILL);
+  EXPECT_FALSE(outlived) << "renderer " << pid << " outlived its main process";
 }
 
 TEST_F(MessagingTest, HeapSnapshotOfAPageIntoAFileOfTheMainProcess) {

@@ -10,6 +10,7 @@
 #include "engine/base/string_number_conversions.h"
 #include "engine/content/child_process_main.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/parent_process_watch.h"
 #include "engine/content/result_codes.h"
 #include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message_pipe.h"
@@ -31,6 +32,8 @@ int RefuseToStart(const std::string& reason) {
 }  // namespace
 
 int RendererMain(MainFunctionParams params) {
+  // A page that never yields (an endless loop) never reads the channel's close either.
+  EndWithParentProcess();
   const base::CommandLine& command_line = *params.command_line;
   int fd = -1;
   if (!base::StringToInt(command_line.GetSwitchValueASCII(switches::kIpcChannelHandle), &fd) ||
