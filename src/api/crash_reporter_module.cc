@@ -12,6 +12,7 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
 #include "src/bindings/script_date.h"
+#include "src/bindings/script_list_converter.h"
 #include "src/bindings/script_method.h"
 #include "src/common/process_role.h"
 #include "src/startup/builtin_modules.h"
@@ -38,28 +39,7 @@ template <>
 struct Converter<brindlex::CrashExtras> {
   static constexpr std::string_view kExpected = "an object whose values are strings";
   static bool FromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, brindlex::CrashExtras* out) {
-    if (!value->IsObject())
-      return false;
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::Local<v8::Object> object = value.As<v8::Object>();
-    v8::Local<v8::Array> names;
-    if (!object->GetOwnPropertyNames(context).ToLocal(&names))
-      return false;
-    out->entries.clear();
-    for (uint32_t i = 0; i < names->Length(); ++i) {
-      v8::Local<v8::Value> name;
-      v8::Local<v8::Value> entry;
-      std::string name_text;
-      std::string entry_text;
-      if (!names->Get(context, i).ToLocal(&name) || !name->IsString() ||
-          !object->Get(context, name).ToLocal(&entry) || !entry->IsString() ||
-          !Converter<std::string>::FromV8(isolate, name, &name_text) ||
-          !Converter<std::string>::FromV8(isolate, entry, &entry_text)) {
-        return false;
-      }
-      out->entries[std::move(name_text)] = std::move(entry_text);
-    }
-    return true;
+    return brindlex::StringMapFromValue(isolate, value, &out->entries);
   }
 };
 

@@ -162,13 +162,8 @@ bool MessagePortObject::OnPortMessage(ipc::Message* message) {
   for (auto& [wrapper, port] : EntanglePorts(isolate, transferable.TakePorts()))
     port_wrappers.push_back(wrapper);
   v8::Local<v8::Value> data = DeserializeScriptValue(isolate, transferable.message, port_wrappers);
-  v8::Local<v8::Object> event = v8::Object::New(isolate);
-  event->Set(context, v8_helpers::StringToV8(isolate, kMessagePortDataKey), data).Check();
-  event
-      ->Set(context, v8_helpers::StringToV8(isolate, kMessagePortPortsKey),
-            v8::Array::New(isolate, port_wrappers.data(), port_wrappers.size()))
-      .Check();
-  Emit({v8_helpers::StringToV8(isolate, kMessagePortMessageEvent), event});
+  Emit({v8_helpers::StringToV8(isolate, kMessagePortMessageEvent),
+        MessagePortEventObject(context, data, port_wrappers)});
   return true;
 }
 
@@ -179,6 +174,19 @@ void MessagePortObject::Emit(std::vector<v8::Local<v8::Value>> arguments) {
     return;
   v8::Context::Scope context_scope(context);
   CallScriptMethod(isolate(), wrapper, kEmitMethodName, std::move(arguments));
+}
+
+v8::Local<v8::Object> MessagePortEventObject(v8::Local<v8::Context> context,
+                                             v8::Local<v8::Value> data,
+                                             const std::vector<v8::Local<v8::Value>>& ports) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> event = v8::Object::New(isolate);
+  event->Set(context, v8_helpers::StringToV8(isolate, kMessagePortDataKey), data).Check();
+  event
+      ->Set(context, v8_helpers::StringToV8(isolate, kMessagePortPortsKey),
+            v8::Array::New(isolate, const_cast<v8::Local<v8::Value>*>(ports.data()), ports.size()))
+      .Check();
+  return event;
 }
 
 std::vector<std::pair<v8::Local<v8::Object>, MessagePortObject*>> EntanglePorts(

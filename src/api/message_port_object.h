@@ -125,6 +125,12 @@ class MessagePortObject final : public WrappedNativeObject,
   ipc::MessagePortEndpoint endpoint_{this};
 };
 
+// The event object of a port message: `data` under kMessagePortDataKey, the ports' wrappers (an
+// array) under kMessagePortPortsKey. In `context`.
+v8::Local<v8::Object> MessagePortEventObject(v8::Local<v8::Context> context,
+                                             v8::Local<v8::Value> data,
+                                             const std::vector<v8::Local<v8::Value>>& ports);
+
 // A new port for each descriptor, entangled with it and not started, in the same order. Entries
 // whose wrapper cannot be made are left out. Needs an entered context.
 std::vector<std::pair<v8::Local<v8::Object>, MessagePortObject*>> EntanglePorts(

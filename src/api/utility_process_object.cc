@@ -28,6 +28,7 @@
 #include "src/common/exit_codes.h"
 #include "src/ipc/message_port_message.h"
 #include "src/startup/builtin_modules.h"
+#include "src/startup/script_runtime_utilities.h"
 
 namespace brindlex {
 
@@ -49,34 +50,11 @@ std::optional<v8::Local<v8::Value>> PresentValue(v8::Isolate* isolate,
   return value;
 }
 
-// An object whose own enumerable properties all hold strings.
+// An object of strings; arrays and functions are not environments.
 bool EnvironmentMapFromValue(v8::Isolate* isolate,
                              v8::Local<v8::Value> value,
                              std::map<std::string, std::string>* out) {
-  if (!value->IsObject() || value->IsArray() || value->IsFunction())
-    return false;
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  v8::Local<v8::Array> names;
-  if (!object->GetOwnPropertyNames(context).ToLocal(&names))
-    return false;
-  std::map<std::string, std::string> variables;
-  for (uint32_t i = 0; i < names->Length(); ++i) {
-    v8::Local<v8::Value> name;
-    v8::Local<v8::String> name_text;
-    v8::Local<v8::Value> entry;
-    std::string variable;
-    std::string text;
-    if (!names->Get(context, i).ToLocal(&name) || !name->ToString(context).ToLocal(&name_text) ||
-        !object->Get(context, name).ToLocal(&entry) || !entry->IsString() ||
-        !v8_helpers::ConvertFromV8(isolate, name_text, &variable) ||
-        !v8_helpers::ConvertFromV8(isolate, entry, &text)) {
-      return false;
-    }
-    variables[variable] = text;
-  }
-  *out = std::move(variables);
-  return true;
+  return !value->IsArray() && !value->IsFunction() && StringMapFromValue(isolate, value, out);
 }
 
 StdioMode StdioModeFromWord(std::string_view word) {

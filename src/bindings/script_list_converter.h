@@ -29,6 +29,7 @@
 #include <v8.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,12 @@ bool StringListFromValue(v8::Isolate* isolate,
 bool Utf16ListFromValue(v8::Isolate* isolate,
                         v8::Local<v8::Value> value,
                         std::vector<std::u16string>* out);
+
+// An object whose own enumerable string-keyed properties all hold strings, as a map of UTF-8
+// texts (arrays and functions are objects too). False, with `out` unchanged, for anything else.
+bool StringMapFromValue(v8::Isolate* isolate,
+                        v8::Local<v8::Value> value,
+                        std::map<std::string, std::string>* out);
 
 // A script array of the strings, in order; empty when a string is too long for the engine.
 v8::Local<v8::Value> StringListToValue(v8::Isolate* isolate, const std::vector<std::string>& list);

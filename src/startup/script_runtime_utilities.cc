@@ -87,6 +87,18 @@ v8::MaybeLocal<v8::Value> CompileAndCallBuiltin(v8::Local<v8::Context> context,
   return {};
 }
 
+v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> process;
+  if (!context->Global()
+           ->Get(context, v8_helpers::StringToV8(isolate, "process"))
+           .ToLocal(&process) ||
+      !process->IsObject()) {
+    return {};
+  }
+  return process.As<v8::Object>();
+}
+
 void EmitProcessWarning(v8::Local<v8::Context> context,
                         const std::string& message,
                         const std::string& type) {
@@ -96,12 +108,10 @@ void EmitProcessWarning(v8::Local<v8::Context> context,
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> process;
+  v8::Local<v8::Object> process = ProcessObjectOf(context);
   v8::Local<v8::Value> method;
-  if (!context->Global()->Get(context, ToV8(isolate, "process")).ToLocal(&process) ||
-      !process->IsObject() ||
-      !process.As<v8::Object>()
-           ->Get(context, v8_helpers::StringToV8(isolate, kEmitWarningMethod))
+  if (process.IsEmpty() ||
+      !process->Get(context, v8_helpers::StringToV8(isolate, kEmitWarningMethod))
            .ToLocal(&method) ||
       !method->IsFunction()) {
     return;

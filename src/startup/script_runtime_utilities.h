@@ -42,6 +42,9 @@ v8::MaybeLocal<v8::Value> CompileAndCallBuiltin(v8::Local<v8::Context> context,
 
 // Calls process.emitWarning(message, type, "") in `context` (a Node context). Nothing happens
 // when the process object has no such function; a throwing listener is swallowed.
+// The `process` object of `context`'s global; empty when it has none (or reading it threw).
+v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context);
+
 void EmitProcessWarning(v8::Local<v8::Context> context,
                         const std::string& message,
                         const std::string& type);

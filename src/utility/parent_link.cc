@@ -110,14 +110,9 @@ bool ParentLink::OnPortMessage(ipc::Message* message) {
   for (auto& [port_wrapper, port] : EntanglePorts(isolate, transferable.TakePorts()))
     ports.push_back(port_wrapper);
   v8::Local<v8::Value> data = DeserializeScriptValue(isolate, transferable.message, ports);
-  v8::Local<v8::Object> event = v8::Object::New(isolate);
-  event->Set(context, v8_helpers::StringToV8(isolate, kMessagePortDataKey), data).Check();
-  event
-      ->Set(context, v8_helpers::StringToV8(isolate, kMessagePortPortsKey),
-            v8::Array::New(isolate, ports.data(), ports.size()))
-      .Check();
   CallScriptMethod(isolate, wrapper, kEmitMethodName,
-                   {v8_helpers::StringToV8(isolate, kMessagePortMessageEvent), event});
+                   {v8_helpers::StringToV8(isolate, kMessagePortMessageEvent),
+                    MessagePortEventObject(context, data, ports)});
   return true;
 }
 

@@ -10,23 +10,12 @@
 #include "engine/base/logging.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/v8/converter.h"
+#include "src/startup/script_runtime_utilities.h"
 #include "src/utility/parent_link.h"
 
 namespace brindlex {
 
 namespace {
-
-v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Value> process;
-  if (!context->Global()
-           ->Get(context, v8_helpers::StringToV8(isolate, "process"))
-           .ToLocal(&process) ||
-      !process->IsObject()) {
-    return {};
-  }
-  return process.As<v8::Object>();
-}
 
 void StoreEntryScript(v8::Local<v8::Context> context, const std::u16string& script_path) {
   v8::Local<v8::Object> process = ProcessObjectOf(context);
