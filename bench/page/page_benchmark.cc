@@ -12,6 +12,8 @@
 //          it (the page's native-backed DOM, measured as warm navigations to it); against the
 //          same script over plain objects in the bare script engine, in the same run; target at
 //          most 3 over what each takes beyond an empty script
+//   URL    parsing 100k URLs in a page's script (its URL class over the engine's parser), timed by
+//          the page itself; against the plain runtime's script doing the same; target at most 1.2
 // After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,6 +38,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/utf_string_conversions.h"
 #include "engine/content/child_process_main.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/frame_host.h"
@@ -97,6 +100,15 @@ std::string TablePageHtml(bool with_table) {
          (with_table ? kTableScript : "") + "</script></body></html>";
 }
 
+// Parses 100k URLs, each resolved against a base, and leaves the milliseconds it took in
+// `elapsed`.
+constexpr char kUrlParseLoop[] =
+    "const base = 'https://example.com/dir/page.html';"
+    "const start = performance.now(); let total = 0;"
+    "for (let i = 0; i < 100000; ++i) total += new URL('../a/' + i + '/./b?q=' + i + '#f', "
+    "base).href.length;"
+    "const elapsed = performance.now() - start;";
+
 std::string PageHtml() {
   std::string html = "<!doctype html><html><head><title>bench</title><script>";
   html += kInlineScript;
@@ -111,6 +123,7 @@ struct Fixture {
   url::Url page_url;
   url::Url table_url;
   url::Url empty_table_url;
+  url::Url url_parse_page_url;
   std::string html;
   long renderer_peak_kb = 0;
 
@@ -120,6 +133,9 @@ struct Fixture {
     page_url = Write("page.html", html);
     table_url = Write("table.html", TablePageHtml(true));
     empty_table_url = Write("empty.html", TablePageHtml(false));
+    url_parse_page_url =
+        Write("url_parse.html", std::string("<!doctype html><title>0</title><script>") +
+                                    kUrlParseLoop + "document.title = String(elapsed);</script>");
   }
   url::Url Write(const std::string& name, const std::string& text) {
     CHECK(base::WriteFile(dir.GetPath().Append(name), text));
@@ -275,6 +291,36 @@ BENCHMARK(BM_PlainRuntimeDigest64MiB)
     ->UseManualTime()
     ->Iterations(3);
 
+void BM_PageUrlParse(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  auto page = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
+  for (auto _ : state) {
+    LoadAndWait(page.get(), fixture.url_parse_page_url);
+    state.SetIterationTime(std::stod(base::UTF16ToUTF8(page->GetTitle())) / 1000);
+  }
+  page.reset();
+  content::DestroyOwnedRenderProcessHostsForTesting();
+}
+BENCHMARK(BM_PageUrlParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The plain runtime times its own loop, so that its start is not counted.
+void BM_PlainRuntimeUrlParse(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  const std::string result_path = fixture.dir.GetPath().Append("url-parse-ms").value();
+  const std::string script =
+      std::string(kUrlParseLoop) + "require('fs').writeFileSync(process.argv[1], String(elapsed));";
+  for (auto _ : state) {
+    std::string milliseconds;
+    if (!RunPlainRuntime({script, result_path}) ||
+        !base::ReadFileToString(base::FilePath(result_path), &milliseconds)) {
+      state.SkipWithError("the plain runtime did not time its parsing");
+      return;
+    }
+    state.SetIterationTime(std::stod(milliseconds) / 1000);
+  }
+}
+BENCHMARK(BM_PlainRuntimeUrlParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
 // What a navigation's document costs at the least: the parse, a context, the script.
 class InProcessEngine {
  public:
@@ -407,7 +453,11 @@ int main(int argc, char** argv) {
        {.label = "10,000-row table in a page / the same script on plain objects",
         .measured = "BM_TableInPage",
         .baseline = "BM_TableOnPlainObjects",
-        .target = 3.0}});
+        .target = 3.0},
+       {.label = "URL parse x100k in a page / in the plain runtime",
+        .measured = "BM_PageUrlParse",
+        .baseline = "BM_PlainRuntimeUrlParse",
+        .target = 1.2}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   std::printf("peak memory: main process %ld KiB, renderer %ld KiB\n", PeakRssKb(0),

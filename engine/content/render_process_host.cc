@@ -10,6 +10,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/blob_url_registry.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/capture_handle_config.h"
 #include "engine/content/content_browser_client.h"
@@ -131,6 +132,7 @@ RenderProcessHost::RenderProcessHost(BrowserContext* browser_context, std::strin
 
 RenderProcessHost::~RenderProcessHost() {
   weak_factory_.InvalidateWeakPtrs();
+  BlobUrlRegistry::Get().RevokeAllOfProcess(id_);
   connection_.reset();
   for (RenderProcessHostObserver& observer : observers_)
     observer.RenderProcessHostDestroyed(this);
@@ -468,6 +470,23 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
                      std::move(callback).Run(resource);
                    },
                    std::move(callback), frame->GetGlobalId(), cross_origin));
+}
+
+void RenderProcessHost::RegisterBlobURL(int32_t routing_id,
+                                        const std::string& url,
+                                        const std::string& type,
+                                        const std::string& bytes) {
+  // The blob belongs to the frame's committed origin, whatever origin the URL claims: the
+  // registry refuses a URL of another.
+  if (FrameHost* frame = FindFrame(routing_id)) {
+    BlobUrlRegistry::Get().Register(url::Url(url), frame->GetLastCommittedOrigin(), GetID(), type,
+                                    bytes);
+  }
+}
+
+void RenderProcessHost::RevokeBlobURL(int32_t routing_id, const std::string& url) {
+  if (FrameHost* frame = FindFrame(routing_id))
+    BlobUrlRegistry::Get().Revoke(url::Url(url), frame->GetLastCommittedOrigin());
 }
 
 ipc::AssociatedInterfaceRegistry* RenderProcessHost::GetAssociatedInterfaceRegistry() {

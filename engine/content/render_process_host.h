@@ -150,6 +150,11 @@ class RenderProcessHost : public mojom::RendererHost {
                        const std::u16string& default_prompt,
                        DialogCallback callback) override;
   void FetchResource(int32_t routing_id, const std::string& url, FetchCallback callback) override;
+  void RegisterBlobURL(int32_t routing_id,
+                       const std::string& url,
+                       const std::string& type,
+                       const std::string& bytes) override;
+  void RevokeBlobURL(int32_t routing_id, const std::string& url) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,

@@ -86,6 +86,8 @@ enum RendererHostId : uint32_t {
   kGetProcessAssociatedInterfaceId,
   kBindHostReceiverId,
   kQueryPermissionStatusId,
+  kRegisterBlobURLId,
+  kRevokeBlobURLId,
 };
 
 // The routing id of a message of the process as a whole, which names no frame.
@@ -130,6 +132,10 @@ constexpr FieldLayout kDialogFields[] = {{.offset = 16, .kind = FieldKind::kText
 constexpr RecordLayout kDialog{.size = 32, .fields = kDialogFields};
 constexpr FieldLayout kDialogAnswerFields[] = {{.offset = 16, .kind = FieldKind::kText16}};
 constexpr RecordLayout kDialogAnswer{.size = 24, .fields = kDialogAnswerFields};
+constexpr FieldLayout kBlobURLFields[] = {{.offset = 16, .kind = FieldKind::kText},
+                                          {.offset = 24, .kind = FieldKind::kText},
+                                          {.offset = 32, .kind = FieldKind::kBytes}};
+constexpr RecordLayout kBlobURL{.size = 40, .fields = kBlobURLFields};
 constexpr FieldLayout kFetchedFields[] = {{.offset = 16, .kind = FieldKind::kText},
                                           {.offset = 24, .kind = FieldKind::kBytes}};
 constexpr RecordLayout kFetched{.size = 32, .fields = kFetchedFields};
@@ -320,6 +326,8 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .params = &kTwoInts,
      .response = &kRoutingId,
      .sync = true},
+    {.name = "RegisterBlobURL", .id = kRegisterBlobURLId, .params = &kBlobURL},
+    {.name = "RevokeBlobURL", .id = kRevokeBlobURLId, .params = &kIdsAndText},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -1307,6 +1315,23 @@ void RendererHostProxy::QueryPermissionStatus(int32_t routing_id,
   std::move(callback).Run(status);
 }
 
+void RendererHostProxy::RegisterBlobURL(int32_t routing_id,
+                                        const std::string& url,
+                                        const std::string& type,
+                                        const std::string& bytes) {
+  MessageBuilder builder(kRegisterBlobURLId, 0, kBlobURL.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetText(16, url);
+  builder.payload().SetText(24, type);
+  builder.payload().SetBytes(
+      32, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::RevokeBlobURL(int32_t routing_id, const std::string& url) {
+  Send(client_, IdsAndTextMessage(kRevokeBlobURLId, 0, routing_id, 0, url));
+}
+
 void RendererHostProxy::SetCaptureHandleConfig(int32_t routing_id,
                                                const CaptureHandleConfigParams& config) {
   MessageBuilder builder(kSetCaptureHandleConfigId, 0, kCaptureHandleConfig.size);
@@ -1477,6 +1502,25 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
     case kDidChangeBackgroundColorId:
       impl->DidChangeBackgroundColor(routing_id, static_cast<uint32_t>(params.GetInt32(12)));
       return true;
+    case kRegisterBlobURLId: {
+      std::string url;
+      std::string type;
+      std::span<const uint8_t> bytes;
+      if (!params.ReadText(16, &url) || !params.ReadText(24, &type) ||
+          !params.ReadBytesView(32, &bytes)) {
+        return false;
+      }
+      impl->RegisterBlobURL(routing_id, url, type,
+                            std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      return true;
+    }
+    case kRevokeBlobURLId: {
+      std::string url;
+      if (!params.ReadText(16, &url))
+        return false;
+      impl->RevokeBlobURL(routing_id, url);
+      return true;
+    }
     case kSetCaptureHandleConfigId: {
       CaptureHandleConfigParams config;
       config.expose_origin = params.GetBool(12);

@@ -361,6 +361,14 @@ class RendererHost {
   virtual void FetchResource(int32_t routing_id,
                              const std::string& url,
                              FetchCallback callback) = 0;
+  // URL.createObjectURL(): `url` names the blob (`bytes`, `type`) for the frame's document; the
+  // host registers it only when it is a blob: URL of the frame's committed origin.
+  // URL.revokeObjectURL(): forgets it. A host that serves no blobs ignores both.
+  virtual void RegisterBlobURL(int32_t routing_id,
+                               const std::string& url,
+                               const std::string& type,
+                               const std::string& bytes) {}
+  virtual void RevokeBlobURL(int32_t routing_id, const std::string& url) {}
   // window.close() from a page's main frame.
   virtual void RequestClose(int32_t routing_id) = 0;
   // Binds `handle` with the frame host's binder for `name` (the browser client registers them);
@@ -547,6 +555,11 @@ class RendererHostProxy : public RendererHost {
                        const std::u16string& default_prompt,
                        DialogCallback callback) override;
   void FetchResource(int32_t routing_id, const std::string& url, FetchCallback callback) override;
+  void RegisterBlobURL(int32_t routing_id,
+                       const std::string& url,
+                       const std::string& type,
+                       const std::string& bytes) override;
+  void RevokeBlobURL(int32_t routing_id, const std::string& url) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,

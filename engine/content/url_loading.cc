@@ -7,6 +7,7 @@
 #include "engine/base/location.h"
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
+#include "engine/content/blob_url_registry.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
 #include "engine/content/default_url_loader_factory.h"
@@ -72,6 +73,8 @@ class URLLoadJob {
     const bool navigation = params_.navigation_id != 0;
     if (navigation || params_.initiator_origin.scheme() == url::kFileScheme)
       factories_[url::kFileScheme] = std::make_unique<DefaultURLLoaderFactory>();
+    // blob: URLs answer their own origin's documents only (the factory checks the requester).
+    factories_[url::kBlobScheme] = std::make_unique<BlobURLLoaderFactory>();
     if (!client)
       return;
     if (navigation) {

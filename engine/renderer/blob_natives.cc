@@ -1,18 +1,37 @@
 #include "engine/renderer/blob_natives.h"
 
+#include <openssl/rand.h>
+
+#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "engine/renderer/blob_url_registry.h"
+#include "engine/base/logging.h"
+#include "engine/renderer/render_thread.h"
 #include "engine/renderer/script_natives.h"
 #include "engine/renderer/script_text.h"
 #include "engine/renderer/web_interfaces.h"
+#include "engine/url/url.h"
 
 namespace content {
 
 namespace {
 
 using Info = v8::FunctionCallbackInfo<v8::Value>;
+
+// A version 4 UUID from the system's random source.
+std::string NewUuid() {
+  unsigned char bytes[16];
+  CHECK(RAND_bytes(bytes, sizeof(bytes)) == 1);
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+  char text[37];
+  std::snprintf(text, sizeof(text),
+                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return text;
+}
 
 RenderFrame* FrameOf(const Info& info) {
   return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value())->frame;
@@ -28,12 +47,13 @@ void Register(const Info& info) {
   v8::Local<v8::Uint8Array> view = info[0].As<v8::Uint8Array>();
   std::string bytes(view->ByteLength(), '\0');
   view->CopyContents(bytes.data(), bytes.size());
-  v8::Local<v8::String> url;
-  if (Utf8ToScript(isolate, BlobUrlRegistry::ForCurrentThread().Register(
-                                frame->origin(), std::move(bytes), std::move(type)))
-          .ToLocal(&url)) {
-    info.GetReturnValue().Set(url);
-  }
+  // The main process keeps the blob for the frame's committed origin and serves it to the
+  // loads of that origin.
+  const std::string url = std::string(url::kBlobScheme) + ":" + frame->origin() + "/" + NewUuid();
+  RenderThread::Get()->host()->RegisterBlobURL(frame->routing_id(), url, type, bytes);
+  v8::Local<v8::String> script_url;
+  if (Utf8ToScript(isolate, url).ToLocal(&script_url))
+    info.GetReturnValue().Set(script_url);
 }
 
 // revoke(url).
@@ -41,7 +61,7 @@ void Revoke(const Info& info) {
   RenderFrame* frame = FrameOf(info);
   std::string url;
   if (frame && ScriptToUtf8(info.GetIsolate(), info[0], &url))
-    BlobUrlRegistry::ForCurrentThread().Revoke(url, frame->origin());
+    RenderThread::Get()->host()->RevokeBlobURL(frame->routing_id(), url);
 }
 
 }  // namespace

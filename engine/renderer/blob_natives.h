@@ -1,5 +1,6 @@
 // The blob script's native functions: blob: URLs made and revoked for the document
-// (blob_url_registry.h), and the most bytes a page's blob may hold.
+// (kept and served by the main process, engine/content/blob_url_registry.h), and the most bytes a
+// page's blob may hold.
 //
 // Threading: render thread.
 #ifndef ENGINE_RENDERER_BLOB_NATIVES_H_

@@ -12,7 +12,6 @@
 #include "engine/content/content_client.h"
 #include "engine/content/content_renderer_client.h"
 #include "engine/net/net_errors.h"
-#include "engine/renderer/blob_url_registry.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/dom_tree_natives.h"
 #include "engine/renderer/media_query_list.h"
@@ -330,22 +329,10 @@ class DomNatives {
     timing.initiator_type = info[1]->IsString() ? Utf8(isolate, info[1]) : "other";
     timing.start = base::TimeTicks::Now();
     mojom::FetchedResource resource;
-    if (url::Url(url).SchemeIs(url::kBlobScheme)) {
-      // A blob: URL of the document's own origin is read from the renderer's registry.
-      if (const BlobUrlRegistry::Entry* blob =
-              BlobUrlRegistry::ForCurrentThread().Find(url, frame->origin())) {
-        resource.http_status = 200;
-        resource.mime_type = blob->type;
-        resource.body = blob->bytes;
-      } else {
-        resource.net_error = -2;
-      }
-    } else {
-      Host()->FetchResource(frame->routing_id(), url,
-                            base::BindOnce([](mojom::FetchedResource* out,
-                                              const mojom::FetchedResource& in) { *out = in; },
-                                           &resource));
-    }
+    Host()->FetchResource(frame->routing_id(), url,
+                          base::BindOnce([](mojom::FetchedResource* out,
+                                            const mojom::FetchedResource& in) { *out = in; },
+                                         &resource));
     timing.end = base::TimeTicks::Now();
     timing.body_size = resource.body.size();
     timing.status = resource.net_error == 0 ? resource.http_status : 0;

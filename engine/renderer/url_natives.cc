@@ -50,11 +50,17 @@ void Parse(const Info& info) {
     AnswerUrl(info, url::Url(input));
     return;
   }
+  // Pages resolve many URLs against one base (their document's): the last base is kept parsed.
+  thread_local std::string last_base_text;
+  thread_local url::Url last_base;
   std::string base_text;
   if (!ScriptToUtf8(isolate, info[1], &base_text))
     return;
-  const url::Url base(base_text);
-  AnswerUrl(info, base.is_valid() ? base.Resolve(input) : url::Url());
+  if (base_text != last_base_text) {
+    last_base = url::Url(base_text);
+    last_base_text = std::move(base_text);
+  }
+  AnswerUrl(info, last_base.is_valid() ? last_base.Resolve(input) : url::Url());
 }
 
 // setPart(href, part, value): the href after the setter of `part` (url::UrlPart's order) ran.
