@@ -106,8 +106,9 @@ constexpr FieldLayout kCommitFields[] = {
     {.offset = 32, .kind = FieldKind::kText},  {.offset = 40, .kind = FieldKind::kText},
     {.offset = 48, .kind = FieldKind::kText},  {.offset = 56, .kind = FieldKind::kText},
     {.offset = 64, .kind = FieldKind::kBytes}, {.offset = 72, .kind = FieldKind::kText},
+    {.offset = 104, .kind = FieldKind::kText},
 };
-constexpr RecordLayout kCommit{.size = 104, .fields = kCommitFields};
+constexpr RecordLayout kCommit{.size = 112, .fields = kCommitFields};
 // The routing id and the media values (at 12).
 constexpr RecordLayout kMediaValuesRecord{.size = 32};
 constexpr FieldLayout kIdsAndTextFields[] = {{.offset = 16, .kind = FieldKind::kText}};
@@ -576,6 +577,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetText(72, params.user_agent);
   record.SetInt32(80, static_cast<int32_t>(params.base_background_color));
   WriteMediaValues(record, 88, params.media);
+  record.SetText(104, params.preload_script_path);
   Send(client_, std::move(builder));
 }
 
@@ -763,7 +765,8 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       std::span<const uint8_t> body;
       if (!params.ReadText(32, &commit.url) || !params.ReadText(40, &commit.origin) ||
           !params.ReadText(48, &commit.mime_type) || !params.ReadText(56, &commit.charset) ||
-          !params.ReadBytesView(64, &body) || !params.ReadText(72, &commit.user_agent)) {
+          !params.ReadBytesView(64, &body) || !params.ReadText(72, &commit.user_agent) ||
+          !params.ReadText(104, &commit.preload_script_path)) {
         return false;
       }
       commit.body.assign(reinterpret_cast<const char*>(body.data()), body.size());

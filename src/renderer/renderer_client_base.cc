@@ -10,6 +10,7 @@
 #include "engine/url/url.h"
 #include "engine/v8/converter.h"
 #include "src/common/scheme_list_switches.h"
+#include "src/renderer/preload_runner.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/renderer_message_hook.h"
 #include "src/renderer/renderer_message_receiver.h"
@@ -82,9 +83,16 @@ void RendererClientBase::DidCreateScriptContext(content::RenderFrame* render_fra
   }
   if (world_id != (isolated ? kRuntimeWorldId : content::kMainWorldId))
     return;
-  // A remote page never reaches the main process's messaging.
-  if (!ShowsApplicationOwnPage(render_frame))
-    return;
+  // A remote page never reaches the main process's messaging; the application's preload runs in
+  // every main frame's document.
+  if (ShowsApplicationOwnPage(render_frame))
+    InstallMessagingHook(render_frame, context);
+  if (!render_frame->parent())
+    RunPreloadScript(render_frame, context);
+}
+
+void RendererClientBase::InstallMessagingHook(content::RenderFrame* render_frame,
+                                              v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);

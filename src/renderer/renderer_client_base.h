@@ -15,10 +15,12 @@
 // (the web preferences' context isolation): the hook is then out of the page's own scripts' reach,
 // and the main process's messages go there. The world's context is made as the main world's is
 // announced, in main frames; a sub-frame of such a page makes it when a message first needs it.
+// In main frames the page's preload script then runs in that world (preload_runner.h), before
+// the document's own scripts.
 //
 // TODO: the scheme lists of the command line, the frame context observer with the sub-frames
-// setting, and the full and compact clients with their Node environments and preload binding
-// (which take the hook object over from the page's global).
+// setting, and the full and compact clients with their Node environments (the full client's
+// preload with Node's require; both take the hook object over from the page's global).
 //
 // Ownership: the start-up delegate owns the one client for the process's life.
 // Threading: the render thread.
@@ -63,6 +65,11 @@ class RendererClientBase : public content::ContentRendererClient {
                               int world_id) override;
 
  private:
+  // Gives `context` (the runtime's world of a page of the application's own) the page-side
+  // messaging hook.
+  static void InstallMessagingHook(content::RenderFrame* render_frame,
+                                   v8::Local<v8::Context> context);
+
   std::unique_ptr<v8_helpers::PerIsolateData> per_isolate_data_;
 };
 

@@ -71,6 +71,9 @@ static_assert(kWebSettingsDisableDialogsKey.size() == 14 &&
 // The runtime's own scripts of the page (its messaging object, the main process's messages) live
 // in an isolated world of their own, apart from the page's scripts.
 inline constexpr std::string_view kWebSettingsContextIsolationKey = "contextIsolation";
+// The path of the application's script that runs in the page before the page's own scripts (in
+// the runtime's world when the page is isolated).
+inline constexpr std::string_view kWebSettingsPreloadKey = "preload";
 
 class PageWebSettings : public base::SupportsUserData::Data {
  public:
@@ -109,6 +112,8 @@ class PageWebSettings : public base::SupportsUserData::Data {
     return dialog_suppression_message_;
   }
   bool context_isolation() const { return context_isolation_; }
+  // Empty: no preload script.
+  const std::string& preload() const { return preload_; }
 
  private:
   explicit PageWebSettings(content::PageContents* page);
@@ -128,6 +133,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool safe_dialogs_ = false;
   std::optional<std::string> dialog_suppression_message_;
   bool context_isolation_ = false;
+  std::string preload_;
 };
 
 // The record of `page`, or null (also for a null page).

@@ -14,10 +14,16 @@ namespace brindlex {
 void InstallApplicationModule(v8::Local<v8::Context> context,
                               v8::Local<v8::Object> process,
                               v8::Local<v8::Function> require) {
+  InstallApplicationModule(context, process, require, ApplicationModuleNames());
+}
+
+void InstallApplicationModule(v8::Local<v8::Context> context,
+                              v8::Local<v8::Object> process,
+                              v8::Local<v8::Function> require,
+                              std::span<const std::string> names) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8_helpers::TryCatch try_catch(isolate);
-  const std::vector<std::string> names = ApplicationModuleNames();
   v8::Local<v8::Array> module_names = v8::Array::New(isolate, static_cast<int>(names.size()));
   for (size_t i = 0; i < names.size(); ++i) {
     module_names->Set(context, static_cast<uint32_t>(i), v8_helpers::StringToV8(isolate, names[i]))

@@ -9,6 +9,8 @@
 
 #include <v8.h>
 
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace brindlex {
@@ -20,6 +22,12 @@ inline constexpr std::string_view kApplicationModuleScriptId = "brindlex/common/
 void InstallApplicationModule(v8::Local<v8::Context> context,
                               v8::Local<v8::Object> process,
                               v8::Local<v8::Function> require);
+// The same with the members of `module_names` only (a process whose environment is not Node's,
+// such as a page's, links no other modules).
+void InstallApplicationModule(v8::Local<v8::Context> context,
+                              v8::Local<v8::Object> process,
+                              v8::Local<v8::Function> require,
+                              std::span<const std::string> module_names);
 
 }  // namespace brindlex
 

@@ -1,0 +1,46 @@
+// Black-box tests of the renderer's clients: the built `brindlex` runs the small applications
+// under apps/renderer_clients, which print what their pages showed.
+#include <string>
+
+#include "engine/base/file_path.h"
+#include "gtest/gtest.h"
+#include "tests/app_test.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Describe;
+using blackbox::ProcessResult;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kAppsDir[] = BRINDLEX_RENDERER_CLIENTS_APPS_DIR;
+
+class RendererClientsTest : public blackbox::AppTest {
+ protected:
+  ProcessResult Run(std::string_view app) {
+    return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
+  }
+};
+
+// A preload runs before the page's scripts, in the page's world or, when the page is isolated, in
+// the runtime's world, with a require of its own that answers the `brindlex` module and refuses
+// what a page has not. A preload that throws or does not exist leaves the page to load, and the
+// main process hears of it with the path.
+TEST_F(RendererClientsTest, PreloadRunsBeforeThePageAndItsFailuresReachTheMainProcess) {
+  const ProcessResult result = Run("preload");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "plain: preload: brindlex object frozen true same true, fs MODULE_NOT_FOUND, "
+            "require(42) TypeError | - | page sees string\n"
+            "isolated: preload: brindlex object frozen true same true, fs MODULE_NOT_FOUND, "
+            "require(42) TypeError | - | page sees undefined\n"
+            "throwing: - | page sees undefined\n"
+            "throwing heard level 3: Unable to load preload script: ./throws.js / "
+            "Error: the preload gave up\n"
+            "missing: - | page sees undefined\n"
+            "missing heard level 3: Unable to load preload script: ./no_such_preload.js / "
+            "Error: the file could not be read\n");
+}
+
+}  // namespace
+}  // namespace brindlex
