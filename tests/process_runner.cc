@@ -8,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/file_path.h"
 #include "engine/base/files.h"
 #include "engine/base/string_util.h"
+#include "gtest/gtest.h"
 
 extern char** environ;
 
@@ -26,14 +30,38 @@ constexpr std::string_view kOwnVariablePrefix = "BRINDLEX_";
 // Node's options variable, which would reach the plain script runtime.
 constexpr std::string_view kNodeOptionsVariable = "NODE_OPTIONS";
 
+// The sanitizers' option variables: each child gets the test's own options with the exit code
+// that marks a fault (a later option wins) and, for undefined behaviour, the stack of the fault.
+constexpr std::pair<std::string_view, std::string_view> kSanitizerOptions[] = {
+    {"ASAN_OPTIONS", "exitcode=86"},
+    {"UBSAN_OPTIONS", "exitcode=86:print_stacktrace=1"},
+};
+static_assert(kSanitizerExitCode == 86, "kSanitizerOptions names the exit code");
+
+// How a sanitizer's report begins: AddressSanitizer's and LeakSanitizer's error line (a fault
+// signal's too), UndefinedBehaviorSanitizer's fault line.
+constexpr std::string_view kSanitizerReportMarks[] = {
+    "ERROR: AddressSanitizer",
+    "ERROR: LeakSanitizer",
+    ": runtime error: ",
+};
+
+std::string SanitizerOptions(std::string_view name, std::string_view ours) {
+  const char* own = std::getenv(std::string(name).c_str());
+  return own && *own ? std::string(own) + ":" + std::string(ours) : std::string(ours);
+}
+
 std::vector<std::string> ChildEnvironment(
     const std::map<std::string, std::optional<std::string>>& changes) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text = *entry;
     const std::string_view name = text.substr(0, text.find('='));
+    const bool sanitizer_options =
+        std::any_of(std::begin(kSanitizerOptions), std::end(kSanitizerOptions),
+                    [&](const auto& options) { return options.first == name; });
     if (base::StartsWith(name, kOwnVariablePrefix) || name == kNodeOptionsVariable ||
-        changes.count(std::string(name))) {
+        sanitizer_options || changes.count(std::string(name))) {
       continue;
     }
     entries.emplace_back(text);
@@ -41,6 +69,10 @@ std::vector<std::string> ChildEnvironment(
   for (const auto& [name, value] : changes) {
     if (value)
       entries.push_back(name + "=" + *value);
+  }
+  for (const auto& [name, ours] : kSanitizerOptions) {
+    if (!changes.count(std::string(name)))
+      entries.push_back(std::string(name) + "=" + SanitizerOptions(name, ours));
   }
   return entries;
 }
@@ -108,6 +140,17 @@ int ExitCodeOf(int status) {
   if (WIFSIGNALED(status))
     return 128 + WTERMSIG(status);
   return -1;
+}
+
+// A fault the sanitizers found in the child, or in a process it started, fails the test.
+void FailOnSanitizerFault(const std::string& executable, const ProcessResult& result) {
+  const std::string report = FindSanitizerReport(result.err);
+  if (!report.empty()) {
+    ADD_FAILURE() << executable << " (or a process it started) reported a sanitizer fault:\n"
+                  << report;
+  } else if (result.exit_code == kSanitizerExitCode) {
+    ADD_FAILURE() << executable << " ended with the sanitizers' exit code: " << Describe(result);
+  }
 }
 
 }  // namespace
@@ -188,6 +231,7 @@ ProcessResult RunProcess(const std::string& executable,
     result.err +=
         "\n[killed: still running after " + std::to_string(options.timeout_seconds) + " s]\n";
   }
+  FailOnSanitizerFault(executable, result);
   return result;
 }
 
@@ -208,6 +252,16 @@ int StartBackgroundProcess(const std::string& executable, const std::vector<std:
 std::string Describe(const ProcessResult& result) {
   return "exit code " + std::to_string(result.exit_code) + "\n--- stdout:\n" + result.out +
          "--- stderr:\n" + result.err;
+}
+
+std::string FindSanitizerReport(std::string_view err) {
+  size_t first = std::string_view::npos;
+  for (std::string_view mark : kSanitizerReportMarks)
+    first = std::min(first, err.find(mark));
+  if (first == std::string_view::npos)
+    return std::string();
+  const size_t line_start = err.rfind('\n', first);
+  return std::string(err.substr(line_start == std::string_view::npos ? 0 : line_start + 1));
 }
 
 bool Contains(std::string_view text, std::string_view part) {

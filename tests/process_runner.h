@@ -5,6 +5,11 @@
 // NODE_OPTIONS, are removed before the case's variables are applied, so that a developer's shell
 // cannot change what a test sees.
 //
+// A child of a sanitizer build that finds a fault (in itself or in a process it started, which
+// writes to the same standard error) fails the running test: its report in the standard error, or
+// the sanitizers' exit code (kSanitizerExitCode, which every child is given), is a fault whatever
+// the test itself expected.
+//
 // Threading: any thread; each call blocks until the child has ended.
 #ifndef TESTS_PROCESS_RUNNER_H_
 #define TESTS_PROCESS_RUNNER_H_
@@ -16,6 +21,9 @@
 #include <vector>
 
 namespace brindlex::blackbox {
+
+// The exit code the sanitizers end a faulty child with: no code of the runtime's own.
+inline constexpr int kSanitizerExitCode = 86;
 
 struct ProcessResult {
   // The exit code (0 to 255), or 128 + N for a child ended by signal N; -1 when it never ran.
@@ -51,6 +59,10 @@ ProcessResult RunProcess(const std::string& executable,
 
 // The result in words, for failure messages.
 std::string Describe(const ProcessResult& result);
+
+// The first sanitizer report in `err` (a child's standard error), from its first line on; empty
+// when there is none.
+std::string FindSanitizerReport(std::string_view err);
 
 bool Contains(std::string_view text, std::string_view part);
 

@@ -24,6 +24,10 @@ class ContentRendererClient {
 
   // The render thread, its isolate and its channel are up; no frame exists yet.
   virtual void RenderThreadStarted() {}
+  // The render thread is ending: its frames are gone, its isolate (entered, and locked) is still
+  // there for the last time. Whatever the client keeps of the isolate goes now; the client itself
+  // outlives the thread.
+  virtual void RenderThreadWillExit() {}
   // A frame was made (before its first document).
   virtual void RenderFrameCreated(RenderFrame* render_frame) {}
   // A script context of `world_id` was made for the frame's document (the main world's when the

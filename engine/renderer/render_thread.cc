@@ -54,11 +54,15 @@ RenderThread::~RenderThread() {
     v8::Locker locker(isolate_);
     v8::Isolate::Scope isolate_scope(isolate_);
     frames_.clear();
-    // The thread's own handles go while their isolate lives.
+    // The thread's own handles go while their isolate lives, and so does what the client keeps.
     rejections_.clear();
     dom_script_.Reset();
     compiled_scripts_.clear();
     global_template_.Reset();
+    if (ContentClient* client = GetContentClient(); client && client->renderer()) {
+      v8::HandleScope handle_scope(isolate_);
+      client->renderer()->RenderThreadWillExit();
+    }
   }
   channel_.reset();
   loop_watch_.Stop();

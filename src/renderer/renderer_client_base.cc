@@ -67,6 +67,11 @@ void RendererClientBase::RenderThreadStarted() {
       std::make_unique<v8_helpers::PerIsolateData>(thread->isolate(), thread->task_runner());
 }
 
+void RendererClientBase::RenderThreadWillExit() {
+  // The native objects' class templates and callback holders go with the isolate they live in.
+  per_isolate_data_.reset();
+}
+
 void RendererClientBase::RenderFrameCreated(content::RenderFrame* render_frame) {
   // Owns itself; goes with the frame.
   new RendererMessageReceiver(render_frame, &RuntimeScriptContextOf);

@@ -59,6 +59,7 @@ class RendererClientBase : public content::ContentRendererClient {
 
   // content::ContentRendererClient:
   void RenderThreadStarted() override;
+  void RenderThreadWillExit() override;
   void RenderFrameCreated(content::RenderFrame* render_frame) override;
   void DidCreateScriptContext(content::RenderFrame* render_frame,
                               v8::Local<v8::Context> context,
