@@ -165,6 +165,10 @@ std::optional<SingleInstanceMessage> ParseSingleInstancePayload(std::span<const 
       !reader.ReadBytes(kMaxSingleInstanceDataBytes, &data) || !reader.AtEnd()) {
     return std::nullopt;
   }
+  // No folder's name holds a NUL: a path made of these bytes would name another folder, the one
+  // before it.
+  if (std::find(folder.begin(), folder.end(), '\0') != folder.end())
+    return std::nullopt;
   message.working_directory = base::FilePath(ToText(folder));
   message.additional_data.assign(data.begin(), data.end());
   return message;

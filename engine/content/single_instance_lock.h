@@ -18,8 +18,9 @@
 //   u32 argument count, per argument u32 size + bytes, u32 size + working folder,
 //   u32 size + additional data
 // Everything is bounded before it is read (kMaxSingleInstanceMessageBytes and the limits below),
-// and a peer whose credentials (SO_PEERCRED) name another user than the accepted one is dropped
-// before a byte is read. The holder answers one byte: kSingleInstanceAccepted or
+// a working folder that holds a NUL makes the message malformed (no path names it), and a peer
+// whose credentials (SO_PEERCRED) name another user than the accepted one is dropped before a
+// byte is read. The holder answers one byte: kSingleInstanceAccepted or
 // kSingleInstanceRefused.
 //
 // Ownership: whoever asks owns the object; destroying the holder's object stops listening,

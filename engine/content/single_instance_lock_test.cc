@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,14 @@ TEST(SingleInstanceMessageTest, RoundTripsAndRefusesWhatIsMalformedOrTooBig) {
   std::vector<uint8_t> longer(payload.begin(), payload.end());
   longer.push_back(0);
   EXPECT_FALSE(ParseSingleInstancePayload(longer));
+
+  // A working folder with a NUL in it names no folder: its message is refused, not cut short.
+  std::vector<uint8_t> with_nul(payload.begin(), payload.end());
+  const std::string folder = message.working_directory.value();
+  const auto at = std::search(with_nul.begin(), with_nul.end(), folder.begin(), folder.end());
+  ASSERT_NE(at, with_nul.end());
+  at[5] = '\0';
+  EXPECT_FALSE(ParseSingleInstancePayload(with_nul));
 
   std::vector<uint8_t> header(all.begin(), all.begin() + kSingleInstanceHeaderBytes);
   header[0] = 'X';
