@@ -1,10 +1,14 @@
 // Black-box tests of what hostile pages, servers and local programs do to the state of the main
 // process and its renderers: the built `brindlex` runs the applications under apps/hostile, which
 // play the hostile side themselves (a loopback server, a raw socket) and print what they saw.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "engine/base/file_path.h"
+#include "engine/base/files.h"
 #include "gtest/gtest-spi.h"
 #include "gtest/gtest.h"
 #include "tests/app_test.h"
@@ -79,6 +83,108 @@ TEST_F(HostileStateTest, ASingleInstanceMessageWithANulInItsFolderIsRefused) {
             "a folder with a NUL: closed without an answer\n"
             "a plain folder: answered A\n"
             "folders heard: \"/home/user\"\n");
+}
+
+// Cookies are kept within their limits, least recently used going first; prefixed names keep
+// their promise; a negative Max-Age of any length expires; a frame's document carries its own.
+TEST_F(HostileStateTest, HostileServersCannotOverfillOrBendThePagesCookies) {
+  const ProcessResult result = Run("cookies");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  // 200 at once: past 180 the 31 oldest go (150 are left), then 19 more come. 17 sites of 180
+  // after those 169: past 3000 the 301 least recently used go, the first site's before the next.
+  EXPECT_EQ(result.out,
+            "one site set 200 at once: 169 come back, the newest true, the oldest false\n"
+            "seventeen sites set 180 each: 2928 come back, per site 48 180 180 180 180 180 180 180 "
+            "180 180 180 180 180 180 180 180 180\n"
+            "prefixed names over http: plain\n"
+            "after an overflowing negative Max-Age: gone expired\n"
+            "a frame's document carried: true\n");
+}
+
+// A link in the cookie database's place is never followed: nothing is made where it points, and
+// a file it points at keeps its bytes and its mode. The run still works, its cookies in memory.
+TEST_F(HostileStateTest, TheCookieDatabaseNeverFollowsALink) {
+  const base::FilePath file = CookieFile();
+  ASSERT_TRUE(base::CreateDirectory(file.DirName()));
+  const base::FilePath nowhere = base::FilePath(home()).Append("nowhere");
+  ASSERT_EQ(symlink(nowhere.value().c_str(), file.value().c_str()), 0);
+  ProcessResult result = Run("cookies", {"persist"});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "persist carried: kept=1\n");
+  EXPECT_FALSE(base::PathExists(nowhere));
+
+  const base::FilePath elsewhere = base::FilePath(home()).Append("elsewhere");
+  ASSERT_TRUE(base::WriteFile(elsewhere, "the user's own file"));
+  ASSERT_TRUE(base::SetPosixFilePermissions(elsewhere, 0644));
+  ASSERT_EQ(unlink(file.value().c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.value().c_str(), file.value().c_str()), 0);
+  result = Run("cookies", {"persist"});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "persist carried: kept=1\n");
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(elsewhere, &bytes));
+  EXPECT_EQ(bytes, "the user's own file");
+  int mode = 0;
+  ASSERT_TRUE(base::GetPosixFilePermissions(elsewhere, &mode));
+  EXPECT_EQ(mode & 0777, 0644);
+}
+
+// Certificates of a trusted authority that are expired or for another host fail with their own
+// errors (and are asked about as such), not as an authority nobody vouches for.
+TEST_F(HostileStateTest, ExpiredAndWrongHostCertificatesFailWithTheirOwnErrors) {
+  const base::FilePath app = base::FilePath(kAppsDir).Append("certificates");
+  blackbox::ProcessOptions options;
+  options.environment = {{"HOME", home()},
+                         {"XDG_CONFIG_HOME", home() + "/config"},
+                         {"XDG_CACHE_HOME", home() + "/cache"},
+                         {"SSL_CERT_FILE", app.Append("authority.pem").value()},
+                         {"SSL_CERT_DIR", home()}};
+  options.working_directory = home();
+  const ProcessResult result =
+      blackbox::RunProcess(kExecutable, {"brindlex", app.value()}, options);
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "good.pem\n"
+            "  loaded\n"
+            "expired.pem\n"
+            "  asked: net::ERR_CERT_DATE_INVALID\n"
+            "  failed: ERR_CERT_DATE_INVALID\n"
+            "other-host.pem\n"
+            "  asked: net::ERR_CERT_COMMON_NAME_INVALID\n"
+            "  failed: ERR_CERT_COMMON_NAME_INVALID\n");
+}
+
+// With no handler set, the application's own page (a file) is granted a permission's state on its
+// own, and denied it inside a remote page, which answers for its frames as for itself.
+TEST_F(HostileStateTest, AnOwnPageFramedByARemoteOneHasTheRemotePagesPermissions) {
+  const ProcessResult result = Run("permissions-frame");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "alone: granted\n"
+            "framed: denied\n"
+            "remote: denied\n");
+}
+
+// A page that fills its renderer's script heap ends that renderer as out of memory, not crashed;
+// the main process goes on.
+TEST_F(HostileStateTest, ARendererOutOfMemoryIsReportedSo) {
+  const ProcessResult result =
+      Run("renderer-out-of-memory", {"--js-flags=--max-old-space-size=64"});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "renderer gone: oom\n");
+}
+
+// A contents object nothing holds, whose page lives on: collections leave both alone; destroyed,
+// its events fire, and then it goes.
+TEST_F(HostileStateTest, ALivePageKeepsItsContentsObject) {
+  const ProcessResult result = Run("unreferenced-contents", {"--js-flags=--expose-gc"});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "the page loaded\n"
+            "after collections: the page still loads true, contents objects 1\n"
+            "will-destroy\n"
+            "destroyed\n"
+            "after destroy: the page loads false, contents objects 0\n");
 }
 
 }  // namespace

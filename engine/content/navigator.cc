@@ -596,6 +596,14 @@ void Navigator::OnBeginNavigation(FrameHost* frame,
   BeginRendererNavigation(node, frame, url, replace, user_gesture);
 }
 
+void Navigator::OnBeginChildNavigation(FrameHost* frame, const url::Url& url) {
+  FrameTreeNode* node = frame->frame_tree_node();
+  FrameHost* parent = frame->GetParent();
+  if (!node || !parent || node->current_frame_host() != frame)
+    return;
+  BeginRendererNavigation(node, parent, url, /*replace=*/false, /*user_gesture=*/false);
+}
+
 void Navigator::OnNavigateWindow(FrameHost* initiator,
                                  FrameTreeNode* node,
                                  const url::Url& url,

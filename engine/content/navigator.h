@@ -64,6 +64,8 @@ class Navigator {
   void OnDidFailLoad(FrameHost* frame, const url::Url& url, int net_error);
   void OnSameDocumentNavigation(FrameHost* frame, const url::Url& url, bool replace);
   void OnBeginNavigation(FrameHost* frame, const url::Url& url, bool replace, bool user_gesture);
+  // The document of `frame`'s parent asks to load `url` in `frame`; the parent is the initiator.
+  void OnBeginChildNavigation(FrameHost* frame, const url::Url& url);
   // `initiator`, a frame of another page of the group (or of this page), set the location of
   // `node`'s window: a navigation of `node` as its own document would ask for it.
   void OnNavigateWindow(FrameHost* initiator,

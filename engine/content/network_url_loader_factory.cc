@@ -169,7 +169,7 @@ std::string CookieLineOf(BrowserContext* context,
     return std::string();
   const net::SameSiteContext same_site =
       net::ComputeSameSiteContext(url, site_for_cookies, initiator, top_level_navigation, method);
-  return net::CookieLineFor(cookies->GetAllCookies(), url, base::Time::Now(), same_site);
+  return cookies->GetCookieLineForRequest(url, same_site);
 }
 
 // Keeps the cookies of a response's Set-Cookie lines; a line the parser refuses, or one the

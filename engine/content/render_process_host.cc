@@ -372,6 +372,11 @@ void RenderProcessHost::BeginNavigation(int32_t routing_id,
   }
 }
 
+void RenderProcessHost::BeginChildNavigation(int32_t child_routing_id, const std::string& url) {
+  if (FrameHost* frame = FindFrame(child_routing_id); frame && frame->GetPageContents())
+    frame->GetPageContents()->navigator().OnBeginChildNavigation(frame, url::Url(url));
+}
+
 void RenderProcessHost::DidNavigateSameDocument(int32_t routing_id,
                                                 const std::string& url,
                                                 bool replace) {

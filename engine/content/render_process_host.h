@@ -142,6 +142,7 @@ class RenderProcessHost : public mojom::RendererHost {
                        const std::string& url,
                        bool replace,
                        bool user_gesture) override;
+  void BeginChildNavigation(int32_t child_routing_id, const std::string& url) override;
   void DidNavigateSameDocument(int32_t routing_id, const std::string& url, bool replace) override;
   void GoToOffset(int32_t routing_id, int32_t offset) override;
   void RunScriptDialog(int32_t routing_id,

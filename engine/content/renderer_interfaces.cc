@@ -116,6 +116,8 @@ constexpr RecordLayout kIdsAndText{.size = 24, .fields = kIdsAndTextFields};
 // BeginNavigation's second integer: how the page asked.
 constexpr int32_t kBeginNavigationReplace = 1 << 0;
 constexpr int32_t kBeginNavigationUserGesture = 1 << 1;
+// BeginChildNavigation's: the frame's parent asked.
+constexpr int32_t kBeginNavigationByParent = 1 << 2;
 constexpr FieldLayout kScriptResultFields[] = {{.offset = 16, .kind = FieldKind::kText}};
 constexpr RecordLayout kScriptResult{.size = 24, .fields = kScriptResultFields};
 constexpr FieldLayout kDidCommitFields[] = {{.offset = 24, .kind = FieldKind::kText}};
@@ -1007,6 +1009,11 @@ void RendererHostProxy::BeginNavigation(int32_t routing_id,
   Send(client_, IdsAndTextMessage(kBeginNavigationId, 0, routing_id, flags, url));
 }
 
+void RendererHostProxy::BeginChildNavigation(int32_t child_routing_id, const std::string& url) {
+  Send(client_,
+       IdsAndTextMessage(kBeginNavigationId, 0, child_routing_id, kBeginNavigationByParent, url));
+}
+
 void RendererHostProxy::DidNavigateSameDocument(int32_t routing_id,
                                                 const std::string& url,
                                                 bool replace) {
@@ -1395,6 +1402,8 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
         impl->DidFinishLoad(routing_id, url);
       else if (message->name() == kDidFailLoadId)
         impl->DidFailLoad(routing_id, url, second);
+      else if (message->name() == kBeginNavigationId && (second & kBeginNavigationByParent))
+        impl->BeginChildNavigation(routing_id, url);
       else if (message->name() == kBeginNavigationId)
         impl->BeginNavigation(routing_id, url, (second & kBeginNavigationReplace) != 0,
                               (second & kBeginNavigationUserGesture) != 0);

@@ -340,12 +340,15 @@ class RendererHost {
                                 bool fenced,
                                 ChildFrameCallback callback) = 0;
   virtual void FrameDetached(int32_t routing_id) = 0;
-  // The page asks to load `url` in the frame (location, a link, a form, a child's src);
+  // The page asks to load `url` in the frame (location, a link, a form);
   // `user_gesture`: it asked while the user's input was being dispatched to it.
   virtual void BeginNavigation(int32_t routing_id,
                                const std::string& url,
                                bool replace,
                                bool user_gesture) = 0;
+  // The document of the frame's parent asks to load `url` in the frame (an iframe's src): the
+  // parent, not the frame's own empty document, is who asked.
+  virtual void BeginChildNavigation(int32_t child_routing_id, const std::string& url) = 0;
   // The document moved within itself (a fragment, history.pushState / replaceState).
   virtual void DidNavigateSameDocument(int32_t routing_id,
                                        const std::string& url,
@@ -548,6 +551,7 @@ class RendererHostProxy : public RendererHost {
                        const std::string& url,
                        bool replace,
                        bool user_gesture) override;
+  void BeginChildNavigation(int32_t child_routing_id, const std::string& url) override;
   void DidNavigateSameDocument(int32_t routing_id, const std::string& url, bool replace) override;
   void GoToOffset(int32_t routing_id, int32_t offset) override;
   void RunScriptDialog(int32_t routing_id,

@@ -43,6 +43,9 @@ struct CanonicalCookie {
   base::Time creation_time;
   // Null: a session cookie.
   base::Time expiry_time;
+  // When a request last carried it (its creation until then); the store evicts the cookies used
+  // least recently first.
+  base::Time last_access_time;
   bool secure = false;
   bool http_only = false;
   CookieSameSite same_site = CookieSameSite::kUnspecified;

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -149,6 +151,8 @@ std::optional<CanonicalCookie> CookieFromRow(sqlite3_stmt* row) {
   if (!creation_time)
     return std::nullopt;
   cookie.creation_time = *creation_time;
+  // The file keeps no access times: a cookie read back counts as used when it was made.
+  cookie.last_access_time = *creation_time;
   // NULL: a session cookie.
   if (sqlite3_column_type(row, kExpiry) != SQLITE_NULL) {
     const std::optional<int64_t> expiry = IntegerColumn(row, kExpiry);
@@ -195,14 +199,25 @@ bool BindCookie(sqlite3_stmt* insert, const CanonicalCookie& cookie, bool encryp
          sqlite3_bind_int(insert, 10, static_cast<int>(cookie.same_site)) == SQLITE_OK;
 }
 
-// Makes `path` an empty file when there is none, readable by its owner only. SQLite gives the
-// journals it creates beside a database the database's own mode, so they are owner-only too.
-bool CreateOwnerOnlyFile(const base::FilePath& path) {
-  const int fd = HANDLE_EINTR(open(path.value().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly));
+// Makes sure `path` is a regular file of this user's, readable by its owner only, never going
+// through a link: a link there (another program's, or planted) would have the database read,
+// written or made, and its mode changed, wherever it points. A missing file is made empty; a file
+// there already gets its mode through the descriptor opened here, so no other file is touched.
+// SQLite gives the journals it creates beside a database the database's own mode, so they are
+// owner-only too.
+bool PrepareOwnerOnlyFile(const base::FilePath& path, bool create) {
+  int fd = HANDLE_EINTR(open(path.value().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (fd < 0 && errno == ENOENT && create) {
+    fd = HANDLE_EINTR(
+        open(path.value().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly));
+  }
   if (fd < 0)
     return false;
+  struct stat info = {};
+  const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+                      ((info.st_mode & 0777) == kOwnerOnly || fchmod(fd, kOwnerOnly) == 0);
   close(fd);
-  return true;
+  return usable;
 }
 
 }  // namespace
@@ -252,13 +267,18 @@ bool CookieDatabase::Save(const std::vector<CanonicalCookie>& cookies) {
 }
 
 CookieDatabase::OpenResult CookieDatabase::Open(bool create) {
-  if (create && (!base::CreateDirectory(path_.DirName()) || !CreateOwnerOnlyFile(path_)))
+  if (create && !base::CreateDirectory(path_.DirName()))
     return OpenResult::kFailed;
   // A file left by an earlier run or another program may be readable by others.
-  if (!base::SetPosixFilePermissions(path_, kOwnerOnly))
+  if (!PrepareOwnerOnlyFile(path_, create)) {
+    LOG(ERROR) << "the cookie database " << path_.value()
+               << " is not a file of this user's that can be opened";
     return OpenResult::kFailed;
+  }
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path_.value().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // Nor does SQLite follow a link that replaced the file since.
+  const int rc = sqlite3_open_v2(path_.value().c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   // SQLite hands out a connection even when it fails, to be closed all the same.
   db_.reset(db);
   if (rc != SQLITE_OK)

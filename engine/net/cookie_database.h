@@ -1,6 +1,11 @@
 // CookieDatabase: the cookies of a network context kept on disk between runs, in an SQLite
 // database readable and writable by its owner only.
 //
+// The file is only ever a regular file of this user's, opened without following a symbolic link:
+// a link in its place (or anything else there) is neither read nor written, made nor given a mode,
+// and counts as a database that cannot be opened (below). The mode is set on the file opened, never
+// on a name that could lead elsewhere.
+//
 // The database holds one table, `cookies`, keyed by (name, domain, path, partition_key), with
 // its layout's version in `PRAGMA user_version`. Times are microseconds since the Unix epoch as
 // 64-bit integers, exact to the microsecond; a session cookie's expiry is NULL. The statements

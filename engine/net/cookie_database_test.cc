@@ -1,6 +1,7 @@
 #include "engine/net/cookie_database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -95,9 +96,12 @@ TEST_F(CookieDatabaseTest, KeepsEveryFieldAndTheFullTimes) {
   full.secure = true;
   full.http_only = true;
   full.same_site = CookieSameSite::kStrictMode;
-  const std::vector<CanonicalCookie> cookies = {full, Cookie("session", base::Time()),
-                                                Cookie("expired", kNow),
-                                                Cookie("lax", kNow + base::Microseconds(1))};
+  std::vector<CanonicalCookie> cookies = {full, Cookie("session", base::Time()),
+                                          Cookie("expired", kNow),
+                                          Cookie("lax", kNow + base::Microseconds(1))};
+  // The file keeps no access times: a cookie read back was last used when it was made.
+  for (CanonicalCookie& cookie : cookies)
+    cookie.last_access_time = cookie.creation_time;
   ASSERT_TRUE(CookieDatabase(path_).Save(cookies));
 
   EXPECT_EQ(CookieDatabase(path_).Load(kNow),
@@ -204,6 +208,35 @@ TEST_F(CookieDatabaseTest, ADatabaseThatCannotBeOpenedIsNotReplaced) {
   }
   EXPECT_FALSE(base::PathExists(damaged_));
   EXPECT_EQ(Names(CookieDatabase(path_).Load(kNow)), std::vector<std::string>{"kept"});
+}
+
+// A link in the database's place is never followed: the file it names is neither made, read,
+// written nor given another mode. A file of the database's own with a wider mode is narrowed.
+TEST_F(CookieDatabaseTest, ALinkInItsPlaceIsNeverFollowed) {
+  ASSERT_TRUE(base::CreateDirectory(path_.DirName()));
+  const base::FilePath elsewhere = temp_dir_.GetPath().Append("elsewhere");
+  ASSERT_EQ(symlink(elsewhere.value().c_str(), path_.value().c_str()), 0);
+  EXPECT_FALSE(CookieDatabase(path_).Save({Cookie("planted", base::Time())}));
+  EXPECT_FALSE(base::PathExists(elsewhere));
+
+  const base::FilePath other = temp_dir_.GetPath().Append("other");
+  ASSERT_TRUE(CookieDatabase(other).Save({Cookie("other", base::Time())}));
+  ASSERT_TRUE(base::SetPosixFilePermissions(other, 0644));
+  ASSERT_EQ(unlink(path_.value().c_str()), 0);
+  ASSERT_EQ(symlink(other.value().c_str(), path_.value().c_str()), 0);
+  {
+    CookieDatabase database(path_);
+    EXPECT_TRUE(database.Load(kNow).empty());
+    EXPECT_FALSE(database.Save({Cookie("new", base::Time())}));
+  }
+  int mode = 0;
+  ASSERT_TRUE(base::GetPosixFilePermissions(other, &mode));
+  EXPECT_EQ(mode & 0777, 0644);
+
+  // The database's own file, left readable by others, is narrowed when it is opened.
+  EXPECT_EQ(Names(CookieDatabase(other).Load(kNow)), std::vector<std::string>{"other"});
+  ASSERT_TRUE(base::GetPosixFilePermissions(other, &mode));
+  EXPECT_EQ(mode & 0777, 0600);
 }
 
 class EncryptedCookieDatabaseTest : public CookieDatabaseTest {

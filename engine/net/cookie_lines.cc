@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <ctime>
+#include <limits>
 
 #include "engine/base/string_util.h"
 #include "engine/net/idn.h"
@@ -16,6 +17,14 @@ namespace {
 
 // What a single cookie may weigh, name and value together, before it is refused.
 constexpr size_t kMaxCookieBytes = 4096;
+
+// The longest a cookie may last from when it is set, whatever its Max-Age or Expires says.
+constexpr int64_t kMaxCookieLifetimeSeconds = 400 * 24 * 60 * 60;
+
+// The name prefixes that bind a cookie to a secure origin (and, for the host prefix, to the very
+// host and the whole of its paths); matched in any case, so that no spelling slips past.
+constexpr std::string_view kSecurePrefix = "__Secure-";
+constexpr std::string_view kHostPrefix = "__Host-";
 
 std::string_view Trim(std::string_view text) {
   const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
@@ -131,6 +140,37 @@ std::optional<base::Time> ParseCookieDate(std::string_view text) {
   return base::Time::FromSecondsSinceUnixEpoch(static_cast<double>(timegm(&parts)));
 }
 
+// A Max-Age value: digits, perhaps after a '-'. One too large to hold stands for the furthest
+// time either way, so that a huge negative age still expires the cookie.
+std::optional<int64_t> ParseMaxAge(std::string_view text) {
+  int64_t seconds = 0;
+  const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (at != text.data() + text.size())
+    return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    return text.front() == '-' ? std::numeric_limits<int64_t>::min()
+                               : std::numeric_limits<int64_t>::max();
+  }
+  if (error != std::errc())
+    return std::nullopt;
+  return seconds;
+}
+
+bool HasPrefixInAnyCase(std::string_view name, std::string_view prefix) {
+  return name.size() >= prefix.size() &&
+         base::EqualsCaseInsensitiveASCII(name.substr(0, prefix.size()), prefix);
+}
+
+// Whether a cookie named with a prefix keeps the promise its name makes: "__Secure-" ones are
+// Secure (and so come from https:), "__Host-" ones are Secure, name no Domain and live at "/".
+bool KeepsItsPrefix(const CanonicalCookie& cookie, bool names_domain) {
+  if (HasPrefixInAnyCase(cookie.name, kSecurePrefix))
+    return cookie.secure;
+  if (HasPrefixInAnyCase(cookie.name, kHostPrefix))
+    return cookie.secure && !names_domain && cookie.path == "/";
+  return true;
+}
+
 }  // namespace
 
 std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
@@ -174,9 +214,7 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
     } else if (name == "expires") {
       expires = ParseCookieDate(value);
     } else if (name == "max-age") {
-      int64_t seconds = 0;
-      const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (error == std::errc() && at == value.data() + value.size())
+      if (std::optional<int64_t> seconds = ParseMaxAge(value))
         max_age = seconds;
     } else if (name == "secure") {
       cookie.secure = true;
@@ -211,12 +249,17 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
     cookie.domain = host;
   }
   cookie.path = path && !path->empty() && path->front() == '/' ? *path : DefaultPath(url);
+  if (!KeepsItsPrefix(cookie, domain && !domain->empty()))
+    return std::nullopt;
   cookie.creation_time = now;
+  const base::Time latest = now + base::Seconds(kMaxCookieLifetimeSeconds);
   if (max_age) {
     // The earliest time there is: the cookie is gone on arrival.
-    cookie.expiry_time = *max_age <= 0 ? base::Time::UnixEpoch() : now + base::Seconds(*max_age);
+    cookie.expiry_time = *max_age <= 0                           ? base::Time::UnixEpoch()
+                         : *max_age >= kMaxCookieLifetimeSeconds ? latest
+                                                                 : now + base::Seconds(*max_age);
   } else if (expires) {
-    cookie.expiry_time = *expires;
+    cookie.expiry_time = std::min(*expires, latest);
   }
   return cookie;
 }

@@ -5,8 +5,11 @@
 // empty name, a control character, a name and value over 4096 bytes, a Domain attribute the
 // URL's host is not inside, a Domain that is a public suffix ("co.uk", "com": every site under it
 // would share the cookie; registry_controlled_domain.h) other than the host itself, a Domain of
-// another IP address, Secure from a URL that is not https:, or SameSite=None without Secure (a
-// cookie sent on every cross-site request must at least never travel in the clear). Attributes
+// another IP address, Secure from a URL that is not https:, SameSite=None without Secure (a
+// cookie sent on every cross-site request must at least never travel in the clear), a name that
+// begins "__Secure-" without Secure, or "__Host-" without Secure, with a Domain or with a Path
+// other than "/" (the prefixes, in any case, are the site's promise that no other host or
+// insecure page could have set the cookie). Attributes
 // the line does not understand are ignored, as an Expires date that cannot be read is (the
 // cookie lasts for the session). Hosts and domains are matched, and a cookie's domain kept, in
 // their ASCII form (idn.h), so a Unicode Domain and its "xn--" form are one.
@@ -73,8 +76,9 @@ SameSiteContext ComputeSameSiteContextForResponse(const url::Url& url,
 bool IsCookieSetPermitted(const CanonicalCookie& cookie, SameSiteContext context);
 
 // The cookie a response from `url` sets with `line` (a Set-Cookie value), created at `now`; none
-// for a line that is refused (see the file comment). A cookie whose Max-Age is 0 or less comes
-// back already expired, so that storing it deletes the one it replaces.
+// for a line that is refused (see the file comment). A cookie whose Max-Age is 0 or less (however
+// many digits it has) comes back already expired, so that storing it deletes the one it replaces;
+// none lasts longer than 400 days from `now`, whatever its Max-Age or Expires says.
 std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
                                                   std::string_view line,
                                                   base::Time now);

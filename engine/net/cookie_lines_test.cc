@@ -128,8 +128,16 @@ TEST(CookieLinesTest, ExpiryComesFromMaxAgeBeforeExpires) {
       {"; Max-Age=60; Expires=Wed, 21 Oct 2026 07:28:00 GMT", 1'800'000'060},
       {"; Max-Age=0", 0},
       {"; Max-Age=-5", 0},
+      // Too many digits to hold: still expired, never a cookie for the session.
+      {"; Max-Age=-99999999999999999999", 0},
+      {"; Max-Age=-99999999999999999999; Expires=Wed, 21 Oct 2026 07:28:00 GMT", 0},
+      // Nothing lasts beyond 400 days, however far the server asks.
+      {"; Max-Age=99999999999999999999", 1'800'000'000 + 400 * 86400},
+      {"; Max-Age=9223372036854775807", 1'800'000'000 + 400 * 86400},
+      {"; Expires=Wed, 21 Oct 2099 07:28:00 GMT", 1'800'000'000 + 400 * 86400},
       {"; Expires=not a date", std::nullopt},
       {"; Max-Age=soon", std::nullopt},
+      {"; Max-Age=-", std::nullopt},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.attributes);
@@ -141,6 +149,31 @@ TEST(CookieLinesTest, ExpiryComesFromMaxAgeBeforeExpires) {
     } else {
       EXPECT_EQ(cookie->expiry_time, base::Time::FromSecondsSinceUnixEpoch(*test.expiry_seconds));
     }
+  }
+}
+
+TEST(CookieLinesTest, PrefixedNamesKeepTheirPromise) {
+  struct Case {
+    const char* url;
+    const char* line;
+    bool kept;
+  } cases[] = {
+      {"https://a.example/dir/page", "__Secure-id=1; Secure", true},
+      {"https://a.example/", "__Secure-id=1", false},
+      {"https://a.example/", "__SECURE-id=1", false},
+      {"http://a.example/", "__Secure-id=1; Secure", false},
+      {"https://a.example/", "__Secure-id=1; Secure; Domain=a.example; Path=/dir", true},
+      {"https://a.example/dir/page", "__Host-id=1; Secure; Path=/", true},
+      {"https://a.example/", "__host-id=1; Path=/", false},
+      {"https://a.example/", "__Host-id=1; Secure; Path=/; Domain=a.example", false},
+      // Without a Path the cookie lives in the page's folder, not at the root.
+      {"https://a.example/dir/page", "__Host-id=1; Secure", false},
+      {"https://a.example/", "__Host-id=1; Secure; Path=/dir", false},
+      {"https://a.example/", "__Hostile=1", true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.url) + " " + test.line);
+    EXPECT_EQ(ParseSetCookieLine(url::Url(test.url), test.line, kNow).has_value(), test.kept);
   }
 }
 

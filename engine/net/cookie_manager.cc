@@ -31,6 +31,10 @@ std::vector<CanonicalCookie> CookieManager::GetAllCookies() {
   return store_.GetAllCookies();
 }
 
+std::string CookieManager::GetCookieLineForRequest(const url::Url& url, SameSiteContext context) {
+  return store_.GetCookieLineForRequest(url, context);
+}
+
 void CookieManager::FlushCookieStore() {
   store_.Flush();
 }

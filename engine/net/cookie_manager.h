@@ -18,6 +18,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/base/callback_list.h"
@@ -44,6 +45,7 @@ class CookieManager {
   bool DeleteCanonicalCookie(const CanonicalCookie& cookie);
   int DeleteAll();
   std::vector<CanonicalCookie> GetAllCookies();
+  std::string GetCookieLineForRequest(const url::Url& url, SameSiteContext context);
   void FlushCookieStore();
 
   // Sends `listener` every later change of the partition's cookies, until its pipe closes. An

@@ -1,13 +1,48 @@
 #include "engine/net/cookie_store.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "engine/base/callback.h"
 #include "engine/base/location.h"
 #include "engine/base/task_runner.h"
+#include "engine/net/registry_controlled_domain.h"
 
 namespace net {
+
+namespace {
+
+// What the per-domain limit counts by: the registrable domain of the cookie's host ("a.example"
+// for ".www.a.example"), or the host itself where it has none (an address, a single label).
+std::string_view HostOf(const CanonicalCookie& cookie) {
+  std::string_view host = cookie.domain;
+  if (!host.empty() && host.front() == '.')
+    host.remove_prefix(1);
+  return host;
+}
+
+std::string DomainKeyOf(const CanonicalCookie& cookie) {
+  const std::string_view host = HostOf(cookie);
+  std::string registrable = GetDomainAndRegistry(host);
+  return registrable.empty() ? std::string(host) : registrable;
+}
+
+// Whether `cookie` counts against `key`'s limit. A registrable domain ends its hosts, so the
+// suffix test spares the look-up for every cookie of another site.
+bool HasDomainKey(const CanonicalCookie& cookie, std::string_view key) {
+  const std::string_view host = HostOf(cookie);
+  if (host == key)
+    return true;
+  if (host.size() <= key.size() || !host.ends_with(key) ||
+      host[host.size() - key.size() - 1] != '.')
+    return false;
+  return DomainKeyOf(cookie) == key;
+}
+
+}  // namespace
 
 CookieStore::CookieStore(Clock clock, std::optional<Persistence> persistence)
     : clock_(std::move(clock)) {
@@ -36,6 +71,8 @@ bool CookieStore::SetCanonicalCookie(CanonicalCookie cookie) {
   const base::Time now = clock_();
   if (cookie.creation_time.is_null())
     cookie.creation_time = now;
+  if (cookie.last_access_time.is_null())
+    cookie.last_access_time = cookie.creation_time;
   auto existing = std::find_if(cookies_.begin(), cookies_.end(),
                                [&](const CanonicalCookie& c) { return c.IsEquivalent(cookie); });
   const bool expired = cookie.IsExpired(now);
@@ -48,6 +85,7 @@ bool CookieStore::SetCanonicalCookie(CanonicalCookie cookie) {
     return true;
   cookies_.push_back(cookie);
   Report(cookie, CookieChangeCause::kInserted);
+  EvictOverLimits(cookie);
   return true;
 }
 
@@ -77,6 +115,17 @@ std::vector<CanonicalCookie> CookieStore::GetAllCookies() {
   return cookies_;
 }
 
+std::string CookieStore::GetCookieLineForRequest(const url::Url& url, SameSiteContext context) {
+  RemoveExpired();
+  const base::Time now = clock_();
+  for (CanonicalCookie& cookie : cookies_) {
+    if (IsCookieSentTo(cookie, url, now, context))
+      cookie.last_access_time = now;
+  }
+  // An access alone is not worth a write: the time goes to disk with the next change.
+  return CookieLineFor(cookies_, url, now, context);
+}
+
 base::CallbackListSubscription CookieStore::AddChangeCallback(
     ChangeCallbackList::CallbackType callback) {
   return change_callbacks_.Add(std::move(callback));
@@ -93,6 +142,45 @@ void CookieStore::RemoveExpired() {
   });
   for (const CanonicalCookie& cookie : expired)
     Report(cookie, CookieChangeCause::kExpired);
+}
+
+void CookieStore::EvictOverLimits(const CanonicalCookie& kept) {
+  const std::string domain = DomainKeyOf(kept);
+  const auto same_domain = [&domain](const CanonicalCookie& cookie) {
+    return HasDomainKey(cookie, domain);
+  };
+  const size_t in_domain =
+      static_cast<size_t>(std::count_if(cookies_.begin(), cookies_.end(), same_domain));
+  if (in_domain > kMaxCookiesPerDomain)
+    Evict(in_domain - (kMaxCookiesPerDomain - kDomainPurgeCookies), kept, same_domain);
+  if (cookies_.size() > kMaxCookies)
+    Evict(cookies_.size() - (kMaxCookies - kPurgeCookies), kept,
+          [](const CanonicalCookie&) { return true; });
+}
+
+void CookieStore::Evict(size_t count,
+                        const CanonicalCookie& kept,
+                        const std::function<bool(const CanonicalCookie&)>& in_scope) {
+  std::vector<const CanonicalCookie*> candidates;
+  for (const CanonicalCookie& cookie : cookies_) {
+    if (in_scope(cookie) && !cookie.IsEquivalent(kept))
+      candidates.push_back(&cookie);
+  }
+  count = std::min(count, candidates.size());
+  // Stable: of cookies used at the same time (one response's), the first set goes first.
+  std::stable_sort(
+      candidates.begin(), candidates.end(), [](const CanonicalCookie* a, const CanonicalCookie* b) {
+        return std::tie(a->secure, a->last_access_time) < std::tie(b->secure, b->last_access_time);
+      });
+  std::vector<CanonicalCookie> evicted;
+  for (size_t i = 0; i < count; ++i)
+    evicted.push_back(*candidates[i]);
+  std::erase_if(cookies_, [&](const CanonicalCookie& cookie) {
+    return std::any_of(evicted.begin(), evicted.end(),
+                       [&](const CanonicalCookie& gone) { return gone.IsEquivalent(cookie); });
+  });
+  for (const CanonicalCookie& cookie : evicted)
+    Report(cookie, CookieChangeCause::kEvicted);
 }
 
 void CookieStore::Report(const CanonicalCookie& cookie, CookieChangeCause cause) {

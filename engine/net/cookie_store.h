@@ -14,7 +14,11 @@
 // the store keeps them too: they end with the run, as the user expects of a cookie without an
 // expiry time.
 //
-// TODO: the limits per domain and in total that evict cookies (kEvicted).
+// A store holds at most kMaxCookiesPerDomain cookies of one domain (the registrable domain, or
+// the host where there is none) and kMaxCookies in all. A cookie that goes past a limit evicts
+// (kEvicted) a batch of the others, least recently used first, and cookies that are not Secure
+// before any Secure one: a page over http: cannot push an https: site's cookies out by setting its
+// own. The cookie that was set is never among them.
 //
 // Ownership: the partition's cookie manager owns its store. Threading: one sequence.
 #ifndef ENGINE_NET_COOKIE_STORE_H_
@@ -23,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/base/callback_list.h"
@@ -31,11 +36,20 @@
 #include "engine/base/weak_ptr.h"
 #include "engine/net/canonical_cookie.h"
 #include "engine/net/cookie_database.h"
+#include "engine/net/cookie_lines.h"
+#include "engine/url/url.h"
 
 namespace net {
 
 class CookieStore {
  public:
+  static constexpr size_t kMaxCookiesPerDomain = 180;
+  // How many go when one domain passes its limit.
+  static constexpr size_t kDomainPurgeCookies = 30;
+  static constexpr size_t kMaxCookies = 3000;
+  // How many go when the store passes its limit.
+  static constexpr size_t kPurgeCookies = 300;
+
   using Clock = std::function<base::Time()>;
   using ChangeCallbackList = base::RepeatingCallbackList<void(const CookieChangeInfo&)>;
 
@@ -57,9 +71,9 @@ class CookieStore {
   CookieStore& operator=(const CookieStore&) = delete;
   ~CookieStore();
 
-  // Stores `cookie`, replacing the equivalent one (see the file comment). A null creation time
-  // becomes the current time. False, and nothing changes, for a cookie without a name and value
-  // or without a domain.
+  // Stores `cookie`, replacing the equivalent one, and evicts what goes past a limit (see the file
+  // comment). A null creation time becomes the current time, a null last-access time the creation
+  // time. False, and nothing changes, for a cookie without a name and value or without a domain.
   bool SetCanonicalCookie(CanonicalCookie cookie);
   // Deletes the cookie equivalent to `cookie`; false when none is stored.
   bool DeleteCanonicalCookie(const CanonicalCookie& cookie);
@@ -67,6 +81,9 @@ class CookieStore {
   int DeleteAll();
   // The cookies that have not expired, in the order they were set.
   std::vector<CanonicalCookie> GetAllCookies();
+  // The Cookie line a request to `url` in `context` carries (CookieLineFor, cookie_lines.h); the
+  // cookies it carries count as used now.
+  std::string GetCookieLineForRequest(const url::Url& url, SameSiteContext context);
 
   // Writes a change not yet written now, instead of in its task.
   void Flush();
@@ -77,6 +94,13 @@ class CookieStore {
 
  private:
   void RemoveExpired();
+  // Evicts cookies other than `kept` while the domain of `kept`, or the store, is past its limit.
+  void EvictOverLimits(const CanonicalCookie& kept);
+  // Evicts `count` of the cookies that `in_scope` picks, never `kept`: the least recently used
+  // first, those that are not Secure before any that is.
+  void Evict(size_t count,
+             const CanonicalCookie& kept,
+             const std::function<bool(const CanonicalCookie&)>& in_scope);
   void Report(const CanonicalCookie& cookie, CookieChangeCause cause);
   void ScheduleSave();
   void SaveIfChanged();

@@ -1,8 +1,10 @@
 #include "engine/net/cookie_store.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/files.h"
@@ -125,6 +127,61 @@ TEST_F(CookieStoreTest, EquivalenceIsNameDomainAndPath) {
   store_.SetCanonicalCookie(other_path);
   EXPECT_EQ(Names(), (std::vector<std::string>{"a=1", "a=2", "a=3"}));
   EXPECT_EQ(store_.GetAllCookies()[0].creation_time, kStart);
+}
+
+// Past a limit, a batch of the others goes: those that are not Secure before any that is, each
+// kind least recently used first (a request's use counts), never the cookie just set.
+TEST_F(CookieStoreTest, LimitsEvictTheLeastRecentlyUsedInsecureCookiesFirst) {
+  const auto set = [this](std::string name, std::string domain, bool secure,
+                          std::string path = "/elsewhere") {
+    CanonicalCookie cookie = Cookie(std::move(name), "1");
+    cookie.domain = std::move(domain);
+    cookie.secure = secure;
+    cookie.path = std::move(path);
+    now_ = now_ + base::Seconds(1);
+    ASSERT_TRUE(store_.SetCanonicalCookie(cookie));
+  };
+  const auto count = [this](std::string_view suffix) {
+    size_t found = 0;
+    for (const CanonicalCookie& cookie : store_.GetAllCookies())
+      found += std::string_view(cookie.domain).ends_with(suffix);
+    return found;
+  };
+  set("secure-old", "a.example", true);
+  set("insecure-0", ".a.example", false, "/");
+  for (size_t i = 1; i < 100; ++i)
+    set("insecure-" + std::to_string(i), ".a.example", false);
+  // A request uses the first insecure one again; the sub-domain's cookies count with the site's.
+  now_ = now_ + base::Seconds(1);
+  EXPECT_EQ(
+      store_.GetCookieLineForRequest(url::Url("http://www.a.example/"), SameSiteContext::kStrict),
+      "insecure-0=1");
+  for (size_t i = 100; i < CookieStore::kMaxCookiesPerDomain - 1; ++i)
+    set("secure-" + std::to_string(i), "www.a.example", true);
+  EXPECT_EQ(count("a.example"), CookieStore::kMaxCookiesPerDomain);
+  EXPECT_TRUE(std::find(changes_.begin(), changes_.end(), "insecure-1=1 5") == changes_.end());
+
+  changes_.clear();
+  set("newest", "a.example", false);
+  EXPECT_EQ(count("a.example"),
+            CookieStore::kMaxCookiesPerDomain + 1 - (CookieStore::kDomainPurgeCookies + 1));
+  std::vector<std::string> expected;
+  for (size_t i = 1; i <= CookieStore::kDomainPurgeCookies + 1; ++i)
+    expected.push_back("insecure-" + std::to_string(i) + "=1 5");
+  expected.insert(expected.begin(), "newest=1 0");
+  EXPECT_EQ(changes_, expected);
+
+  // Another site's cookies are not this domain's to lose; the total limit takes from all.
+  changes_.clear();
+  for (size_t i = 0; store_.GetAllCookies().size() < CookieStore::kMaxCookies; ++i)
+    set("b" + std::to_string(i), "b" + std::to_string(i % 100) + ".example", false);
+  EXPECT_EQ(changes_.size(), CookieStore::kMaxCookies - 150);
+  changes_.clear();
+  set("last", "c.example", true);
+  EXPECT_EQ(store_.GetAllCookies().size(), CookieStore::kMaxCookies - CookieStore::kPurgeCookies);
+  // All 70 insecure cookies of a.example were the least recently used: its 80 secure ones stay.
+  EXPECT_EQ(count("a.example"), 80u);
+  EXPECT_EQ(changes_.size(), 1 + CookieStore::kPurgeCookies + 1);
 }
 
 // A store with a database: what a run leaves there is what the next run starts with.

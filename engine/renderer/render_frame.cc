@@ -412,7 +412,7 @@ class DomNatives {
       child->CommitInitialDocument();
     } else {
       child->awaiting_commit_ = true;
-      Host()->BeginNavigation(child_routing_id, src, false, false);
+      Host()->BeginChildNavigation(child_routing_id, src);
     }
     info.GetReturnValue().Set(child_routing_id);
   }
