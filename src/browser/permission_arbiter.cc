@@ -347,11 +347,13 @@ PermissionStatus PermissionArbiter::GetPermissionStatusForCurrentDocument(
     return PermissionStatus::kDenied;
   base::Value::Dict details;
   // As URL text, the form every other status query gives its handler.
-  details.Set(kPermissionEmbeddingOriginKey,
-              url::Url(frame->GetMainFrame()->GetLastCommittedOrigin().Serialize()).href());
+  const url::Url embedding_url(frame->GetMainFrame()->GetLastCommittedOrigin().Serialize());
+  details.Set(kPermissionEmbeddingOriginKey, embedding_url.href());
   const url::Url requesting_url(frame->GetLastCommittedOrigin().Serialize());
+  // The embedding page answers for its frames: the application's own page framed by a remote one
+  // has no more of its say than the remote page has.
   return StatusFromBool(
-      CheckWithDetails(kind, frame, requesting_url, url::Url(), std::move(details)));
+      CheckWithDetails(kind, frame, requesting_url, embedding_url, std::move(details)));
 }
 
 PermissionStatus PermissionArbiter::GetPermissionStatusForEmbeddedRequester(
