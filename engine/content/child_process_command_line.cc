@@ -16,9 +16,11 @@ namespace content {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kRendererSwitches = {
-    switches::kEnableLogging, switches::kLogFile,   switches::kVerbosity,
-    switches::kLang,          switches::kNoSandbox, switches::kAllowFileAccessFromFiles,
+constexpr std::array<std::string_view, 7> kRendererSwitches = {
+    switches::kEnableLogging,   switches::kLogFile,
+    switches::kVerbosity,       switches::kLang,
+    switches::kNoSandbox,       switches::kAllowFileAccessFromFiles,
+    switches::kJavaScriptFlags,
 };
 constexpr std::array<std::string_view, 5> kUtilitySwitches = {
     switches::kEnableLogging, switches::kLogFile,   switches::kVerbosity,

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include "engine/content/result_codes.h"
+
 namespace content {
 
 ChildProcessTerminationInfo TerminationInfoFromWaitStatus(int wait_status) {
@@ -10,7 +12,9 @@ ChildProcessTerminationInfo TerminationInfoFromWaitStatus(int wait_status) {
   if (WIFEXITED(wait_status)) {
     info.exit_code = WEXITSTATUS(wait_status);
     info.status = info.exit_code == 0 ? TerminationStatus::kNormalTermination
-                                      : TerminationStatus::kAbnormalTermination;
+                  : info.exit_code == kExitCodeOutOfMemory
+                      ? TerminationStatus::kOom
+                      : TerminationStatus::kAbnormalTermination;
     return info;
   }
   if (WIFSIGNALED(wait_status)) {

@@ -7,12 +7,12 @@ namespace content {
 // The platform's termination statuses, in its order.
 enum class TerminationStatus : int {
   kNormalTermination = 0,    // exit code 0
-  kAbnormalTermination = 1,  // a non-zero exit code
+  kAbnormalTermination = 1,  // a non-zero exit code (but kExitCodeOutOfMemory's)
   kProcessWasKilled = 2,     // ended by a signal someone sent it (SIGKILL, SIGTERM), or a kill
   kProcessCrashed = 3,       // ended by a fault signal (SIGSEGV, SIGABRT, …)
   kStillRunning = 4,
   kLaunchFailed = 5,  // the process never started
-  kOom = 6,           // ran out of memory
+  kOom = 6,           // ran out of memory (ended with kExitCodeOutOfMemory)
   kIntegrityFailure = 7,
   kMaxValue = kIntegrityFailure,
 };

@@ -49,6 +49,9 @@ inline constexpr char kLogToFileWord[] = "file";
 inline constexpr char kUserDataDir[] = "user-data-dir";
 inline constexpr char kInitialClientData[] = "initial-client-data";
 
+// Flags for the script engine, in its own syntax; renderers are given them too.
+inline constexpr char kJavaScriptFlags[] = "js-flags";
+
 // Lets pages reach HID devices that the engine's blocklist excludes (security keys among them).
 inline constexpr char kDisableHidBlocklist[] = "disable-hid-blocklist";
 

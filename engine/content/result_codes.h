@@ -24,6 +24,10 @@ inline constexpr int kExitCodeUtilityCannotStart = 64;
 // shells' code for a program that cannot be run.
 inline constexpr int kExitCodeServiceLaunchFailed = 127;
 
+// sysexits' EX_OSERR: a child process whose script engine ran out of memory ends with it, so
+// that its host reports it as out of memory rather than as a crash.
+inline constexpr int kExitCodeOutOfMemory = 71;
+
 }  // namespace content
 
 #endif  // ENGINE_CONTENT_RESULT_CODES_H_

@@ -1,12 +1,19 @@
 #include "engine/renderer/render_thread.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 #include <utility>
+
+#include "engine/base/command_line.h"
 
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/content/content_client.h"
 #include "engine/content/content_renderer_client.h"
+#include "engine/content/content_switches.h"
+#include "engine/content/result_codes.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/window_natives.h"
 #include "engine/v8/per_isolate_data.h"
@@ -115,6 +122,12 @@ void RenderThread::BindHostReceiver(ipc::GenericPendingReceiver receiver) {
 }
 
 void RenderThread::CreateIsolate() {
+  // As the main process's engine, the renderers' follows the flags of the command line.
+  if (base::CommandLine::InitializedForCurrentProcess()) {
+    const std::string flags =
+        base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(switches::kJavaScriptFlags);
+    v8::V8::SetFlagsFromString(flags.data(), flags.size());
+  }
   CHECK_EQ(uv_loop_init(&loop_), 0);
   CHECK_EQ(uv_async_init(&loop_, &loop_keeper_, nullptr), 0);
   platform_ = node::MultiIsolatePlatform::Create(kPlatformWorkers);
@@ -128,6 +141,7 @@ void RenderThread::CreateIsolate() {
   v8::Isolate::Initialize(isolate_, params);
   isolate_->Enter();
   isolate_->SetPromiseRejectCallback(&RenderThread::OnPromiseReject);
+  isolate_->SetOOMErrorHandler(&RenderThread::OnOutOfMemory);
   // The platform's foreground tasks wake the loop; the loop's descriptor wakes this thread.
   if (ipc::MessagePumpEpoll* pump = ipc::MessagePumpEpoll::Current())
     loop_watch_.Watch(pump, uv_backend_fd(&loop_), ipc::FdWatchController::kRead, this);
@@ -211,6 +225,16 @@ void RenderThread::ScheduleLoopTimer() {
                                     },
                                     loop_timer_factory_.GetWeakPtr()),
                                 delay);
+}
+
+// static
+void RenderThread::OnOutOfMemory(const char* location, bool is_heap_oom) {
+  // A page that fills the heap is the page's doing, not a fault of the renderer: the process ends
+  // with the code its host reports as out of memory. Nothing is allocated on the way out.
+  static constexpr char kLine[] = "brindlex: the renderer's script engine ran out of memory\n";
+  ssize_t written = write(STDERR_FILENO, kLine, sizeof(kLine) - 1);
+  static_cast<void>(written);
+  _exit(kExitCodeOutOfMemory);
 }
 
 // static

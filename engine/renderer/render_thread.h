@@ -127,6 +127,8 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
  private:
   void CreateIsolate();
   static void OnPromiseReject(v8::PromiseRejectMessage message);
+  // The script engine's heap is full: ends the process with kExitCodeOutOfMemory.
+  [[noreturn]] static void OnOutOfMemory(const char* location, bool is_heap_oom);
   // Reports the rejections that no handler took up by the end of the task that made them.
   void ReportUnhandledRejections();
   // PumpScriptEngine() from the thread's loop, outside any script, and then the microtasks.

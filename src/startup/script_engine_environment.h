@@ -33,6 +33,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/content/content_switches.h"
+
 namespace v8_helpers {
 class PerIsolateData;
 }  // namespace v8_helpers
@@ -42,7 +44,7 @@ namespace brindlex {
 class ScriptTracingController;
 
 // The engine-flags switch: its value is handed to the engine as flags.
-inline constexpr std::string_view kEngineFlagsSwitch = "js-flags";
+inline constexpr std::string_view kEngineFlagsSwitch = content::switches::kJavaScriptFlags;
 // Appended to the switch's value (so the engine always gets flags): the engine need not keep the
 // list of detached contexts for leak reports, which nothing in the runtime reads.
 inline constexpr std::string_view kDefaultEngineFlags = " --no-track-detached-contexts";
