@@ -58,6 +58,7 @@ void ConstructContents(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   ContentsObjectImpl* raw = object.release();
   ArgumentToCallback(raw, &args);
+  raw->PinWrapperWhilePageLives();
   raw->RunScriptInitializer();
 }
 

@@ -379,11 +379,9 @@ void ContentsObjectImpl::InitAdopted(v8::Isolate* isolate, content::PageContents
   auto* session = static_cast<SessionContext*>(page->GetBrowserContext());
   if (kind_ == ContentsKind::kBackgroundPage) {
     // The extension layer keeps its background page for as long as it likes; nothing in script
-    // may hold the wrapper, so the object keeps it itself.
+    // may hold the wrapper, so the object keeps it itself (BindNewWrapper pins it).
     v8::HandleScope handle_scope(isolate);
-    v8::Local<v8::Object> wrapper = BindNewWrapper(isolate);
-    if (!wrapper.IsEmpty())
-      pin_.Reset(isolate, wrapper);
+    BindNewWrapper(isolate);
     // The extension layer owns the page: the host only inspects it.
     AttachDevToolsHost(std::make_unique<PageDevTools>(page, session ? session->prefs() : nullptr,
                                                       /*guest=*/false),
@@ -431,7 +429,18 @@ v8::Local<v8::Object> ContentsObjectImpl::BindNewWrapper(v8::Isolate* isolate) {
   v8::Local<v8::Object> wrapper;
   if (!CreateWrapper(isolate, GetClassTemplate(isolate)).ToLocal(&wrapper))
     return {};
+  PinWrapperWhilePageLives();
   return handle_scope.Escape(wrapper);
+}
+
+void ContentsObjectImpl::PinWrapperWhilePageLives() {
+  // A live page keeps its object, and with it the listeners that follow the page: a page that
+  // runs, loads and asks things of its embedder must not go silently when the script lets go of
+  // the object. PageDestroyed() lets go of it again.
+  if (page_gone_ || !CanEmit())
+    return;
+  v8::HandleScope handle_scope(isolate());
+  pin_.Reset(isolate(), GetWrapper());
 }
 
 void ContentsObjectImpl::RunScriptInitializer() {
@@ -545,6 +554,10 @@ void ContentsObjectImpl::PageDestroyed() {
     guest_delegate_->StopFollowingEmbedderZoom();
   Observe(nullptr);
   Emit(kDestroyedEvent);
+  // Its page gone, the object lives only as long as the script holds it; a background page's
+  // object lives as long as the extension layer keeps it.
+  if (kind_ != ContentsKind::kBackgroundPage)
+    pin_.Reset();
 }
 
 void ContentsObjectImpl::AttachToFrame(content::PageContents* embedder_page, int frame_routing_id) {

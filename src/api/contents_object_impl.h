@@ -151,6 +151,8 @@ class ContentsObjectImpl : public ContentsObject,
   bool attached() const { return attached_; }
   GuestContentsDelegate* guest_delegate() const { return guest_delegate_.get(); }
   bool pinned() const { return !pin_.IsEmpty(); }
+  // Holds the wrapper strongly until the page goes (every wrapper is held so once it is bound).
+  void PinWrapperWhilePageLives();
   bool devtools_allowed() const { return devtools_allowed_; }
   PageDevTools* devtools() const { return devtools_.get(); }
   bool html_fullscreen() const { return html_fullscreen_; }
@@ -457,7 +459,8 @@ class ContentsObjectImpl : public ContentsObject,
   base::WeakPtr<ContentsObjectImpl> embedder_;
   base::WeakPtr<content::PageContents> page_;
   SessionContext* session_ = nullptr;
-  // Kind 0 only: keeps the wrapper alive as long as the object.
+  // Keeps the wrapper alive while the page lives, and a background page's (kind 0) as long as the
+  // object.
   v8::Global<v8::Object> pin_;
   // The DevTools front end's contents object while DevTools is open.
   v8::Global<v8::Object> devtools_page_;

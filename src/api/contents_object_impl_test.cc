@@ -316,38 +316,27 @@ TEST_F(ContentsObjectTest, EachKindsDelegateHostCloseAndUnload) {
     std::string kind_name;
     bool page_delegate;
     bool devtools_host;
-    bool pinned;
     bool guest_delegate;
     bool destroyed_by_close;
     bool always_unloads;
   } cases[] = {
-      {"window", "{}", {}, "window", true, true, false, false, true, false},
-      {"browser view",
-       "{type: 'browserView'}",
-       {},
-       "browserView",
-       true,
-       true,
-       false,
-       false,
-       true,
-       false},
+      {"window", "{}", {}, "window", true, true, false, true, false},
+      {"browser view", "{type: 'browserView'}", {}, "browserView", true, true, false, true, false},
       {"webview",
        "{type: 'webview', embedder: other}",
        {},
        "webview",
        true,
        true,
-       false,
        true,
        false,
        true},
       {"background page", nullptr, extensions::ViewType::kBackgroundPage, "backgroundPage", true,
-       true, true, false, true, true},
+       true, false, true, true},
       {"unmarked page", nullptr, extensions::ViewType::kNone, "remote", false, false, false, false,
-       false, true},
+       true},
       {"other extension view", nullptr, static_cast<extensions::ViewType>(2), "remote", false,
-       false, false, false, false, true},
+       false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,7 +357,8 @@ TEST_F(ContentsObjectTest, EachKindsDelegateHostCloseAndUnload) {
     EXPECT_EQ(RunScriptToString("contents.getType()"), c.kind_name);
     EXPECT_EQ(page->GetDelegate() == object, c.page_delegate);
     EXPECT_EQ(object->devtools() != nullptr, c.devtools_host);
-    EXPECT_EQ(object->pinned(), c.pinned);
+    // A live page keeps its object, whatever its kind.
+    EXPECT_TRUE(object->pinned());
     EXPECT_EQ(object->guest_delegate() != nullptr, c.guest_delegate);
     EXPECT_TRUE(extensions::ExtensionPageObserver::FromPage(page)->initialized());
     if (c.guest_delegate) {
