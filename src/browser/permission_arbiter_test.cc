@@ -263,6 +263,24 @@ TEST_F(PermissionArbiterTest, RequestsOfAGoneFrameAreDroppedAtFlushAndDestructio
   EXPECT_FALSE(answered);
 }
 
+// With no handler set, a document answers with its embedding page: the application's own page
+// inside a remote one is denied what the remote page is denied.
+TEST_F(PermissionArbiterTest, AnOwnFrameInsideARemotePageHasTheRemotePagesStatus) {
+  TestFrame remote("https://example.com/", {7, 2});
+  content::FrameHost own_inside(remote.page.get(), remote.frame.get(), {7, 3});
+  const url::Url file("file:///app/index.html");
+  own_inside.SetLastCommitted(file, file.GetOrigin());
+  EXPECT_EQ(
+      arbiter_.GetPermissionStatusForCurrentDocument(PermissionType::kNotifications, &own_inside),
+      kDenied);
+  TestFrame own("file:///app/index.html", {7, 4});
+  content::FrameHost own_frame(own.page.get(), own.frame.get(), {7, 5});
+  own_frame.SetLastCommitted(file, file.GetOrigin());
+  EXPECT_EQ(
+      arbiter_.GetPermissionStatusForCurrentDocument(PermissionType::kNotifications, &own_frame),
+      kGranted);
+}
+
 TEST_F(PermissionArbiterTest, ChecksAndStatusQueries) {
   TestFrame own("file:///app/index.html", {7, 1});
   TestFrame remote("https://example.com/", {7, 2});
