@@ -1,5 +1,7 @@
 // The same modules in a utility process.
-const { commandLine, environment, netUtilities: net, getParentChannel } = require('brindlex');
+const {
+  commandLine, environment, netUtilities: net, utilityParentPort: { getParentChannel },
+} = require('brindlex');
 
 commandLine.appendSwitch('child-level', 'deep');
 console.log(`child switches: ${commandLine.hasSwitch('type')} ${commandLine.getSwitchValue('type')} ` +

@@ -2,7 +2,7 @@
 // process: each prints what its modules answer; a variable the main process sets reaches the child
 // it starts afterwards. Prints the lines, then ends.
 const path = require('path');
-const { start, commandLine, environment, netUtilities: net } = require('brindlex');
+const { utilityProcess: { start }, commandLine, environment, netUtilities: net } = require('brindlex');
 
 const keepAlive = setInterval(() => {}, 1000);
 const attempt = (what) => {
