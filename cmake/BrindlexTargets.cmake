@@ -27,6 +27,22 @@ if(BRINDLEX_SANITIZE)
   list(APPEND BRINDLEX_SANITIZER_FLAGS -fno-sanitize=vptr)
   add_compile_options(${BRINDLEX_SANITIZER_FLAGS})
   add_link_options(${BRINDLEX_SANITIZER_FLAGS})
+  # A sanitizer report needs file and line, not variables: line tables keep that build's forty
+  # statically linked test binaries to a fraction of their size with full debugging information.
+  add_compile_options(-g1)
+endif()
+
+# Debugging information is most of what a build folder holds (every test binary links the whole
+# runtime); compressed, a folder takes a third of the disk, and debuggers read it as it is.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LINK_OPTIONS -gz)
+set(CMAKE_REQUIRED_FLAGS -gz)
+check_cxx_source_compiles("int main() { return 0; }" BRINDLEX_HAVE_COMPRESSED_DEBUG_INFO)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+unset(CMAKE_REQUIRED_FLAGS)
+if(BRINDLEX_HAVE_COMPRESSED_DEBUG_INFO)
+  add_compile_options(-gz)
+  add_link_options(-gz)
 endif()
 
 function(brindlex_target_defaults target)
