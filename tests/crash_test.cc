@@ -64,6 +64,19 @@ TEST_F(CrashReportTest, ARendererCrashLeavesAReportWithItsKeys) {
             "second page loaded\n");
 }
 
+// A utility child registers with the crash handler too: its report is there, with the child's
+// own process type, by the time the application hears the child has exited.
+TEST_F(CrashReportTest, AUtilityChildCrashLeavesAReportWithItsKeys) {
+  const ProcessResult result = Run("utility_crash");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "reports before 0\n"
+            "reports after 1\n"
+            "type utility signal 11\n"
+            "keys {\"platform\":\"win32\",\"process_type\":\"utility\"}\n"
+            "extras build=nightly\n");
+}
+
 // A crash folder that cannot be made: the report is lost with one log line, and the application
 // goes on as before.
 TEST_F(CrashReportTest, AFolderThatCannotBeWrittenLosesTheReportOnly) {

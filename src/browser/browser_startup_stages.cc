@@ -17,6 +17,7 @@
 #include "engine/content/browser_main_loop.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/content_switches.h"
+#include "engine/ui/screen.h"
 #include "engine/v8/converter.h"
 #include "src/bindings/script_event.h"
 #include "src/browser/application_locator.h"
@@ -253,6 +254,9 @@ int BrowserStartupStages::StartupBeforeThreads() {
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
   const std::string platform_locale = PlatformLocale();
   process_services_->SystemLocaleStore(platform_locale);
+  // The displays are read once here, on the main thread, before any thread or window can ask
+  // for them from elsewhere.
+  display::Screen::GetScreen();
   // The application's locale is the one whose texts were found, which need not be the one asked
   // for: pages, the IO thread and scripts all see the one the user sees.
   const std::string locale = LoadResourceBundle(ApplicationLocaleFor(

@@ -92,14 +92,15 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
   void RegisterWebUiFactory() override {
     content::RegisterWebUiControllerFactory(WebUiFactoryGet());
   }
+  // Pages may ask for capture devices from their first load on; the list is there before them.
+  void EnsureMediaCaptureDispatcher() override { MediaCaptureDispatcherGet(); }
   void ShutDownDownloadManagers() override { SessionContext::ShutDownDownloadManagers(); }
   void DestroySessions() override { SessionContext::DestroyAll(); }
   void ReportUtilityProcessesExited() override {
     if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
       client->ReportUtilityProcessesEnded();
   }
-  // The media capture dispatcher, the extension clients, remote debugging and the download
-  // managers join here with their areas.
+  // The extension clients and remote debugging join here with their areas.
 };
 
 // The streams of the documents that the viewer shows in one page, by the frame whose response
