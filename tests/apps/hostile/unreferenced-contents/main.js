@@ -10,8 +10,15 @@ const keepAlive = setInterval(() => {}, 1000);
 const giveUp = setTimeout(() => {
   console.log('gave up');
   process.exit(1);
-}, 20000);
+}, 60000);
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Whether `condition` comes true within `ms`: a loaded machine may take seconds for a reload.
+async function within(ms, condition) {
+  for (const end = Date.now() + ms; Date.now() < end; await pause(50)) {
+    if (condition()) return true;
+  }
+  return condition();
+}
 
 let visits = 0;
 const server = http.createServer((request, response) => {
@@ -21,25 +28,29 @@ const server = http.createServer((request, response) => {
   response.end('<script>setTimeout(() => location.reload(), 50)</script>');
 });
 
+// Answers once the page has loaded; the caller keeps nothing of the object.
 function openUnreferenced(url) {
   const page = new WebContents({ show: false });
-  page.once('did-finish-load', () => console.log('the page loaded'));
+  const loaded = new Promise((resolve) => page.once('did-finish-load', () => {
+    console.log('the page loaded');
+    resolve();
+  }));
   page.on('will-destroy', () => console.log('will-destroy'));
   page.on('destroyed', () => console.log('destroyed'));
   page.loadURL(url);
+  return loaded;
 }
 
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  openUnreferenced(`http://127.0.0.1:${server.address().port}/`);
-  await pause(300);
+  await openUnreferenced(`http://127.0.0.1:${server.address().port}/`);
   for (let i = 0; i < 3; ++i) {
     gc();
     await pause(100);
   }
   const before = visits;
-  await pause(500);
-  console.log(`after collections: the page still loads ${visits > before}, ` +
+  const stillLoads = await within(10000, () => visits > before);
+  console.log(`after collections: the page still loads ${stillLoads}, ` +
               `contents objects ${getAllWebContents().length}`);
   const [found] = getAllWebContents();
   if (found) found.destroy();
