@@ -42,5 +42,30 @@ TEST_F(RendererClientsTest, PreloadRunsBeforeThePageAndItsFailuresReachTheMainPr
             "Error: the file could not be read\n");
 }
 
+// A preload's `require('brindlex').ipc` sends, invokes, sends synchronously, sends to the embedder
+// and posts ports to the main process, and hears the main process's channel and port messages
+// through its listeners (once, removed, internal messages unheard); refused calls throw, and the
+// page's own world, isolated, has no messaging global.
+TEST_F(RendererClientsTest, PreloadMessagingReachesTheMainProcessBothWays) {
+  const ProcessResult result = Run("messaging");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "embedder to-embedder up\n"
+            "ports with-port take this 1\n"
+            "report [\"errors\",\"Error: The value could not be cloned\","
+            "\"TypeError: The \\\"listener\\\" argument must be of type function. Received "
+            "string\",\"TypeError: Transfer list is not valid\"]\n"
+            "report [\"invoked\",42]\n"
+            "report [\"keys\",\"ipc\",0]\n"
+            "report [\"on\",[\"a\",2],0,true]\n"
+            "report [\"on\",[\"lone\"],0,true]\n"
+            "report [\"once\",[\"a\",2]]\n"
+            "report [\"page port heard\",\"hello through the page port\"]\n"
+            "report [\"port message\",\"through the port\"]\n"
+            "report [\"ported\",\"a port for you\",1]\n"
+            "report [\"synced\",\"ping-pong\"]\n"
+            "title: page sees undefined\n");
+}
+
 }  // namespace
 }  // namespace brindlex

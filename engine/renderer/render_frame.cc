@@ -775,6 +775,13 @@ RenderFrame::RenderFrame(RenderThread* thread,
     client->RenderFrameCreated(this);
 }
 
+// static
+RenderFrame::NativeLink* RenderFrame::LinkOfContext(v8::Local<v8::Context> context) {
+  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= kFrameLinkSlot)
+    return nullptr;
+  return static_cast<NativeLink*>(context->GetAlignedPointerFromEmbedderData(kFrameLinkSlot));
+}
+
 RenderFrame::~RenderFrame() {
   weak_factory_.InvalidateWeakPtrs();
   ReleaseContexts();

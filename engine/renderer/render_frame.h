@@ -219,6 +219,9 @@ class RenderFrame {
   };
   // The slot of a context's embedder data that holds its document's link.
   static constexpr int kFrameLinkSlot = 16;
+  // The link of `context`, a document's context of some world; null for another context (a
+  // worker's, a Node environment's own) and for an empty handle.
+  static NativeLink* LinkOfContext(v8::Local<v8::Context> context);
 
  private:
   // One script context of the document.

@@ -46,14 +46,6 @@ v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
       .ToLocalChecked();
 }
 
-// The link of `context`, a document's context of some world; null for another context.
-RenderFrame::NativeLink* LinkOfContext(v8::Local<v8::Context> context) {
-  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= RenderFrame::kFrameLinkSlot)
-    return nullptr;
-  return static_cast<RenderFrame::NativeLink*>(
-      context->GetAlignedPointerFromEmbedderData(RenderFrame::kFrameLinkSlot));
-}
-
 // The child frame `index` of the document whose global `info` reads, or null; `reader` gets the
 // link of the reading script's document.
 template <typename T>
@@ -63,8 +55,8 @@ RenderFrame* ChildFrameAt(const v8::PropertyCallbackInfo<T>& info,
   v8::Local<v8::Context> holder_context;
   if (!info.Holder()->GetCreationContext().ToLocal(&holder_context))
     return nullptr;
-  RenderFrame::NativeLink* holder = LinkOfContext(holder_context);
-  *reader = LinkOfContext(info.GetIsolate()->GetCurrentContext());
+  RenderFrame::NativeLink* holder = RenderFrame::LinkOfContext(holder_context);
+  *reader = RenderFrame::LinkOfContext(info.GetIsolate()->GetCurrentContext());
   if (!holder || !holder->frame || !*reader || !(*reader)->frame ||
       index >= holder->frame->children().size()) {
     return nullptr;
@@ -97,7 +89,7 @@ void ChildFrameIndices(const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Local<v8::Context> holder_context;
   if (!info.Holder()->GetCreationContext().ToLocal(&holder_context))
     return;
-  RenderFrame::NativeLink* holder = LinkOfContext(holder_context);
+  RenderFrame::NativeLink* holder = RenderFrame::LinkOfContext(holder_context);
   const size_t count = holder && holder->frame ? holder->frame->children().size() : 0;
   std::vector<v8::Local<v8::Value>> indices;
   for (size_t i = 0; i < count; ++i)
@@ -182,7 +174,7 @@ RenderFrame* FrameOfPage(RenderFrame* frame, int32_t routing_id) {
 
 // The document's link of `frame`'s current document, or null without one.
 RenderFrame::NativeLink* DocumentLinkOf(RenderFrame* frame) {
-  return LinkOfContext(frame->GetMainWorldContext());
+  return RenderFrame::LinkOfContext(frame->GetMainWorldContext());
 }
 
 // A message for the document of `target`, if it is still the one it was sent to (else its ports
@@ -473,7 +465,8 @@ void AddWindowNatives(v8::Local<v8::Context> context,
 }
 
 RenderFrame* IncumbentFrame(v8::Isolate* isolate) {
-  RenderFrame::NativeLink* link = LinkOfContext(isolate->GetEnteredOrMicrotaskContext());
+  RenderFrame::NativeLink* link =
+      RenderFrame::LinkOfContext(isolate->GetEnteredOrMicrotaskContext());
   return link ? link->frame : nullptr;
 }
 

@@ -45,6 +45,7 @@
 #include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/renderer/renderer_client_base.h"
+#include "src/renderer/renderer_modules.h"
 #include "src/ui/toolkit_delegate.h"
 #include "src/utility/utility_process_client.h"
 
@@ -82,8 +83,12 @@ brindlex::StartupClientFactories ClientFactories() {
   factories.gpu_client = [] { return std::make_unique<brindlex::GpuClient>(); };
   // TODO: the full client with its Node environments and the compact one with the preload
   // binding; both have the base client's messaging meanwhile.
-  factories.full_renderer_client = [] { return std::make_unique<brindlex::RendererClientBase>(); };
+  factories.full_renderer_client = [] {
+    brindlex::RegisterRendererModules();
+    return std::make_unique<brindlex::RendererClientBase>();
+  };
   factories.compact_renderer_client = [] {
+    brindlex::RegisterRendererModules();
     return std::make_unique<brindlex::RendererClientBase>();
   };
   factories.utility_client = [] {

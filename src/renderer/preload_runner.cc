@@ -12,6 +12,8 @@
 #include "engine/renderer/render_thread.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/try_catch.h"
+#include "src/renderer/renderer_ipc_object.h"
+#include "src/renderer/renderer_message_hook.h"
 #include "src/startup/application_module_loader.h"
 #include "src/startup/builtin_modules.h"
 #include "src/startup/builtin_scripts.h"
@@ -35,7 +37,45 @@ std::vector<BuiltinModuleDefinition> RendererModules() {
   return modules;
 }
 
-// linkedBinding(name): a new exports object of the renderer module `name`.
+// The exports of the renderer module `name` in `context`, made the first time the context asks
+// for them and kept on its global, so that the page-side messaging and the preload's `brindlex`
+// module share one messaging object. Empty for a module the renderer does not have.
+v8::MaybeLocal<v8::Object> RendererModuleExports(v8::Local<v8::Context> context,
+                                                 const std::string& name) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Private> cache_key =
+      v8::Private::ForApi(isolate, v8_helpers::StringToV8(isolate, kModuleCacheKeyName));
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Value> cache_value;
+  if (!global->GetPrivate(context, cache_key).ToLocal(&cache_value))
+    return {};
+  if (!cache_value->IsObject()) {
+    cache_value = v8::Object::New(isolate);
+    if (global->SetPrivate(context, cache_key, cache_value).IsNothing())
+      return {};
+  }
+  v8::Local<v8::Object> cache = cache_value.As<v8::Object>();
+  v8::Local<v8::String> key = v8_helpers::StringToV8(isolate, name);
+  v8::Local<v8::Value> cached;
+  if (cache->HasOwnProperty(context, key).FromMaybe(false) &&
+      cache->Get(context, key).ToLocal(&cached) && cached->IsObject()) {
+    return cached.As<v8::Object>();
+  }
+  for (const BuiltinModuleDefinition& module : RendererModules()) {
+    if (module.name != name)
+      continue;
+    v8::Local<v8::Object> exports = v8::Object::New(isolate);
+    v8::Local<v8::Object> module_object = v8::Object::New(isolate);
+    module_object->Set(context, v8_helpers::StringToV8(isolate, "exports"), exports).Check();
+    module.initialize(exports, module_object, context, nullptr);
+    if (cache->Set(context, key, exports).IsNothing())
+      return {};
+    return exports;
+  }
+  return {};
+}
+
+// linkedBinding(name): the exports object of the renderer module `name` in the calling context.
 void LinkedBinding(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -45,18 +85,36 @@ void LinkedBinding(const v8::FunctionCallbackInfo<v8::Value>& info) {
         v8_helpers::StringToV8(isolate, "The \"name\" argument must be a string")));
     return;
   }
-  for (const BuiltinModuleDefinition& module : RendererModules()) {
-    if (module.name != name)
-      continue;
-    v8::Local<v8::Object> exports = v8::Object::New(isolate);
-    v8::Local<v8::Object> module_object = v8::Object::New(isolate);
-    module_object->Set(context, v8_helpers::StringToV8(isolate, "exports"), exports).Check();
-    module.initialize(exports, module_object, context, nullptr);
+  v8::Local<v8::Object> exports;
+  if (RendererModuleExports(context, name).ToLocal(&exports)) {
     info.GetReturnValue().Set(exports);
     return;
   }
-  isolate->ThrowException(
-      v8::Exception::Error(v8_helpers::StringToV8(isolate, "No such binding: " + name)));
+  if (!isolate->IsExecutionTerminating())
+    isolate->ThrowException(
+        v8::Exception::Error(v8_helpers::StringToV8(isolate, "No such binding: " + name)));
+}
+
+// The page-side messaging of `context` (src/lib/renderer/page_messaging.js): the context's
+// messaging object gets its listener methods, and the main process's messages go to them.
+bool InstallPageMessaging(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> exports;
+  v8::Local<v8::Value> ipc;
+  if (!RendererModuleExports(context, kRendererIpcModuleName).ToLocal(&exports) ||
+      !exports->Get(context, v8_helpers::StringToV8(isolate, kIpcExportKey)).ToLocal(&ipc) ||
+      !ipc->IsObject()) {
+    return false;
+  }
+  v8::Local<v8::String> parameters[] = {v8_helpers::StringToV8(isolate, kIpcExportKey)};
+  v8::Local<v8::Function> script;
+  v8::Local<v8::Value> hook;
+  if (!CompileBuiltinScript(context, kPageMessagingScriptId, parameters).ToLocal(&script) ||
+      !script->Call(context, v8::Undefined(isolate), 1, &ipc).ToLocal(&hook) || !hook->IsObject()) {
+    return false;
+  }
+  SetMessageHook(context, hook.As<v8::Object>());
+  return true;
 }
 
 // installApplicationModule(process, require), with the renderer's modules as members.
@@ -108,6 +166,12 @@ void RunPreloadScript(content::RenderFrame* frame, v8::Local<v8::Context> contex
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8_helpers::TryCatch try_catch(isolate);
+  if (!InstallPageMessaging(context)) {
+    ReportPreloadFailure(
+        frame, path,
+        try_catch.HasCaught() ? try_catch.GetStackTrace() : "Error: the page has no messaging");
+    return;
+  }
   v8::Local<v8::String> parameters[] = {v8_helpers::StringToV8(isolate, "linkedBinding"),
                                         v8_helpers::StringToV8(isolate, "installApplicationModule"),
                                         v8_helpers::StringToV8(isolate, "preload")};

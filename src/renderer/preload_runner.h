@@ -4,6 +4,10 @@
 // Its `require('brindlex')` answers the renderer's built-in modules as the `brindlex` module
 // does in the main process (docs/api/brindlex-module.md).
 //
+// Before the preload, the context gets its page-side messaging (src/lib/renderer/page_messaging.js
+// over the messaging module's object): the `ipc` member of the preload's `brindlex` module sends
+// to the main process, and the main process's messages reach its listeners.
+//
 // A preload that cannot be read, does not compile or throws leaves the page to load as it would
 // without one; the failure reaches the main process as an error console message of the frame
 // that names the path.
@@ -23,6 +27,10 @@ class RenderFrame;
 namespace brindlex {
 
 inline constexpr std::string_view kPreloadRunnerScriptId = "brindlex/renderer/preload_runner";
+inline constexpr std::string_view kPageMessagingScriptId = "brindlex/renderer/page_messaging";
+// The private key, on a context's global, of the renderer modules' exports made for it.
+inline constexpr std::string_view kModuleCacheKeyName = "brindlex:moduleCache";
+static_assert(kModuleCacheKeyName.size() == 20);
 // What the failure's console message starts with, before the path.
 inline constexpr std::string_view kPreloadFailedMessage = "Unable to load preload script: ";
 

@@ -88,12 +88,15 @@ void RendererClientBase::DidCreateScriptContext(content::RenderFrame* render_fra
   }
   if (world_id != (isolated ? kRuntimeWorldId : content::kMainWorldId))
     return;
-  // A remote page never reaches the main process's messaging; the application's preload runs in
-  // every main frame's document.
-  if (ShowsApplicationOwnPage(render_frame))
-    InstallMessagingHook(render_frame, context);
-  if (!render_frame->parent())
+  // The application's preload runs in every main frame's document, and its messaging module
+  // takes the place of the provisional global there. Elsewhere a remote page never reaches the
+  // main process's messaging.
+  const bool runs_preload =
+      !render_frame->parent() && !render_frame->GetWebPreferences().preload_script_path.empty();
+  if (runs_preload)
     RunPreloadScript(render_frame, context);
+  else if (ShowsApplicationOwnPage(render_frame))
+    InstallMessagingHook(render_frame, context);
 }
 
 void RendererClientBase::InstallMessagingHook(content::RenderFrame* render_frame,

@@ -16,7 +16,8 @@
 // and the main process's messages go there. The world's context is made as the main world's is
 // announced, in main frames; a sub-frame of such a page makes it when a message first needs it.
 // In main frames the page's preload script then runs in that world (preload_runner.h), before
-// the document's own scripts.
+// the document's own scripts; a frame whose preload runs gets no hook global: the messaging
+// module's object (renderer_ipc_object.h), which the preload requires, takes its place.
 //
 // TODO: the scheme lists of the command line, the frame context observer with the sub-frames
 // setting, and the full and compact clients with their Node environments (the full client's

@@ -138,6 +138,20 @@ bool ConvertTransferList(v8::Isolate* isolate,
 
 }  // namespace
 
+void InitializeRendererIpcModule(v8::Local<v8::Object> exports,
+                                 v8::Local<v8::Value> module,
+                                 v8::Local<v8::Context> context,
+                                 void* priv) {
+  const content::RenderFrame::NativeLink* link = content::RenderFrame::LinkOfContext(context);
+  if (!link || !link->frame)
+    return;
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  auto [wrapper, object] = RendererIpcObject::Create(link->frame, context);
+  if (object)
+    exports->Set(context, v8_helpers::StringToV8(isolate, kIpcExportKey), wrapper).Check();
+}
+
 RendererIpcObject::RendererIpcObject(content::RenderFrame* frame, v8::Local<v8::Context> context)
     : content::RenderFrameObserver(frame), context_(context->GetIsolate(), context) {
   // Weak: the object must not keep its page's context alive.

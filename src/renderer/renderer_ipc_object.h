@@ -30,6 +30,8 @@
 namespace brindlex {
 
 inline constexpr char kRendererIpcTypeName[] = "PageIpc";
+// What the messaging module (kRendererIpcModuleName) exports its RendererIpcObject under.
+inline constexpr std::string_view kIpcExportKey = "ipc";
 
 // Script-facing names, in the order the template binds them.
 inline constexpr std::string_view kRendererIpcSendMethod = "send";
@@ -47,6 +49,13 @@ inline constexpr std::string_view kInvokeNotAnsweredError =
     "The main process did not answer the invocation";
 inline constexpr std::string_view kSyncNotAnsweredError =
     "The main process did not answer the synchronous message";
+
+// The module's initialiser: `exports.ipc` becomes a new RendererIpcObject for `context`, when
+// `context` is a context of a frame's document (else the exports stay empty).
+void InitializeRendererIpcModule(v8::Local<v8::Object> exports,
+                                 v8::Local<v8::Value> module,
+                                 v8::Local<v8::Context> context,
+                                 void* priv);
 
 class RendererIpcObject final : public WrappedNativeObject, public content::RenderFrameObserver {
  public:

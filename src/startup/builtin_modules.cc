@@ -81,10 +81,10 @@ constexpr BuiltinModuleDefinition kCommonModules[] = {
 };
 
 constexpr BuiltinModuleDefinition kRendererModules[] = {
-    {"brindlex_renderer_context_bridge", nullptr},
+    {kContextBridgeModuleName, nullptr},
     {"brindlex_renderer_crash_keys", nullptr},
-    {"brindlex_renderer_ipc", nullptr},
-    {"brindlex_renderer_web_frame", nullptr},
+    {kRendererIpcModuleName, nullptr},
+    {kWebFrameModuleName, nullptr},
 };
 
 constexpr BuiltinModuleDefinition kUtilityModules[] = {

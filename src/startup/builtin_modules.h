@@ -84,6 +84,11 @@ inline constexpr char kEnvironmentModuleName[] = "brindlex_environment";
 // The network utilities module of the main process and utility processes, provided likewise.
 inline constexpr char kNetworkUtilitiesModuleName[] = "brindlex_net_utilities";
 
+// The renderer's modules, provided likewise by src/renderer.
+inline constexpr char kRendererIpcModuleName[] = "brindlex_renderer_ipc";
+inline constexpr char kContextBridgeModuleName[] = "brindlex_renderer_context_bridge";
+inline constexpr char kWebFrameModuleName[] = "brindlex_renderer_web_frame";
+
 // Gives the table entry `name` (which must exist and have no initialiser yet) its initialiser,
 // for modules whose code sits above this folder. Before RegisterBuiltinModules(); primary thread.
 void ProvideBuiltinModule(const char* name, node::addon_context_register_func initialize);
