@@ -20,6 +20,7 @@
 #include "src/bindings/script_method.h"
 #include "src/bindings/shared_script_function.h"
 #include "src/bindings/wrapper_binding.h"
+#include "src/browser/dialog_settings_converter.h"
 #include "src/startup/builtin_modules.h"
 #include "src/startup/color_text.h"
 
@@ -370,6 +371,21 @@ std::vector<v8::Local<v8::Value>> GetAllWindows() {
   return WindowObject::ListAllWrappers();
 }
 
+// The dialogs' "window" option: an open script window names its native window.
+HostWindow* DialogWindowFromScript(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  auto* window = static_cast<WindowObject*>(
+      WrappedNativeObject::FromWrapper(isolate, value, WindowClassTemplate(isolate)));
+  return window ? window->host_window() : nullptr;
+}
+
+v8::Local<v8::Value> DialogWindowToScript(v8::Isolate* isolate, HostWindow* host) {
+  for (v8::Local<v8::Value> wrapper : WindowObject::ListAllWrappers()) {
+    if (DialogWindowFromScript(isolate, wrapper) == host)
+      return wrapper;
+  }
+  return v8::Null(isolate);
+}
+
 }  // namespace
 
 v8::Local<v8::FunctionTemplate> WindowClassTemplate(v8::Isolate* isolate) {
@@ -396,6 +412,7 @@ void InitializeWindowModule(v8::Local<v8::Object> exports,
 
 void RegisterWindowModule() {
   ProvideBuiltinModule(kWindowModuleName, &InitializeWindowModule);
+  SetDialogWindowLookup({&DialogWindowFromScript, &DialogWindowToScript});
 }
 
 }  // namespace brindlex

@@ -35,6 +35,7 @@
 #include "src/browser/gpu_client.h"
 #include "src/platform_win/about_panel.h"
 #include "src/platform_win/application_identity.h"
+#include "src/platform_win/dialog_module.h"
 #include "src/platform_win/dialog_runners.h"
 #include "src/platform_win/emoji_panel.h"
 #include "src/platform_win/jump_list.h"
@@ -64,6 +65,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterSessionPermissionsModule();
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();
+    brindlex::RegisterDialogModule();
     brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
     brindlex::testing::InstallWorldScriptsIfAsked();
     brindlex::testing::InstallInjectedWindowMessagesIfAsked();

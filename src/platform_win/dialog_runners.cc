@@ -47,7 +47,11 @@ void ShowFileChooserDialog(bool save,
 }  // namespace
 
 void RegisterPlatformDialogRunners() {
-  SetScriptDialogMessageBoxRunner(&ShowMessageBoxAsync);
+  // A page's dialog is never closed from outside, so its closer is not kept.
+  SetScriptDialogMessageBoxRunner(
+      [](const MessageBoxSettings& settings, base::OnceCallback<void(int32_t, bool)> reply) {
+        ShowMessageBoxAsync(settings, std::move(reply));
+      });
   SetDownloadSaveDialogRunner(&ShowSaveDialogWithReply);
   SetFileChooserDialogRunner(&ShowFileChooserDialog);
   SetFileThumbnailProvider(&FileThumbnailForImageModule);

@@ -268,17 +268,26 @@ MessageBoxResult ShowMessageBoxSync(const MessageBoxSettings& settings) {
   return RunMessageBox(settings, OwnerWindowHandle(settings.parent_window), nullptr);
 }
 
-void ShowMessageBoxAsync(const MessageBoxSettings& settings, MessageBoxCallback callback) {
-  std::shared_ptr<MessageBoxWindowSlot> slot;
-  uint64_t generation = 0;
+MessageBoxCloser::MessageBoxCloser(std::weak_ptr<MessageBoxWindowSlot> slot)
+    : slot_(std::move(slot)) {}
+
+void MessageBoxCloser::Close() const {
+  if (std::shared_ptr<MessageBoxWindowSlot> slot = slot_.lock())
+    slot->RequestClose();
+}
+
+MessageBoxCloser ShowMessageBoxAsync(const MessageBoxSettings& settings,
+                                     MessageBoxCallback callback) {
+  // Every box gets a slot, so that its closer can reach it; only a box with an id is listed.
+  const uint64_t generation = NextGeneration();
+  auto slot = std::make_shared<MessageBoxWindowSlot>(generation);
   if (settings.id) {
     OpenMessageBoxMap& boxes = OpenMessageBoxes();
     if (boxes.count(*settings.id))
       CloseMessageBox(*settings.id);
-    generation = NextGeneration();
-    slot = std::make_shared<MessageBoxWindowSlot>(generation);
     boxes[*settings.id] = slot;
   }
+  MessageBoxCloser closer(slot);
   const winsys::HWND owner = OwnerWindowHandle(settings.parent_window);
   RunOnDialogThread<uint64_t>(
       base::BindOnce(
@@ -288,6 +297,7 @@ void ShowMessageBoxAsync(const MessageBoxSettings& settings, MessageBoxCallback 
           },
           settings, owner, std::move(slot)),
       base::BindOnce(&OnMessageBoxClosed, settings.id, generation, std::move(callback)));
+  return closer;
 }
 
 void CloseMessageBox(int32_t id) {

@@ -20,6 +20,7 @@
 #define SRC_PLATFORM_WIN_MESSAGE_BOX_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,23 @@ struct MessageBoxResult {
 
 using MessageBoxCallback = base::OnceCallback<void(int32_t button, bool checkbox_checked)>;
 
+// Closes the one box that ShowMessageBoxAsync() showed, with an id or without one, as
+// CloseMessageBox() closes it by id; once that box has closed, Close() does nothing. A
+// default-made closer closes nothing. Main thread.
+class MessageBoxCloser {
+ public:
+  MessageBoxCloser() = default;
+  explicit MessageBoxCloser(std::weak_ptr<MessageBoxWindowSlot> slot);
+
+  void Close() const;
+
+ private:
+  std::weak_ptr<MessageBoxWindowSlot> slot_;
+};
+
 MessageBoxResult ShowMessageBoxSync(const MessageBoxSettings& settings);
-void ShowMessageBoxAsync(const MessageBoxSettings& settings, MessageBoxCallback callback);
+MessageBoxCloser ShowMessageBoxAsync(const MessageBoxSettings& settings,
+                                     MessageBoxCallback callback);
 void CloseMessageBox(int32_t id);
 // A blocking box with kErrorBoxTitle as its window title: `title` is the main instruction and
 // `content` the body (with an empty content, `title` becomes the body).

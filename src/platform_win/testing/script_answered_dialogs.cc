@@ -15,6 +15,7 @@
 #include "src/bindings/isolate_scopes.h"
 #include "src/bindings/script_method.h"
 #include "src/browser/script_dialog_manager.h"
+#include "src/platform_win/testing/platform_dialog_answers.h"
 #include "src/startup/builtin_modules.h"
 
 namespace brindlex::testing {
@@ -103,6 +104,7 @@ void InitializeDialogTestingModule(v8::Local<v8::Object> exports,
   v8::Isolate* isolate = context->GetIsolate();
   SetScriptMethod(v8_helpers::Dictionary(isolate, exports), kSetMessageBoxAnswererName,
                   &SetMessageBoxAnswerer);
+  AddPlatformDialogAnswerFunctions(isolate, exports);
 }
 
 }  // namespace
