@@ -165,5 +165,60 @@ TEST_F(PageDomTest, TraversalFollowsTreeOrderAndFilters) {
             "interfaces: [\"object\",4294967295,\"function\",\"true\"]\n");
 }
 
+// querySelector(All), matches() and closest() take every combinator, attribute operator and
+// flag, the logical, structural and state pseudo-classes and :scope, and throw a SyntaxError for
+// what is no selector; classList reads and writes the class attribute as a token set, with the
+// token errors.
+TEST_F(PageDomTest, SelectorsAndClassListFollowTheirStandards) {
+  EXPECT_EQ(Checks("selectors"),
+            "select div > p:first-child + p: p2\n"
+            "select #p1 ~ *: p2 s\n"
+            "select li:nth-child(odd): l1 l3\n"
+            "select li:nth-child(2 of .odd): l4\n"
+            "select li:nth-last-of-type(1): l4\n"
+            "select [title=\"hi there\" i]: p2\n"
+            "select [title^=Hi][lang|=fr]: p2\n"
+            "select div:has(> span): box\n"
+            "select li:not(.odd, :first-child): l3\n"
+            "select :is(#p1, #s), :where(#l1): p1 s l1\n"
+            "select :checked, :disabled: fieldset in1 in2\n"
+            "select form :enabled: in2\n"
+            "select span:empty: s\n"
+            "select :root: html\n"
+            "select p:lang(fr): p2\n"
+            "select p::before: \n"
+            "bad \"\": threw SyntaxError 12\n"
+            "bad \"p,\": threw SyntaxError 12\n"
+            "bad \"a >\": threw SyntaxError 12\n"
+            "bad \"[a=]\": threw SyntaxError 12\n"
+            "bad \":bogus\": threw SyntaxError 12\n"
+            "bad \"::bogus\": threw SyntaxError 12\n"
+            "bad \":not()\": threw SyntaxError 12\n"
+            "bad \"svg|rect\": threw SyntaxError 12\n"
+            "bad \":has(:has(a))\": threw SyntaxError 12\n"
+            "bad \"li:nth-child(2 n)\": threw SyntaxError 12\n"
+            "bad from matches and closest: [\"threw SyntaxError 12\",\"threw SyntaxError "
+            "12\",\"threw SyntaxError 12\"]\n"
+            "scoped: [\"p1 p2\",\"p1 p2\",true,true]\n"
+            "matches and closest: [true,true,\"l3\",null,true]\n"
+            "fragment: [\"p1 p2\",true,5]\n"
+            "static list: [4,5,true]\n"
+            "arguments: threw TypeError\n"
+            "classList read: [2,\"  b a  b \",\"b\",\"a\",null,true]\n"
+            "classList add: b a c\n"
+            "classList remove: a\n"
+            "classList toggle: [false,true,true,false,\"x\"]\n"
+            "classList replace: [true,false,\"b z\"]\n"
+            "classList set value: [\"p q\",2]\n"
+            "classList iterate: [\"b,a\",\"  b a  b \"]\n"
+            "classList live: [1,true]\n"
+            "classList add empty: threw SyntaxError 12\n"
+            "classList add space: threw InvalidCharacterError 5\n"
+            "classList replace empty: threw SyntaxError 12\n"
+            "classList supports: threw TypeError\n"
+            "classList removing the last token keeps the attribute: [true,\"\"]\n"
+            "classList on an element without the attribute: [false,0]\n");
+}
+
 }  // namespace
 }  // namespace brindlex

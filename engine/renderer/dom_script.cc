@@ -1450,14 +1450,9 @@ class Element extends Node {
     replaceAllWith(fragment, holder);
   }
   get outerHTML() { return serialize(this); }
-  matches(selectors) { needArguments(arguments.length, 1, 'matches', 'Element'); return parseSelector(domString(selectors)).some((chain) => matchChain(this[NODE_ID], chain)); }
-  webkitMatchesSelector(selectors) { return this.matches(selectors); }
-  closest(selectors) {
-    needArguments(arguments.length, 1, 'closest', 'Element');
-    const chains = parseSelector(domString(selectors));
-    for (let id = this[NODE_ID]; tree.type(id) === ELEMENT_NODE; id = tree.parent(id)) if (chains.some((chain) => matchChain(id, chain))) return wrap(id);
-    return null;
-  }
+  matches(selectors) { needArguments(arguments.length, 1, 'matches', 'Element'); return matchesSelector(this, domString(selectors)); }
+  webkitMatchesSelector(selectors) { needArguments(arguments.length, 1, 'webkitMatchesSelector', 'Element'); return matchesSelector(this, domString(selectors)); }
+  closest(selectors) { needArguments(arguments.length, 1, 'closest', 'Element'); return closestMatch(this, domString(selectors)); }
   insertAdjacentElement(where, element) {
     if (!(element instanceof Element)) throw notA('insertAdjacentElement', 'Element', 2, 'Element');
     return insertAdjacent(this, where, element);
@@ -1649,82 +1644,32 @@ function serializeInto(id, out) {
   for (const child of tree.children(holder)) serializeInto(child, out);
   out.push('</' + name + '>');
 }
-// Selectors: type, #id, .class, [attr], [attr=value] compounds, joined by descendant (' ') and
-// child ('>') combinators, in comma-separated lists.
-// Pages ask for the same few selectors again and again: their parses are kept (the chains are
-// never changed), a bounded number of them.
-const selectorCache = new Map();
+// Selectors: the tree parses and matches them (engine/renderer/selector.h), keeping recent
+// parses; a text that is no selector list is the DOM's SyntaxError.
+function invalidSelector(text) { return new DOMException(`'${text}' is not a valid selector.`, 'SyntaxError'); }
+// The list's complex selectors for the cascade, each with its specificity.
 function parseSelector(text) {
   const key = String(text);
-  let chains = selectorCache.get(key);
-  if (chains) return chains;
-  chains = parseSelectorText(key);
-  if (selectorCache.size >= 256) selectorCache.clear();
-  selectorCache.set(key, chains);
-  return chains;
+  const specificities = tree.selectorSpecificities(key);
+  if (specificities === null) throw invalidSelector(key);
+  return specificities.map((value, index) => ({text: key, index, specificity: value}));
 }
-function parseSelectorText(text) {
-  const chains = [];
-  for (const part of String(text).split(',')) {
-    const chain = [];
-    const tokens = part.trim().replace(/\s*>\s*/g, ' > ').split(/\s+/).filter(Boolean);
-    let combinator = ' ';
-    for (const token of tokens) {
-      if (token === '>') { combinator = '>'; continue; }
-      const compound = {combinator, tag: null, id: null, classes: [], attributes: []};
-      const re = /([#.]?)([-\w*]+)|\[\s*([-\w]+)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\]\s]*)))?\s*\]/g;
-      let match;
-      let consumed = 0;
-      while ((match = re.exec(token)) && match.index === consumed) {
-        consumed = re.lastIndex;
-        if (match[3]) compound.attributes.push([match[3].toLowerCase(), match[4] ?? match[5] ?? match[6]]);
-        else if (match[1] === '#') compound.id = match[2];
-        else if (match[1] === '.') compound.classes.push(match[2]);
-        else if (match[2] !== '*') compound.tag = match[2].toLowerCase();
-      }
-      if (consumed !== token.length) throw new DOMException(`'${text}' is not a valid selector.`, 'SyntaxError');
-      chain.push(compound);
-      combinator = ' ';
-    }
-    if (chain.length === 0) throw new DOMException(`'${text}' is not a valid selector.`, 'SyntaxError');
-    chains.push(chain);
-  }
-  return chains;
-}
-// Matching reads the nodes by id: only the elements that match get this world's wrappers.
-function matchCompound(id, compound) {
-  if (compound.tag && tree.name(id) !== compound.tag) return false;
-  if (compound.id && tree.attr(id, 'id') !== compound.id) return false;
-  if (compound.classes.length) {
-    const classes = (tree.attr(id, 'class') || '').split(/\s+/);
-    for (const name of compound.classes) if (!classes.includes(name)) return false;
-  }
-  for (const [name, value] of compound.attributes) {
-    const actual = tree.attr(id, name);
-    if (actual === null || (value !== undefined && actual !== value)) return false;
-  }
-  return true;
-}
-function matchChain(id, chain, index = chain.length - 1) {
-  if (!matchCompound(id, chain[index])) return false;
-  if (index === 0) return true;
-  const combinator = chain[index].combinator;
-  for (let parent = tree.parent(id); tree.type(parent) === 1; parent = tree.parent(parent)) {
-    if (matchChain(parent, chain, index - 1)) return true;
-    if (combinator === '>') return false;
-  }
-  return false;
-}
+function matchChain(id, chain) { return tree.matchesSelectorAt(id, chain.text, chain.index); }
 // The ids of the elements below `root` that match, in tree order.
 function querySelectorAll(root, selector, firstOnly = false) {
-  const chains = parseSelector(selector);
-  const found = [];
-  for (const id of tree.elements(root[NODE_ID])) {
-    if (id === root[NODE_ID] || !chains.some((chain) => matchChain(id, chain))) continue;
-    found.push(id);
-    if (firstOnly) break;
-  }
+  const found = tree.selectAll(root[NODE_ID], selector, firstOnly);
+  if (found === null) throw invalidSelector(selector);
   return found;
+}
+function matchesSelector(element, selector) {
+  const matched = tree.matchesSelector(element[NODE_ID], selector);
+  if (matched === null) throw invalidSelector(selector);
+  return matched;
+}
+function closestMatch(element, selector) {
+  const found = tree.closest(element[NODE_ID], selector);
+  if (found === null) throw invalidSelector(selector);
+  return wrap(found);
 }
 
 // Traversal: NodeIterator and TreeWalker, over the tree by ids.
@@ -2894,15 +2839,7 @@ function parseRules(text) {
   }
   return rules;
 }
-function specificity(chain) {
-  let ids = 0, classes = 0, tags = 0;
-  for (const compound of chain) {
-    if (compound.id) ids++;
-    classes += compound.classes.length + compound.attributes.length;
-    if (compound.tag) tags++;
-  }
-  return ids * 1e6 + classes * 1e3 + tags;
-}
+function specificity(chain) { return chain.specificity; }
 // A property's name as CSS writes it: webkitAppRegion → -webkit-app-region.
 function hyphenate(name) {
   return String(name).replace(/^webkit[A-Z]/, (m) => '-webkit-' + m[6].toLowerCase()).replace(/[A-Z]/g, (c) => '-' + c.toLowerCase());

@@ -8,6 +8,7 @@
 
 #include "engine/renderer/html_document.h"
 #include "engine/renderer/node_tree.h"
+#include "engine/renderer/selector.h"
 
 namespace content {
 
@@ -171,6 +172,70 @@ void Select(const Info& info) {
       break;
   }
   info.GetReturnValue().Set(IdArray(isolate, found));
+}
+
+// The selector list of argument `index`, parsed (or kept from before); null with the answer
+// set to null when the text is no selector list, for the script to throw its SyntaxError.
+std::shared_ptr<const renderer::SelectorList> SelectorArgument(const Info& info, int index) {
+  std::shared_ptr<const renderer::SelectorList> list =
+      renderer::SelectorList::ParseCached(Utf8(info.GetIsolate(), info[index]));
+  if (!list)
+    info.GetReturnValue().SetNull();
+  return list;
+}
+
+// (root, selectors, first): the ids of the elements below the root that match, in tree order.
+void SelectAll(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  std::shared_ptr<const renderer::SelectorList> list = SelectorArgument(info, 1);
+  if (!list)
+    return;
+  info.GetReturnValue().Set(
+      IdArray(info.GetIsolate(),
+              tree ? list->Select(*tree, Id(info, 0), info[2]->BooleanValue(info.GetIsolate()))
+                   : std::vector<int>()));
+}
+
+// (element, selectors): whether the element matches, scoped to itself.
+void MatchesSelector(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  std::shared_ptr<const renderer::SelectorList> list = SelectorArgument(info, 1);
+  if (!list)
+    return;
+  const int id = Id(info, 0);
+  info.GetReturnValue().Set(tree && list->Matches(*tree, id, id));
+}
+
+// (element, selectors): the nearest inclusive ancestor that matches; 0 when none.
+void Closest(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  std::shared_ptr<const renderer::SelectorList> list = SelectorArgument(info, 1);
+  if (!list)
+    return;
+  info.GetReturnValue().Set(tree ? list->Closest(*tree, Id(info, 0)) : 0);
+}
+
+// (selectors): the specificity of each of its complex selectors, for the cascade.
+void SelectorSpecificities(const Info& info) {
+  std::shared_ptr<const renderer::SelectorList> list = SelectorArgument(info, 0);
+  if (!list)
+    return;
+  std::vector<int> specificities;
+  for (size_t i = 0; i < list->size(); ++i)
+    specificities.push_back(static_cast<int>(list->specificity(i)));
+  info.GetReturnValue().Set(IdArray(info.GetIsolate(), specificities));
+}
+
+// (element, selectors, index): whether complex selector `index` of the list matches the
+// element, as a style rule's selector does (unscoped).
+void MatchesSelectorAt(const Info& info) {
+  NodeTree* tree = TreeOf(info);
+  std::shared_ptr<const renderer::SelectorList> list = SelectorArgument(info, 1);
+  if (!list)
+    return;
+  info.GetReturnValue().Set(
+      tree &&
+      list->MatchesOne(*tree, static_cast<size_t>(std::max(0, Id(info, 2))), Id(info, 0), 0));
 }
 
 void Create(const Info& info) {
@@ -695,6 +760,11 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"children", &Children},
       {"elements", &Elements},
       {"select", &Select},
+      {"selectAll", &SelectAll},
+      {"matchesSelector", &MatchesSelector},
+      {"closest", &Closest},
+      {"selectorSpecificities", &SelectorSpecificities},
+      {"matchesSelectorAt", &MatchesSelectorAt},
       {"create", &Create},
       {"clone", &Clone},
       {"createElement", &CreateElement},

@@ -208,6 +208,8 @@ class NodeTree {
 
   // The element that has focus; the document's body by default (0 when none).
   int active_element() const { return active_element_ ? active_element_ : Body(); }
+  // The element given focus; 0 while none is (the body is then active without focus).
+  int focused_element() const { return active_element_; }
   void set_active_element(int id) { active_element_ = IsValid(id) ? id : 0; }
 
  private:

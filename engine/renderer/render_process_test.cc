@@ -1172,11 +1172,12 @@ TEST_F(RenderProcessTest, StyleSheetsCascadeIntoComputedStyleAndRegions) {
     const char* script;
     const char* expected;
   } steps[] = {
-      // Rules it cannot match (a pseudo-class) and at-rules are left out.
+      // At-rules are left out; a rule of a state no element is in (p:hover) is kept, matching
+      // nothing.
       {"[document.styleSheets.length, document.styleSheets[0].cssRules.length,"
        " document.styleSheets[1].href.endsWith('linked.css'),"
        " document.styleSheets[1].cssRules.map((r) => r.selectorText).join()]",
-       "[2,3,true,\"#c\"]"},
+       "[2,4,true,\"#c\"]"},
       // Important beats inline, inline beats the sheets, the later and more specific rule wins.
       {"const color = (id) => getComputedStyle(document.getElementById(id)).color;"
        "[color('b'), color('c'), color('d'), "
