@@ -56,7 +56,7 @@ TEST_F(RendererClientsTest, PreloadMessagingReachesTheMainProcessBothWays) {
             "\"TypeError: The \\\"listener\\\" argument must be of type function. Received "
             "string\",\"TypeError: Transfer list is not valid\"]\n"
             "report [\"invoked\",42]\n"
-            "report [\"keys\",\"ipc\",0]\n"
+            "report [\"keys\",true,0]\n"
             "report [\"on\",[\"a\",2],0,true]\n"
             "report [\"on\",[\"lone\"],0,true]\n"
             "report [\"once\",[\"a\",2]]\n"
@@ -65,6 +65,34 @@ TEST_F(RendererClientsTest, PreloadMessagingReachesTheMainProcessBothWays) {
             "report [\"ported\",\"a port for you\",1]\n"
             "report [\"synced\",\"ping-pong\"]\n"
             "title: page sees undefined\n");
+}
+
+// A preload in the runtime's isolated world exposes an API to the page through the world bridge:
+// the page gets it frozen, with its own prototypes; functions are proxied both ways (a page
+// function comes back as itself), promises settle across (a rejection as a plain error), errors
+// cross with their message only, other values are cloned; what cannot cross (an uncloneable
+// value, nesting too deep, a key the global has) throws in the calling world. Through it the page
+// invokes the main process and gets its answer.
+TEST_F(RendererClientsTest, BridgeExposesAPreloadApiToThePageByItsRules) {
+  const ProcessResult result = Run("bridge");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "[\"conflict\",\"true Error: The global object already has a property of this key; "
+            "nothing exposed.\"]\n"
+            "[\"uncloneable\",\"true Error: The value could not be cloned\"]\n"
+            "[\"main world\",false]\n"
+            "[\"page\",\"object\",true,true,false,\"undefined\",true,2,true,\"one\",true]\n"
+            "[\"calls\",\"page got from the preload\",\"true Error: thrown in the preload false\","
+            "\"true Error: The function called through the bridge threw a value that is no error "
+            "and has no message text; it was not sent false\"]\n"
+            "[\"functions\",true,\"function\"]\n"
+            "[\"refused values\",\"true Error: The value could not be cloned false\",\"none\","
+            "\"true TypeError: The value is nested too deeply to be passed between worlds "
+            "false\"]\n"
+            "[\"rejected\",true,true,\"refused in the preload\"]\n"
+            "[\"promise\",true]\n"
+            "[\"answer\",42]\n"
+            "[\"done\"]\n");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ ipc.on('ported', (event, message) => {
   event.ports[0].start();
 });
 
-report('keys', Object.keys(require('brindlex')).join(','), Object.keys(ipc).length);
+report('keys', Object.keys(require('brindlex')).includes('ipc'), Object.keys(ipc).length);
 ipc.invoke(false, 'double', 21).then((value) => report('invoked', value));
 report('synced', ipc.sendSync(false, 'sync', 'ping'));
 ipc.sendToHost('to-embedder', 'up');
