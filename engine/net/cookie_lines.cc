@@ -6,6 +6,7 @@
 #include <charconv>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "engine/base/string_util.h"
 #include "engine/net/idn.h"
@@ -156,6 +157,23 @@ std::optional<int64_t> ParseMaxAge(std::string_view text) {
   return seconds;
 }
 
+// The domain a cookie from `host` that names `domain` (ASCII, without a leading '.'; empty when it
+// names none) is kept under: the host alone, or a '.' and the domain for one that its sub-domains
+// share. None for a domain the host is not inside, or a public suffix other than the host itself.
+std::optional<std::string> CookieDomainFor(const std::string& host, const std::string& domain) {
+  if (domain.empty())
+    return host;
+  if (!DomainMatches(host, domain))
+    return std::nullopt;
+  if (domain == host) {
+    // A host that is itself a public suffix keeps its cookie to itself.
+    return HostIsIPLiteral(host) || IsPublicSuffix(host) ? host : "." + host;
+  }
+  if (IsPublicSuffix(domain))
+    return std::nullopt;
+  return "." + domain;
+}
+
 bool HasPrefixInAnyCase(std::string_view name, std::string_view prefix) {
   return name.size() >= prefix.size() &&
          base::EqualsCaseInsensitiveASCII(name.substr(0, prefix.size()), prefix);
@@ -234,20 +252,10 @@ std::optional<CanonicalCookie> ParseSetCookieLine(const url::Url& url,
     return std::nullopt;
   if (cookie.same_site == CookieSameSite::kNoRestriction && !cookie.secure)
     return std::nullopt;
-  if (domain && !domain->empty()) {
-    if (!DomainMatches(host, *domain))
-      return std::nullopt;
-    if (*domain == host) {
-      // A host that is itself a public suffix keeps its cookie to itself.
-      cookie.domain = HostIsIPLiteral(host) || IsPublicSuffix(host) ? host : "." + host;
-    } else {
-      if (IsPublicSuffix(*domain))
-        return std::nullopt;
-      cookie.domain = "." + *domain;
-    }
-  } else {
-    cookie.domain = host;
-  }
+  std::optional<std::string> cookie_domain = CookieDomainFor(host, domain.value_or(""));
+  if (!cookie_domain)
+    return std::nullopt;
+  cookie.domain = std::move(*cookie_domain);
   cookie.path = path && !path->empty() && path->front() == '/' ? *path : DefaultPath(url);
   if (!KeepsItsPrefix(cookie, domain && !domain->empty()))
     return std::nullopt;
@@ -350,6 +358,66 @@ std::string CookieLineFor(const std::vector<CanonicalCookie>& cookies,
     line += cookie->name + "=" + cookie->value;
   }
   return line;
+}
+
+std::optional<CanonicalCookie> CreateSanitizedCookie(const url::Url& url,
+                                                     const SanitizedCookieFields& fields,
+                                                     base::Time now,
+                                                     CookieInclusionStatus* status) {
+  if (!url.SchemeIsHTTPOrHTTPS() || url.host().empty()) {
+    status->Add(CookieExclusionReason::kInvalidUrl);
+    return std::nullopt;
+  }
+  // A name holding '=' or ';', or a value holding ';', would read back as other cookies.
+  if (HasControlCharacter(fields.name) || HasControlCharacter(fields.value) ||
+      HasControlCharacter(fields.domain) || HasControlCharacter(fields.path) ||
+      fields.name.find_first_of("=;") != std::string::npos ||
+      fields.value.find(';') != std::string::npos || fields.path.find(';') != std::string::npos) {
+    status->Add(CookieExclusionReason::kDisallowedCharacter);
+    return std::nullopt;
+  }
+  if (fields.name.empty() || fields.name.size() + fields.value.size() > kMaxCookieBytes) {
+    status->Add(CookieExclusionReason::kFailureToStore);
+    return std::nullopt;
+  }
+  CanonicalCookie cookie;
+  cookie.name = fields.name;
+  cookie.value = fields.value;
+  std::string_view bare_domain = fields.domain;
+  if (!bare_domain.empty() && bare_domain.front() == '.')
+    bare_domain.remove_prefix(1);
+  std::optional<std::string> domain =
+      CookieDomainFor(ToASCIIHost(url.host()), ToASCIIHost(bare_domain));
+  if (!domain) {
+    status->Add(CookieExclusionReason::kDomainMismatch);
+    return std::nullopt;
+  }
+  cookie.domain = std::move(*domain);
+  cookie.path = !fields.path.empty() && fields.path.front() == '/' ? fields.path : DefaultPath(url);
+  cookie.secure = fields.secure;
+  cookie.http_only = fields.http_only;
+  cookie.same_site = fields.same_site;
+  if (cookie.secure && !url.SchemeIs(url::kHttpsScheme)) {
+    status->Add(CookieExclusionReason::kSecureOnly);
+    return std::nullopt;
+  }
+  // A cookie sent on every cross-site request must at least never travel in the clear.
+  if (cookie.same_site == CookieSameSite::kNoRestriction && !cookie.secure) {
+    status->Add(CookieExclusionReason::kFailureToStore);
+    return std::nullopt;
+  }
+  if (!KeepsItsPrefix(cookie, !bare_domain.empty())) {
+    status->Add(CookieExclusionReason::kInvalidPrefix);
+    return std::nullopt;
+  }
+  cookie.creation_time = fields.creation_time.is_null() ? now : fields.creation_time;
+  cookie.last_access_time =
+      fields.last_access_time.is_null() ? cookie.creation_time : fields.last_access_time;
+  if (!fields.expiry_time.is_null()) {
+    cookie.expiry_time =
+        std::min(fields.expiry_time, now + base::Seconds(kMaxCookieLifetimeSeconds));
+  }
+  return cookie;
 }
 
 }  // namespace net

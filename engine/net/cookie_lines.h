@@ -29,7 +29,9 @@
 #ifndef ENGINE_NET_COOKIE_LINES_H_
 #define ENGINE_NET_COOKIE_LINES_H_
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +99,61 @@ std::string CookieLineFor(const std::vector<CanonicalCookie>& cookies,
                           const url::Url& url,
                           base::Time now,
                           SameSiteContext context);
+
+// Why a cookie handed to the manager whole (not in a Set-Cookie line) is refused, in the engine's
+// numbering.
+enum class CookieExclusionReason : int32_t {
+  // Secure, for a URL that is not https:.
+  kSecureOnly = 1,
+  // A domain the URL's host is not inside, or a public suffix other than the host.
+  kDomainMismatch = 2,
+  // No cookie could be made, for none of the reasons below (an empty name, one too large,
+  // SameSite=None without Secure).
+  kFailureToStore = 10,
+  // A "__Secure-" or "__Host-" name whose cookie breaks the prefix's promise.
+  kInvalidPrefix = 11,
+  // A URL that is not a valid http: or https: URL with a host.
+  kInvalidUrl = 14,
+  // A control character in any text, '=' or ';' in the name, ';' in the value or path.
+  kDisallowedCharacter = 15,
+};
+
+// The reasons a cookie was refused; none: it is included.
+struct CookieInclusionStatus {
+  bool IsInclude() const { return reasons.empty(); }
+  bool HasReason(CookieExclusionReason reason) const { return reasons.contains(reason); }
+  void Add(CookieExclusionReason reason) { reasons.insert(reason); }
+
+  std::set<CookieExclusionReason> reasons;
+};
+
+// What an application gives of a cookie to set.
+struct SanitizedCookieFields {
+  std::string name;
+  std::string value;
+  // Empty: a cookie of the URL's host alone; a leading '.' is dropped.
+  std::string domain;
+  // Empty or not starting with '/': the folder of the URL's path.
+  std::string path;
+  // Null: `now`.
+  base::Time creation_time;
+  // Null: a session cookie.
+  base::Time expiry_time;
+  // Null: the creation time.
+  base::Time last_access_time;
+  bool secure = false;
+  bool http_only = false;
+  CookieSameSite same_site = CookieSameSite::kLaxMode;
+};
+
+// The cookie `fields` make for `url` at `now`, checked by the rules Set-Cookie lines follow
+// (ParseSetCookieLine: the domain, the prefixes, Secure only from https:, SameSite=None only with
+// Secure, no cookie past 400 days from `now`); none, with the reasons added to `status`, for one
+// that is refused.
+std::optional<CanonicalCookie> CreateSanitizedCookie(const url::Url& url,
+                                                     const SanitizedCookieFields& fields,
+                                                     base::Time now,
+                                                     CookieInclusionStatus* status);
 
 }  // namespace net
 

@@ -76,6 +76,63 @@ TEST(CookieLinesTest, MalformedOrOverreachingLinesAreRefused) {
   }
 }
 
+// A cookie given whole follows the rules of a Set-Cookie line, and says why it is refused.
+TEST(CookieLinesTest, SanitizedCookiesSayWhyTheyAreRefused) {
+  const auto fields = [](std::string name, std::string value, std::string domain) {
+    SanitizedCookieFields made;
+    made.name = std::move(name);
+    made.value = std::move(value);
+    made.domain = std::move(domain);
+    return made;
+  };
+  SanitizedCookieFields secure_over_http = fields("id", "1", "");
+  secure_over_http.secure = true;
+  SanitizedCookieFields none_without_secure = fields("id", "1", "");
+  none_without_secure.same_site = CookieSameSite::kNoRestriction;
+  struct Case {
+    const char* url;
+    SanitizedCookieFields fields;
+    CookieExclusionReason reason;
+  } cases[] = {
+      {"not a url", fields("id", "1", ""), CookieExclusionReason::kInvalidUrl},
+      {"file:///tmp/x", fields("id", "1", ""), CookieExclusionReason::kInvalidUrl},
+      {"http://a.example/", fields("id", "1\r\nX-Injected: 1", ""),
+       CookieExclusionReason::kDisallowedCharacter},
+      {"http://a.example/", fields("i\nd", "1", ""), CookieExclusionReason::kDisallowedCharacter},
+      {"http://a.example/", fields("a=b", "1", ""), CookieExclusionReason::kDisallowedCharacter},
+      {"http://a.example/", fields("id", "1; Domain=x", ""),
+       CookieExclusionReason::kDisallowedCharacter},
+      {"http://a.example/", fields("", "1", ""), CookieExclusionReason::kFailureToStore},
+      {"http://a.example.co.uk/", fields("id", "1", "co.uk"),
+       CookieExclusionReason::kDomainMismatch},
+      {"http://a.example/", fields("id", "1", "other.example"),
+       CookieExclusionReason::kDomainMismatch},
+      {"http://a.example/", secure_over_http, CookieExclusionReason::kSecureOnly},
+      {"https://a.example/", none_without_secure, CookieExclusionReason::kFailureToStore},
+      {"http://a.example/", fields("__Host-id", "1", ""), CookieExclusionReason::kInvalidPrefix},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.url) + " " + test.fields.name + "=" + test.fields.value);
+    CookieInclusionStatus status;
+    EXPECT_FALSE(CreateSanitizedCookie(url::Url(test.url), test.fields, kNow, &status));
+    EXPECT_TRUE(status.HasReason(test.reason));
+  }
+
+  SanitizedCookieFields kept = fields("id", "1", ".a.example");
+  kept.expiry_time = kNow + base::Seconds(500LL * 24 * 60 * 60);
+  CookieInclusionStatus status;
+  const std::optional<CanonicalCookie> cookie =
+      CreateSanitizedCookie(url::Url("http://www.a.example/dir/page"), kept, kNow, &status);
+  ASSERT_TRUE(cookie);
+  EXPECT_TRUE(status.IsInclude());
+  EXPECT_EQ(cookie->domain, ".a.example");
+  EXPECT_EQ(cookie->path, "/dir");
+  EXPECT_EQ(cookie->same_site, CookieSameSite::kLaxMode);
+  EXPECT_EQ(cookie->creation_time, kNow);
+  EXPECT_EQ(cookie->last_access_time, kNow);
+  EXPECT_EQ(cookie->expiry_time, kNow + base::Seconds(400LL * 24 * 60 * 60));
+}
+
 // An internationalised host and its Domain match in their ASCII form, whichever form each
 // comes in; a public suffix written in Unicode is refused as a Domain in both forms.
 TEST(CookieLinesTest, InternationalisedDomainsMatchInTheirASCIIForm) {

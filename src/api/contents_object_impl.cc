@@ -30,6 +30,7 @@
 #include "src/api/contents_module.h"
 #include "src/api/contents_page_settings.h"
 #include "src/api/frame_object.h"
+#include "src/api/script_session_impl.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emission.h"
@@ -111,9 +112,16 @@ std::optional<ContentsKind> KindFromOptionName(std::string_view name) {
   return std::nullopt;
 }
 
-// The session that the options' partition name gives.
-// TODO: the session object (a session option).
+// The session the options' session object names, else the one their partition name gives.
 SessionContext* SessionFromOptions(const ScriptDictionary& options) {
+  v8::Local<v8::Value> session_value;
+  if (options.Get(kSessionOptionKey, &session_value)) {
+    if (ScriptSessionImpl* session =
+            ScriptSessionImpl::FromWrapper(options.isolate(), session_value)) {
+      if (session->session_context())
+        return session->session_context();
+    }
+  }
   std::string partition;
   options.Get(kPartitionOptionKey, &partition);
   return SessionContext::ForPartitionName(partition, {});

@@ -1,28 +1,115 @@
 #include "src/api/script_session_impl.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "engine/base/location.h"
+#include "engine/base/string_util.h"
+#include "engine/base/task_runner.h"
+#include "engine/content/storage_partition.h"
+#include "engine/net/cookie_manager.h"
 #include "engine/v8/arguments.h"
+#include "src/api/application_object.h"
 #include "src/api/contents_names.h"
+#include "src/api/cookie_jar_object.h"
 #include "src/api/frame_object.h"
+#include "src/api/session_names.h"
+#include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/event_emitter.h"
+#include "src/bindings/file_path_converter.h"
+#include "src/bindings/isolate_scopes.h"
+#include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_dictionary.h"
+#include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_event.h"
 #include "src/bindings/script_function.h"
+#include "src/bindings/script_promise.h"
 #include "src/bindings/value_converter.h"
 #include "src/bindings/wrapped_native_object.h"
+#include "src/bindings/wrapper_helpers.h"
+#include "src/browser/media_device_salt.h"
 #include "src/browser/session_context.h"
 
 namespace brindlex {
 namespace {
 
-v8::Local<v8::FunctionTemplate> SessionClassTemplate(v8::Isolate* isolate) {
-  return GetOrCreateClassTemplate(isolate, &ScriptSessionImpl::kWrapperInfo,
-                                  /*constructor=*/nullptr, /*build=*/nullptr,
-                                  GetEmitterObjectTemplate(isolate));
+// Sessions come only from the module's lookups and the runtime itself.
+void ConstructSession(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8_helpers::Arguments arguments(info);
+  arguments.ThrowError(std::string(kSessionConstructorError));
+}
+
+// The private key under which a session's wrapper keeps its cookie object.
+constexpr std::string_view kCookiesPrivateKey = "brindlex:sessionCookies";
+
+// The storage kinds and quota kinds a clear may name, with the engine's removal bits. The names
+// are compared in lower case.
+constexpr std::pair<std::string_view, uint32_t> kStorageTypeNames[] = {
+    {"cookies", 0x2},      {"filesystem", 0x4}, {"indexdb", 0x8},         {"localstorage", 0x10},
+    {"shadercache", 0x20}, {"websql", 0x40},    {"serviceworkers", 0x80}, {"cachestorage", 0x100},
+};
+constexpr std::pair<std::string_view, uint32_t> kQuotaTypeNames[] = {
+    {"temporary", 0x1},
+    {"syncable", 0x4},
+};
+constexpr uint32_t kRemoveCookies = 0x2;
+// Without a list: every kind.
+constexpr uint32_t kDefaultRemovalMask = 0xffffffff;
+constexpr uint32_t kDefaultQuotaMask = 0xffffffff;
+
+// The mask of the names listed under `key`; `fallback` when the key is absent. A name not in the
+// table throws a TypeError naming it (false): a misspelt kind would otherwise be kept while the
+// clear reports success.
+template <size_t size>
+bool ReadTypeMask(const ScriptDictionary& options,
+                  std::string_view key,
+                  const std::pair<std::string_view, uint32_t> (&table)[size],
+                  std::string_view error,
+                  uint32_t* mask) {
+  v8::Local<v8::Value> value;
+  if (!options.Get(key, &value) || value->IsUndefined())
+    return true;
+  std::vector<std::string> names;
+  if (!v8_helpers::ConvertFromV8(options.isolate(), value, &names)) {
+    ScriptErrorThrower(options.isolate())
+        .ThrowTypeError(std::string(error) + "(not a list of strings)");
+    return false;
+  }
+  *mask = 0;
+  for (const std::string& name : names) {
+    const std::string lower = base::ToLowerASCII(name);
+    const auto entry = std::find_if(std::begin(table), std::end(table),
+                                    [&](const auto& row) { return row.first == lower; });
+    if (entry == std::end(table)) {
+      ScriptErrorThrower(options.isolate()).ThrowTypeError(std::string(error) + name);
+      return false;
+    }
+    *mask |= entry->second;
+  }
+  return true;
+}
+
+// The cookies a clear removes: every one, or those of the origin's host and the domains above it.
+void ClearCookies(net::CookieManager* manager, const std::optional<url::Url>& origin) {
+  if (!origin) {
+    manager->DeleteAll();
+    return;
+  }
+  for (const net::CanonicalCookie& cookie : manager->GetAllCookies()) {
+    std::string_view domain = cookie.domain;
+    if (!domain.empty() && domain.front() == '.')
+      domain.remove_prefix(1);
+    const std::string& host = origin->host();
+    if (host == domain || (host.ends_with(domain) && host.size() > domain.size() &&
+                           host[host.size() - domain.size() - 1] == '.')) {
+      manager->DeleteCanonicalCookie(cookie);
+    }
+  }
 }
 
 // The answer function's call: an answer that is no text still answers, as a refusal, so that
@@ -37,24 +124,168 @@ void RunAnswer(const ScriptSession::AnswerCallback& answer, v8_helpers::Argument
   answer.Run(text);
 }
 
+// The session-created event: the session's object is its only argument (no event object: there
+// is nothing to prevent).
+void AnnounceSession(v8::Isolate* isolate, v8::Local<v8::Object> session_wrapper) {
+  v8::Local<v8::Object> application = GetApplicationObject()->GetOrCreateWrapper(isolate);
+  if (application.IsEmpty())
+    return;
+  CallScriptMethod(isolate, application, kEmitMethodName,
+                   {v8_helpers::StringToV8(isolate, kSessionCreatedEvent), session_wrapper});
+}
+
 }  // namespace
+
+// static
+v8::Local<v8::FunctionTemplate> ScriptSessionImpl::GetClassTemplate(v8::Isolate* isolate) {
+  return GetOrCreateClassTemplate(isolate, &ScriptSessionImpl::kWrapperInfo, &ConstructSession,
+                                  &ScriptSessionImpl::BuildClassTemplate,
+                                  GetEmitterObjectTemplate(isolate));
+}
 
 // static
 ScriptSessionImpl* ScriptSessionImpl::ForContext(SessionContext* session) {
   if (auto* existing = static_cast<ScriptSessionImpl*>(ScriptSessionFromContext(session)))
     return existing;
-  auto made = std::make_unique<ScriptSessionImpl>();
+  auto made = std::make_unique<ScriptSessionImpl>(session);
   ScriptSessionImpl* script_session = made.get();
   ScriptSessionAttach(session, std::move(made));
   return script_session;
 }
 
-ScriptSessionImpl::ScriptSessionImpl() = default;
+// static
+ScriptSessionImpl* ScriptSessionImpl::FromWrapper(v8::Isolate* isolate,
+                                                  v8::Local<v8::Value> value) {
+  if (value.IsEmpty() || !value->IsObject() || !GetClassTemplate(isolate)->HasInstance(value))
+    return nullptr;
+  return static_cast<ScriptSessionImpl*>(NativePointerFromWrapper(isolate, value));
+}
+
+// static
+v8::Local<v8::Function> ScriptSessionImpl::GetConstructor(v8::Isolate* isolate) {
+  return GetClassTemplate(isolate)->GetFunction(isolate->GetCurrentContext()).ToLocalChecked();
+}
+
+ScriptSessionImpl::ScriptSessionImpl(SessionContext* session) : session_(session) {}
 
 ScriptSessionImpl::~ScriptSessionImpl() = default;
 
 v8::Local<v8::Object> ScriptSessionImpl::GetOrCreateWrapper(v8::Isolate* isolate) {
-  return wrapper_.GetOrCreate(isolate, SessionClassTemplate(isolate));
+  const bool first = wrapper_.isolate() != isolate;
+  v8::Local<v8::Object> wrapper = wrapper_.GetOrCreate(isolate, GetClassTemplate(isolate));
+  // The application hears of each session once, when scripts can first reach it.
+  if (first && session_ && !wrapper.IsEmpty())
+    AnnounceSession(isolate, wrapper);
+  return wrapper;
+}
+
+// static
+void ScriptSessionImpl::BuildClassTemplate(v8::Isolate* isolate,
+                                           v8::Local<v8::FunctionTemplate> class_template) {
+  ScriptObjectTemplateBuilder(isolate, class_template->PrototypeTemplate(), kWrapperInfo.type_name)
+      .SetMethod(kClearStorageDataMethod, &ScriptSessionImpl::ClearStorageData)
+      .SetMethod(kFlushStorageDataMethod, &ScriptSessionImpl::FlushStorageData)
+      .SetMethod(kSetDownloadPathMethod, &ScriptSessionImpl::SetDownloadPath)
+      .SetMethod(kIsPersistentMethod, &ScriptSessionImpl::IsPersistent)
+      .SetMethod(kSetUserAgentMethod, &ScriptSessionImpl::SetUserAgent)
+      .SetMethod(kGetUserAgentMethod, &ScriptSessionImpl::GetUserAgent)
+      .SetMethod(kGetStoragePathMethod, &ScriptSessionImpl::GetStoragePath)
+      .SetProperty(kCookiesProperty, &ScriptSessionImpl::GetCookies)
+      .SetProperty(kStoragePathProperty, &ScriptSessionImpl::GetStoragePath);
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::ClearStorageData(v8_helpers::Arguments* arguments) {
+  v8::Isolate* isolate = arguments->isolate();
+  uint32_t removal_mask = kDefaultRemovalMask;
+  uint32_t quota_mask = kDefaultQuotaMask;
+  std::optional<url::Url> origin;
+  v8::Local<v8::Value> options_value = arguments->PeekNext();
+  if (!options_value.IsEmpty() && options_value->IsObject()) {
+    const ScriptDictionary options(isolate, options_value.As<v8::Object>());
+    if (!ReadTypeMask(options, kClearStoragesKey, kStorageTypeNames, kUnknownStorageTypeError,
+                      &removal_mask) ||
+        !ReadTypeMask(options, kClearQuotasKey, kQuotaTypeNames, kUnknownQuotaTypeError,
+                      &quota_mask)) {
+      return v8::Undefined(isolate);
+    }
+    std::string origin_text;
+    if (options.Get(kClearOriginKey, &origin_text)) {
+      url::Url url(origin_text);
+      if (url.is_valid())
+        origin = std::move(url);
+    }
+  }
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Value> handle = promise.GetHandle();
+  if (session_) {
+    // New device ids too, so that a page cannot recognise the user across the clear.
+    if (removal_mask & kRemoveCookies) {
+      MediaDeviceSaltHolder::Reset(session_->prefs());
+      if (net::CookieManager* manager =
+              session_->GetDefaultStoragePartition()->GetCookieManagerForBrowserProcess()) {
+        ClearCookies(manager, origin);
+      }
+    }
+  }
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(&ScriptPromise::ResolveEmptyOnMainThread, std::move(promise)));
+  return handle;
+}
+
+void ScriptSessionImpl::FlushStorageData() {
+  if (!session_)
+    return;
+  if (net::CookieManager* manager =
+          session_->GetDefaultStoragePartition()->GetCookieManagerForBrowserProcess()) {
+    manager->FlushCookieStore();
+  }
+}
+
+void ScriptSessionImpl::SetDownloadPath(v8_helpers::Arguments* arguments,
+                                        const base::FilePath& path) {
+  if (!path.IsAbsolute()) {
+    arguments->ThrowTypeError(std::string(kDownloadPathError));
+    return;
+  }
+  if (session_)
+    session_->prefs()->SetString(kDownloadDirectoryPref, path.value());
+}
+
+bool ScriptSessionImpl::IsPersistent() {
+  return session_ && !session_->in_memory();
+}
+
+void ScriptSessionImpl::SetUserAgent(v8_helpers::Arguments* arguments,
+                                     const std::string& user_agent) {
+  if (session_ && !session_->SetUserAgent(user_agent))
+    arguments->ThrowTypeError(std::string(kUserAgentError));
+}
+
+std::string ScriptSessionImpl::GetUserAgent() {
+  return session_ ? session_->UserAgent() : std::string();
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::GetStoragePath(v8::Isolate* isolate) {
+  if (!session_ || session_->in_memory() || session_->storage_path().empty())
+    return v8::Null(isolate);
+  return FilePathToValue(isolate, session_->storage_path());
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::GetCookies(v8::Isolate* isolate) {
+  v8::Local<v8::Object> wrapper = wrapper_.Get();
+  if (!session_ || wrapper.IsEmpty())
+    return v8::Undefined(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Private> key =
+      v8::Private::ForApi(isolate, v8_helpers::StringToV8(isolate, kCookiesPrivateKey));
+  v8::Local<v8::Value> cookies;
+  if (wrapper->GetPrivate(context, key).ToLocal(&cookies) && cookies->IsObject())
+    return cookies;
+  v8::Local<v8::Object> made = ScriptCookieJar::Create(isolate, session_);
+  if (made.IsEmpty())
+    return v8::Undefined(isolate);
+  wrapper->SetPrivate(context, key, made).Check();
+  return made;
 }
 
 bool ScriptSessionImpl::Emit(std::string_view event_name,

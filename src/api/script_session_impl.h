@@ -1,20 +1,28 @@
-// ScriptSessionImpl: the script-visible object of one session context (a "Session"), as far as it
-// is built now: an event emitter on which the browser process core emits the session's events
-// (script_session.h). The provisional session-permissions module hands scripts the default
-// session's (`permissions.defaultSession`); the sessions module will hand out every session's and
-// add the session's methods.
+// ScriptSessionImpl: the script-visible object of one session context (a "Session"): an event
+// emitter on which the browser process core emits the session's events (script_session.h), with
+// the session's methods and its cookie object (docs/api/sessions.md). The session module
+// (session_module.h) hands scripts every session's; the provisional session-permissions module
+// the default session's (`permissions.defaultSession`).
+//
+// The first time its wrapper is made, the application object emits kSessionCreatedEvent with it:
+// once per session, whichever lookup made it.
 //
 // Ownership: the session context owns it (as its attached script session); it keeps its wrapper
 // alive while the context lives, so that listeners stay however the script lets go of the object,
-// and lets go of it when the isolate goes. Threading: the main thread.
+// and lets go of it when the isolate goes. The cookie object hangs off the wrapper, so it lives as
+// long. Threading: the main thread.
 #ifndef SRC_API_SCRIPT_SESSION_IMPL_H_
 #define SRC_API_SCRIPT_SESSION_IMPL_H_
 
 #include <v8.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/file_path.h"
+#include "engine/v8/arguments.h"
+#include "engine/v8/converter.h"
 #include "engine/v8/wrapper_info.h"
 #include "src/bindings/pinned_wrapper.h"
 #include "src/browser/script_session.h"
@@ -32,8 +40,15 @@ class ScriptSessionImpl : public ScriptSession {
 
   // The script session of `session`, made and attached on first use.
   static ScriptSessionImpl* ForContext(SessionContext* session);
+  // The object of `value` when it is a session's wrapper, else null.
+  static ScriptSessionImpl* FromWrapper(v8::Isolate* isolate, v8::Local<v8::Value> value);
+  // The session class, made on the first call in `isolate` and cached there.
+  static v8::Local<v8::FunctionTemplate> GetClassTemplate(v8::Isolate* isolate);
+  // The session class's constructor in `isolate` (its current context), which only throws.
+  static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate);
 
-  ScriptSessionImpl();
+  // `session` may be null (tests): the methods then act on nothing.
+  explicit ScriptSessionImpl(SessionContext* session = nullptr);
   ScriptSessionImpl(const ScriptSessionImpl&) = delete;
   ScriptSessionImpl& operator=(const ScriptSessionImpl&) = delete;
   ~ScriptSessionImpl() override;
@@ -41,6 +56,8 @@ class ScriptSessionImpl : public ScriptSession {
   // The wrapper, made on the first call in `isolate` (its current context); empty when the
   // engine cannot make it.
   v8::Local<v8::Object> GetOrCreateWrapper(v8::Isolate* isolate);
+
+  SessionContext* session_context() const { return session_; }
 
   // ScriptSession:
   bool Emit(std::string_view event_name,
@@ -52,6 +69,22 @@ class ScriptSessionImpl : public ScriptSession {
                         AnswerCallback answer) override;
 
  private:
+  static void BuildClassTemplate(v8::Isolate* isolate,
+                                 v8::Local<v8::FunctionTemplate> class_template);
+
+  // The session's methods (docs/api/sessions.md).
+  // ([options]) A promise settled once the data the options name is gone.
+  v8::Local<v8::Value> ClearStorageData(v8_helpers::Arguments* arguments);
+  void FlushStorageData();
+  void SetDownloadPath(v8_helpers::Arguments* arguments, const base::FilePath& path);
+  bool IsPersistent();
+  void SetUserAgent(v8_helpers::Arguments* arguments, const std::string& user_agent);
+  std::string GetUserAgent();
+  // The storage folder; null for an in-memory session.
+  v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
+  // The cookie object, made on the first read.
+  v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+
   // Emits with `details` as a script object (and the frame's object under "frame"), followed by
   // the answer function when `answer` is given; false without a wrapper.
   bool EmitWithDetails(std::string_view event_name,
@@ -59,9 +92,35 @@ class ScriptSessionImpl : public ScriptSession {
                        content::FrameHost* frame,
                        const AnswerCallback* answer);
 
+  SessionContext* const session_;
   PinnedWrapper wrapper_{this};
 };
 
 }  // namespace brindlex
+
+namespace v8_helpers {
+
+// Receivers of the session's methods: a session's wrapper, nothing else.
+template <>
+struct Converter<brindlex::ScriptSessionImpl*> {
+  static constexpr std::string_view kExpected = "a Session";
+  static bool FromV8(v8::Isolate* isolate,
+                     v8::Local<v8::Value> value,
+                     brindlex::ScriptSessionImpl** out) {
+    brindlex::ScriptSessionImpl* session = brindlex::ScriptSessionImpl::FromWrapper(isolate, value);
+    if (!session)
+      return false;
+    *out = session;
+    return true;
+  }
+  static v8::Local<v8::Value> ToV8(v8::Isolate* isolate, brindlex::ScriptSessionImpl* session) {
+    if (!session)
+      return v8::Null(isolate);
+    v8::Local<v8::Object> wrapper = session->GetOrCreateWrapper(isolate);
+    return wrapper.IsEmpty() ? v8::Null(isolate).As<v8::Value>() : wrapper.As<v8::Value>();
+  }
+};
+
+}  // namespace v8_helpers
 
 #endif  // SRC_API_SCRIPT_SESSION_IMPL_H_

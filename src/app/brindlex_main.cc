@@ -18,6 +18,7 @@
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/api/network_utilities_module.h"
+#include "src/api/session_module.h"
 #include "src/api/session_permissions_module.h"
 #include "src/api/testing/display_changes.h"
 #include "src/api/testing/world_scripts.h"
@@ -63,6 +64,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterCrashReporterModule();
     brindlex::RegisterTracingModule();
     brindlex::RegisterSessionPermissionsModule();
+    brindlex::RegisterSessionModule();
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();
     brindlex::RegisterDialogModule();

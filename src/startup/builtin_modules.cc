@@ -49,7 +49,7 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
     {"brindlex_printing", nullptr},
     {"brindlex_push_notifications", nullptr},
     {"brindlex_secret_storage", nullptr},
-    {"brindlex_session", nullptr},
+    {kSessionModuleName, nullptr},
     {kSessionPermissionsModuleName, nullptr},
     {"brindlex_screen", nullptr},
     {"brindlex_system_settings", nullptr},

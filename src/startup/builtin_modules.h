@@ -67,6 +67,8 @@ inline constexpr char kContentsModuleName[] = "brindlex_web_contents";
 inline constexpr char kFrameModuleName[] = "brindlex_frame";
 // The guest-manager module of the main process, provided likewise.
 inline constexpr char kGuestManagerModuleName[] = "brindlex_guest_manager";
+// The session module of the main process, provided likewise.
+inline constexpr char kSessionModuleName[] = "brindlex_session";
 // The provisional session-permissions module of the main process, provided likewise (until the
 // session module takes its place).
 inline constexpr char kSessionPermissionsModuleName[] = "brindlex_session_permissions";

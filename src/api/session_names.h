@@ -1,0 +1,128 @@
+// The names scripts see of sessions and their cookies: the session module's exports, the session's
+// methods, properties and events, the cookie object's methods, keys and event, and every message
+// of theirs (docs/api/sessions.md lists them). No engine types here, so that tests can read them.
+//
+// Threading: constant data.
+#ifndef SRC_API_SESSION_NAMES_H_
+#define SRC_API_SESSION_NAMES_H_
+
+#include <string_view>
+
+namespace brindlex {
+
+// The session module's exports.
+inline constexpr std::string_view kFromPartitionFunction = "fromPartition";
+inline constexpr std::string_view kFromPathFunction = "fromPath";
+// The default session, the same object on every read (made on the first).
+inline constexpr std::string_view kDefaultSessionExport = "defaultSession";
+static_assert(kFromPartitionFunction.size() == 13 && kFromPathFunction.size() == 8);
+
+// Emitted on the application object, once per session, with the session's object.
+inline constexpr std::string_view kSessionCreatedEvent = "session-created";
+static_assert(kSessionCreatedEvent.size() == 15);
+
+// The session's methods and properties.
+inline constexpr std::string_view kClearStorageDataMethod = "clearStorageData";
+inline constexpr std::string_view kFlushStorageDataMethod = "flushStorageData";
+inline constexpr std::string_view kSetDownloadPathMethod = "setDownloadPath";
+inline constexpr std::string_view kIsPersistentMethod = "isPersistent";
+inline constexpr std::string_view kSetUserAgentMethod = "setUserAgent";
+inline constexpr std::string_view kGetUserAgentMethod = "getUserAgent";
+inline constexpr std::string_view kGetStoragePathMethod = "getStoragePath";
+inline constexpr std::string_view kCookiesProperty = "cookies";
+inline constexpr std::string_view kStoragePathProperty = "storagePath";
+
+// The options of clearStorageData(): whose data, which storage kinds, which quota kinds.
+inline constexpr std::string_view kClearOriginKey = "origin";
+inline constexpr std::string_view kClearStoragesKey = "storages";
+inline constexpr std::string_view kClearQuotasKey = "quotas";
+static_assert(kClearOriginKey.size() == 6 && kClearStoragesKey.size() == 8 &&
+              kClearQuotasKey.size() == 6);
+
+// The failures of the session module and the session's methods.
+inline constexpr std::string_view kSessionConstructorError =
+    "A Session comes only from its module lookups";
+inline constexpr std::string_view kSessionNotReadyError =
+    "Session cannot be made before the app is ready";
+inline constexpr std::string_view kEmptySessionPathError = "The session path is missing";
+inline constexpr std::string_view kRelativeSessionPathError = "The session path is not absolute.";
+inline constexpr std::string_view kPartitionNameError =
+    "partition must not contain a path separator or NUL";
+inline constexpr std::string_view kUnknownStorageTypeError =
+    "storages must list only known storage types: ";
+inline constexpr std::string_view kUnknownQuotaTypeError =
+    "quotas must list only known quota types: ";
+inline constexpr std::string_view kUserAgentError = "userAgent must not contain CR, LF or NUL";
+inline constexpr std::string_view kDownloadPathError = "path must be an absolute path";
+static_assert(kSessionConstructorError.size() == 44 && kSessionNotReadyError.size() == 46 &&
+              kEmptySessionPathError.size() == 27 && kRelativeSessionPathError.size() == 33);
+
+// The cookie object's methods and its change event.
+inline constexpr std::string_view kCookiesGetMethod = "get";
+inline constexpr std::string_view kCookiesRemoveMethod = "remove";
+inline constexpr std::string_view kCookiesSetMethod = "set";
+inline constexpr std::string_view kCookiesFlushMethod = "flushStore";
+inline constexpr std::string_view kCookieChangedEvent = "changed";
+static_assert(kCookieChangedEvent.size() == 7);
+
+// The keys of a cookie, of a query's filter and of the details of a set.
+inline constexpr std::string_view kCookieNameKey = "name";
+inline constexpr std::string_view kCookieValueKey = "value";
+inline constexpr std::string_view kCookieDomainKey = "domain";
+inline constexpr std::string_view kCookieHostOnlyKey = "hostOnly";
+inline constexpr std::string_view kCookiePathKey = "path";
+inline constexpr std::string_view kCookieSecureKey = "secure";
+inline constexpr std::string_view kCookieHttpOnlyKey = "httpOnly";
+inline constexpr std::string_view kCookieSessionKey = "session";
+inline constexpr std::string_view kCookieExpirationDateKey = "expirationDate";
+inline constexpr std::string_view kCookieSameSiteKey = "sameSite";
+inline constexpr std::string_view kCookieUrlKey = "url";
+inline constexpr std::string_view kCookieSamePartyKey = "sameParty";
+inline constexpr std::string_view kCookieCreationDateKey = "creationDate";
+inline constexpr std::string_view kCookieLastAccessDateKey = "lastAccessDate";
+static_assert(kCookieValueKey.size() == 5 && kCookieDomainKey.size() == 6 &&
+              kCookieHostOnlyKey.size() == 8 && kCookieSecureKey.size() == 6 &&
+              kCookieUrlKey.size() == 3 && kCookieSamePartyKey.size() == 9 &&
+              kCookieCreationDateKey.size() == 12 && kCookieLastAccessDateKey.size() == 14);
+
+// The same-site modes as scripts name them; the last one only for a mode no name stands for.
+inline constexpr std::string_view kSameSiteUnspecified = "unspecified";
+inline constexpr std::string_view kSameSiteNoRestriction = "no_restriction";
+inline constexpr std::string_view kSameSiteLax = "lax";
+inline constexpr std::string_view kSameSiteStrict = "strict";
+inline constexpr std::string_view kSameSiteUnknown = "unknown";
+static_assert(kSameSiteUnknown.size() == 7);
+
+// The causes of a change event.
+inline constexpr std::string_view kCookieCauseInserted = "inserted";
+inline constexpr std::string_view kCookieCauseExplicit = "explicit";
+inline constexpr std::string_view kCookieCauseOverwrite = "overwrite";
+inline constexpr std::string_view kCookieCauseExpired = "expired";
+inline constexpr std::string_view kCookieCauseEvicted = "evicted";
+
+// The rejections of a set.
+inline constexpr std::string_view kCookieMissingUrlError = "Cookie details lack a url key";
+inline constexpr std::string_view kCookieSameSitePrefix =
+    "sameSite must be lax, strict, unspecified or no_restriction: '";
+inline constexpr std::string_view kCookieSameSiteSuffix =
+    "' is none of these names in their own case";
+inline constexpr std::string_view kCookieSecureOnlyError = "A Secure cookie needs https: URL";
+inline constexpr std::string_view kCookieDomainMismatchError =
+    "The cookie domain does not match the URL to set it";
+inline constexpr std::string_view kCookieFailureToStoreError = "Failed to make cookie.";
+inline constexpr std::string_view kCookieInvalidUrlError =
+    "The url is not a valid http or https URL for a cookie";
+inline constexpr std::string_view kCookieDisallowedCharacterError =
+    "A cookie name or value has a forbidden character";
+inline constexpr std::string_view kCookieInvalidPrefixError =
+    "The cookie name breaks its __ prefix";
+inline constexpr std::string_view kCookieSetFailedError = "Failed to set cookie.";
+static_assert(kCookieMissingUrlError.size() == 29 && kCookieSameSiteSuffix.size() == 42 &&
+              kCookieSecureOnlyError.size() == 32 && kCookieDomainMismatchError.size() == 50 &&
+              kCookieFailureToStoreError.size() == 22 && kCookieInvalidUrlError.size() == 53 &&
+              kCookieDisallowedCharacterError.size() == 48 &&
+              kCookieInvalidPrefixError.size() == 36 && kCookieSetFailedError.size() == 21);
+
+}  // namespace brindlex
+
+#endif  // SRC_API_SESSION_NAMES_H_

@@ -1,0 +1,116 @@
+// Black-box tests of sessions: the built `brindlex` runs the applications under apps/sessions,
+// whose main scripts look sessions up, use their cookies (with pages served from a server of
+// their own on the loopback address) and print what they saw.
+#include <string>
+#include <string_view>
+
+#include "engine/base/file_path.h"
+#include "gtest/gtest.h"
+#include "src/api/session_names.h"
+#include "tests/app_test.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Describe;
+using blackbox::ProcessResult;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kAppsDir[] = BRINDLEX_SESSION_APPS_DIR;
+
+class SessionTest : public blackbox::AppTest {
+ protected:
+  ProcessResult Run(std::string_view app) {
+    return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
+  }
+};
+
+std::string Line(std::string_view label, std::string_view text) {
+  return std::string(label) + ": " + std::string(text) + "\n";
+}
+
+std::string TypeErrorLine(std::string_view label, std::string_view message) {
+  return Line(label, "TypeError: " + std::string(message));
+}
+
+// The lookups refuse before readiness and names that could reach another folder; one name gives
+// one session, announced once; each session says where it keeps its data.
+TEST_F(SessionTest, LookupsGiveOneSessionPerNameAndRefuseWhatCouldReachAnotherFolder) {
+  const ProcessResult result = Run("lookups");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  std::string expected = TypeErrorLine("before ready", kSessionNotReadyError) +
+                         "same object twice: true\n"
+                         "the prefix alone is the default session: true\n"
+                         "the empty name is the default session: true\n"
+                         "a prefix in another case is in memory: true\n"
+                         "default: persistent true, storage (the session data), getStoragePath "
+                         "agrees true\n"
+                         "kept: persistent true, storage partitions/kept, getStoragePath agrees "
+                         "true\n"
+                         "scratch: persistent false, storage null, getStoragePath agrees true\n";
+  for (const char* name : {R"("../outside")", R"("a/b")", R"("persist:a\\b")", R"("a\u0000b")"})
+    expected += TypeErrorLine(std::string("partition ") + name, kPartitionNameError);
+  expected +=
+      "created once each: kept default scratch\n"
+      "a folder of its own: true\n"
+      "an empty path: null\n"
+      "a relative path: null\n" +
+      Line("the constructor", "Error: " + std::string(kSessionConstructorError)) +
+      "a method on another object: TypeError: This method must be called on an object of "
+      "type Session\n"
+      "the cookie object stays: true\n"
+      "user agent: Tester/1\n" +
+      TypeErrorLine("user agent with CR LF", kUserAgentError) + "user agent after: Tester/1\n" +
+      TypeErrorLine("clearing an unknown storage",
+                    std::string(kUnknownStorageTypeError) + "cookie") +
+      TypeErrorLine("clearing an unknown quota",
+                    std::string(kUnknownQuotaTypeError) + "persistent") +
+      TypeErrorLine("a relative download path", kDownloadPathError);
+  EXPECT_EQ(result.out, expected);
+}
+
+// Cookies set from the script go with a page of the session to a loopback server, whose own
+// Set-Cookie reaches the change event; queries filter, refused cookies say why, and removing and
+// clearing take them away from this session alone.
+TEST_F(SessionTest, CookiesFromTheScriptReachTheServerAndItsCookiesReachTheChangeEvent) {
+  const ProcessResult result = Run("cookies");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::string expected =
+      "set from script: token=abc domain 127.0.0.1 hostOnly true path / secure false httpOnly "
+      "false session true sameSite lax "
+      "[name,value,domain,hostOnly,path,secure,httpOnly,session,sameSite]\n"
+      "set from script: kept=long domain 127.0.0.1 hostOnly true path /deep secure false "
+      "httpOnly false session false sameSite lax expires in ~2h "
+      "[name,value,domain,hostOnly,path,secure,httpOnly,session,expirationDate,sameSite]\n"
+      "/page carried: token=abc\n"
+      "get all: kept served token\n"
+      "get by name: served\n"
+      "get by domain: kept served token\n"
+      "get by a domain that only ends the same: (none)\n"
+      "get session only: token\n"
+      "get httpOnly only: served\n"
+      "get a name that is no text is no criterion: kept served token\n"
+      "get by url: kept served token\n"
+      "get by a url elsewhere: served token\n" +
+      Line("no url", kCookieMissingUrlError) +
+      Line("sameSite in capitals",
+           std::string(kCookieSameSitePrefix) + "LAX" + std::string(kCookieSameSiteSuffix)) +
+      Line("a public suffix domain", kCookieDomainMismatchError) +
+      Line("another domain", kCookieDomainMismatchError) +
+      Line("CR LF in the value", kCookieDisallowedCharacterError) +
+      Line("a name with =", kCookieDisallowedCharacterError) +
+      Line("secure over http", kCookieSecureOnlyError) + Line("not a url", kCookieInvalidUrlError) +
+      Line("a broken prefix", kCookieInvalidPrefixError) +
+      "after refusals: kept served token\n"
+      "after removal: kept served\n"
+      "changed: token inserted removed false\n"
+      "changed: kept inserted removed false\n"
+      "changed: served inserted removed false\n"
+      "changed: token explicit removed true\n"
+      "after clearing cookies: (none)\n"
+      "default session untouched: (none)\n";
+  EXPECT_EQ(result.out, expected);
+}
+
+}  // namespace
+}  // namespace brindlex
