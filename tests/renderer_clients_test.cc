@@ -95,5 +95,47 @@ TEST_F(RendererClientsTest, BridgeExposesAPreloadApiToThePageByItsRules) {
             "[\"done\"]\n");
 }
 
+// A preload controls its frame through `thisFrame`: script runs in the main world and in another
+// isolated world come back as promises (a result of another world copied into the caller's, a
+// failure rejected and told to the callback, the asynchronous mode later, a script without code
+// running nothing), style sheets go in and out, the frame tree, preferences and zoom answer,
+// and refused arguments throw.
+TEST_F(RendererClientsTest, WebFrameRunsScriptsInWorldsAndWalksItsFrames) {
+  const ProcessResult result = Run("web_frame");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "[\"main world title\",[\"resolved\",\"framed\"]]\n"
+      "[\"main world object\",{\"made\":\"the page's\",\"list\":[1,2]},true,true]\n"
+      "console Uncaught Error: no\n"
+      "[\"main world throws\",[\"rejected\",true,\"The script failed: it threw an exception "
+      "(reported as its own world's uncaught error), or it did not compile\"],[null,\"The script "
+      "failed: it threw an exception (reported as its own world's uncaught error), or it did not "
+      "compile\"]]\n"
+      "[\"isolated world\",[\"resolved\",{\"seen\":7,\"page\":\"undefined\"}],\"undefined\"]\n"
+      "[\"asynchronous\",[\"resolved\",14]]\n"
+      "[\"no code\",[\"rejected\",true,\"Invalid script\"]]\n"
+      "[\"bad world list\",\"TypeError: Argument 2 has the wrong type: expected an array, got a "
+      "string\"]\n"
+      "[\"world info\",\"Error: An isolated world's csp needs a securityOrigin to go with "
+      "it\",\"none\"]\n"
+      "[\"style sheet\",\"string\",true,\"none\"]\n"
+      "[\"tree\",\"number\",null,true,true,true,true,null,null,null,true,true]\n"
+      "[\"preferences\",true,false,null]\n"
+      "[\"zoom\",1,1.2,\"Error: The zoom factor must be a number larger than 0\"]\n"
+      "[\"done\"]\n");
+}
+
+// Each document's first layout with content reaches its contents object as ready-to-show, once,
+// before the document has loaded; a document with an empty body has none.
+TEST_F(RendererClientsTest, FirstLayoutOfEachDocumentIsReadyToShow) {
+  const ProcessResult result = Run("ready_to_show");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "one: ready-to-show 1\n"
+            "two: ready-to-show 1\n"
+            "empty: ready-to-show 0\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -862,7 +862,7 @@ v8::MaybeLocal<v8::Value> RenderFrame::ExecuteScriptInIsolatedWorld(int world_id
                                                                     const std::string& url) {
   v8::Isolate* isolate = thread_->isolate();
   v8::EscapableHandleScope handle_scope(isolate);
-  if (world_id <= kMainWorldId)
+  if (world_id < kMainWorldId)
     return v8::MaybeLocal<v8::Value>();
   v8::Local<v8::Context> context = GetScriptContextFromWorldId(world_id);
   if (context.IsEmpty())

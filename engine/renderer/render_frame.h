@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/observer_list.h"
@@ -94,6 +95,8 @@ class RenderFrame {
   int frame_tree_node_id() const { return frame_tree_node_id_; }
   RenderFrame* parent() const { return parent_; }
   const std::string& name() const { return name_; }
+  // Renames the frame (what lookups by name find it by).
+  void SetName(std::string name) { name_ = std::move(name); }
   const std::string& url() const { return url_; }
   // The document's clock and the resources it loaded, for its performance timeline.
   const DocumentTiming& document_timing() const { return document_timing_; }
@@ -119,9 +122,12 @@ class RenderFrame {
   v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
   // The context of `world_id` when it was made already; empty otherwise.
   v8::Local<v8::Context> GetExistingScriptContext(int world_id) const;
-  // Runs `source` (named `url` in stack traces) in isolated world `world_id`, making its context
-  // on first use; its completion value in that world, or empty when there is no document or the
-  // script threw (reported as the world's uncaught error). The caller holds a handle scope.
+  // Whether the current document's Content-Security-Policy lets its scripts evaluate strings.
+  bool eval_allowed() const { return eval_allowed_; }
+  // Runs `source` (named `url` in stack traces) in world `world_id` (the main world or an
+  // isolated one), making an isolated world's context on first use; its completion value in that
+  // world, or empty when there is no document or the script threw (reported as the world's uncaught
+  // error). The caller holds a handle scope.
   v8::MaybeLocal<v8::Value> ExecuteScriptInIsolatedWorld(int world_id,
                                                          const std::string& source,
                                                          const std::string& url);
@@ -259,7 +265,7 @@ class RenderFrame {
   const int routing_id_;
   const int frame_tree_node_id_;
   RenderFrame* const parent_;
-  const std::string name_;
+  std::string name_;
   bool hidden_;
   std::string url_;
   DocumentTiming document_timing_;

@@ -10,6 +10,7 @@
 #include "engine/url/url.h"
 #include "engine/v8/converter.h"
 #include "src/common/scheme_list_switches.h"
+#include "src/renderer/frame_context_observer.h"
 #include "src/renderer/preload_runner.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/renderer_message_hook.h"
@@ -73,7 +74,8 @@ void RendererClientBase::RenderThreadWillExit() {
 }
 
 void RendererClientBase::RenderFrameCreated(content::RenderFrame* render_frame) {
-  // Owns itself; goes with the frame.
+  // Both own themselves and go with the frame.
+  new FrameContextObserver(render_frame);
   new RendererMessageReceiver(render_frame, &RuntimeScriptContextOf);
 }
 
