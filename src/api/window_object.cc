@@ -120,6 +120,14 @@ v8::Local<v8::Value> ParameterBuffer(v8::Isolate* isolate, uint64_t parameter) {
 
 // static
 WindowObject* WindowObject::New(v8_helpers::Arguments* args) {
+  return NewWith(args, [](v8::Isolate* isolate, const WindowOptions& options, WindowObject* parent,
+                          v8::Local<v8::Object> options_object) {
+    return new WindowObject(isolate, options, parent);
+  });
+}
+
+// static
+WindowObject* WindowObject::NewWith(v8_helpers::Arguments* args, Maker make) {
   v8::Isolate* isolate = args->isolate();
   v8::Local<v8::Object> options_object;
   WindowOptions options;
@@ -129,7 +137,9 @@ WindowObject* WindowObject::New(v8_helpers::Arguments* args) {
   if (!ParentOption(isolate, OptionValue(isolate, options_object, kWindowParentOption), &parent))
     return nullptr;
   ForceFramelessForOffscreenPages(&options);
-  auto* window = new WindowObject(isolate, options, parent);
+  WindowObject* window = make(isolate, options, parent, options_object);
+  if (!window)
+    return nullptr;
   ArgumentToCallback(window, args);
   if (window->GetWrapper().IsEmpty()) {
     // No receiver to bind to: nobody could reach the window.
@@ -407,6 +417,14 @@ v8::Local<v8::Value> WindowObject::GetContentView(v8::Isolate* isolate) const {
   if (content_view_.IsEmpty())
     return v8::Null(isolate);
   return content_view_.Get(isolate);
+}
+
+void WindowObject::SetContentView(v8::Isolate* isolate,
+                                  v8::Local<v8::Value> wrapper,
+                                  views::View* view) {
+  DetachAllPageViews();
+  content_view_.Reset(isolate, wrapper);
+  host_window_->PlaceContentView(view);
 }
 
 // HostWindowObserver ----------------------------------------------------------------------------

@@ -15,8 +15,8 @@
 // views and destroys itself on a later task; its destructor hands the native window to the UI
 // thread for deletion on a further task.
 //
-// A page window (a later class) derives from this one and overrides the virtual operations
-// below.
+// A page window (page_window_object.h) derives from this one and overrides the virtual
+// operations below.
 //
 // Ownership: while its window is open, the object keeps its own wrapper alive (the script may
 // drop every reference); afterwards its destroy task, destroy(), or the environment's exit
@@ -68,6 +68,16 @@ class WindowObject : public TrackedScriptObject,
   // but an object), bound to the call's receiver, its options applied. Throws and answers null
   // when the options cannot be read or name a parent that cannot be one.
   static WindowObject* New(v8_helpers::Arguments* args);
+
+  // Makes the window object of a class that derives from this one, before it is bound: gets the
+  // options as read, the parent, and the options object (empty when none was given). Null, with an
+  // exception pending, when it cannot.
+  using Maker = WindowObject* (*)(v8::Isolate* isolate,
+                                  const WindowOptions& options,
+                                  WindowObject* parent,
+                                  v8::Local<v8::Object> options_object);
+  // New() with `make` for the object itself.
+  static WindowObject* NewWith(v8_helpers::Arguments* args, Maker make);
 
   // The open window of `id`, or null (unknown, closed, or its wrapper collected).
   static WindowObject* FromId(int32_t id);
@@ -143,6 +153,9 @@ class WindowObject : public TrackedScriptObject,
   void UnhookWindowMessage(uint32_t message);
   void UnhookAllWindowMessages();
   v8::Local<v8::Value> GetContentView(v8::Isolate* isolate) const;
+  // `view` (the toolkit view of the script view `wrapper`) fills the window's content area; the
+  // page views attached to the window are detached first.
+  void SetContentView(v8::Isolate* isolate, v8::Local<v8::Value> wrapper, views::View* view);
 
   // The taskbar thumbnail's toolbar, clip and tooltip (window_object_win.cc).
   bool SetThumbarButtons(v8_helpers::Arguments* args);

@@ -18,9 +18,12 @@
 #include "src/api/image_module.h"
 #include "src/api/message_port_module.h"
 #include "src/api/network_utilities_module.h"
+#include "src/api/page_window_object.h"
+#include "src/api/script_view.h"
 #include "src/api/session_module.h"
 #include "src/api/session_permissions_module.h"
 #include "src/api/testing/display_changes.h"
+#include "src/api/testing/page_window_testing.h"
 #include "src/api/testing/world_scripts.h"
 #include "src/api/tracing_module.h"
 #include "src/api/utility_process_object.h"
@@ -72,9 +75,12 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::testing::InstallWorldScriptsIfAsked();
     brindlex::testing::InstallInjectedWindowMessagesIfAsked();
     brindlex::testing::InstallDisplayChangesIfAsked();
+    brindlex::testing::InstallPageWindowTestingIfAsked();
     brindlex::RegisterContentsModules();
     brindlex::RegisterGuestManagerModule();
     brindlex::RegisterWindowModule();
+    brindlex::RegisterPageWindowModule();
+    brindlex::RegisterViewModules();
     brindlex::SetToolkitDelegateFactory(&brindlex::CreateToolkitDelegate);
     brindlex::RegisterUtilityProcessModule();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();

@@ -63,6 +63,17 @@ v8::Local<v8::Value> EmitEventWithObjectAndBool(v8::Isolate* isolate,
                                 {v8_helpers::ConvertToV8(isolate, flag)});
 }
 
+v8::Local<v8::Value> EmitEventWithObjectStringAndBool(v8::Isolate* isolate,
+                                                      v8::Local<v8::Object> target,
+                                                      std::string_view event_name,
+                                                      v8::Local<v8::Object> event,
+                                                      std::string_view text,
+                                                      bool flag) {
+  return EmitEventWithArguments(
+      isolate, target, event_name, event,
+      {v8_helpers::StringToV8(isolate, text), v8_helpers::ConvertToV8(isolate, flag)});
+}
+
 v8::Local<v8::Value> EmitEventWithObjectAndRect(v8::Isolate* isolate,
                                                 v8::Local<v8::Object> target,
                                                 std::string_view event_name,

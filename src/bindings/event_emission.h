@@ -86,6 +86,14 @@ v8::Local<v8::Value> EmitEventWithObjectAndBool(v8::Isolate* isolate,
                                                 v8::Local<v8::Object> event,
                                                 bool flag);
 
+// The UTF-8 text as a script string, then the flag.
+v8::Local<v8::Value> EmitEventWithObjectStringAndBool(v8::Isolate* isolate,
+                                                      v8::Local<v8::Object> target,
+                                                      std::string_view event_name,
+                                                      v8::Local<v8::Object> event,
+                                                      std::string_view text,
+                                                      bool flag);
+
 // The native generic value of any kind, as NativeValueToScript makes it.
 v8::Local<v8::Value> EmitEventWithObjectAndValue(v8::Isolate* isolate,
                                                  v8::Local<v8::Object> target,

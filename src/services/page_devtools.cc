@@ -16,7 +16,12 @@ PageDevTools::PageDevTools(std::unique_ptr<content::PageContents> inspected,
 }
 
 PageDevTools::PageDevTools(content::PageContents* inspected, prefs::PrefService* prefs, bool guest)
-    : inspected_(inspected->GetWeakPtr()), prefs_(prefs), guest_(guest) {}
+    : inspected_(inspected->GetWeakPtr()),
+      prefs_(prefs),
+      guest_(guest),
+      view_(std::make_unique<views::View>()) {
+  view_->set_owned_by_client();
+}
 
 PageDevTools::~PageDevTools() {
   view_delegate_ = nullptr;
@@ -24,6 +29,10 @@ PageDevTools::~PageDevTools() {
   front_end_.reset();
   inspected_.reset();
   owned_.reset();
+  // The view leaves the window that still shows it.
+  if (views::View* parent = view_->parent())
+    parent->RemoveChildView(view_.get());
+  view_.reset();
 }
 
 void PageDevTools::ReleaseInspectedContents() {

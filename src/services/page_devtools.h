@@ -6,6 +6,10 @@
 //   devtools->SetViewDelegate(this);
 //   devtools->ShowDevTools(/*activate=*/true);     // DevToolsOpened()
 //
+// It also owns the toolkit view that shows the page in a window: the content view of a page window
+// and the view a page view places. The view is owned by its client (this host), so a window that
+// shows it never deletes it.
+//
 // TODO: docking and its persisted bounds and zoom, the front end's host protocol and file
 // requests, attaching to the engine's DevTools agent of the page.
 //
@@ -22,6 +26,7 @@
 
 #include "engine/base/values.h"
 #include "engine/base/weak_ptr.h"
+#include "engine/ui/view.h"
 
 namespace content {
 class PageContents;
@@ -103,6 +108,9 @@ class PageDevTools {
 
   bool guest() const { return guest_; }
 
+  // The toolkit view that shows the page; it lives as long as this host.
+  views::View* GetDevToolsView() const { return view_.get(); }
+
  private:
   std::unique_ptr<content::PageContents> owned_;
   base::WeakPtr<content::PageContents> inspected_;
@@ -113,6 +121,7 @@ class PageDevTools {
   PageDevToolsViewDelegate* view_delegate_ = nullptr;
   PageDevToolsHostDelegate* host_delegate_ = nullptr;
   bool showing_ = false;
+  std::unique_ptr<views::View> view_;
 };
 
 }  // namespace brindlex

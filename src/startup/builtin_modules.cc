@@ -38,6 +38,7 @@ constexpr BuiltinModuleDefinition kMainProcessModules[] = {
     {"brindlex_dialog", nullptr},
     {kEmitterPrototypeModuleName, &InitializeEmitterPrototypeModule},
     {"brindlex_global_shortcut", nullptr},
+    {"brindlex_image_view", nullptr},
     {"brindlex_in_app_purchase", nullptr},
     {"brindlex_menu", nullptr},
     {kMessagePortModuleName, nullptr},

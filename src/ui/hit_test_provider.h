@@ -7,6 +7,10 @@
 
 #include "engine/ui/geometry.h"
 
+namespace views {
+class View;
+}
+
 namespace brindlex {
 
 class HitTestProvider {
@@ -18,6 +22,9 @@ class HitTestProvider {
  protected:
   virtual ~HitTestProvider() = default;
 };
+
+// `point`, in the window's coordinates (its root view's), in `view`'s own.
+gfx::Point WindowPointToView(const views::View* view, gfx::Point point);
 
 }  // namespace brindlex
 

@@ -51,9 +51,7 @@ int ToolkitPageView::NonClientHitTest(const gfx::Point& point) {
   if (!view || !view->GetVisible())
     return ui::HTNOWHERE;
   // From the window's coordinates to the view's, which are the page's.
-  gfx::Point in_view = point;
-  for (const views::View* step = view; step && step->parent(); step = step->parent())
-    in_view.Offset(-step->x(), -step->y());
+  const gfx::Point in_view = WindowPointToView(view, point);
   if (!view->GetLocalBounds().Contains(in_view))
     return ui::HTNOWHERE;
   const ContentsObject* contents = ContentsObjectFromPage(page_contents());

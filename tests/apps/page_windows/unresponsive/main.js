@@ -1,0 +1,23 @@
+// A page whose thread is busy for a while makes its window report it unresponsive, and responsive
+// once it answers again; the hang monitor is made impatient through the test module.
+const path = require('path');
+const { app, BrowserWindow } = require('brindlex');
+const testing = process._linkedBinding('brindlex_page_window_testing');
+
+require('../../windows/common/give_up')(app);
+
+app.whenReady().then(() => {
+  const win = new BrowserWindow({ show: false, webPreferences: { backgroundThrottling: false } });
+  testing.setHangTimeout(win.webContents.id, 300);
+  try {
+    testing.setHangTimeout(-1, 300);
+  } catch (error) {
+    console.log(`an unknown page: ${error.name}: ${error.message}`);
+  }
+  win.on('unresponsive', () => console.log('window: unresponsive'));
+  win.on('responsive', () => {
+    console.log('window: responsive');
+    app.quit();
+  });
+  win.loadFile(path.join(__dirname, 'page.html'));
+});
