@@ -18,6 +18,8 @@ constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_PAGE_WINDOW_APPS_DIR;
 // The test module of src/api/testing/page_window_testing.h.
 constexpr char kPageWindowTesting[] = "--page-window-testing";
+// The dialog testing module of src/platform_win/testing/script_answered_dialogs.h.
+constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing";
 
 class PageWindowsTest : public blackbox::AppTest {
  protected:
@@ -59,6 +61,60 @@ TEST_F(PageWindowsTest, ABusyPageIsUnresponsiveThenResponsive) {
             "an unknown page: TypeError: No page has this id\n"
             "window: unresponsive\n"
             "window: responsive\n");
+}
+
+// Two page views side by side keep the bounds they are given and follow the window's size by
+// their flags; each shows its own page, belongs to one window at a time and is listed topmost
+// last; what is no page view, no rectangle or no options is refused.
+TEST_F(PageWindowsTest, TwoPageViewsSideBySideGetTheirBounds) {
+  const ProcessResult result = Run("page_views");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "a page view before ready: Error: Page views cannot open until the app is ready\n"
+            "ids follow each other: true, kind browserView\n"
+            "left 0,0 300x400, right 300,0 300x400\n"
+            "listed: left,right\n"
+            "the one page view: Error: The window holds several page views: use the list of "
+            "page views instead\n"
+            "left raised: right,left\n"
+            "after the resize: left 0,0 500x500, right 400,0 400x500\n"
+            "pages: true true\n"
+            "moved to another window: here left, there 1\n"
+            "raising a view of another window: Error: The page view is not one of this "
+            "window's views\n"
+            "removed: there 0, bounds kept 400,0 400x500\n"
+            "auto-resize with a number: TypeError: Argument 1 has the wrong type: expected an "
+            "object, got a number\n"
+            "bounds that are no rectangle: TypeError: Argument 1 has the wrong type: expected a "
+            "rectangle {x, y, width, height}, got a string\n"
+            "adding a plain view as a page view: TypeError: Argument 1 has the wrong type: "
+            "expected a native object of the right class, got an object\n"
+            "a new content view detaches the page views: 0\n");
+}
+
+// An offscreen page of a page window paints frames of the window's content size, in the colour
+// of its body.
+TEST_F(PageWindowsTest, AnOffscreenPagePaintsItsBodysColour) {
+  const ProcessResult result = Run("offscreen");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "kind: offscreen\n"
+            "frame 64x48: corner rgba(51, 102, 204, 255), middle rgba(51, 102, 204, 255), last "
+            "rgba(51, 102, 204, 255)\n");
+}
+
+// A page's file input in a window opens the platform's file dialog, owned by the window, and
+// gets the chosen file; the user cancels the next one. Outside a window the chooser is
+// cancelled without a dialog.
+TEST_F(PageWindowsTest, AFileInputInAWindowGetsTheChosenFile) {
+  const ProcessResult result = Run("file_input", {kScriptAnsweredDialogs});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "in a window: chosen: chosen.txt\n"
+            "in a window: cancelled\n"
+            "dialogs: open owned true, open owned true\n"
+            "without a window: cancelled\n"
+            "dialogs still: 2\n");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 //          most 3 over what each takes beyond an empty script
 //   URL    parsing 100k URLs in a page's script (its URL class over the engine's parser), timed by
 //          the page itself; against the plain runtime's script doing the same; target at most 1.2
+//   window an application's page window with a small page, from its creation to its page's
+//          ready-to-show, timed by the application's main script; against the plain runtime's
+//          `-e 0`; target at most 1.5
 // After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -187,16 +190,17 @@ void BM_ColdPageLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdPageLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Runs the plain script runtime with `arguments` (after "-e") and waits for it; false when it
-// cannot start.
-bool RunPlainRuntime(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {BRINDLEX_EXECUTABLE, "-e"});
+// Runs the executable with `arguments` and `extra_environment` before the process's own, and
+// waits for it; false when it cannot start.
+bool RunExecutable(std::vector<std::string> arguments, std::vector<std::string> extra_environment) {
+  arguments.insert(arguments.begin(), BRINDLEX_EXECUTABLE);
   std::vector<char*> argv;
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
-  static std::string run_as_node = "BRINDLEX_RUN_AS_NODE=1";
-  std::vector<char*> environment = {run_as_node.data()};
+  std::vector<char*> environment;
+  for (std::string& entry : extra_environment)
+    environment.push_back(entry.data());
   for (char** entry = environ; *entry; ++entry)
     environment.push_back(*entry);
   environment.push_back(nullptr);
@@ -206,6 +210,13 @@ bool RunPlainRuntime(std::vector<std::string> arguments) {
   int status = 0;
   waitpid(pid, &status, 0);
   return true;
+}
+
+// Runs the plain script runtime with `arguments` (after "-e") and waits for it; false when it
+// cannot start.
+bool RunPlainRuntime(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "-e");
+  return RunExecutable(std::move(arguments), {"BRINDLEX_RUN_AS_NODE=1"});
 }
 
 void BM_PlainRuntimeStart(benchmark::State& state) {
@@ -320,6 +331,66 @@ void BM_PlainRuntimeUrlParse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainRuntimeUrlParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// An application whose main script opens one page window on a small page and writes how long
+// the window took from its creation to its page's ready-to-show, and the event it timed: where
+// the renderer reports no first layout, the end of the load stands in for it (the bench's label
+// says so).
+constexpr char kWindowAppScript[] = R"JS(
+const { app, BrowserWindow } = require('brindlex');
+app.whenReady().then(() => {
+  const start = process.hrtime.bigint();
+  const win = new BrowserWindow({ show: false });
+  const elapsed = () => Number(process.hrtime.bigint() - start) / 1e6;
+  let written = false;
+  const done = (milliseconds, event) => {
+    if (written)
+      return;
+    written = true;
+    require('fs').writeFileSync(process.argv[process.argv.length - 1], `${milliseconds} ${event}`);
+    app.quit();
+  };
+  win.webContents.once('ready-to-show', () => done(elapsed(), 'ready-to-show'));
+  // A first layout comes before the load ends; give it a moment past the load.
+  win.webContents.once('did-finish-load', () => {
+    const loaded = elapsed();
+    setTimeout(() => done(loaded, 'did-finish-load'), 500);
+  });
+  win.loadFile(require('path').join(__dirname, 'page.html'));
+});
+)JS";
+
+void BM_WindowReadyToShow(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  const base::FilePath app = fixture.dir.GetPath().Append("window-app");
+  const std::string result_path = fixture.dir.GetPath().Append("window-ms").value();
+  if (!base::CreateDirectory(app) ||
+      !base::WriteFile(app.Append("package.json"), R"({"name":"window-app","main":"main.js"})") ||
+      !base::WriteFile(app.Append("main.js"), kWindowAppScript) ||
+      !base::WriteFile(app.Append("page.html"), PageHtml())) {
+    state.SkipWithError("cannot write the application");
+    return;
+  }
+  // The application's settings go to the run's own folder.
+  const std::vector<std::string> environment = {
+      "XDG_CONFIG_HOME=" + fixture.dir.GetPath().Append("config").value(),
+      "XDG_CACHE_HOME=" + fixture.dir.GetPath().Append("cache").value()};
+  for (auto _ : state) {
+    std::string result;
+    base::DeleteFile(base::FilePath(result_path));
+    if (!RunExecutable({app.value(), result_path}, environment) ||
+        !base::ReadFileToString(base::FilePath(result_path), &result)) {
+      state.SkipWithError("the application did not time its window");
+      return;
+    }
+    const size_t space = result.find(' ');
+    const std::string event = space == std::string::npos ? "" : result.substr(space + 1);
+    const double milliseconds = std::stod(result.substr(0, space));
+    state.SetIterationTime(milliseconds / 1000);
+    state.SetLabel("until " + event);
+  }
+}
+BENCHMARK(BM_WindowReadyToShow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // What a navigation's document costs at the least: the parse, a context, the script.
 class InProcessEngine {
@@ -457,7 +528,11 @@ int main(int argc, char** argv) {
        {.label = "URL parse x100k in a page / in the plain runtime",
         .measured = "BM_PageUrlParse",
         .baseline = "BM_PlainRuntimeUrlParse",
-        .target = 1.2}});
+        .target = 1.2},
+       {.label = "window with page: creation -> ready-to-show / plain runtime -e 0",
+        .measured = "BM_WindowReadyToShow",
+        .baseline = "BM_PlainRuntimeStart",
+        .target = 1.5}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   std::printf("peak memory: main process %ld KiB, renderer %ld KiB\n", PeakRssKb(0),

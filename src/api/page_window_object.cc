@@ -20,6 +20,7 @@
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/object_template_builder.h"
+#include "src/bindings/private_value.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/browser/lifecycle_controller.h"
@@ -33,15 +34,6 @@
 namespace brindlex {
 
 namespace {
-
-void SetPrivateValue(v8::Isolate* isolate,
-                     v8::Local<v8::Object> object,
-                     std::string_view key,
-                     v8::Local<v8::Value> value) {
-  v8::Local<v8::Private> private_key =
-      v8::Private::ForApi(isolate, v8_helpers::StringToV8(isolate, key));
-  object->SetPrivate(isolate->GetCurrentContext(), private_key, value).Check();
-}
 
 // A property of `object`; empty when it is missing or undefined, or its getter threw.
 v8::Local<v8::Value> PropertyOf(v8::Isolate* isolate,
@@ -152,6 +144,9 @@ PageWindowObject::PageWindowObject(v8::Isolate* isolate,
     : WindowObject(isolate, options, parent) {}
 
 PageWindowObject::~PageWindowObject() {
+  // The native window may outlive the content view by a task.
+  if (contents_view_)
+    host_window()->RemoveHitTestProvider(contents_view_);
   if (ContentsObjectImpl* contents = contents_.get()) {
     contents->RemoveContentsObserver(this);
     OnContentsClosed();
@@ -197,6 +192,7 @@ bool PageWindowObject::CreatePage(v8::Isolate* isolate, v8::Local<v8::Object> op
   if (!view || !view->contents())
     return false;
   host_window()->AddHitTestProvider(view);
+  contents_view_ = view;
   ContentsObjectImpl* contents = view->contents();
   contents_wrapper_.Reset(isolate, view->GetContentsWrapper(isolate).As<v8::Object>());
   contents_ = contents->GetWeakPtr();

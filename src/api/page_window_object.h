@@ -112,6 +112,8 @@ class PageWindowObject : public WindowObject,
 
   v8::Global<v8::Object> contents_wrapper_;
   base::WeakPtr<ContentsObjectImpl> contents_;
+  // The content view showing the page, kept alive by the window's content-view handle.
+  ContentsViewObject* contents_view_ = nullptr;
   bool unresponsive_timer_armed_ = false;
   base::WeakPtrFactory<PageWindowObject> unresponsive_timer_factory_{this};
   base::WeakPtrFactory<PageWindowObject> weak_factory_{this};

@@ -6,6 +6,7 @@
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "src/api/contents_view_object.h"
+#include "src/api/page_view_object.h"
 #include "src/api/picture_view_object.h"
 #include "src/bindings/wrapper_binding.h"
 #include "src/startup/builtin_modules.h"
@@ -57,6 +58,7 @@ void RegisterViewModules() {
   ProvideBuiltinModule(kViewModuleName, &InitializeViewModule);
   ProvideBuiltinModule(kContentsViewModuleName, &InitializeContentsViewModule);
   ProvideBuiltinModule(kPictureViewModuleName, &InitializePictureViewModule);
+  ProvideBuiltinModule(kPageViewModuleName, &InitializePageViewModule);
 }
 
 }  // namespace brindlex

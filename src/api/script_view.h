@@ -60,8 +60,8 @@ void InitializeViewModule(v8::Local<v8::Object> exports,
                           v8::Local<v8::Context> context,
                           void* priv);
 
-// Gives the built-in module table the view modules' initialisers (the plain, contents and picture
-// views); in the main process, before the built-in modules are registered.
+// Gives the built-in module table the view modules' initialisers (the plain, contents, picture
+// and page views); in the main process, before the built-in modules are registered.
 void RegisterViewModules();
 
 }  // namespace brindlex

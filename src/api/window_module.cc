@@ -11,6 +11,8 @@
 #include "engine/v8/dictionary.h"
 #include "src/api/application_object.h"
 #include "src/api/image_converter.h"
+#include "src/api/page_view_object.h"
+#include "src/api/script_view.h"
 #include "src/api/window_object.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/geometry_converter.h"
@@ -177,6 +179,10 @@ int32_t GetId(WindowObject* window) {
   return window->id();
 }
 
+void SetContentView(WindowObject* window, v8::Isolate* isolate, ScriptView* view) {
+  window->SetContentView(isolate, view->GetWrapper(), view->view());
+}
+
 bool HookWindowMessage(WindowObject* window,
                        v8::Isolate* isolate,
                        uint32_t message,
@@ -308,6 +314,10 @@ void BuildWindowPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> 
       .SetMethod("removeMenu", &WindowObject::RemoveMenu)
       .SetMethod("setParentWindow", &WindowObject::SetParentWindow)
       .SetMethod("setBrowserView", &WindowObject::SetPageView)
+      .SetMethod("addBrowserView", &WindowObject::AddPageView)
+      .SetMethod("removeBrowserView", &WindowObject::RemovePageView)
+      .SetMethod("setTopBrowserView", &WindowObject::RaisePageView)
+      .SetMethod("setContentView", &SetContentView)
       .SetMethod("getMediaSourceId", &GetMediaSourceId)
       .SetMethod("getNativeWindowHandle", &WindowObject::GetNativeWindowHandle)
       .SetMethod("setProgressBar", &WindowObject::SetProgressBar)

@@ -118,6 +118,9 @@ inline constexpr std::string_view kParentNotAWindowError = "Value must be a wind
 inline constexpr std::string_view kParentIsItselfError = "A window cannot be its own parent";
 inline constexpr std::string_view kParentDestroyedError = "A destroyed window cannot be a parent";
 inline constexpr std::string_view kMenuNotAMenuError = "setMenu() takes a menu object or null";
+inline constexpr std::string_view kPageViewNotAttachedError =
+    "The page view is not one of this window's views";
+static_assert(kPageViewNotAttachedError.size() == 47);
 inline constexpr std::string_view kSeveralPageViewsError =
     "The window holds several page views: use the list of page views instead";
 static_assert(kInvalidMediaSourceIdError.size() == 23 && kParentOfModalWindowError.size() == 34 &&

@@ -7,6 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/v8/converter.h"
+#include "src/api/page_view_object.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/geometry_converter.h"
 #include "src/bindings/script_dictionary.h"
@@ -283,9 +284,60 @@ std::vector<v8::Local<v8::Value>> WindowObject::GetPageViews() {
 }
 
 void WindowObject::SetPageView(v8_helpers::Arguments* args) {
-  // TODO: attach the page view given, once page views can be made from script; until then no
-  // value is one, and the setter only detaches.
   DetachAllPageViews();
+  v8::Local<v8::Value> value = args->PeekNext();
+  if (value.IsEmpty())
+    return;
+  // Anything but a page view only detaches.
+  if (PageViewObject* view = WrappedNativeObjectFromWrapper<PageViewObject>(args->isolate(), value))
+    AddPageView(view);
+}
+
+std::vector<v8::Global<v8::Object>>::iterator WindowObject::FindPageView(PageViewObject* view) {
+  v8::HandleScope handle_scope(isolate());
+  v8::Local<v8::Object> wrapper = view->GetWrapper();
+  return std::find_if(page_views_.begin(), page_views_.end(),
+                      [&](const v8::Global<v8::Object>& handle) { return handle == wrapper; });
+}
+
+void WindowObject::TakeOutPageView(PageViewObject* view) {
+  host_window_->RemovePageView(view->toolkit_page_view());
+  view->SetOwner(nullptr);
+}
+
+void WindowObject::AddPageView(PageViewObject* view) {
+  if (FindPageView(view) != page_views_.end())
+    return;
+  if (WindowObject* owner = view->owner())
+    owner->WindowObject::RemovePageView(view);
+  const gfx::Rect bounds = view->GetBounds();
+  // The host window also makes the view's page answer its hit test.
+  host_window_->AddPageView(view->toolkit_page_view());
+  view->SetOwner(this);
+  v8::HandleScope handle_scope(isolate());
+  page_views_.emplace_back(isolate(), view->GetWrapper());
+  if (bounds.width() != 0 && bounds.height() != 0)
+    view->SetBounds(bounds);
+}
+
+void WindowObject::RemovePageView(PageViewObject* view) {
+  auto entry = FindPageView(view);
+  if (entry == page_views_.end())
+    return;
+  TakeOutPageView(view);
+  page_views_.erase(entry);
+}
+
+void WindowObject::RaisePageView(PageViewObject* view, v8_helpers::Arguments* args) {
+  auto entry = FindPageView(view);
+  if (entry == page_views_.end() || (view->owner() && view->owner() != this)) {
+    ScriptErrorThrower(args->isolate()).ThrowError(kPageViewNotAttachedError);
+    return;
+  }
+  v8::Global<v8::Object> handle = std::move(*entry);
+  page_views_.erase(entry);
+  page_views_.push_back(std::move(handle));
+  host_window_->RaisePageView(view->toolkit_page_view());
 }
 
 v8::Local<v8::Value> WindowObject::GetPageView(v8_helpers::Arguments* args) {
@@ -299,8 +351,19 @@ v8::Local<v8::Value> WindowObject::GetPageView(v8_helpers::Arguments* args) {
 }
 
 void WindowObject::DetachAllPageViews() {
-  // TODO: each view also leaves the native window, once page views exist.
+  if (!isolate()) {
+    page_views_.clear();
+    return;
+  }
+  v8::HandleScope handle_scope(isolate());
+  std::vector<v8::Global<v8::Object>> views = std::move(page_views_);
   page_views_.clear();
+  for (const v8::Global<v8::Object>& handle : views) {
+    if (PageViewObject* view =
+            WrappedNativeObjectFromWrapper<PageViewObject>(isolate(), handle.Get(isolate()))) {
+      TakeOutPageView(view);
+    }
+  }
 }
 
 void WindowObject::SetSize(int32_t width, int32_t height, v8_helpers::Arguments* args) {

@@ -51,6 +51,7 @@
 
 namespace brindlex {
 
+class PageViewObject;
 class ScriptDictionary;
 
 // A native callback of a hooked window message: runs the script function with the message's two
@@ -92,6 +93,7 @@ class WindowObject : public TrackedScriptObject,
 
   HostWindow* host_window() const { return host_window_.get(); }
   WindowObject* parent() const { return parent_.get(); }
+  base::WeakPtr<WindowObject> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
   // Emits `name` on the wrapper with a fresh event object first, then `arguments` as `emit` (one
   // of event_emission.h's operations) converts them; answers whether a listener prevented the
@@ -138,9 +140,16 @@ class WindowObject : public TrackedScriptObject,
   virtual void SetBackgroundColor(const std::string& color);
   virtual void SetVibrancy(v8::Isolate* isolate, v8::Local<v8::Value> value);
   virtual std::vector<v8::Local<v8::Value>> GetPageViews();
-  // (page view, optional): without a page view only detaches the attached ones.
+  // (page view, optional): detaches the attached ones, then attaches the one given.
   virtual void SetPageView(v8_helpers::Arguments* args);
   v8::Local<v8::Value> GetPageView(v8_helpers::Arguments* args);
+  // A page view belongs to one window at a time: adding it here takes it from another; it keeps
+  // the bounds it had. The last one added or raised is the topmost.
+  virtual void AddPageView(PageViewObject* view);
+  // Nothing for a view that is not attached here.
+  virtual void RemovePageView(PageViewObject* view);
+  // Throws kPageViewNotAttachedError for a view that is not attached here.
+  virtual void RaisePageView(PageViewObject* view, v8_helpers::Arguments* args);
   void DetachAllPageViews();
   void SetSize(int32_t width, int32_t height, v8_helpers::Arguments* args);
   void SetParentWindow(v8::Local<v8::Value> value, v8_helpers::Arguments* args);
@@ -206,6 +215,10 @@ class WindowObject : public TrackedScriptObject,
 
  private:
   void EmitQueuedEvent(std::string_view name);
+  // The place of `view` in the page views, or the end.
+  std::vector<v8::Global<v8::Object>>::iterator FindPageView(PageViewObject* view);
+  // Takes `view` out of the window (the list entry stays for the caller).
+  void TakeOutPageView(PageViewObject* view);
   void RemoveFromParentChildren();
   void AddToParentChildren();
 
