@@ -220,5 +220,60 @@ TEST_F(PageDomTest, SelectorsAndClassListFollowTheirStandards) {
             "classList on an element without the attribute: [false,0]\n");
 }
 
+// Mutation observers hear every change as its record (child lists with their siblings, one record
+// for a replacement, attributes with filters and old values, character data), below the target
+// when asked, of nodes taken out while their records wait, and what the parser appends; bad
+// options are TypeErrors; records come in a microtask, observer by observer in the order they
+// were made, a callback's exception reported without stopping the next.
+TEST_F(PageDomTest, MutationObserversHearEveryChange) {
+  EXPECT_EQ(
+      Checks("observers"),
+      "record append: [\"childList|root|b||p2|-|-|-|-\"]\n"
+      "record insert before: [\"childList|root|b||p1|p2|-|-|-\"]\n"
+      "record remove: [\"childList|root||p1|-|p2|-|-|-\"]\n"
+      "record move inside: [\"childList|root||p1|-|p2|-|-|-\",\"childList|root|p1||p2|-|-|-|-\"]\n"
+      "record fragment: [\"childList|root|#text I||-|p1|-|-|-\"]\n"
+      "record replaceChild: [\"childList|root|I|p1|-|p2|-|-|-\"]\n"
+      "record textContent: [\"childList|root|#text|p1 p2|-|-|-|-|-\"]\n"
+      "record innerHTML: [\"childList|root|I U|p1 p2|-|-|-|-|-\"]\n"
+      "record replaceChildren empty: [\"childList|root||p1 p2|-|-|-|-|-\"]\n"
+      "record attribute new, changed, removed: "
+      "[\"attributes|root|||-|-|a|-|-\",\"attributes|root|||-|-|a|-|1\",\"attributes|root|||-|-|a|-"
+      "|2\"]\n"
+      "record attribute without old values: "
+      "[\"attributes|root|||-|-|title|-|-\",\"attributes|root|||-|-|title|-|-\"]\n"
+      "record attribute filter: [\"attributes|root|||-|-|keep|-|-\"]\n"
+      "record namespaced attribute: [\"attributes|root|||-|-|n|urn:x|-\"]\n"
+      "record classList and dataset: "
+      "[\"attributes|root|||-|-|class|-|-\",\"attributes|root|||-|-|data-foo-bar|-|-\"]\n"
+      "record character data: "
+      "[\"characterData|#text|||-|-|-|-|one\",\"characterData|#text|||-|-|-|-|uno\","
+      "\"characterData|#text|||-|-|-|-|uno!\"]\n"
+      "record character data option alone: [\"characterData|#text|||-|-|-|-|one\"]\n"
+      "record splitText: "
+      "[\"childList|p1|#text||#text|-|-|-|-\",\"characterData|#text|||-|-|-|-|-\"]\n"
+      "record normalize: [\"childList|p1|#text #text "
+      "#text||#text|-|-|-|-\",\"characterData|#text|||-|-|-|-|-\",\"childList|p1||#text|#text|#"
+      "text|-|-|-\",\"childList|p1||#text|#text|#text|-|-|-\",\"childList|p1||#text|#text|-|-|-|-"
+      "\"]\n"
+      "record subtree: [\"attributes|p2|||-|-|deep|-|-\"]\n"
+      "record not subtree: []\n"
+      "record removed node stays observed: [\"attributes|p1|||-|-|after|-|-\"]\n"
+      "options {}: threw TypeError\n"
+      "options {\"subtree\":true}: threw TypeError\n"
+      "options {\"attributes\":false,\"attributeOldValue\":true}: threw TypeError\n"
+      "options {\"attributes\":false,\"attributeFilter\":[]}: threw TypeError\n"
+      "options {\"characterData\":false,\"characterDataOldValue\":true}: threw TypeError\n"
+      "options {\"attributeFilter\":\"a\"}: threw TypeError\n"
+      "bad arguments: [\"threw TypeError\",\"threw TypeError\",\"threw TypeError\",\"threw "
+      "TypeError\"]\n"
+      "observe again replaces the options: [\"childList\",\"childList\"]\n"
+      "disconnect drops the records: 0\n"
+      "interfaces: [\"function\",\"function\",\"\"]\n"
+      "delivery: [[\"sync\",\"script\"],[\"first\",1,true,true],[\"error\",\"Uncaught Error: from "
+      "the callback\"],[\"second\",\"attributes,childList\"],[\"promise\"]]\n"
+      "parser inserted: box p1 p2 late\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -655,10 +655,11 @@ function ensurePreInsertionValidity(node, parent, child, method) {
   const code = tree.checkInsert(parent[NODE_ID], node[NODE_ID], child ? child[NODE_ID] : 0, false);
   if (code) throw insertionError(code, method);
 }
-function preInsert(node, parent, child, method) {
+// `quiet`: the caller tells the change's mutation record itself.
+function preInsert(node, parent, child, method, quiet = false) {
   if (liveIterators.size && tree.parent(node[NODE_ID])) iteratorsBeforeRemoval(node[NODE_ID]);
   const inserted = isMainWorld && node instanceof DocumentFragment ? tree.children(node[NODE_ID]) : null;
-  const result = tree.preInsert(parent[NODE_ID], node[NODE_ID], child ? child[NODE_ID] : 0);
+  const result = tree.preInsert(parent[NODE_ID], node[NODE_ID], child ? child[NODE_ID] : 0, quiet);
   if (result & INSERT_OUTCOME) throw insertionError(result & INSERT_OUTCOME, method);
   followInsertion(inserted || [node[NODE_ID]], result, [node]);
   return node;
@@ -669,17 +670,21 @@ function followInsertion(inserted, result, removed) {
   if (result & PARENT_CONNECTED) for (const id of inserted) nodeInserted(wrap(id));
 }
 function insertNode(node, parent, reference) { preInsert(node, parent, reference, 'insertBefore'); }
-function removeNode(node) {
+function removeNode(node, quiet = false) {
   const parent = tree.parent(node[NODE_ID]);
   const wasConnected = isMainWorld && connected(node);
   if (!parent) return;
   if (liveIterators.size) iteratorsBeforeRemoval(node[NODE_ID]);
-  if (!tree.remove(parent, node[NODE_ID])) return;
+  if (!tree.remove(parent, node[NODE_ID], quiet)) return;
   if (wasConnected) nodeRemoved(node);
 }
+// The DOM's "replace all": one mutation record for what goes and what comes.
 function replaceAllWith(node, parent) {
-  for (const id of tree.children(parent[NODE_ID]).slice()) removeNode(wrap(id));
-  if (node) insertNode(node, parent, null);
+  const removed = tree.children(parent[NODE_ID]).slice();
+  const added = !node ? [] : node instanceof DocumentFragment ? tree.children(node[NODE_ID]).slice() : [node[NODE_ID]];
+  for (const id of removed) removeNode(wrap(id), true);
+  if (node) preInsert(node, parent, null, 'insertBefore', true);
+  tree.notifyChildList(parent[NODE_ID], added, removed, 0, 0);
 }
 // Nodes and strings, as ParentNode's and ChildNode's methods take them: one node, or a fragment
 // that holds them all.
@@ -763,15 +768,21 @@ class Node extends EventTarget {
     if (type !== ELEMENT_NODE && type !== DOCUMENT_FRAGMENT_NODE) return;
     replaceAllWith(text === '' ? null : wrap(tree.createData(tree.doc(this[NODE_ID]), TEXT_NODE, text)), this);
   }
+  // Each run of text nodes becomes its first: its data grows by the others' at once, then they go.
   normalize() {
     for (const id of tree.elements(this[NODE_ID]).concat(tree.type(this[NODE_ID]) === ELEMENT_NODE ? [] : [this[NODE_ID]])) {
-      let run = null;
-      for (const child of tree.children(id).slice()) {
-        if (tree.type(child) !== TEXT_NODE) { run = null; continue; }
+      const children = tree.children(id).slice();
+      for (let i = 0; i < children.length; i++) {
+        const child = children[i];
+        if (tree.type(child) !== TEXT_NODE) continue;
         if (tree.data(child) === '') { removeNode(wrap(child)); continue; }
-        if (run === null) { run = child; continue; }
-        tree.setData(run, tree.data(run) + tree.data(child));
-        removeNode(wrap(child));
+        let end = i + 1;
+        let data = '';
+        for (; end < children.length && tree.type(children[end]) === TEXT_NODE; end++) data += tree.data(children[end]);
+        if (end === i + 1) continue;
+        if (data !== '') tree.setData(child, tree.data(child) + data);
+        for (let k = i + 1; k < end; k++) removeNode(wrap(children[k]));
+        i = end - 1;
       }
     }
   }
@@ -3085,6 +3096,11 @@ function fireWindowEvent(type, cancelable = false) {
 // The hooks the render frame calls, and those the web interfaces use (web_interfaces.h).
 return {
   defineElementClass(localName, ElementClass) { htmlElementClasses.set(localName, ElementClass); },
+  // This world's node of an id (null for 0), a node's id (0 for what is no node of the tree, -1
+  // for an attribute), and a static NodeList of ids.
+  wrap,
+  nodeIdOf(value) { return value instanceof Node ? value[NODE_ID] : 0; },
+  staticNodeList(ids) { return makeStaticList(NodeList.prototype, ids); },
   attributeChangedSymbol,
   // Frames, then scripts in document order; then DOMContentLoaded.
   // An element the parser appended that asks something of the engine.

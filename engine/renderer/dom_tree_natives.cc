@@ -94,15 +94,6 @@ void Children(const Info& info) {
       IdArray(info.GetIsolate(), tree ? tree->children(Id(info, 0)) : std::vector<int>()));
 }
 
-int NextSibling(const NodeTree* tree, int id) {
-  const int parent = tree->parent(id);
-  if (!parent)
-    return 0;
-  const std::vector<int>& siblings = tree->children(parent);
-  const auto at = std::find(siblings.begin(), siblings.end(), id);
-  return at + 1 < siblings.end() ? *(at + 1) : 0;
-}
-
 // Every element at or below the node, in document order: the walks of selectors and of the
 // engine's own document scans, done here rather than one child list at a time.
 void Elements(const Info& info) {
@@ -407,23 +398,25 @@ constexpr int kParentConnected = 8;
 
 // Takes `node` out of its parent for a DOM insertion; kLeftDocument when that was in the frame's
 // document.
-int TakeOut(const Info& info, NodeTree* tree, int node) {
+int TakeOut(const Info& info, NodeTree* tree, int node, bool notify) {
   const int parent = tree->parent(node);
   if (!parent)
     return 0;
   const bool connected = tree->IsConnected(parent);
-  tree->Remove(parent, node);
+  tree->Remove(parent, node, notify);
   PassOnChange(info, TreeChange::kRemoved, node, v8::Undefined(info.GetIsolate()));
   return connected ? kLeftDocument : 0;
 }
 
 // Puts `node` (a fragment: its children) into `parent` before `reference`; the flags of an
-// insertion.
-int PutIn(const Info& info, NodeTree* tree, int parent, int node, int reference) {
+// insertion. Its record is told unless `notify` is false; the node's removal from its old parent
+// is always told.
+int PutIn(const Info& info, NodeTree* tree, int parent, int node, int reference, bool notify) {
   const std::vector<int> inserted =
       tree->type(node) == NodeTree::kFragmentNode ? tree->children(node) : std::vector<int>{node};
-  const int flags = tree->type(node) == NodeTree::kFragmentNode ? 0 : TakeOut(info, tree, node);
-  tree->InsertBefore(parent, node, reference);
+  const int flags =
+      tree->type(node) == NodeTree::kFragmentNode ? 0 : TakeOut(info, tree, node, true);
+  tree->InsertBefore(parent, node, reference, notify);
   for (const int id : inserted)
     PassOnChange(info, TreeChange::kInserted, id, v8::Undefined(info.GetIsolate()));
   return flags | (tree->IsConnected(parent) ? kParentConnected : 0);
@@ -438,8 +431,9 @@ void CheckInsert(const Info& info) {
                             : NodeTree::InsertResult::kInvalidNode));
 }
 
-// (parent, node, child): the DOM's pre-insert, checks and all; or, when `replacing`, its replace,
-// whose flags also say whether the child left the frame's document.
+// (parent, node, child, quiet): the DOM's pre-insert, checks and all, whose record is kept back
+// when `quiet` (the caller tells its own); or, when `replacing`, its replace, whose flags also say
+// whether the child left the frame's document, and whose record is one for the child and node.
 void Insertion(const Info& info, bool replacing) {
   NodeTree* tree = TreeOf(info);
   if (!tree) {
@@ -456,19 +450,24 @@ void Insertion(const Info& info, bool replacing) {
   }
   if (!replacing) {
     // Before itself means before what follows it.
-    const int reference = child == node ? NextSibling(tree, node) : child;
-    info.GetReturnValue().Set(PutIn(info, tree, parent, node, reference));
+    const int reference = child == node ? tree->NextSibling(node) : child;
+    info.GetReturnValue().Set(
+        PutIn(info, tree, parent, node, reference, !info[3]->BooleanValue(info.GetIsolate())));
     return;
   }
   if (child == node) {
     info.GetReturnValue().Set(tree->IsConnected(parent) ? kParentConnected : 0);
     return;
   }
-  int reference = NextSibling(tree, child);
+  int reference = tree->NextSibling(child);
   if (reference == node)
-    reference = NextSibling(tree, node);
-  const int flags = TakeOut(info, tree, child);
-  info.GetReturnValue().Set(flags | PutIn(info, tree, parent, node, reference));
+    reference = tree->NextSibling(node);
+  const int previous = tree->PreviousSibling(child);
+  std::vector<int> nodes =
+      tree->type(node) == NodeTree::kFragmentNode ? tree->children(node) : std::vector<int>{node};
+  const int flags = TakeOut(info, tree, child, false);
+  info.GetReturnValue().Set(flags | PutIn(info, tree, parent, node, reference, false));
+  tree->NotifyChildList(parent, std::move(nodes), {child}, previous, reference);
 }
 
 void PreInsert(const Info& info) {
@@ -482,10 +481,32 @@ void Replace(const Info& info) {
 void Remove(const Info& info) {
   NodeTree* tree = TreeOf(info);
   const int child = Id(info, 1);
-  const bool removed = tree && tree->Remove(Id(info, 0), child);
+  const bool removed =
+      tree && tree->Remove(Id(info, 0), child, !info[2]->BooleanValue(info.GetIsolate()));
   info.GetReturnValue().Set(removed);
   if (removed)
     PassOnChange(info, TreeChange::kRemoved, child, v8::Undefined(info.GetIsolate()));
+}
+
+std::vector<int> IdsOf(const Info& info, int index) {
+  std::vector<int> ids;
+  if (!info[index]->IsArray())
+    return ids;
+  v8::Local<v8::Array> list = info[index].As<v8::Array>();
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  for (uint32_t i = 0; i < list->Length(); ++i) {
+    v8::Local<v8::Value> value;
+    if (list->Get(context, i).ToLocal(&value))
+      ids.push_back(value->Int32Value(context).FromMaybe(0));
+  }
+  return ids;
+}
+
+// (parent, added, removed, previous, next): the record of a change of the parent's children that
+// its quiet steps did not tell.
+void NotifyChildList(const Info& info) {
+  if (NodeTree* tree = TreeOf(info))
+    tree->NotifyChildList(Id(info, 0), IdsOf(info, 1), IdsOf(info, 2), Id(info, 3), Id(info, 4));
 }
 
 void Attribute(const Info& info) {
@@ -790,6 +811,7 @@ v8::Local<v8::Object> MakeDomTreeNatives(v8::Isolate* isolate, RenderFrame::Nati
       {"preInsert", &PreInsert},
       {"replace", &Replace},
       {"remove", &Remove},
+      {"notifyChildList", &NotifyChildList},
       {"attr", &Attribute},
       {"setAttr", &SetAttribute},
       {"removeAttr", &RemoveAttribute},

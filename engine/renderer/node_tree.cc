@@ -296,6 +296,9 @@ void NodeTree::set_data(int id, std::string data) {
   Node* node = Get(id);
   if (node && (node->type == kTextNode || node->type == kCdataSectionNode ||
                node->type == kCommentNode || node->type == kProcessingInstructionNode)) {
+    if (mutation_listener_) {
+      Notify({.type = MutationRecord::Type::kCharacterData, .target = id, .old_value = node->data});
+    }
     node->data = std::move(data);
     ++version_;
   }
@@ -388,7 +391,7 @@ void NodeTree::Detach(int id) {
   ++version_;
 }
 
-NodeTree::InsertResult NodeTree::InsertBefore(int parent, int child, int reference) {
+NodeTree::InsertResult NodeTree::InsertBefore(int parent, int child, int reference, bool notify) {
   if (!IsValid(parent) || !IsValid(child) || (reference && !IsValid(reference)))
     return InsertResult::kInvalidNode;
   const int parent_type = type(parent);
@@ -401,22 +404,49 @@ NodeTree::InsertResult NodeTree::InsertBefore(int parent, int child, int referen
     return InsertResult::kNotFound;
   if (reference == child)
     return InsertResult::kInserted;
+  // What stood before the place, before anything moves.
+  const int previous = reference ? PreviousSibling(reference)
+                                 : (children(parent).empty() ? 0 : children(parent).back());
+  std::vector<int> inserted;
   if (type(child) == kFragmentNode) {
-    const std::vector<int> moved = children(child);
-    for (const int node : moved)
-      InsertBefore(parent, node, reference);
-    return InsertResult::kInserted;
+    inserted = children(child);
+    if (inserted.empty())
+      return InsertResult::kInserted;
+    for (const int node : inserted)
+      Detach(node);
+    if (mutation_listener_)
+      Notify({.target = child, .removed = inserted});
+  } else {
+    if (const int old_parent = this->parent(child); old_parent && mutation_listener_) {
+      const int old_previous = PreviousSibling(child);
+      const int old_next = NextSibling(child);
+      Detach(child);
+      Notify({.target = old_parent,
+              .removed = {child},
+              .previous_sibling = old_previous,
+              .next_sibling = old_next});
+    } else {
+      Detach(child);
+    }
+    inserted = {child};
   }
-  Detach(child);
   const int parent_document = document(parent);
-  if (document(child) != parent_document)
-    Adopt(child, parent_document);
-  std::vector<int>& siblings = Get(parent)->children;
-  const auto at =
-      reference ? std::find(siblings.begin(), siblings.end(), reference) : siblings.end();
-  siblings.insert(at, child);
-  Get(child)->parent = parent;
+  for (const int node : inserted) {
+    if (document(node) != parent_document)
+      Adopt(node, parent_document);
+    std::vector<int>& siblings = Get(parent)->children;
+    const auto at =
+        reference ? std::find(siblings.begin(), siblings.end(), reference) : siblings.end();
+    siblings.insert(at, node);
+    Get(node)->parent = parent;
+  }
   ++version_;
+  if (notify && mutation_listener_) {
+    Notify({.target = parent,
+            .added = std::move(inserted),
+            .previous_sibling = previous,
+            .next_sibling = reference});
+  }
   return InsertResult::kInserted;
 }
 
@@ -506,11 +536,63 @@ NodeTree::InsertResult NodeTree::CheckDocumentChild(int document,
   return InsertResult::kInserted;
 }
 
-bool NodeTree::Remove(int parent, int child) {
+bool NodeTree::Remove(int parent, int child, bool notify) {
   if (!IsValid(parent) || !IsValid(child) || this->parent(child) != parent)
     return false;
+  if (!notify || !mutation_listener_) {
+    Detach(child);
+    return true;
+  }
+  const int previous = PreviousSibling(child);
+  const int next = NextSibling(child);
   Detach(child);
+  Notify(
+      {.target = parent, .removed = {child}, .previous_sibling = previous, .next_sibling = next});
   return true;
+}
+
+void NodeTree::NotifyChildList(int parent,
+                               std::vector<int> added,
+                               std::vector<int> removed,
+                               int previous_sibling,
+                               int next_sibling) {
+  if (!mutation_listener_ || !IsValid(parent) || (added.empty() && removed.empty()))
+    return;
+  Notify({.target = parent,
+          .added = std::move(added),
+          .removed = std::move(removed),
+          .previous_sibling = previous_sibling,
+          .next_sibling = next_sibling});
+}
+
+int NodeTree::PreviousSibling(int id) const {
+  const int parent = this->parent(id);
+  if (!parent)
+    return 0;
+  const std::vector<int>& siblings = children(parent);
+  const auto at = std::find(siblings.begin(), siblings.end(), id);
+  return at == siblings.begin() || at == siblings.end() ? 0 : *(at - 1);
+}
+
+int NodeTree::NextSibling(int id) const {
+  const int parent = this->parent(id);
+  if (!parent)
+    return 0;
+  const std::vector<int>& siblings = children(parent);
+  const auto at = std::find(siblings.begin(), siblings.end(), id);
+  return at == siblings.end() || at + 1 == siblings.end() ? 0 : *(at + 1);
+}
+
+void NodeTree::NotifyAttribute(int id,
+                               const Attribute& attribute,
+                               std::optional<std::string> old_value) {
+  if (!mutation_listener_)
+    return;
+  Notify({.type = MutationRecord::Type::kAttributes,
+          .target = id,
+          .attribute_name = attribute.name,
+          .attribute_namespace = attribute.namespace_uri,
+          .old_value = std::move(old_value)});
 }
 
 bool NodeTree::Contains(int ancestor, int node) const {
@@ -570,11 +652,15 @@ void NodeTree::SetAttribute(int id, std::string_view name, std::string value) {
   ++version_;
   const int index = FindAttribute(id, name);
   if (index >= 0) {
-    node->attributes[static_cast<size_t>(index)].value = std::move(value);
+    Attribute& attribute = node->attributes[static_cast<size_t>(index)];
+    NotifyAttribute(id, attribute, attribute.value);
+    attribute.value = std::move(value);
     return;
   }
   const bool lower = IsHtmlElement(*node) && IsHtmlDocument(id);
-  node->attributes.push_back({lower ? Lower(name) : std::string(name), std::move(value), "", ""});
+  Attribute added{lower ? Lower(name) : std::string(name), std::move(value), "", ""};
+  NotifyAttribute(id, added, std::nullopt);
+  node->attributes.push_back(std::move(added));
 }
 
 bool NodeTree::RemoveAttribute(int id, std::string_view name) {
@@ -582,6 +668,8 @@ bool NodeTree::RemoveAttribute(int id, std::string_view name) {
   if (index < 0)
     return false;
   auto& attributes = Get(id)->attributes;
+  NotifyAttribute(id, attributes[static_cast<size_t>(index)],
+                  attributes[static_cast<size_t>(index)].value);
   attributes.erase(attributes.begin() + index);
   ++version_;
   return true;
@@ -605,11 +693,15 @@ void NodeTree::SetAttributeNS(int id,
   ++version_;
   const int index = FindAttributeNS(id, namespace_uri, local_name);
   if (index >= 0) {
-    node->attributes[static_cast<size_t>(index)].value = std::move(value);
+    Attribute& attribute = node->attributes[static_cast<size_t>(index)];
+    NotifyAttribute(id, attribute, attribute.value);
+    attribute.value = std::move(value);
     return;
   }
-  node->attributes.push_back(
-      {std::string(local_name), std::move(value), std::string(namespace_uri), std::string(prefix)});
+  Attribute added{std::string(local_name), std::move(value), std::string(namespace_uri),
+                  std::string(prefix)};
+  NotifyAttribute(id, added, std::nullopt);
+  node->attributes.push_back(std::move(added));
 }
 
 bool NodeTree::RemoveAttributeNS(int id,
@@ -619,6 +711,8 @@ bool NodeTree::RemoveAttributeNS(int id,
   if (index < 0)
     return false;
   auto& attributes = Get(id)->attributes;
+  NotifyAttribute(id, attributes[static_cast<size_t>(index)],
+                  attributes[static_cast<size_t>(index)].value);
   attributes.erase(attributes.begin() + index);
   ++version_;
   return true;

@@ -17,6 +17,8 @@
 #ifndef ENGINE_RENDERER_NODE_TREE_H_
 #define ENGINE_RENDERER_NODE_TREE_H_
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +55,29 @@ class NodeTree {
   };
 
   using Attributes = std::vector<Attribute>;
+
+  // A change of the tree as the DOM's mutation records tell it.
+  struct MutationRecord {
+    enum class Type { kChildList = 0, kAttributes = 1, kCharacterData = 2 };
+    Type type = Type::kChildList;
+    int target = 0;
+    std::vector<int> added;
+    std::vector<int> removed;
+    int previous_sibling = 0;
+    int next_sibling = 0;
+    // Attributes: the attribute's local name and namespace (empty: none).
+    std::string attribute_name;
+    std::string attribute_namespace;
+    // The attribute's value before (none when it was added), or the data before.
+    std::optional<std::string> old_value;
+  };
+  // Hears every change once the tree has one; called on the tree's thread while the tree is
+  // changing, so it must not change the tree itself.
+  class MutationListener {
+   public:
+    virtual ~MutationListener() = default;
+    virtual void OnMutation(const MutationRecord& record) = 0;
+  };
 
   NodeTree();
   NodeTree(const NodeTree&) = delete;
@@ -132,20 +157,40 @@ class NodeTree {
   // 0 when the node has no parent (or the id is invalid).
   int parent(int id) const;
   const std::vector<int>& children(int id) const;
+  // The sibling before or after the node (0: none).
+  int PreviousSibling(int id) const;
+  int NextSibling(int id) const;
 
   // Inserts `child` into `parent` before `reference` (0: at the end), taking it from its old
   // parent first and adopting it into the parent's document. A fragment gives its children
   // instead, in order, and is left empty. The DOM's finer rules (what a document may hold) are
   // the DOM script's to check.
-  InsertResult InsertBefore(int parent, int child, int reference);
+  //
+  // The records of the change: the child's removal from its old parent; for a fragment, the
+  // removal of its children from it; and, unless `notify` is false (the caller then tells the
+  // change as one record of its own: NotifyChildList()), the insertion.
+  InsertResult InsertBefore(int parent, int child, int reference, bool notify = true);
   // The DOM's checks before `node` goes into `parent` before `child` (0: at the end) or, when
   // `replacing`, in the place of `child`: what the parent may hold (a document one element,
   // after at most one doctype, and no text), that the node is no ancestor of the parent (nor of
   // its template), and that the child is the parent's. An id that names no node counts as a
   // node of no insertable kind. kInserted when it may go there.
   InsertResult CheckInsertion(int parent, int node, int child, bool replacing) const;
-  // Takes `child` out of `parent`; false when it is not its child.
-  bool Remove(int parent, int child);
+  // Takes `child` out of `parent`; false when it is not its child. Its record is told unless
+  // `notify` is false.
+  bool Remove(int parent, int child, bool notify = true);
+  // Tells the record of a change of `parent`'s children that its steps did not tell.
+  void NotifyChildList(int parent,
+                       std::vector<int> added,
+                       std::vector<int> removed,
+                       int previous_sibling,
+                       int next_sibling);
+
+  // The listener of every change from now on, owned by the tree; none at first.
+  void set_mutation_listener(std::unique_ptr<MutationListener> listener) {
+    mutation_listener_ = std::move(listener);
+  }
+  bool has_mutation_listener() const { return mutation_listener_ != nullptr; }
   // Whether `node` is `ancestor` or below it.
   bool Contains(int ancestor, int node) const;
   // Whether the node is in the document.
@@ -253,6 +298,9 @@ class NodeTree {
     return IsValid(id) ? &nodes_[static_cast<size_t>(id) - 1] : nullptr;
   }
   void Detach(int id);
+  // Callers build the record only when there is a listener.
+  void Notify(const MutationRecord& record) { mutation_listener_->OnMutation(record); }
+  void NotifyAttribute(int id, const Attribute& attribute, std::optional<std::string> old_value);
   void AppendText(int id, std::string* out) const;
   // The <body> of the document's root element; 0 when there is none.
   int Body() const;
@@ -269,6 +317,7 @@ class NodeTree {
   std::vector<InsertedStyleSheet> inserted_sheets_;
   std::string ready_state_ = "loading";
   int active_element_ = 0;
+  std::unique_ptr<MutationListener> mutation_listener_;
 };
 
 }  // namespace renderer

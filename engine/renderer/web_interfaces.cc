@@ -12,6 +12,7 @@
 #include "engine/renderer/form_data_script.h"
 #include "engine/renderer/image_element.h"
 #include "engine/renderer/media_query_list.h"
+#include "engine/renderer/mutation_observer.h"
 #include "engine/renderer/performance_natives.h"
 #include "engine/renderer/performance_script.h"
 #include "engine/renderer/render_thread.h"
@@ -190,6 +191,7 @@ void InstallWebInterfaces(v8::Local<v8::Context> context,
   InstallScriptParts(context, link);
   InstallMediaQueries(context, link);
   InstallImageElement(context, link, dom_hooks);
+  InstallMutationObserver(context, link, dom_hooks);
 }
 
 }  // namespace content
