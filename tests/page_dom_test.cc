@@ -275,5 +275,58 @@ TEST_F(PageDomTest, MutationObserversHearEveryChange) {
       "parser inserted: box p1 p2 late\n");
 }
 
+// Ranges and static ranges: boundary points set, compared and collapsed as the DOM defines;
+// contents cloned, extracted, deleted, inserted into and surrounded; every live range follows
+// removals, insertions, data changes, split and merged text; bad points and nodes throw their
+// DOMExceptions.
+TEST_F(PageDomTest, RangesHoldAndFollowTheirBoundaryPoints) {
+  EXPECT_EQ(
+      Checks("ranges"),
+      "new: [\"#document:0-#document:0\",true,true,true]\n"
+      "createRange: [\"#document:0-#document:0\",true]\n"
+      "set and collapse: [\"#text:1-#text:2\",\"#text:1-#text:1\",true]\n"
+      "start after end moves the end: root:3-root:3\n"
+      "select: [\"p2:1-p2:2\",\"p2:0-p2:3\",\"p2\"]\n"
+      "before and after: root:1-p2:2\n"
+      "toString: llobig bold worlde\n"
+      "compare: [-1,-1,0,1]\n"
+      "points: [true,-1,1,true,false]\n"
+      "clone contents: [\"<p id=\\\"p1\\\">lo</p><p id=\\\"p2\\\">big <b "
+      "id=\\\"b\\\">bo</b></p>\",\"<div id=\\\"root\\\"><p id=\\\"p1\\\">Hello</p><p "
+      "id=\\\"p2\\\">big <b id=\\\"b\\\">bold</b> world</p><p id=\\\"p3\\\">end</p></div>\"]\n"
+      "extract contents: [\"<p id=\\\"p1\\\">lo</p><p id=\\\"p2\\\">big <b "
+      "id=\\\"b\\\">bo</b></p>\",\"<div id=\\\"root\\\"><p id=\\\"p1\\\">Hel</p><p "
+      "id=\\\"p2\\\"><b id=\\\"b\\\">ld</b> world</p><p "
+      "id=\\\"p3\\\">end</p></div>\",\"root:1-root:1\"]\n"
+      "delete contents: [\"<div id=\\\"root\\\"><p id=\\\"p1\\\">Hello</p><p id=\\\"p2\\\">b</p><p "
+      "id=\\\"p3\\\">nd</p></div>\",\"root:2-root:2\"]\n"
+      "delete within text: [\"<p id=\\\"p1\\\">Ho</p>\",\"#text:1-#text:1\"]\n"
+      "insertNode splits text: [\"<p id=\\\"p1\\\">He<i></i>llo</p>\",\"#text:2-p1:2\"]\n"
+      "surroundContents: [\"<p id=\\\"p1\\\">H<em>el</em>lo</p>\",\"p1:1-p1:2\"]\n"
+      "cloneRange: [\"p2:1-p2:2\",true]\n"
+      "follows removal: root:1-root:2\n"
+      "follows insertion: root:3-root:4\n"
+      "follows data: [\"#text:3-#text:6\",\"#text:2-#text:3\"]\n"
+      "follows splitText: #text:2-p1:2\n"
+      "follows normalize: #text:6-p1:1\n"
+      "follows innerHTML: p2:0-p2:0\n"
+      "offset past the end: threw IndexSizeError 1\n"
+      "doctype: threw InvalidNodeTypeError 24\n"
+      "no parent: threw InvalidNodeTypeError 24\n"
+      "not a node: threw TypeError\n"
+      "compare how: threw NotSupportedError 9\n"
+      "compare other document: threw WrongDocumentError 4\n"
+      "comparePoint other tree: threw WrongDocumentError 4\n"
+      "insertNode into comment: threw HierarchyRequestError 3\n"
+      "surround partly: threw InvalidStateError 11\n"
+      "surround with a fragment: threw InvalidNodeTypeError 24\n"
+      "extract a doctype: threw HierarchyRequestError 3\n"
+      "static range: [\"#text:9-p2:1\",false,true,false]\n"
+      "static range doctype: threw InvalidNodeTypeError 24\n"
+      "static range missing: threw TypeError\n"
+      "abstract: threw TypeError\n"
+      "constants: [0,1,2,3,3]\n");
+}
+
 }  // namespace
 }  // namespace brindlex

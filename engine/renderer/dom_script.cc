@@ -780,7 +780,9 @@ class Node extends EventTarget {
         let data = '';
         for (; end < children.length && tree.type(children[end]) === TEXT_NODE; end++) data += tree.data(children[end]);
         if (end === i + 1) continue;
-        if (data !== '') tree.setData(child, tree.data(child) + data);
+        const length = tree.data(child).length;
+        if (data !== '') tree.setData(child, tree.data(child) + data, length, 0);
+        if (rangeSteps) rangeSteps.merge(child, children.slice(i + 1, end), length);
         for (let k = i + 1; k < end; k++) removeNode(wrap(children[k]));
         i = end - 1;
       }
@@ -955,7 +957,7 @@ function replaceData(node, offset, count, data) {
   const start = Number(offset) >>> 0;
   if (start > text.length) throw domError('IndexSizeError', `The offset ${start} is larger than the node's length (${text.length}).`);
   const end = Math.min(text.length, start + (count === Infinity ? text.length : Number(count) >>> 0));
-  tree.setData(node[NODE_ID], text.slice(0, start) + data + text.slice(end));
+  tree.setData(node[NODE_ID], text.slice(0, start) + data + text.slice(end), start, end - start);
 }
 class CharacterData extends Node {
   constructor(create) { if (!wrappingId && typeof create !== 'function') throw illegalConstructor(); super(create); }
@@ -985,8 +987,11 @@ class Text extends CharacterData {
     if (at > text.length) throw domError('IndexSizeError', `The offset ${at} is larger than the Text node's length.`);
     const rest = wrap(tree.createData(tree.doc(this[NODE_ID]), tree.type(this[NODE_ID]), text.slice(at)));
     const parent = this.parentNode;
-    if (parent) insertNode(rest, parent, this.nextSibling);
-    tree.setData(this[NODE_ID], text.slice(0, at));
+    if (parent) {
+      insertNode(rest, parent, this.nextSibling);
+      if (rangeSteps) rangeSteps.split(this[NODE_ID], at, rest[NODE_ID], parent[NODE_ID]);
+    }
+    tree.setData(this[NODE_ID], text.slice(0, at), at, text.length - at);
     return rest;
   }
   get wholeText() {
@@ -3093,8 +3098,12 @@ function fireWindowEvent(type, cancelable = false) {
   return cancelled || cancelledElsewhere;
 }
 
+// What live ranges (range.h) do when text is split or merged, between the steps of it.
+let rangeSteps = null;
+
 // The hooks the render frame calls, and those the web interfaces use (web_interfaces.h).
 return {
+  setRangeSteps(steps) { rangeSteps = steps; },
   defineElementClass(localName, ElementClass) { htmlElementClasses.set(localName, ElementClass); },
   // This world's node of an id (null for 0), a node's id (0 for what is no node of the tree, -1
   // for an attribute), and a static NodeList of ids.

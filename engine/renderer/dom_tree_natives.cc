@@ -78,9 +78,13 @@ void Data(const Info& info) {
   info.GetReturnValue().Set(V8String(info.GetIsolate(), tree ? tree->data(Id(info, 0)) : ""));
 }
 
+// (id, data, replaced offset, replaced count): the last two, when given, say what part the new
+// data replaced.
 void SetData(const Info& info) {
-  if (NodeTree* tree = TreeOf(info))
-    tree->set_data(Id(info, 0), Utf8(info.GetIsolate(), info[1]));
+  if (NodeTree* tree = TreeOf(info)) {
+    tree->set_data(Id(info, 0), Utf8(info.GetIsolate(), info[1]),
+                   info[2]->IsNumber() ? Id(info, 2) : -1, info[3]->IsNumber() ? Id(info, 3) : 0);
+  }
 }
 
 void Parent(const Info& info) {

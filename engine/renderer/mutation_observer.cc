@@ -274,7 +274,9 @@ class RecordRelay : public NodeTree::MutationListener {
            ScriptString(isolate, record.attribute_name),
            ScriptString(isolate, record.attribute_namespace),
            record.old_value ? ScriptString(isolate, *record.old_value)
-                            : v8::Local<v8::Value>(v8::Null(isolate))});
+                            : v8::Local<v8::Value>(v8::Null(isolate)),
+           v8::Integer::New(isolate, record.data_offset),
+           v8::Integer::New(isolate, record.data_count)});
     }
   }
 
@@ -283,12 +285,16 @@ class RecordRelay : public NodeTree::MutationListener {
   RenderFrame* const frame_;
 };
 
-void WantRecords(const Info& info) {
+}  // namespace
+
+void WantMutationRecords(const Info& info) {
   RenderFrame* frame = LinkOf(info)->frame;
   if (!frame || !frame->node_tree() || frame->node_tree()->has_mutation_listener())
     return;
   frame->node_tree()->set_mutation_listener(std::make_unique<RecordRelay>(frame));
 }
+
+namespace {
 
 void Parent(const Info& info) {
   RenderFrame* frame = LinkOf(info)->frame;
@@ -303,7 +309,7 @@ void InstallMutationObserver(v8::Local<v8::Context> context,
                              v8::Local<v8::Object> dom_hooks) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> natives = v8::Object::New(isolate);
-  SetNativeFunctions(context, natives, {{"wantRecords", &WantRecords}, {"parent", &Parent}},
+  SetNativeFunctions(context, natives, {{"wantRecords", &WantMutationRecords}, {"parent", &Parent}},
                      v8::External::New(isolate, link));
   RunInstallerScript(context, kMutationObserverScript, {natives, dom_hooks}, "mutation observer");
 }

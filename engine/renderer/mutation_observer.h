@@ -21,6 +21,11 @@ void InstallMutationObserver(v8::Local<v8::Context> context,
                              RenderFrame::NativeLink* link,
                              v8::Local<v8::Object> dom_hooks);
 
+// A native function (its data the External of a document's link): from now on the document's
+// tree tells every change to its frame's worlds, as their DOM hooks' mutationRecord(type,
+// target, added, removed, previous, next, name, namespace, old value, data offset, data count).
+void WantMutationRecords(const v8::FunctionCallbackInfo<v8::Value>& info);
+
 }  // namespace content
 
 #endif  // ENGINE_RENDERER_MUTATION_OBSERVER_H_

@@ -292,15 +292,23 @@ const std::string& NodeTree::data(int id) const {
   return node ? node->data : EmptyText();
 }
 
-void NodeTree::set_data(int id, std::string data) {
+void NodeTree::set_data(int id, std::string data, int replaced_offset, int replaced_count) {
   Node* node = Get(id);
   if (node && (node->type == kTextNode || node->type == kCdataSectionNode ||
                node->type == kCommentNode || node->type == kProcessingInstructionNode)) {
-    if (mutation_listener_) {
-      Notify({.type = MutationRecord::Type::kCharacterData, .target = id, .old_value = node->data});
-    }
+    // Told once the data is the new one, so that a listener reads it.
+    std::optional<std::string> old_value;
+    if (mutation_listener_)
+      old_value = node->data;
     node->data = std::move(data);
     ++version_;
+    if (mutation_listener_) {
+      Notify({.type = MutationRecord::Type::kCharacterData,
+              .target = id,
+              .old_value = std::move(old_value),
+              .data_offset = replaced_offset,
+              .data_count = replaced_count});
+    }
   }
 }
 

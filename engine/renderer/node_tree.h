@@ -70,6 +70,10 @@ class NodeTree {
     std::string attribute_namespace;
     // The attribute's value before (none when it was added), or the data before.
     std::optional<std::string> old_value;
+    // Character data: where the data was replaced, and how much of it, in UTF-16 code units as
+    // scripts count them (-1: not told).
+    int data_offset = -1;
+    int data_count = 0;
   };
   // Hears every change once the tree has one; called on the tree's thread while the tree is
   // changing, so it must not change the tree itself.
@@ -136,7 +140,9 @@ class NodeTree {
   // The data of text, comments and processing instructions; a doctype's public id; a
   // document's content type; empty for others.
   const std::string& data(int id) const;
-  void set_data(int id, std::string data);
+  // `replaced_offset` and `replaced_count` say which part of the data (in UTF-16 code units) the
+  // change replaced, for the record (-1: not told).
+  void set_data(int id, std::string data, int replaced_offset = -1, int replaced_count = 0);
   // A doctype's system id.
   const std::string& system_id(int id) const;
 

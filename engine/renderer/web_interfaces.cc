@@ -15,6 +15,7 @@
 #include "engine/renderer/mutation_observer.h"
 #include "engine/renderer/performance_natives.h"
 #include "engine/renderer/performance_script.h"
+#include "engine/renderer/range.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/secure_context.h"
 #include "engine/renderer/url_natives.h"
@@ -192,6 +193,7 @@ void InstallWebInterfaces(v8::Local<v8::Context> context,
   InstallMediaQueries(context, link);
   InstallImageElement(context, link, dom_hooks);
   InstallMutationObserver(context, link, dom_hooks);
+  InstallRanges(context, link, dom_hooks);
 }
 
 }  // namespace content
