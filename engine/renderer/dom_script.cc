@@ -3110,6 +3110,8 @@ return {
   wrap,
   nodeIdOf(value) { return value instanceof Node ? value[NODE_ID] : 0; },
   staticNodeList(ids) { return makeStaticList(NodeList.prototype, ids); },
+  // Whether node `a` comes before node `b` (of one tree) in tree order, by ids.
+  precedes,
   attributeChangedSymbol,
   // Frames, then scripts in document order; then DOMContentLoaded.
   // An element the parser appended that asks something of the engine.

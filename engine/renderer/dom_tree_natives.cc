@@ -8,6 +8,7 @@
 
 #include "engine/renderer/html_document.h"
 #include "engine/renderer/node_tree.h"
+#include "engine/renderer/script_natives.h"
 #include "engine/renderer/selector.h"
 
 namespace content {
@@ -41,14 +42,6 @@ NodeTree* TreeOf(const Info& info) {
 
 int Id(const Info& info, int index) {
   return info[index]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-}
-
-v8::Local<v8::Array> IdArray(v8::Isolate* isolate, const std::vector<int>& ids) {
-  std::vector<v8::Local<v8::Value>> values;
-  values.reserve(ids.size());
-  for (const int id : ids)
-    values.push_back(v8::Integer::New(isolate, id));
-  return v8::Array::New(isolate, values.data(), values.size());
 }
 
 // What the main world's DOM script hears of a change another world made.

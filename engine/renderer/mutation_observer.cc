@@ -233,14 +233,6 @@ RenderFrame::NativeLink* LinkOf(const Info& info) {
   return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value());
 }
 
-v8::Local<v8::Array> IdArray(v8::Isolate* isolate, const std::vector<int>& ids) {
-  std::vector<v8::Local<v8::Value>> values;
-  values.reserve(ids.size());
-  for (const int id : ids)
-    values.push_back(v8::Integer::New(isolate, id));
-  return v8::Array::New(isolate, values.data(), values.size());
-}
-
 v8::Local<v8::Value> ScriptString(v8::Isolate* isolate, const std::string& text) {
   v8::Local<v8::String> value;
   if (!v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,

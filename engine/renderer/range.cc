@@ -42,17 +42,8 @@ function nodeLength(id) {
   return tree.childCount(id);
 }
 function indexOf(id) { const parent = tree.parent(id); return parent ? tree.children(parent).indexOf(id) : 0; }
-function ancestry(id) { const chain = []; for (let at = id; at; at = tree.parent(at)) chain.push(at); return chain.reverse(); }
 // Whether `a` comes before `b` in tree order (both of one tree, and not the same node).
-function precedes(a, b) {
-  const first = ancestry(a), second = ancestry(b);
-  let i = 0;
-  while (i < first.length && i < second.length && first[i] === second[i]) i++;
-  if (i === first.length) return true;
-  if (i === second.length) return false;
-  const siblings = tree.children(first[i - 1]);
-  return siblings.indexOf(first[i]) < siblings.indexOf(second[i]);
-}
+const precedes = dom.precedes;
 // -1, 0 or 1: where boundary point (a, offsetA) is against (b, offsetB), of one root.
 function position(a, offsetA, b, offsetB) {
   if (a === b) return offsetA === offsetB ? 0 : offsetA < offsetB ? -1 : 1;

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace content {
 
@@ -26,6 +27,15 @@ inline void SetNativeFunctions(v8::Local<v8::Context> context,
               v8::Function::New(context, callback, data).ToLocalChecked())
         .Check();
   }
+}
+
+// Node ids (or other small numbers) as a script array of the current context.
+inline v8::Local<v8::Array> IdArray(v8::Isolate* isolate, const std::vector<int>& ids) {
+  std::vector<v8::Local<v8::Value>> values;
+  values.reserve(ids.size());
+  for (const int id : ids)
+    values.push_back(v8::Integer::New(isolate, id));
+  return v8::Array::New(isolate, values.data(), values.size());
 }
 
 }  // namespace content
