@@ -425,8 +425,14 @@ void Navigator::OnFrameCreated(FrameHost* frame) {
     return;
   FrameTreeNode* node = frame->frame_tree_node();
   // The main frame's renderer can draw now: the page's view settles what it shows.
-  if (node && node->IsMainFrame() && page_contents_->GetView())
-    page_contents_->GetView()->RenderViewReady();
+  if (node && node->IsMainFrame()) {
+    if (page_contents_->GetView())
+      page_contents_->GetView()->RenderViewReady();
+    for (PageContentsObserver& observer : page_contents_->observers())
+      observer.RenderViewReady();
+    if (!self)
+      return;
+  }
   if (node && node->speculative_frame_host() == frame && node->navigation_handle())
     CommitIn(node, frame);
 }

@@ -8,6 +8,7 @@
 //   DidStartNavigation
 //   DidRedirectNavigation            once per redirect
 //   RenderFrameCreated               for a new process's frame (a cross-site navigation)
+//   RenderViewReady                  when that frame is the main frame's
 //   ReadyToCommitNavigation
 //   RenderFrameHostChanged           when the node moved to a new host; then RenderFrameDeleted
 //                                    of the old host (and RenderViewDeleted when the page left
@@ -76,6 +77,8 @@ class PageContentsObserver {
 
   // The renderer made the frame of `frame_host` (it is live).
   virtual void RenderFrameCreated(FrameHost* frame_host) {}
+  // The main frame's renderer can draw: its new frame is live (after RenderFrameCreated).
+  virtual void RenderViewReady() {}
   // The frame of `frame_host` went from its renderer (deleted, or its process ended).
   virtual void RenderFrameDeleted(FrameHost* frame_host) {}
   // A node's current host changed; `old_host` is null for the node's first host and is deleted

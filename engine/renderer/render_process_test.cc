@@ -191,6 +191,7 @@ TEST_F(RenderProcessTest, APageWithFramesAndScriptsLoadsInOrder) {
   const std::vector<std::string> main_frame_part = {"DidStartLoading",
                                                     "DidStartNavigation page.html",
                                                     "RenderFrameCreated main",
+                                                    "RenderViewReady",
                                                     "ReadyToCommitNavigation",
                                                     "RenderFrameHostChanged none",
                                                     "NavigationEntryCommitted 0",

@@ -60,8 +60,8 @@ class ToolkitPageView : public PageViewBase, public HitTestProvider {
   void SetPageViewBounds(const gfx::Rect& bounds);
   gfx::Rect GetPageViewBounds() const;
   void SetPageViewBackgroundColor(uint32_t argb);
-  // The page's view became ready: the view is laid out again.
-  // TODO: called from the page contents' view-ready notification once the page model has one.
+  // The page's view became ready (its main frame's renderer can draw): the view is laid out
+  // again.
   void OnPageViewReady();
 
   // Called by the window before each auto-resize, with its size before the change.
@@ -72,6 +72,9 @@ class ToolkitPageView : public PageViewBase, public HitTestProvider {
 
   // HitTestProvider:
   int NonClientHitTest(const gfx::Point& point) override;
+
+  // content::PageContentsObserver:
+  void RenderViewReady() override { OnPageViewReady(); }
 
  private:
   uint8_t flags_ = 0;

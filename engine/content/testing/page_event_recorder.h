@@ -25,6 +25,7 @@ class PageEventRecorder : public PageContentsObserver {
   std::vector<std::string> TakeLog() { return std::move(log_); }
 
   void RenderFrameCreated(FrameHost* frame) override { Add("RenderFrameCreated", frame); }
+  void RenderViewReady() override { log_.push_back("RenderViewReady"); }
   void RenderFrameDeleted(FrameHost* frame) override { Add("RenderFrameDeleted", frame); }
   void RenderFrameHostChanged(FrameHost* old_host, FrameHost* new_host) override {
     log_.push_back(std::string("RenderFrameHostChanged ") + (old_host ? "old" : "none"));
