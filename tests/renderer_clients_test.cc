@@ -137,5 +137,15 @@ TEST_F(RendererClientsTest, FirstLayoutOfEachDocumentIsReadyToShow) {
             "empty: ready-to-show 0\n");
 }
 
+// A preload sets, lists and removes its renderer's crash keys; a key without a value throws.
+TEST_F(RendererClientsTest, PreloadSetsAndRemovesCrashKeys) {
+  const ProcessResult result = Run("crash_keys");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "{\"page-kind\":\"settings\",\"page-step\":\"2\"}\n"
+            "{\"page-kind\":\"settings\"}\n"
+            "TypeError\n");
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -83,7 +83,7 @@ constexpr BuiltinModuleDefinition kCommonModules[] = {
 
 constexpr BuiltinModuleDefinition kRendererModules[] = {
     {kContextBridgeModuleName, nullptr},
-    {"brindlex_renderer_crash_keys", nullptr},
+    {kRendererCrashKeysModuleName, nullptr},
     {kRendererIpcModuleName, nullptr},
     {kWebFrameModuleName, nullptr},
 };

@@ -90,6 +90,7 @@ inline constexpr char kNetworkUtilitiesModuleName[] = "brindlex_net_utilities";
 inline constexpr char kRendererIpcModuleName[] = "brindlex_renderer_ipc";
 inline constexpr char kContextBridgeModuleName[] = "brindlex_renderer_context_bridge";
 inline constexpr char kWebFrameModuleName[] = "brindlex_renderer_web_frame";
+inline constexpr char kRendererCrashKeysModuleName[] = "brindlex_renderer_crash_keys";
 
 // Gives the table entry `name` (which must exist and have no initialiser yet) its initialiser,
 // for modules whose code sits above this folder. Before RegisterBuiltinModules(); primary thread.
