@@ -328,5 +328,60 @@ TEST_F(PageDomTest, RangesHoldAndFollowTheirBoundaryPoints) {
       "constants: [0,1,2,3,3]\n");
 }
 
+// DOMParser parses HTML into a document of its own whose scripts never run, and XML with its
+// namespaces, CDATA, instructions and doctype, reading nothing outside the markup (an external
+// entity stays unread) and answering markup that is not well-formed with the parser-error
+// document; XMLSerializer writes nodes as XML with their namespace declarations.
+TEST_F(PageDomTest, DomParserAndXmlSerializerRoundTripMarkup) {
+  EXPECT_EQ(
+      Checks("parsing"),
+      "html whole document: [true,true,\"text/html\",\"T\",\"html[head[title[\\\"T\\\"]] body[p "
+      "id=\\\"a\\\"[\\\"one\\\"] p[\\\"two\\\"]]]\",true,false]\n"
+      "html fragment of a body: [true,true,\"text/html\",\"\",\"html[head body[b[\\\"bold\\\"] "
+      "\\\" text\\\"]]\",true,false]\n"
+      "html template and svg: [true,true,\"text/html\",\"\",\"html[head[template "
+      "content(i[\\\"x\\\"])] body[svg svg viewBox=\\\"0 0 1 1\\\"[svg circle "
+      "r=\\\"1\\\"]]]\",true,false]\n"
+      "html script never runs: [true,true,\"text/html\",\"\",\"html[head[script[\\\"window.ran = "
+      "true\\\"]] body[img src=\\\"x\\\" onerror=\\\"window.ran = true\\\"]]\",true,false]\n"
+      "xml text/xml: [true,\"text/xml\",\"a\",null]\n"
+      "xml application/xml: [true,\"application/xml\",\"a\",null]\n"
+      "xml application/xhtml+xml: [true,\"application/xhtml+xml\",\"a\",null]\n"
+      "xml image/svg+xml: [true,\"image/svg+xml\",\"a\",null]\n"
+      "xml namespaces: [\"#document[{urn:x}r xmlns{2000/xmlns/}=\\\"urn:x\\\" "
+      "xmlns:p{2000/xmlns/}=\\\"urn:p\\\"[{urn:p}c p:at{urn:p}=\\\"1\\\" plain=\\\"2\\\" "
+      "#cdata-section <?pi data?> <!--c--> \\\" t & "
+      "u\\\"]]\",null,\"urn:x\",[\"p\",\"urn:p\",\"1\"]]\n"
+      "xml xhtml: [\"#document[html "
+      "xmlns{2000/xmlns/}=\\\"http://www.w3.org/1999/xhtml\\\"[body[p[\\\"x\\\"]]]]\",null,\"http:/"
+      "/www.w3.org/1999/xhtml\",[null,\"http://www.w3.org/1999/xhtml\",null]]\n"
+      "xml doctype: [\"#document[<!DOCTYPE r \\\"\\\" \\\"r.dtd\\\"> {null}r]\",null,null,null]\n"
+      "xml not well-formed: "
+      "[\"#document[{http://www.mozilla.org/newlayout/xml/parsererror.xml}parsererror[\\\"The "
+      "markup is not well-formed "
+      "XML.\\\"]]\",null,\"http://www.mozilla.org/newlayout/xml/parsererror.xml\",null]\n"
+      "xml external entity: [\"#document[<!DOCTYPE r \\\"\\\" \\\"\\\"> "
+      "{null}r]\",null,null,null]\n"
+      "bad type: threw TypeError\n"
+      "missing argument: threw TypeError\n"
+      "serialize html element: <div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"a&quot;b\" "
+      "title=\"&lt;&gt;\">x &amp; y &lt; z</div>\n"
+      "serialize void and empty: <p xmlns=\"http://www.w3.org/1999/xhtml\"><br "
+      "/><span></span></p>\n"
+      "serialize svg: <svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><circle "
+      "r=\"1\"/></svg>\n"
+      "serialize namespaced attribute: <x:root xmlns:x=\"urn:x\" xmlns:y=\"urn:y\" y:a=\"1\" "
+      "xml:lang=\"en\"><x:child/></x:root>\n"
+      "serialize no namespace: <root/>\n"
+      "serialize comment and text: a&lt;b<!--c--><?pi d?>\n"
+      "serialize doctype: <!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+      "\"http://www.w3.org/TR/html4/strict.dtd\">\n"
+      "serialize parsed html document: <html "
+      "xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>T</title></head><body></body></html>\n"
+      "serialize parsed xml document: <r xmlns:p=\"urn:p\"><p:c p:a=\"1\"/></r>\n"
+      "serialize no node: threw TypeError\n"
+      "interfaces: [\"function\",\"function\",\"[object XMLSerializer]\"]\n");
+}
+
 }  // namespace
 }  // namespace brindlex

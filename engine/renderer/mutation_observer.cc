@@ -224,6 +224,7 @@ dom.mutationRecord = function (typeIndex, target, added, removed, previous, next
   }
 };
 
+Object.defineProperty(MutationObserver.prototype, Symbol.toStringTag, {value: 'MutationObserver', configurable: true});
 for (const [name, value] of [['MutationObserver', MutationObserver], ['MutationRecord', MutationRecord]])
   Object.defineProperty(global, name, {value, writable: true, configurable: true, enumerable: false});
 })

@@ -446,8 +446,10 @@ dom.setRangeSteps({
   },
 });
 
-for (const [name, value] of [['AbstractRange', AbstractRange], ['StaticRange', StaticRange], ['Range', Range]])
+for (const [name, value] of [['AbstractRange', AbstractRange], ['StaticRange', StaticRange], ['Range', Range]]) {
+  Object.defineProperty(value.prototype, Symbol.toStringTag, {value: name, configurable: true});
   Object.defineProperty(global, name, {value, writable: true, configurable: true, enumerable: false});
+}
 })
 )JS";
 

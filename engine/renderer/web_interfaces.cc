@@ -7,6 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/renderer/blob_natives.h"
 #include "engine/renderer/blob_script.h"
+#include "engine/renderer/dom_parser.h"
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
 #include "engine/renderer/form_data_script.h"
@@ -194,6 +195,7 @@ void InstallWebInterfaces(v8::Local<v8::Context> context,
   InstallImageElement(context, link, dom_hooks);
   InstallMutationObserver(context, link, dom_hooks);
   InstallRanges(context, link, dom_hooks);
+  InstallDomParser(context, link, dom_hooks);
 }
 
 }  // namespace content
