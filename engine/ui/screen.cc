@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/ui/testing/screen_test_api.h"
 
@@ -120,19 +121,32 @@ gfx::Point Screen::DIPToScreenPoint(const gfx::Point& dip_point) const {
 }
 
 gfx::Rect Screen::ScreenToDIPRect(const gfx::Rect& pixel_rect) const {
-  const Display& display = GetDisplayForPixelPoint(pixel_rect.origin());
-  double scale = display.device_scale_factor();
-  gfx::Point origin = ScreenToDIPPoint(pixel_rect.origin());
-  return gfx::Rect(origin.x(), origin.y(), ClampedFloor(std::ceil(pixel_rect.width() / scale)),
-                   ClampedFloor(std::ceil(pixel_rect.height() / scale)));
+  return ScreenToDIPRectIn(GetDisplayForPixelPoint(pixel_rect.origin()), pixel_rect);
 }
 
 gfx::Rect Screen::DIPToScreenRect(const gfx::Rect& dip_rect) const {
-  const Display& display = GetDisplayMatching(dip_rect);
-  double scale = display.device_scale_factor();
-  gfx::Point origin = DIPToScreenPoint(dip_rect.origin());
-  return gfx::Rect(origin.x(), origin.y(), ClampedFloor(dip_rect.width() * scale),
-                   ClampedFloor(dip_rect.height() * scale));
+  return DIPToScreenRectIn(GetDisplayMatching(dip_rect), dip_rect);
+}
+
+// static
+gfx::Rect Screen::ScreenToDIPRectIn(const Display& display, const gfx::Rect& pixel_rect) {
+  const double scale = display.device_scale_factor();
+  const gfx::Point origin = display.bounds().origin();
+  return gfx::Rect(
+      ClampedFloor(origin.x() + (static_cast<double>(pixel_rect.x()) - origin.x()) / scale),
+      ClampedFloor(origin.y() + (static_cast<double>(pixel_rect.y()) - origin.y()) / scale),
+      ClampedFloor(std::ceil(pixel_rect.width() / scale)),
+      ClampedFloor(std::ceil(pixel_rect.height() / scale)));
+}
+
+// static
+gfx::Rect Screen::DIPToScreenRectIn(const Display& display, const gfx::Rect& dip_rect) {
+  const double scale = display.device_scale_factor();
+  const gfx::Point origin = display.bounds().origin();
+  return gfx::Rect(
+      ClampedFloor(origin.x() + (static_cast<double>(dip_rect.x()) - origin.x()) * scale),
+      ClampedFloor(origin.y() + (static_cast<double>(dip_rect.y()) - origin.y()) * scale),
+      ClampedFloor(dip_rect.width() * scale), ClampedFloor(dip_rect.height() * scale));
 }
 
 void Screen::AddObserver(DisplayObserver* observer) {
@@ -145,11 +159,44 @@ void Screen::RemoveObserver(DisplayObserver* observer) {
 }
 
 void Screen::SetDisplays(std::vector<Display> displays) {
-  displays_ = displays.empty() ? DefaultDisplays() : std::move(displays);
+  std::vector<Display> old_displays =
+      std::exchange(displays_, displays.empty() ? DefaultDisplays() : std::move(displays));
   // A copy: an observer may remove itself.
-  std::vector<DisplayObserver*> observers = observers_;
-  for (DisplayObserver* observer : observers)
-    observer->OnDisplaysChanged();
+  const std::vector<DisplayObserver*> observers = observers_;
+  auto tell = [&observers](auto&& notify) {
+    for (DisplayObserver* observer : observers)
+      notify(observer);
+  };
+  auto find = [](const std::vector<Display>& list, int64_t id) -> const Display* {
+    auto it = std::find_if(list.begin(), list.end(),
+                           [id](const Display& display) { return display.id() == id; });
+    return it == list.end() ? nullptr : &*it;
+  };
+  for (const Display& old_display : old_displays) {
+    if (!find(displays_, old_display.id()))
+      tell([&](DisplayObserver* observer) { observer->OnDisplayRemoved(old_display); });
+  }
+  for (const Display& display : displays_) {
+    if (!find(old_displays, display.id()))
+      tell([&](DisplayObserver* observer) { observer->OnDisplayAdded(display); });
+  }
+  for (const Display& display : displays_) {
+    const Display* before = find(old_displays, display.id());
+    if (!before)
+      continue;
+    uint32_t changed = 0;
+    if (before->bounds() != display.bounds())
+      changed |= kDisplayMetricBounds;
+    if (before->work_area() != display.work_area())
+      changed |= kDisplayMetricWorkArea;
+    if (before->device_scale_factor() != display.device_scale_factor())
+      changed |= kDisplayMetricDeviceScaleFactor;
+    if (before->rotation() != display.rotation())
+      changed |= kDisplayMetricRotation;
+    if (changed)
+      tell([&](DisplayObserver* observer) { observer->OnDisplayMetricsChanged(display, changed); });
+  }
+  tell([](DisplayObserver* observer) { observer->OnDisplaysChanged(); });
 }
 
 void ScreenTestApi::SetDisplays(std::vector<Display> displays) {

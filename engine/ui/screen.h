@@ -110,9 +110,24 @@ class Display {
   bool built_in_ = false;
 };
 
+// The metrics of a display that a change touched, as bits of OnDisplayMetricsChanged's mask.
+enum DisplayMetric : uint32_t {
+  kDisplayMetricBounds = 1 << 0,
+  kDisplayMetricWorkArea = 1 << 1,
+  kDisplayMetricDeviceScaleFactor = 1 << 2,
+  kDisplayMetricRotation = 1 << 3,
+};
+
+// A change of the displays is told display by display (removed ones first, then added ones, then
+// those whose metrics changed, each in the new list's order), then as a whole. Displays are the
+// same display across a change when their ids are.
 class DisplayObserver {
  public:
-  virtual void OnDisplaysChanged() = 0;
+  virtual void OnDisplayRemoved(const Display& old_display) {}
+  virtual void OnDisplayAdded(const Display& new_display) {}
+  // `changed_metrics`: DisplayMetric bits; never 0.
+  virtual void OnDisplayMetricsChanged(const Display& display, uint32_t changed_metrics) {}
+  virtual void OnDisplaysChanged() {}
 
  protected:
   virtual ~DisplayObserver() = default;
@@ -139,6 +154,9 @@ class Screen {
   // Through the display matching the rectangle; the size scales with that display.
   gfx::Rect ScreenToDIPRect(const gfx::Rect& pixel_rect) const;
   gfx::Rect DIPToScreenRect(const gfx::Rect& dip_rect) const;
+  // Through `display` (a window's, say) rather than the one the rectangle lies on.
+  static gfx::Rect ScreenToDIPRectIn(const Display& display, const gfx::Rect& pixel_rect);
+  static gfx::Rect DIPToScreenRectIn(const Display& display, const gfx::Rect& dip_rect);
 
   // DIPs.
   gfx::Point GetCursorScreenPoint() const { return cursor_; }

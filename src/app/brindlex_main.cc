@@ -19,6 +19,7 @@
 #include "src/api/message_port_module.h"
 #include "src/api/network_utilities_module.h"
 #include "src/api/page_window_object.h"
+#include "src/api/screen_object.h"
 #include "src/api/script_view.h"
 #include "src/api/session_module.h"
 #include "src/api/session_permissions_module.h"
@@ -83,6 +84,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterViewModules();
     brindlex::SetToolkitDelegateFactory(&brindlex::CreateToolkitDelegate);
     brindlex::RegisterUtilityProcessModule();
+    brindlex::RegisterScreenModule();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
     client->SetUtilityProcessesEndReporter(
