@@ -32,11 +32,12 @@ TEST_P(PagePlatformTest, ThePagesChecksHold) {
 // decoders, fatal and BOM options and streaming, atob and btoa. abort: AbortController,
 // AbortSignal's abort, timeout and any, and EventTarget made from script. performance: the clock,
 // marks, measures, the navigation and resource entries. blob: Blob, File, FileReader and blob:
-// URLs. form_data: FormData alone and from a form.
+// URLs. form_data: FormData alone and from a form. geometry: points, rectangles, quads and
+// matrices, from numbers, dictionaries and transform lists.
 INSTANTIATE_TEST_SUITE_P(
     Interfaces,
     PagePlatformTest,
-    testing::Values("url", "encoding", "abort", "performance", "blob", "form_data"),
+    testing::Values("url", "encoding", "abort", "performance", "blob", "form_data", "geometry"),
     [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
 #include "engine/renderer/form_data_script.h"
+#include "engine/renderer/geometry_script.h"
 #include "engine/renderer/image_element.h"
 #include "engine/renderer/media_query_list.h"
 #include "engine/renderer/mutation_observer.h"
@@ -47,6 +48,7 @@ constexpr ScriptPart kScriptParts[] = {
     {"performance", renderer::kPerformanceScript, AddPerformanceNatives},
     {"blob", renderer::kBlobScript, AddBlobNatives},
     {"FormData", renderer::kFormDataScript, nullptr},
+    {"geometry", renderer::kGeometryScript, nullptr},
 };
 
 std::string Describe(v8::Isolate* isolate, const v8::TryCatch& try_catch) {
