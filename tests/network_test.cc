@@ -198,5 +198,22 @@ TEST_F(NetworkTest, UntrustedCertificatesAskTheApplication) {
             "requests the server saw: 2\n");
 }
 
+// Only `true` trusts a certificate: a truthy text or an object throws a TypeError and denies, as
+// a callback let go does; none of them lets a request reach the server.
+TEST_F(NetworkTest, OnlyTrueTrustsACertificate) {
+  const ProcessResult result = RunInHome(
+      kExecutable, {"brindlex", base::FilePath(kAppsDir).Append("certificate-answers").value(),
+                    "--js-flags=--expose-gc"});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::string denied = "  failed: ERR_CERT_AUTHORITY_INVALID, requests the server saw: 0\n";
+  const std::string not_a_boolean =
+      ": TypeError: Argument 1 has the wrong type: expected a boolean, got ";
+  EXPECT_EQ(result.out, "the text no" + not_a_boolean + "a string\n" + denied + "the text yes" +
+                            not_a_boolean + "a string\n" + denied + "an empty object" +
+                            not_a_boolean + "an object\n" + denied + "the number 1" +
+                            not_a_boolean + "a number\n" + denied + denied +
+                            "true: answered\n  loaded, requests the server saw: 1\n");
+}
+
 }  // namespace
 }  // namespace brindlex

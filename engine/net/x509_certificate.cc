@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
 #include <climits>
@@ -19,6 +20,7 @@ namespace net {
 namespace {
 
 constexpr char kPemCertificateLabel[] = "CERTIFICATE";
+constexpr char kPemPkcs7Label[] = "PKCS7";
 
 // Parsing failures of outside input are expected; they must not stay in the thread's OpenSSL
 // error queue, where the next OpenSSL user would read them as its own.
@@ -143,6 +145,35 @@ bool ParseTime(const ASN1_TIME* time, base::Time* out) {
   return true;
 }
 
+struct Pkcs7Deleter {
+  void operator()(PKCS7* bundle) const { PKCS7_free(bundle); }
+};
+
+// The certificates of the PKCS #7 signed-data bundle `der`, appended in their order; nothing when
+// it is not one. The bundle must be the whole of `der`.
+void AppendPkcs7Certificates(std::string_view der, std::vector<X509CertificateRef>* out) {
+  if (der.empty() || der.size() > static_cast<size_t>(LONG_MAX))
+    return;
+  const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.data());
+  std::unique_ptr<PKCS7, Pkcs7Deleter> bundle(
+      d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())));
+  if (!bundle || cursor != reinterpret_cast<const unsigned char*>(der.data()) + der.size() ||
+      !PKCS7_type_is_signed(bundle.get()) || !bundle->d.sign) {
+    return;
+  }
+  STACK_OF(X509)* certificates = bundle->d.sign->cert;
+  for (int i = 0; certificates && i < sk_X509_num(certificates); ++i) {
+    unsigned char* encoded = nullptr;
+    const int length = i2d_X509(sk_X509_value(certificates, i), &encoded);
+    std::unique_ptr<unsigned char, OpenSslDeleter> owned(encoded);
+    if (length <= 0)
+      continue;
+    if (X509CertificateRef certificate = X509Certificate::CreateFromBytes(
+            std::string_view(reinterpret_cast<const char*>(encoded), static_cast<size_t>(length))))
+      out->push_back(std::move(certificate));
+  }
+}
+
 }  // namespace
 
 // CertificateBuffer ------------------------------------------------------------------------------
@@ -209,10 +240,8 @@ X509CertificateRef X509Certificate::CreateFromBytes(std::string_view der) {
 std::vector<X509CertificateRef> X509Certificate::CreateListFromBytes(std::string_view data,
                                                                      int format) {
   std::vector<X509CertificateRef> certificates;
-  if (!(format & kFormatSingleCertificate) || data.empty() ||
-      data.size() > static_cast<size_t>(INT_MAX)) {
+  if (!(format & kFormatAuto) || data.empty() || data.size() > static_cast<size_t>(INT_MAX))
     return certificates;
-  }
   ScopedOpenSslErrorMark error_mark;
   ScopedBio bio(BIO_new_mem_buf(data.data(), static_cast<int>(data.size())));
   if (!bio)
@@ -229,11 +258,15 @@ std::vector<X509CertificateRef> X509Certificate::CreateListFromBytes(std::string
     std::unique_ptr<unsigned char, OpenSslDeleter> owned_bytes(bytes);
     if (found) {
       // Certificates are never encrypted: a block with headers is something else.
-      if (std::strcmp(label, kPemCertificateLabel) == 0 && header[0] == '\0' && length > 0) {
-        X509CertificateRef certificate = CreateFromBytes(
-            std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
-        if (certificate)
-          certificates.push_back(std::move(certificate));
+      if (header[0] == '\0' && length > 0) {
+        const std::string_view der(reinterpret_cast<const char*>(bytes),
+                                   static_cast<size_t>(length));
+        if ((format & kFormatSingleCertificate) && std::strcmp(label, kPemCertificateLabel) == 0) {
+          if (X509CertificateRef certificate = CreateFromBytes(der))
+            certificates.push_back(std::move(certificate));
+        } else if ((format & kFormatPkcs7) && std::strcmp(label, kPemPkcs7Label) == 0) {
+          AppendPkcs7Certificates(der, &certificates);
+        }
       }
       continue;
     }
@@ -244,10 +277,12 @@ std::vector<X509CertificateRef> X509Certificate::CreateListFromBytes(std::string
       break;
     }
   }
-  if (certificates.empty()) {
+  if (certificates.empty() && (format & kFormatSingleCertificate)) {
     if (X509CertificateRef certificate = CreateFromBytes(data))
       certificates.push_back(std::move(certificate));
   }
+  if (certificates.empty() && (format & kFormatPkcs7))
+    AppendPkcs7Certificates(data, &certificates);
   return certificates;
 }
 

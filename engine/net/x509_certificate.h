@@ -62,11 +62,15 @@ using Sha256Digest = std::array<uint8_t, 32>;
 
 class X509Certificate {
  public:
-  // What CreateListFromBytes() looks for. Bits; only the single-certificate form exists.
+  // What CreateListFromBytes() looks for. Bits, to be combined.
   enum Format : int {
     // PEM blocks labelled "CERTIFICATE", each holding one DER certificate; when the text holds
     // no such block, the whole of it as one DER certificate.
     kFormatSingleCertificate = 1 << 0,
+    // The certificates of a PKCS #7 signed-data bundle: PEM blocks labelled "PKCS7", or, when
+    // the text holds no block, the whole of it as DER.
+    kFormatPkcs7 = 1 << 1,
+    kFormatAuto = kFormatSingleCertificate | kFormatPkcs7,
   };
 
   // A certificate of `buffer` with `intermediates`; null when `buffer` (or any reference) is null

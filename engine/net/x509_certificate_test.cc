@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,33 @@ using testing::DerToPem;
 using testing::MakeCertificate;
 using testing::MakeCertificateChain;
 using testing::TestCertificateOptions;
+
+// A PKCS #7 signed-data bundle (no signers) of `ders`, in DER.
+std::string Pkcs7Bundle(const std::vector<std::string>& ders) {
+  std::unique_ptr<PKCS7, decltype(&PKCS7_free)> bundle(PKCS7_new(), &PKCS7_free);
+  EXPECT_TRUE(PKCS7_set_type(bundle.get(), NID_pkcs7_signed));
+  EXPECT_TRUE(PKCS7_content_new(bundle.get(), NID_pkcs7_data));
+  for (const std::string& der : ders) {
+    const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.data());
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        d2i_X509(nullptr, &cursor, static_cast<long>(der.size())), &X509_free);
+    EXPECT_TRUE(certificate && PKCS7_add_certificate(bundle.get(), certificate.get()));
+  }
+  unsigned char* encoded = nullptr;
+  const int length = i2d_PKCS7(bundle.get(), &encoded);
+  std::string der(reinterpret_cast<const char*>(encoded), length > 0 ? length : 0);
+  OPENSSL_free(encoded);
+  return der;
+}
+
+std::string Pkcs7Pem(const std::string& der) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+  PEM_write_bio(bio.get(), "PKCS7", "", reinterpret_cast<const unsigned char*>(der.data()),
+                static_cast<long>(der.size()));
+  char* text = nullptr;
+  const long length = BIO_get_mem_data(bio.get(), &text);
+  return std::string(text, length);
+}
 
 base::Time SecondsSinceEpoch(int64_t seconds) {
   return base::Time::UnixEpoch() + base::TimeDelta::FromSeconds(seconds);
@@ -252,6 +283,39 @@ TEST(X509CertificateTest, CertificateListFindsEveryCertificateInOrder) {
     EXPECT_EQ(ERR_peek_error(), 0u);
   }
   EXPECT_TRUE(X509Certificate::CreateListFromBytes(one, 0).empty()) << "no format asked for";
+}
+
+TEST(X509CertificateTest, Pkcs7BundlesAreReadWhenAskedFor) {
+  const std::vector<std::string> ders =
+      MakeCertificateChain({{.common_name = "leaf"}, {.common_name = "root"}});
+  const std::string bundle = Pkcs7Bundle(ders);
+  ASSERT_FALSE(bundle.empty());
+  struct Case {
+    const char* description;
+    std::string data;
+    int format;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"DER bundle", bundle, X509Certificate::kFormatPkcs7, {"leaf", "root"}},
+      {"PEM bundle", Pkcs7Pem(bundle), X509Certificate::kFormatPkcs7, {"leaf", "root"}},
+      {"either form, a bundle", Pkcs7Pem(bundle), X509Certificate::kFormatAuto, {"leaf", "root"}},
+      {"either form, a certificate", DerToPem(ders[1]), X509Certificate::kFormatAuto, {"root"}},
+      {"a bundle is no single certificate", bundle, X509Certificate::kFormatSingleCertificate, {}},
+      {"a certificate is no bundle", ders[0], X509Certificate::kFormatPkcs7, {}},
+      {"a truncated bundle", bundle.substr(0, bundle.size() - 3), X509Certificate::kFormatAuto, {}},
+      {"a bundle with bytes after it", bundle + "x", X509Certificate::kFormatPkcs7, {}},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.description);
+    ERR_clear_error();
+    std::vector<std::string> names;
+    for (const X509CertificateRef& certificate :
+         X509Certificate::CreateListFromBytes(test_case.data, test_case.format))
+      names.push_back(certificate->subject().common_name);
+    EXPECT_EQ(names, test_case.names);
+    EXPECT_EQ(ERR_peek_error(), 0u);
+  }
 }
 
 TEST(X509CertificateTest, FingerprintIsTheSha256OfTheDerBytes) {

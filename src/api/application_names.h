@@ -22,11 +22,14 @@ inline constexpr std::string_view kCertificateErrorEvent = "certificate-error";
 inline constexpr std::string_view kSelectClientCertificateEvent = "select-client-certificate";
 static_assert(kCertificateErrorEvent.size() == 17 && kSelectClientCertificateEvent.size() == 25);
 
-// The key of the client-certificate answer that holds the certificate's PEM text, and the error
-// of an answer that is no object.
+// The key of the client-certificate answer that holds the certificate's PEM text, the error of an
+// answer that is no object with a certificate there, and that of a certificate the server was not
+// offered.
 inline constexpr std::string_view kClientCertificateDataKey = "data";
 inline constexpr std::string_view kClientCertificateAnswerError =
     "Expected an object with a data text";
+inline constexpr std::string_view kClientCertificateNotOfferedError =
+    "The certificate is not one of those offered";
 static_assert(kClientCertificateDataKey.size() == 4 && kClientCertificateAnswerError.size() == 35);
 static_assert(kBeforeQuitEvent.size() == 11 && kWillQuitEvent.size() == 9 &&
               kWindowAllClosedEvent.size() == 17 && kQuitEvent.size() == 4 &&

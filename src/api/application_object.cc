@@ -136,6 +136,7 @@ class ClientCertificateRequest {
   }
 
   const net::ClientCertIdentityList& identities() const { return identities_; }
+  bool answered() const { return answered_; }
 
   void ContinueWithoutCertificate() {
     if (answered_)
@@ -175,33 +176,48 @@ class ClientCertificateRequest {
   bool answered_ = false;
 };
 
+// The string under kClientCertificateDataKey of `answer`; false when it is missing, not a string or
+// its getter threw.
+bool ReadCertificateText(v8_helpers::Arguments* arguments,
+                         v8::Local<v8::Value> answer,
+                         std::string* text) {
+  v8::Isolate* isolate = arguments->isolate();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> data;
+  return answer.As<v8::Object>()
+             ->Get(isolate->GetCurrentContext(),
+                   v8_helpers::StringToV8(isolate, kClientCertificateDataKey))
+             .ToLocal(&data) &&
+         data->IsString() && v8_helpers::ConvertFromV8(isolate, data, text);
+}
+
 // The script's answer to a client-certificate request: null, undefined or nothing (or two
-// arguments) for none; else an object whose kClientCertificateDataKey holds the PEM text of one
-// of the offered certificates.
+// arguments) for none; else an object whose kClientCertificateDataKey holds the text (PEM, or
+// PKCS #7) of one of the offered certificates. Anything else throws a TypeError and answers
+// without a certificate: the TLS handshake is held open while it waits, so a mistaken answer must
+// not leave it waiting for the callback to be collected.
 void AnswerClientCertificate(const std::shared_ptr<ClientCertificateRequest>& request,
                              v8_helpers::Arguments* arguments) {
-  v8::Isolate* isolate = arguments->isolate();
+  if (request->answered())
+    return;
   v8::Local<v8::Value> answer = arguments->PeekNext();
   if (arguments->Length() == 2 || answer.IsEmpty() || answer->IsNullOrUndefined())
     return request->ContinueWithoutCertificate();
-  if (!answer->IsObject())
-    return ScriptErrorThrower(isolate).ThrowError(kClientCertificateAnswerError);
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Value> data;
-  std::string pem;
-  if (!answer.As<v8::Object>()
-           ->Get(context, v8_helpers::StringToV8(isolate, kClientCertificateDataKey))
-           .ToLocal(&data) ||
-      !v8_helpers::ConvertFromV8(isolate, data, &pem)) {
-    return;
+  std::vector<net::X509CertificateRef> certificates;
+  if (std::string text; answer->IsObject() && ReadCertificateText(arguments, answer, &text)) {
+    certificates =
+        net::X509Certificate::CreateListFromBytes(text, net::X509Certificate::kFormatAuto);
   }
-  const std::vector<net::X509CertificateRef> certificates =
-      net::X509Certificate::CreateListFromBytes(pem,
-                                                net::X509Certificate::kFormatSingleCertificate);
-  if (certificates.empty())
-    return;
-  if (std::optional<size_t> index = request->FindIdentity(*certificates.front()))
-    ClientCertificateRequest::ContinueWithIdentity(request, *index);
+  if (certificates.empty()) {
+    request->ContinueWithoutCertificate();
+    return arguments->ThrowTypeError(kClientCertificateAnswerError);
+  }
+  std::optional<size_t> index = request->FindIdentity(*certificates.front());
+  if (!index) {
+    request->ContinueWithoutCertificate();
+    return arguments->ThrowTypeError(kClientCertificateNotOfferedError);
+  }
+  ClientCertificateRequest::ContinueWithIdentity(request, *index);
 }
 
 }  // namespace

@@ -318,10 +318,10 @@ TEST_F(ApplicationObjectTest, AClientCertificateIsChosenOnceByDefaultOrByTheList
        "e.preventDefault(); globalThis.cb = cb;",
        "cb({data: second}); cb(null)",
        {"second"}},
-      {"no match, then a match",
+      {"the listener answers nothing yet",
        {"first"},
        "e.preventDefault(); globalThis.cb = cb;",
-       "cb({data: second}); cb({})",
+       "",
        {}},
   };
   SetGlobal("second", v8_helpers::StringToV8(isolate(), second_pem));
@@ -348,6 +348,49 @@ TEST_F(ApplicationObjectTest, AClientCertificateIsChosenOnceByDefaultOrByTheList
     if (c.answers.empty()) {
       EXPECT_EQ(answers.names, std::vector<std::string>{""});
     }
+  }
+}
+
+// Only a certificate answers; anything else throws a TypeError and goes on without one at once,
+// since the TLS handshake waits on the answer.
+TEST_F(ApplicationObjectTest, AClientCertificateAnswerThatIsNoOfferedCertificateRefusesAtOnce) {
+  const std::string first_pem = net::testing::DerToPem(CertificateDer("first"));
+  const std::string second_pem = net::testing::DerToPem(CertificateDer("second"));
+  SetGlobal("first", v8_helpers::StringToV8(isolate(), first_pem));
+  SetGlobal("second", v8_helpers::StringToV8(isolate(), second_pem));
+  const struct {
+    const char* answer;
+    std::string error;
+    std::string chosen;
+  } cases[] = {
+      {"'first'", std::string(kClientCertificateAnswerError), ""},
+      {"{}", std::string(kClientCertificateAnswerError), ""},
+      {"{data: 5}", std::string(kClientCertificateAnswerError), ""},
+      {"{data: 'not a certificate'}", std::string(kClientCertificateAnswerError), ""},
+      {"{get data() { throw new Error('no'); }}", std::string(kClientCertificateAnswerError), ""},
+      {"{data: second}", std::string(kClientCertificateNotOfferedError), ""},
+      {"{data: second + first}", std::string(kClientCertificateNotOfferedError), ""},
+      {"{data: first + second}", "", "first"},
+  };
+  RunScript(R"(app.listeners['select-client-certificate'] = [];
+    app.on('select-client-certificate', (e, contents, url, list, cb) => {
+      e.preventDefault();
+      globalThis.cb = cb;
+    });)");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ClientCertificateAnswers answers;
+    application_->SelectClientCertificate(nullptr, net::SSLCertRequestInfo{"a.example:443"},
+                                          Identities({"first"}),
+                                          std::make_unique<RecordingDelegate>(&answers));
+    const std::string call = std::string("cb(") + c.answer + ")";
+    if (c.error.empty())
+      RunScript(call);
+    else
+      EXPECT_EQ(RunScriptExpectingException(call), "TypeError: " + c.error);
+    EXPECT_EQ(answers.names, std::vector<std::string>{c.chosen}) << "answered at once";
+    RunScript("cb({data: first})");
+    EXPECT_EQ(answers.names.size(), 1u) << "the first answer counts";
   }
 }
 

@@ -219,7 +219,10 @@ TEST_F(CertificateEmissionTest, CallbackArgumentsArriveInOrderAndTheVerdictIsGiv
   const Case cases[] = {
       {"emitter.seen[4](true)", kTrueVerdict, ""},
       {"emitter.seen[4](false)", kFalseVerdict, ""},
-      {"emitter.seen[4](0)", kFalseVerdict, ""},
+      {"emitter.seen[4](0)", -1,
+       "TypeError: Argument 1 has the wrong type: expected a boolean, got a number"},
+      {"emitter.seen[4]('no')", -1,
+       "TypeError: Argument 1 has the wrong type: expected a boolean, got a string"},
       {"emitter.seen[4]()", -1, "TypeError: Not enough arguments were given"},
   };
   for (const Case& test_case : cases) {

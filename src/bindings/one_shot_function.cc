@@ -43,13 +43,14 @@ void RunVerdict(const std::shared_ptr<OneShotHolder<VerdictCallback>>& holder,
                 v8_helpers::Arguments* args) {
   // Taken first, so that a call without a usable argument drops the callback unrun.
   VerdictCallback callback = holder->Take();
-  bool verdict = false;
+  // Only a boolean decides: a truthy string or an object must never pass for a yes.
+  v8::Local<v8::Boolean> verdict;
   if (!args->GetNext(&verdict)) {
     args->ThrowError();
     return;
   }
   if (callback)
-    std::move(callback).Run(verdict ? kTrueVerdict : kFalseVerdict);
+    std::move(callback).Run(verdict->Value() ? kTrueVerdict : kFalseVerdict);
 }
 
 }  // namespace

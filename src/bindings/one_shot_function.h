@@ -13,9 +13,10 @@
 // released right after the first call whether or not it ran. Bind weak receivers: a script may
 // call late, or never (the callback is then released when the function is collected).
 //
-// The verdict function needs its first argument; it takes the argument's truthiness, as `!!value`
-// would. Called without an argument it throws the argument cursor's insufficient-arguments
-// TypeError and drops the callback without running it.
+// The verdict function needs its first argument, and takes it only as a boolean: a decision such as
+// trusting a certificate must not follow from a truthy string or object. Called without an
+// argument, or with one that is not a boolean, it throws the argument cursor's TypeError and drops
+// the callback without running it (the owner of the callback answers a dropped one as refused).
 //
 // Callbacks run inside a ScopedMicrotaskCheckpoint that skips the main process's checkpoint, on
 // the microtask queue of the function's context (the script function's dispatcher opens it).
@@ -42,7 +43,7 @@ using VerdictCallback = base::OnceCallback<void(int32_t verdict)>;
 // A script function that runs `closure` on its first call, whatever arguments it gets.
 v8::Local<v8::Function> OnceCallbackToFunction(v8::Isolate* isolate, base::OnceClosure closure);
 
-// A script function that hands its first argument's truthiness to `callback` as a verdict.
+// A script function that hands its first argument, a boolean, to `callback` as a verdict.
 v8::Local<v8::Function> VerdictCallbackToFunction(v8::Isolate* isolate, VerdictCallback callback);
 
 }  // namespace brindlex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,24 @@ TEST_F(OneShotFunctionTest, ClosureOfAFunctionNeverCalledIsReleasedUnrun) {
 }
 
 TEST_F(OneShotFunctionTest, VerdictTable) {
+  // Only a boolean decides; every other value throws a TypeError and drops the callback unrun,
+  // however truthy it looks.
   struct Case {
     const char* arguments;
-    int32_t verdict;
+    std::optional<int32_t> verdict;
   };
   const Case cases[] = {
-      {"true", kTrueVerdict}, {"false", kFalseVerdict},     {"1", kTrueVerdict},
-      {"0", kFalseVerdict},   {"'yes'", kTrueVerdict},      {"''", kFalseVerdict},
-      {"{}", kTrueVerdict},   {"undefined", kFalseVerdict}, {"true, false", kTrueVerdict},
+      {"true", kTrueVerdict},
+      {"false", kFalseVerdict},
+      {"true, false", kTrueVerdict},
+      {"1", std::nullopt},
+      {"0", std::nullopt},
+      {"'yes'", std::nullopt},
+      {"'no'", std::nullopt},
+      {"''", std::nullopt},
+      {"{}", std::nullopt},
+      {"undefined", std::nullopt},
+      {"new Boolean(true)", std::nullopt},
   };
   EXPECT_EQ(kTrueVerdict, 0);
   EXPECT_EQ(kFalseVerdict, 2);
@@ -81,10 +92,16 @@ TEST_F(OneShotFunctionTest, VerdictTable) {
                   isolate(), base::BindOnce([](std::vector<int32_t>* verdicts,
                                                int32_t verdict) { verdicts->push_back(verdict); },
                                             &verdicts)));
-    RunScript(std::string("decide(") + test_case.arguments + ")");
-    EXPECT_EQ(verdicts, std::vector<int32_t>{test_case.verdict});
+    const std::string call = std::string("decide(") + test_case.arguments + ")";
+    if (test_case.verdict) {
+      RunScript(call);
+      EXPECT_EQ(verdicts, std::vector<int32_t>{*test_case.verdict});
+    } else {
+      EXPECT_EQ(RunScriptExpectingException(call).rfind("TypeError: ", 0), 0u);
+      EXPECT_TRUE(verdicts.empty());
+    }
     EXPECT_EQ(RunScriptExpectingException("decide(true)"), OneTimeError());
-    EXPECT_EQ(verdicts.size(), 1u);
+    EXPECT_EQ(verdicts.size(), test_case.verdict ? 1u : 0u);
   }
 }
 
