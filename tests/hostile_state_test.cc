@@ -9,6 +9,7 @@
 
 #include "engine/base/file_path.h"
 #include "engine/base/files.h"
+#include "engine/base/string_split.h"
 #include "gtest/gtest-spi.h"
 #include "gtest/gtest.h"
 #include "tests/app_test.h"
@@ -185,6 +186,60 @@ TEST_F(HostileStateTest, ALivePageKeepsItsContentsObject) {
             "will-destroy\n"
             "destroyed\n"
             "after destroy: the page loads false, contents objects 0\n");
+}
+
+// destroy() again from an object's own teardown events, twice in a row and after the application
+// shut down, for every class with a destroy member: the object goes once, its events are heard
+// once, and the run ends normally.
+TEST_F(HostileStateTest, DestroyingAgainDoesNothing) {
+  const ProcessResult result = Run("reentrant-destroy");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "contents from each teardown event: heard will-destroy, destroyed, destroyed true\n"
+            "contents twice in a row: heard will-destroy, destroyed, destroyed true\n"
+            "window from each teardown event: heard closed, destroyed true\n"
+            "window twice in a row: heard closed, destroyed true\n"
+            "contents after quit: destroyed true\n"
+            "window after quit: destroyed true\n");
+}
+
+// Throwing setters on Object.prototype for every key the modules set (the keys a plain run saw),
+// and on Array.prototype for the first indices, end nothing: every getter that builds an object or
+// an array answers as in a plain run or throws the setter's error, and a setter for a key of a
+// module's exports makes loading the modules throw it.
+TEST_F(HostileStateTest, ThrowingPrototypeSettersEndNothing) {
+  const std::string built_keys = base::FilePath(home()).Append("built.txt").value();
+  const std::string export_keys = base::FilePath(home()).Append("exports.txt").value();
+  const ProcessResult plain = Run(
+      "prototype-setters", {"--write-keys=" + built_keys, "--write-export-keys=" + export_keys});
+  ASSERT_EQ(plain.exit_code, 0) << Describe(plain);
+  ASSERT_NE(plain.out.find("app.getAppMetrics(): [{"), std::string::npos) << plain.out;
+  std::string built;
+  std::string exported;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(built_keys), &built));
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(export_keys), &exported));
+  for (const char* key : {"cpu", "pid", "x", "width"})
+    EXPECT_NE(built.find(std::string("\n") + key + "\n"), std::string::npos) << key;
+  for (const char* key : {"app", "BaseWindow", "WebContents", "getCategories"})
+    EXPECT_NE(exported.find(std::string(key) + "\n"), std::string::npos) << key;
+
+  const ProcessResult hostile = Run("prototype-setters", {"--keys=" + built_keys});
+  ASSERT_EQ(hostile.exit_code, 0) << Describe(hostile);
+  const std::vector<std::string> plain_lines =
+      base::SplitString(plain.out, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
+  const std::vector<std::string> hostile_lines =
+      base::SplitString(hostile.out, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
+  ASSERT_EQ(hostile_lines.size(), plain_lines.size()) << hostile.out;
+  for (size_t i = 0; i + 1 < plain_lines.size(); ++i) {
+    const std::string name = plain_lines[i].substr(0, plain_lines[i].find(": "));
+    if (hostile_lines[i] != plain_lines[i]) {
+      EXPECT_EQ(hostile_lines[i], name + ": threw Error");
+    }
+  }
+
+  const ProcessResult loading = Run("prototype-setters", {"--keys=" + export_keys});
+  ASSERT_EQ(loading.exit_code, 0) << Describe(loading);
+  EXPECT_TRUE(loading.out.starts_with("loading threw Error: the setter of ")) << loading.out;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ v8::Local<v8::Array> ProcessMetricTableToScript(v8::Isolate* isolate,
     v8::Local<v8::Object> record = ProcessMetricToScript(isolate, *entry, processor_count);
     // A record that cannot be stored leaves a hole; the others keep their places.
     if (!record.IsEmpty())
-      records->Set(context, index, record).Check();
+      records->CreateDataProperty(context, index, record).Check();
     ++index;
   }
   return records;

@@ -161,7 +161,10 @@ void InitializeApplicationModule(v8::Local<v8::Object> exports,
   v8::Local<v8::Object> wrapper = GetApplicationObject()->GetOrCreateWrapper(isolate);
   if (wrapper.IsEmpty())
     return;
-  exports->Set(context, v8_helpers::StringToV8(isolate, kApplicationExportsKey), wrapper).Check();
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kApplicationExportsKey),
+                           wrapper)
+      .Check();
 }
 
 void RegisterApplicationModule() {

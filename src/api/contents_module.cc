@@ -14,6 +14,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_transition.h"
 #include "engine/url/url.h"
+#include "engine/v8/argument_errors.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
@@ -113,7 +114,19 @@ void SetPendingChildWebSettings(ContentsObjectImpl* contents, v8_helpers::Argume
   contents->SetPendingChildSettings(settings);
 }
 
-void Destroy(ContentsObjectImpl* contents) {
+// destroy(): the object and its page go. Again on an object that is destroyed, or from its own
+// teardown events, it does nothing: an object goes once.
+void Destroy(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8_helpers::Arguments args(info);
+  if (v8_helpers::Converter<ContentsObjectImpl*>::IsEmptyInstance(info.GetIsolate(), info.This()))
+    return;
+  ContentsObjectImpl* contents = nullptr;
+  if (!args.GetHolder(&contents)) {
+    v8_helpers::InvokeOptions options;
+    options.receiver_is_first_argument = true;
+    options.holder_type_name = kContentsTypeName;
+    return v8_helpers::BindingArgumentsThrowError(&args, options, 0);
+  }
   ContentsObjectImpl::Destroy(contents);
 }
 
@@ -192,7 +205,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("getTitle", &GetTitle)
       .SetMethod("getType", &ContentsObjectImpl::kind)
       .SetMethod("close", &Close)
-      .SetMethod("destroy", &Destroy)
+      .SetValue("destroy", v8::FunctionTemplate::New(isolate, &Destroy))
       .SetMethod(kSetPendingChildSettingsMethodName, &SetPendingChildWebSettings)
       .SetValue("isDestroyed", v8::FunctionTemplate::New(isolate, &IsDestroyed))
       .SetMethod("getProcessId", &ContentsObjectImpl::MainFrameProcessId)
@@ -232,8 +245,8 @@ void InitializeContentsModule(v8::Local<v8::Object> exports,
                               void* priv) {
   v8::Isolate* isolate = context->GetIsolate();
   exports
-      ->Set(context, v8_helpers::StringToV8(isolate, kContentsTypeName),
-            ContentsClassTemplate(isolate)->GetFunction(context).ToLocalChecked())
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kContentsTypeName),
+                           ContentsClassTemplate(isolate)->GetFunction(context).ToLocalChecked())
       .Check();
   v8_helpers::Dictionary dictionary(isolate, exports);
   SetScriptMethod(dictionary, "fromId", &FromId);

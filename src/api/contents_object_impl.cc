@@ -491,6 +491,10 @@ std::vector<ContentsObjectImpl*> ContentsObjectImpl::ListAll() {
 
 // static
 void ContentsObjectImpl::Destroy(ContentsObjectImpl* object) {
+  // From the object's own teardown (a will-destroy listener calling destroy() again): the
+  // destructor that runs already is the only one.
+  if (object->being_destroyed_)
+    return;
   LifecycleController* lifecycle = LifecycleControllerGet();
   const bool now =
       (lifecycle && lifecycle->is_shut_down()) || object->kind_ == ContentsKind::kWebView;
@@ -936,8 +940,8 @@ v8::Local<v8::Object> RectToScript(v8::Isolate* isolate, const gfx::Rect& rect) 
       {"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
   for (const auto& [key, value] : entries) {
     object
-        ->Set(context, v8::String::NewFromUtf8(isolate, key).ToLocalChecked(),
-              v8::Integer::New(isolate, value))
+        ->CreateDataProperty(context, v8::String::NewFromUtf8(isolate, key).ToLocalChecked(),
+                             v8::Integer::New(isolate, value))
         .Check();
   }
   return object;

@@ -118,13 +118,15 @@ void InitializeCrashReporterModule(v8::Local<v8::Object> exports,
                                    v8::Local<v8::Context> context,
                                    void* priv) {
   const v8_helpers::Dictionary target(context->GetIsolate(), exports);
-  CHECK(SetScriptMethod(target, kCrashReporterStartFunction, &CrashReporterStart) &&
-        SetScriptMethodThird(target, kSetCrashKeyMethod, &SetDynamicCrashKey) &&
-        SetScriptMethodFourth(target, kClearCrashKeyMethod, &ClearDynamicCrashKey) &&
-        SetScriptMethodSecond(target, kListCrashKeysMethod, &CrashKeysToScriptObject) &&
-        SetScriptMethodSecond(target, kUploadedReportsFunction, &GetUploadedCrashReports) &&
-        SetScriptMethod(target, kSetUploadFunction, &SetUploadToServer) &&
-        SetScriptMethod(target, kGetUploadFunction, &GetUploadToServer));
+  // A setter of the script's on the prototype chain may refuse a function: its exception stays
+  // pending and reaches the script that loads the module, and the other functions are left out.
+  SetScriptMethod(target, kCrashReporterStartFunction, &CrashReporterStart) &&
+      SetScriptMethodThird(target, kSetCrashKeyMethod, &SetDynamicCrashKey) &&
+      SetScriptMethodFourth(target, kClearCrashKeyMethod, &ClearDynamicCrashKey) &&
+      SetScriptMethodSecond(target, kListCrashKeysMethod, &CrashKeysToScriptObject) &&
+      SetScriptMethodSecond(target, kUploadedReportsFunction, &GetUploadedCrashReports) &&
+      SetScriptMethod(target, kSetUploadFunction, &SetUploadToServer) &&
+      SetScriptMethod(target, kGetUploadFunction, &GetUploadToServer);
 }
 
 void RegisterCrashReporterModule() {

@@ -423,8 +423,9 @@ void InitializeFrameModule(v8::Local<v8::Object> exports,
   v8::Isolate* isolate = context->GetIsolate();
   v8_helpers::Dictionary dictionary(isolate, exports);
   exports
-      ->Set(context, v8_helpers::StringToV8(isolate, kFrameTypeName),
-            FrameObject::GetClassTemplate(isolate)->GetFunction(context).ToLocalChecked())
+      ->CreateDataProperty(
+          context, v8_helpers::StringToV8(isolate, kFrameTypeName),
+          FrameObject::GetClassTemplate(isolate)->GetFunction(context).ToLocalChecked())
       .Check();
   SetScriptMethod(dictionary, "fromId", &FrameFromIds);
   SetScriptMethod(dictionary, "fromIdOrNull", &FrameFromIdsIfExists);

@@ -181,10 +181,12 @@ v8::Local<v8::Object> MessagePortEventObject(v8::Local<v8::Context> context,
                                              const std::vector<v8::Local<v8::Value>>& ports) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> event = v8::Object::New(isolate);
-  event->Set(context, v8_helpers::StringToV8(isolate, kMessagePortDataKey), data).Check();
+  event->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kMessagePortDataKey), data)
+      .Check();
   event
-      ->Set(context, v8_helpers::StringToV8(isolate, kMessagePortPortsKey),
-            v8::Array::New(isolate, const_cast<v8::Local<v8::Value>*>(ports.data()), ports.size()))
+      ->CreateDataProperty(
+          context, v8_helpers::StringToV8(isolate, kMessagePortPortsKey),
+          v8::Array::New(isolate, const_cast<v8::Local<v8::Value>*>(ports.data()), ports.size()))
       .Check();
   return event;
 }

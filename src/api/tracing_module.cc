@@ -196,10 +196,12 @@ void InitializeTracingModule(v8::Local<v8::Object> exports,
                              v8::Local<v8::Context> context,
                              void* priv) {
   const v8_helpers::Dictionary target(context->GetIsolate(), exports);
-  CHECK(SetScriptMethod(target, kGetCategoriesFunction, &TracingGetCategories) &&
-        SetScriptMethod(target, kStartRecordingFunction, &TracingStartRecording) &&
-        SetScriptMethod(target, kStopRecordingFunction, &TracingStopRecording) &&
-        SetScriptMethod(target, kGetBufferUsageFunction, &TracingGetBufferUsage));
+  // A setter of the script's on the prototype chain may refuse a function: its exception stays
+  // pending and reaches the script that loads the module, and the other functions are left out.
+  SetScriptMethod(target, kGetCategoriesFunction, &TracingGetCategories) &&
+      SetScriptMethod(target, kStartRecordingFunction, &TracingStartRecording) &&
+      SetScriptMethod(target, kStopRecordingFunction, &TracingStopRecording) &&
+      SetScriptMethod(target, kGetBufferUsageFunction, &TracingGetBufferUsage);
 }
 
 void RegisterTracingModule() {

@@ -417,7 +417,9 @@ void InitializeWindowModule(v8::Local<v8::Object> exports,
   v8_helpers::Dictionary statics(isolate, constructor);
   SetScriptMethod(statics, kWindowFromIdName, &FromId);
   SetScriptMethod(statics, kWindowGetAllName, &GetAllWindows);
-  exports->Set(context, v8_helpers::StringToV8(isolate, kWindowTypeName), constructor).Check();
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kWindowTypeName), constructor)
+      .Check();
 }
 
 void RegisterWindowModule() {

@@ -253,7 +253,9 @@ void InitializeArchiveModule(v8::Local<v8::Object> exports,
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveResolveName, &Resolve);
   NODE_SET_PROTOTYPE_METHOD(constructor, kArchiveDuplicateDescriptorName, &DuplicateDescriptor);
 
-  exports->Set(context, class_name, constructor->GetFunction(context).ToLocalChecked()).Check();
+  exports
+      ->CreateDataProperty(context, class_name, constructor->GetFunction(context).ToLocalChecked())
+      .Check();
   NODE_SET_METHOD(exports, kArchiveSplitPathName, &SplitPath);
 }
 

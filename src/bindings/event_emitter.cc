@@ -86,8 +86,9 @@ void InitializeEmitterPrototypeModule(v8::Local<v8::Object> exports,
   v8_helpers::Dictionary dictionary(isolate, exports);
   v8::Local<v8::Function> set_prototype = CreateScriptFunctionFromCallback(
       isolate, base::BindRepeating(&StorePrototypeFromScript), /*one_time=*/true);
-  CHECK(dictionary.Set(kSetEmitterPrototypeFunctionName, set_prototype))
-      << "cannot define " << kSetEmitterPrototypeFunctionName << " ";
+  // A setter of the script's on the prototype chain may refuse it: its exception stays pending
+  // and reaches the script that loads the module.
+  dictionary.Set(kSetEmitterPrototypeFunctionName, set_prototype);
 }
 
 void SetEventEmitterPrototype(v8::Isolate* isolate, v8::Local<v8::Object> prototype) {

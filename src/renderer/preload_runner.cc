@@ -66,7 +66,8 @@ v8::MaybeLocal<v8::Object> RendererModuleExports(v8::Local<v8::Context> context,
       continue;
     v8::Local<v8::Object> exports = v8::Object::New(isolate);
     v8::Local<v8::Object> module_object = v8::Object::New(isolate);
-    module_object->Set(context, v8_helpers::StringToV8(isolate, "exports"), exports).Check();
+    module_object->CreateDataProperty(context, v8_helpers::StringToV8(isolate, "exports"), exports)
+        .Check();
     module.initialize(exports, module_object, context, nullptr);
     if (cache->Set(context, key, exports).IsNothing())
       return {};

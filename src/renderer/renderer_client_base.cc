@@ -124,7 +124,8 @@ void RendererClientBase::InstallMessagingHook(content::RenderFrame* render_frame
   if (!object)
     return;
   v8::Local<v8::Object> hook = v8::Object::New(isolate);
-  hook->Set(context, v8_helpers::StringToV8(isolate, kPageMessagingIpcKey), ipc).Check();
+  hook->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kPageMessagingIpcKey), ipc)
+      .Check();
   // Not enumerable: pages that list their globals do not find it.
   context->Global()
       ->DefineOwnProperty(context, v8_helpers::StringToV8(isolate, kPageMessagingGlobal), hook,

@@ -26,7 +26,9 @@ void InstallApplicationModule(v8::Local<v8::Context> context,
   v8_helpers::TryCatch try_catch(isolate);
   v8::Local<v8::Array> module_names = v8::Array::New(isolate, static_cast<int>(names.size()));
   for (size_t i = 0; i < names.size(); ++i) {
-    module_names->Set(context, static_cast<uint32_t>(i), v8_helpers::StringToV8(isolate, names[i]))
+    module_names
+        ->CreateDataProperty(context, static_cast<uint32_t>(i),
+                             v8_helpers::StringToV8(isolate, names[i]))
         .Check();
   }
   v8::Local<v8::String> parameters[] = {v8_helpers::StringToV8(isolate, "process"),

@@ -44,8 +44,8 @@ void InitializeArchiveWorkerModule(v8::Local<v8::Object> exports,
                              info[1].As<v8::Function>());
   };
   exports
-      ->Set(context, v8_helpers::StringToV8(isolate, "install"),
-            v8::Function::New(context, install).ToLocalChecked())
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, "install"),
+                           v8::Function::New(context, install).ToLocalChecked())
       .Check();
 }
 

@@ -135,7 +135,9 @@ void SetApplicationCodeLoadedMethod(v8::Local<v8::Context> context,
           [](const base::RepeatingClosure& on_loaded, v8_helpers::Arguments*) { on_loaded.Run(); },
           std::move(on_loaded)),
       /*one_time=*/false);
-  process->Set(context, V8String(context->GetIsolate(), kApplicationCodeLoadedMethod), method)
+  process
+      ->CreateDataProperty(context, V8String(context->GetIsolate(), kApplicationCodeLoadedMethod),
+                           method)
       .Check();
 }
 
