@@ -78,7 +78,8 @@ bool AddImageRepFromBuffer(gfx::ScaledBitmapSet* set,
 
 bool AddImageRepFromFile(gfx::ScaledBitmapSet* set, const base::FilePath& path, double scale) {
   std::string contents;
-  if (!ReadFileMaybeInArchive(path, &contents))
+  bool too_large = false;
+  if (!ReadBoundedFileMaybeInArchive(path, kMaxImageFileSize, &contents, &too_large))
     return false;
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(contents.data()),
                                        contents.size());

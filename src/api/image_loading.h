@@ -68,7 +68,12 @@ bool AddImageRepFromBuffer(gfx::ScaledBitmapSet* set,
                            int32_t width,
                            int32_t height,
                            double scale);
-// PNG, else JPEG, from the whole file.
+// The largest image file read: as large as a local file a page may load. The size is checked
+// before a byte is read.
+inline constexpr size_t kMaxImageFileSize = 256u << 20;
+
+// PNG, else JPEG, from the whole file. Only a regular file of at most kMaxImageFileSize bytes is
+// read, and its open never waits: a device such as /dev/zero or a FIFO adds nothing.
 bool AddImageRepFromFile(gfx::ScaledBitmapSet* set, const base::FilePath& path, double scale);
 // See the file comment. True when any representation was added (a sibling alone counts).
 bool ImageLoadAllScales(gfx::ScaledBitmapSet* set, const base::FilePath& path);

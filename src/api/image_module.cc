@@ -166,12 +166,15 @@ v8::Local<v8::Value> CreateThumbnailFromFile(v8::Isolate* isolate,
   } else if (!base::PathExists(path)) {
     reject(kThumbnailNoItemError);
   } else {
-    const gfx::MultiScaleImage thumbnail =
-        g_thumbnail_provider ? g_thumbnail_provider(path, size) : DecodedThumbnail(path, size);
+    std::string_view error;
+    const gfx::MultiScaleImage thumbnail = g_thumbnail_provider
+                                               ? g_thumbnail_provider(path, size, &error)
+                                               : DecodedThumbnail(path, size);
     v8::Local<v8::Object> wrapper =
         thumbnail.IsEmpty() ? v8::Local<v8::Object>() : ImageObjectCreate(isolate, thumbnail).first;
+    // The platform says why it has no thumbnail; anything else is a file without a picture.
     if (wrapper.IsEmpty())
-      reject(kThumbnailNoPictureError);
+      reject(error.empty() ? kThumbnailNoPictureError : error);
     else
       resolver->Resolve(context, wrapper).Check();
   }
@@ -193,7 +196,9 @@ void InitializeImageModule(v8::Local<v8::Object> exports,
   SetScriptMethod(factories, kCreateFromDataUrlFunction, &CreateFromDataUrl);
   SetScriptMethod(factories, kCreateFromSystemNameFunction, &CreateFromSystemName);
   SetScriptMethod(factories, kCreateThumbnailFromFileFunction, &CreateThumbnailFromFile);
-  exports->Set(context, v8_helpers::StringToV8(isolate, kImageFactoriesKey), factories.GetHandle())
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kImageFactoriesKey),
+                           factories.GetHandle())
       .Check();
 }
 

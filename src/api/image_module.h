@@ -20,20 +20,32 @@
 namespace brindlex {
 
 // The thumbnail factory's rejections: a width or height of 0; a path the shell has no item for
-// (no readable file); a file the thumbnail cache has no picture of.
+// (no readable file); the platform's thumbnail cache that cannot be made; a file the cache has no
+// picture of; a thumbnail whose bitmap cannot be taken, or read.
 inline constexpr std::string_view kThumbnailEmptySizeError = "The size must not be 0";
 inline constexpr std::string_view kThumbnailNoItemError =
     "Failed to get the shell item for the given path";
+inline constexpr std::string_view kThumbnailNoCacheError =
+    "Failed to create a local thumbnail cache instance";
 inline constexpr std::string_view kThumbnailNoPictureError =
     "Failed to get a thumbnail from the shell's thumbnail caches.";
+inline constexpr std::string_view kThumbnailNoBitmapError =
+    "Failed to take the shared bitmap handle";
+inline constexpr std::string_view kThumbnailBitmapReadError = "Failed to read the thumbnail bitmap";
 static_assert(kThumbnailEmptySizeError.size() == 22);
 static_assert(kThumbnailNoItemError.size() == 47);
+static_assert(kThumbnailNoCacheError.size() == 49);
 static_assert(kThumbnailNoPictureError.size() == 60);
+static_assert(kThumbnailNoBitmapError.size() == 39);
+static_assert(kThumbnailBitmapReadError.size() == 35);
 
 // The platform's thumbnail of a file's content at a size (the platform layer installs it, once
-// per process, before scripts run); the empty image when it has none. Without a provider the
-// module makes thumbnails of the pictures it decodes itself.
-using FileThumbnailProvider = gfx::MultiScaleImage (*)(const base::FilePath& path, gfx::Size size);
+// per process, before scripts run); the empty image when it has none, with `*error` set to the
+// rejection text above that says why. Without a provider the module makes thumbnails of the
+// pictures it decodes itself.
+using FileThumbnailProvider = gfx::MultiScaleImage (*)(const base::FilePath& path,
+                                                       gfx::Size size,
+                                                       std::string_view* error);
 void SetFileThumbnailProvider(FileThumbnailProvider provider);
 
 // The module's initialiser.

@@ -13,31 +13,24 @@
 #include "engine/base/file_path.h"
 #include "engine/ui/geometry.h"
 #include "engine/ui/image.h"
+#include "src/api/image_module.h"
 
 namespace brindlex {
-
-inline constexpr std::string_view kThumbnailSizeError = "Invalid thumbnail size";
-inline constexpr std::string_view kThumbnailItemError =
-    "Failed to create a shell item for the file path";
-inline constexpr std::string_view kThumbnailCacheError =
-    "Failed to create a local thumbnail cache instance";
-inline constexpr std::string_view kThumbnailExtractionError =
-    "The thumbnail cache could not make a thumbnail for this file";
-inline constexpr std::string_view kThumbnailBitmapError = "Failed to take the shared bitmap handle";
-inline constexpr std::string_view kThumbnailBitmapReadError = "Failed to read the thumbnail bitmap";
 
 struct ThumbnailResult {
   // Empty on failure.
   gfx::MultiScaleImage image;
-  // One of the texts above on failure; empty on success.
-  std::string error;
+  // One of the image module's thumbnail rejection texts on failure; empty on success.
+  std::string_view error;
 };
 
 ThumbnailResult CreateThumbnailImage(const base::FilePath& path, int32_t width, int32_t height);
 
 // The image module's thumbnails of files (FileThumbnailProvider): the image of
-// CreateThumbnailImage(), empty on any failure (the module rejects with its own texts).
-gfx::MultiScaleImage FileThumbnailForImageModule(const base::FilePath& path, gfx::Size size);
+// CreateThumbnailImage(), empty on any failure with `*error` saying which.
+gfx::MultiScaleImage FileThumbnailForImageModule(const base::FilePath& path,
+                                                 gfx::Size size,
+                                                 std::string_view* error);
 
 }  // namespace brindlex
 

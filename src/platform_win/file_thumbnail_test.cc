@@ -37,11 +37,11 @@ TEST_F(FileThumbnailTest, ThumbnailsAtTheRequestedWidthOrTheirError) {
     int32_t image_width;
     int32_t image_height;
   } const cases[] = {
-      {picture_, 0, 100, kThumbnailSizeError, 0, 0},
-      {picture_, 100, 0, kThumbnailSizeError, 0, 0},
-      {dir_.GetPath().Append("missing.png"), 64, 64, kThumbnailItemError, 0, 0},
-      {dir_.GetPath().Append("notes.txt"), 64, 64, kThumbnailExtractionError, 0, 0},
-      {dir_.GetPath(), 64, 64, kThumbnailExtractionError, 0, 0},
+      {picture_, 0, 100, kThumbnailEmptySizeError, 0, 0},
+      {picture_, 100, 0, kThumbnailEmptySizeError, 0, 0},
+      {dir_.GetPath().Append("missing.png"), 64, 64, kThumbnailNoItemError, 0, 0},
+      {dir_.GetPath().Append("notes.txt"), 64, 64, kThumbnailNoPictureError, 0, 0},
+      {dir_.GetPath(), 64, 64, kThumbnailNoPictureError, 0, 0},
       // The width decides; the picture keeps its proportions, scaled up or down.
       {picture_, 256, 64, "", 256, 128},
       {picture_, 20, 500, "", 20, 10},
@@ -59,10 +59,15 @@ TEST_F(FileThumbnailTest, ThumbnailsAtTheRequestedWidthOrTheirError) {
   }
 }
 
-TEST_F(FileThumbnailTest, TheImageModulesProviderGivesTheImageOrNone) {
-  EXPECT_EQ(FileThumbnailForImageModule(picture_, gfx::Size(80, 80)).AsBitmap().width(), 80);
+TEST_F(FileThumbnailTest, TheImageModulesProviderGivesTheImageOrWhyThereIsNone) {
+  std::string_view error = "unset";
+  EXPECT_EQ(FileThumbnailForImageModule(picture_, gfx::Size(80, 80), &error).AsBitmap().width(),
+            80);
+  EXPECT_EQ(error, "");
   EXPECT_TRUE(
-      FileThumbnailForImageModule(dir_.GetPath().Append("notes.txt"), gfx::Size(64, 64)).IsEmpty());
+      FileThumbnailForImageModule(dir_.GetPath().Append("notes.txt"), gfx::Size(64, 64), &error)
+          .IsEmpty());
+  EXPECT_EQ(error, kThumbnailNoPictureError);
 }
 
 }  // namespace

@@ -147,6 +147,20 @@ test('damaged and lying files give empty images', () => {
     { width: 1, height: 1 });
 });
 
+test('only regular files within the size bound are read, and none is waited for', async () => {
+  const fifo = path.join(folder, 'fifo.png');
+  require('node:child_process').execFileSync('mkfifo', [fifo]);
+  // Sparse: one byte past the bound takes no room on the disk.
+  const oversized = path.join(folder, 'oversized.png');
+  fs.writeFileSync(oversized, solid(2, 2).toPng());
+  fs.truncateSync(oversized, 256 * 1024 * 1024 + 1);
+  fs.mkdirSync(path.join(folder, 'folder.png'), { recursive: true });
+  for (const file of ['/dev/zero', fifo, oversized, path.join(folder, 'folder.png')]) {
+    assert.strictEqual(images.createFromFile(file).isEmpty(), true, file);
+    await assert.rejects(images.createThumbnailFromFile(file, { width: 5, height: 5 }), file);
+  }
+});
+
 test('data URLs of PNG and JPEG pictures', () => {
   const image = solid(3, 1);
   const url = image.toDataUrl();
