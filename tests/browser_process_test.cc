@@ -291,6 +291,7 @@ TEST_F(BrowserProcessTest, TheMainScriptSetsAndRemovesTheDefaultSessionsPermissi
   EXPECT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
             "set and removed\n"
+            "removed with undefined and with nothing\n"
             "Session true function\n"
             "TypeError: handler must be a function or null\n"
             "TypeError: handler must be a function or null\n"

@@ -18,16 +18,16 @@ PermissionArbiter* DefaultSessionArbiter() {
   return SessionContext::ForPartition("", /*in_memory=*/false, {})->GetPermissionArbiter();
 }
 
-// The handler argument: a function, or null (no handler). False, with the TypeError thrown, for
-// anything else.
+// The handler argument: a function, or null, undefined or nothing (no handler: scripts clear a
+// handler with any of them). False, with the TypeError thrown, for anything else.
 bool HandlerArgument(v8_helpers::Arguments* args, v8::Local<v8::Function>* handler) {
   v8::Local<v8::Value> value = args->PeekNext();
-  if (!value.IsEmpty() && value->IsFunction()) {
+  if (value.IsEmpty() || value->IsNullOrUndefined())
+    return true;
+  if (value->IsFunction()) {
     *handler = value.As<v8::Function>();
     return true;
   }
-  if (!value.IsEmpty() && value->IsNull())
-    return true;
   args->ThrowTypeError(kPermissionHandlerArgumentError);
   return false;
 }

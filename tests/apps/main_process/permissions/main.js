@@ -15,9 +15,19 @@ permissions.setUSBProtectedClassesHandler(null);
 permissions.setBluetoothPairingHandler(null);
 permissions.setDisplayMediaRequestHandler(null);
 console.log('set and removed');
+// undefined, or no argument, removes a handler as null does.
+for (const setter of ['setPermissionRequestHandler', 'setPermissionCheckHandler',
+  'setDevicePermissionHandler', 'setUSBProtectedClassesHandler', 'setBluetoothPairingHandler',
+  'setDisplayMediaRequestHandler']) {
+  permissions[setter](() => false);
+  permissions[setter](undefined);
+  permissions[setter](() => false);
+  permissions[setter]();
+}
+console.log('removed with undefined and with nothing');
 const session = permissions.defaultSession;
 console.log(`${session.constructor.name} ${session === permissions.defaultSession} ${typeof session.on}`);
-for (const wrong of [42, undefined, 'deny']) {
+for (const wrong of [42, 'deny', true]) {
   try {
     permissions.setPermissionRequestHandler(wrong);
     console.log('accepted', String(wrong));
