@@ -72,8 +72,7 @@ void InterceptedWebSocketStart(
              std::unique_ptr<content::WebSocketHandshakeClient> client, RequestVerdict verdict) {
             if (verdict.cancel)
               return Fail(std::move(client), net::ERR_BLOCKED_BY_CLIENT);
-            if (verdict.redirect_url.is_valid())
-              return Fail(std::move(client), net::ERR_UNSAFE_REDIRECT);
+            // A web socket cannot be redirected: the answer's redirect is ignored.
             std::move(factory).Run(url, std::move(headers), std::move(client));
           },
           std::move(factory), url, std::move(headers), std::move(handshake_client)));

@@ -2,8 +2,8 @@
 // sees every handshake of its frames before it is made (WebSocketInterceptionWanted), and the
 // listener's verdict decides (InterceptedWebSocketStart): a handshake that goes on is made with
 // the session's user agent; a cancelled one, or one whose verdict is let go, fails with
-// net::ERR_BLOCKED_BY_CLIENT without reaching the server; a redirect fails it with
-// net::ERR_UNSAFE_REDIRECT (a web socket follows none).
+// net::ERR_BLOCKED_BY_CLIENT without reaching the server; a redirect answer is ignored (a web
+// socket follows none) and the handshake goes on to the URL it asked for.
 //
 // Threading: UI thread.
 #ifndef SRC_BROWSER_INTERCEPTED_WEB_SOCKET_H_

@@ -54,6 +54,9 @@ void ScriptRequestInterceptor::SetBeforeRequestListener(std::vector<std::string>
 }
 
 bool ScriptRequestInterceptor::Matches(const url::Url& url) const {
+  // A filter without patterns restricts nothing.
+  if (url_patterns_.empty())
+    return true;
   const std::string href = url.href();
   for (const std::string& pattern : url_patterns_) {
     if (pattern == "*")

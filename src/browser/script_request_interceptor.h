@@ -5,7 +5,8 @@
 //   interceptor->SetBeforeRequestListener({"https://api.example/*"}, listener);
 //
 // A listener's filter holds URL patterns ("*" alone: every URL; a trailing "*": any URL that
-// starts with what comes before it; otherwise the whole URL). A listener answers each request it
+// starts with what comes before it; otherwise the whole URL); a filter without any matches every
+// URL. A listener answers each request it
 // is given once: go on, cancel (net::ERR_BLOCKED_BY_CLIENT) or redirect; a verdict let go
 // unanswered cancels, so that no load waits for an answer that cannot come.
 //

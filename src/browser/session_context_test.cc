@@ -689,10 +689,15 @@ TEST_F(SessionContextTest, AWebSocketHandshakeOfASessionsFramePassesItsListener)
     bool listener;
     bool cancel;
     int net_error;
+    const char* redirect = "";
+    // The listener's URL patterns; none matches every URL.
+    std::vector<std::string> patterns = {"ws://*"};
   } cases[] = {
       {"no listener", false, false, net::OK},
       {"the listener lets it go on", true, false, net::OK},
       {"the listener cancels it", true, true, net::ERR_BLOCKED_BY_CLIENT},
+      {"a redirect answer is ignored", true, false, net::OK, "ws://127.0.0.1:1/elsewhere"},
+      {"a filter without patterns matches", true, true, net::ERR_BLOCKED_BY_CLIENT, "", {}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -700,14 +705,15 @@ TEST_F(SessionContextTest, AWebSocketHandshakeOfASessionsFramePassesItsListener)
     const size_t sent_before = server.requests().size();
     if (test.listener) {
       interceptor->SetBeforeRequestListener(
-          {"ws://*"}, base::BindRepeating(
-                          [](std::vector<std::string>* heard, bool cancel,
-                             const content::ResourceRequest& request,
-                             ScriptRequestInterceptor::VerdictCallback verdict) {
-                            heard->push_back(request.url.href());
-                            std::move(verdict).Run(RequestVerdict{.cancel = cancel});
-                          },
-                          &heard, test.cancel));
+          test.patterns, base::BindRepeating(
+                             [](std::vector<std::string>* heard, bool cancel, std::string redirect,
+                                const content::ResourceRequest& request,
+                                ScriptRequestInterceptor::VerdictCallback verdict) {
+                               heard->push_back(request.url.href());
+                               std::move(verdict).Run(RequestVerdict{
+                                   .cancel = cancel, .redirect_url = url::Url(redirect)});
+                             },
+                             &heard, test.cancel, std::string(test.redirect)));
     } else {
       interceptor->SetBeforeRequestListener({}, {});
     }
