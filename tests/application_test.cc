@@ -130,7 +130,7 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
       {"the sandbox before ready", "undefined"},
       {"the preferred languages", "true"},
       {"an application user model id", "undefined"},
-      {"the badge", "[true,5,true,0]"},
+      {"the badge", "[false,5,false,0]"},
       {"login-item settings",
        "[\"openAtLogin\",\"openAsHidden\",\"restoreState\",\"wasOpenedAtLogin\","
        "\"wasOpenedAsHidden\",\"launchItems\",\"executableWillLaunchAtLogin\"]"},

@@ -108,7 +108,9 @@ bool SetTaskbarBadge(LifecycleController* controller, v8_helpers::Arguments* arg
   if (!arguments->GetNext(&count))
     count = 0;
   controller->SetTaskbarBadge(count);
-  return true;
+  // The count is kept (getBadgeCount reads it back), but no taskbar here draws a badge: saying
+  // true would report as shown what the user never sees.
+  return false;
 }
 
 v8::Local<v8::Object> GetLoginItemSettings(ApplicationObject* application,

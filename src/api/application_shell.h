@@ -78,7 +78,7 @@ v8::Local<v8::Value> ProtocolHandlerInfo(LifecycleController* controller,
                                          const std::string& url);
 std::u16string ProtocolHandlerName(LifecycleController* controller, const std::string& url);
 
-// (optional count) Stores the count; 0 clears the badge.
+// (optional count) Stores the count; 0 clears the badge. Answers false: nothing draws it here.
 bool SetTaskbarBadge(LifecycleController* controller, v8_helpers::Arguments* arguments);
 
 // Login items.
