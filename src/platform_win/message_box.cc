@@ -24,6 +24,7 @@ constexpr int kCustomButtonIdBase = 100;
 // The slot values besides a window handle.
 constexpr uintptr_t kSlotReserved = ~uintptr_t{0};        // the window does not exist yet
 constexpr uintptr_t kSlotCloseRequested = ~uintptr_t{1};  // closed before its window existed
+constexpr uintptr_t kSlotClosed = ~uintptr_t{2};          // the window is gone
 
 // The box types 1 to 4: information, warning, error, question (which the system shows with the
 // information icon).
@@ -109,12 +110,19 @@ class MessageBoxWindowSlot {
     }
   }
 
+  // On the dialog thread, once the box's window is gone: its handle must not be used again (it
+  // may name another window by then), however late a close comes.
+  void OnDialogClosed() {
+    base::AutoLock hold(SlotLock());
+    value_ = kSlotClosed;
+  }
+
   // On the main thread.
   void RequestClose() {
     base::AutoLock hold(SlotLock());
     if (value_ == kSlotReserved)
       value_ = kSlotCloseRequested;
-    else if (value_ != kSlotCloseRequested)
+    else if (value_ != kSlotCloseRequested && value_ != kSlotClosed)
       winsys::SendMessage(reinterpret_cast<winsys::HWND>(value_), winsys::WM_CLOSE, 0, 0);
   }
 
@@ -293,7 +301,10 @@ MessageBoxCloser ShowMessageBoxAsync(const MessageBoxSettings& settings,
       base::BindOnce(
           [](MessageBoxSettings settings, winsys::HWND owner,
              std::shared_ptr<MessageBoxWindowSlot> slot) {
-            return RunMessageBox(settings, owner, slot.get()).Pack();
+            const uint64_t result = RunMessageBox(settings, owner, slot.get()).Pack();
+            if (slot)
+              slot->OnDialogClosed();
+            return result;
           },
           settings, owner, std::move(slot)),
       base::BindOnce(&OnMessageBoxClosed, settings.id, generation, std::move(callback)));

@@ -265,6 +265,32 @@ TEST_F(MessageBoxTest, CloseByIdBeforeAndAfterTheWindowExists) {
   CloseMessageBox(12345);
 }
 
+// A box that closed by itself is closed by id before its reply reaches the main thread: the
+// window handle it had is not used again.
+TEST_F(MessageBoxTest, ClosingByIdAfterTheBoxClosedLeavesItsOldWindowAlone) {
+  std::atomic<winsys::HWND> window{nullptr};
+  winsys::testing::SetTaskDialogAnswerer([&](const TaskDialogRecord& record) {
+    window = record.window;
+    return TaskDialogAnswer{Action::kPress, winsys::IDOK};
+  });
+  MessageBoxSettings settings = BoxWithButtons({"OK"});
+  settings.id = 5;
+  std::atomic<bool> done{false};
+  ShowMessageBoxAsync(
+      settings,
+      base::BindOnce([](std::atomic<bool>* done, int32_t, bool) { done->store(true); }, &done));
+  // The dialog thread ends the box; the main thread has not heard of it yet.
+  ASSERT_TRUE(testing::RunUntil([] {},
+                                [&] {
+                                  const winsys::HWND made = window.load();
+                                  return made && !winsys::IsWindow(made);
+                                }));
+  CloseMessageBox(5);
+  EXPECT_FALSE(done.load());
+  ASSERT_TRUE(WaitFor(done));
+  winsys::testing::SetTaskDialogAnswerer(nullptr);
+}
+
 TEST_F(MessageBoxTest, ANewBoxUnderAnOpenBoxsIdClosesItAndKeepsTheIdForItself) {
   std::atomic<int> shown{0};
   winsys::testing::SetTaskDialogAnswerer([&](const TaskDialogRecord&) {
