@@ -274,7 +274,8 @@ v8::Local<v8::Value> ScriptCookieJar::Query(v8::Isolate* isolate, v8::Local<v8::
                    v8::Context::Scope context_scope(settled.GetContext());
                    v8::Local<v8::Array> list = v8::Array::New(isolate);
                    for (uint32_t index = 0; index < cookies.size(); ++index) {
-                     list->Set(settled.GetContext(), index, CookieToScript(isolate, cookies[index]))
+                     list->CreateDataProperty(settled.GetContext(), index,
+                                              CookieToScript(isolate, cookies[index]))
                          .Check();
                    }
                    settled.Resolve(list);

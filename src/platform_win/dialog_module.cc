@@ -224,8 +224,9 @@ void InitializeDialogModule(v8::Local<v8::Object> exports,
                             v8::Local<v8::Context> context,
                             void* priv) {
   const v8_helpers::Dictionary target(context->GetIsolate(), exports);
-  CHECK(
-      SetScriptMethod(target, kShowMessageBoxSyncFunction, &ShowMessageBoxSyncCall) &&
+  // A setter of the script's on the prototype chain may refuse a function: its exception stays
+  // pending and reaches the script that loads the module, and the other functions are left out.
+  SetScriptMethod(target, kShowMessageBoxSyncFunction, &ShowMessageBoxSyncCall) &&
       SetScriptMethod(target, kShowMessageBoxFunction, &ShowMessageBoxCall) &&
       SetScriptMethod(target, kCloseMessageBoxFunction, &CloseMessageBoxCall) &&
       SetScriptMethod(target, kShowErrorBoxFunction, &ShowErrorBoxCall) &&
@@ -233,7 +234,7 @@ void InitializeDialogModule(v8::Local<v8::Object> exports,
       SetScriptMethod(target, kShowOpenDialogFunction, &ShowFileDialogCall<&ShowOpenDialogAsync>) &&
       SetScriptMethod(target, kShowSaveDialogSyncFunction, &ShowSaveDialogSyncCall) &&
       SetScriptMethod(target, kShowSaveDialogFunction, &ShowFileDialogCall<&ShowSaveDialogAsync>) &&
-      SetScriptMethod(target, kShowCertificateTrustFunction, &ShowCertificateTrustCall));
+      SetScriptMethod(target, kShowCertificateTrustFunction, &ShowCertificateTrustCall);
 }
 
 void RegisterDialogModule() {

@@ -149,7 +149,8 @@ void InitializeRendererIpcModule(v8::Local<v8::Object> exports,
   v8::Context::Scope context_scope(context);
   auto [wrapper, object] = RendererIpcObject::Create(link->frame, context);
   if (object)
-    exports->Set(context, v8_helpers::StringToV8(isolate, kIpcExportKey), wrapper).Check();
+    exports->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kIpcExportKey), wrapper)
+        .Check();
 }
 
 RendererIpcObject::RendererIpcObject(content::RenderFrame* frame, v8::Local<v8::Context> context)

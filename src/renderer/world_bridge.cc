@@ -731,10 +731,12 @@ void InitializeContextBridgeModule(v8::Local<v8::Object> exports,
                                    v8::Local<v8::Context> context,
                                    void* priv) {
   const v8_helpers::Dictionary target(context->GetIsolate(), exports);
-  CHECK(SetScriptMethod(target, kExposeValueInWorldFunction, &ExposeValueInWorld) &&
-        SetScriptMethod(target, kOverrideMainWorldValueFunction, &OverrideMainWorldValue) &&
-        SetScriptMethod(target, kOverrideMainWorldPropertyFunction, &OverrideMainWorldProperty) &&
-        SetScriptMethod(target, kIsCalledFromMainWorldFunction, &IsCalledFromMainWorld));
+  // A setter of the script's on the prototype chain may refuse a function: its exception stays
+  // pending and reaches the script that loads the module, and the other functions are left out.
+  SetScriptMethod(target, kExposeValueInWorldFunction, &ExposeValueInWorld) &&
+      SetScriptMethod(target, kOverrideMainWorldValueFunction, &OverrideMainWorldValue) &&
+      SetScriptMethod(target, kOverrideMainWorldPropertyFunction, &OverrideMainWorldProperty) &&
+      SetScriptMethod(target, kIsCalledFromMainWorldFunction, &IsCalledFromMainWorld);
 }
 
 }  // namespace brindlex
