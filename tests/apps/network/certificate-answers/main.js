@@ -34,11 +34,13 @@ const answers = [
   ['true', (callback) => callback(true)],
 ];
 let current;
+let collecting;
 app.on('certificate-error', (event, contents, url, error, certificate, callback) => {
   event.preventDefault();
   const [name, answer] = current;
   if (!answer) {
-    setTimeout(() => global.gc(), 0);
+    // Collected at some collection after this listener returns, not always the first.
+    collecting = setInterval(() => global.gc(), 20);
     return;
   }
   try {
@@ -63,6 +65,7 @@ app.whenReady().then(async () => {
   for (const answer of answers) {
     current = answer;
     const outcome = await load(page, `https://localhost:${server.address().port}/`);
+    clearInterval(collecting);
     console.log(`  ${outcome}, requests the server saw: ${requests}`);
   }
   clearTimeout(giveUp);
