@@ -33,6 +33,7 @@ using blackbox::RunProcess;
 
 constexpr char kArchiveTool[] = BRINDLEX_ARCHIVE_TOOL;
 constexpr char kAppsDir[] = BRINDLEX_MAIN_PROCESS_APPS_DIR;
+constexpr char kExamplesDir[] = BRINDLEX_EXAMPLES_DIR;
 
 std::string App(std::string_view name) {
   return base::FilePath(kAppsDir).Append(name).value();
@@ -119,6 +120,20 @@ TEST_F(BrowserProcessTest, TheMainScriptRunsAndEndsWithTheApplicationsCode) {
 // import started off the thread before it decides that the application has nothing left to do.
 // Nothing of the script's keeps Node's loop alive, yet the main process lives on until it is
 // ended, and waits without using the processor: a longer run costs no more than a shorter one.
+// The README's examples run as it says: hello prints where it runs, and the page example's page
+// talks to its main script.
+TEST_F(BrowserProcessTest, TheExamplesRunAsTheReadmeSays) {
+  const ProcessResult hello =
+      RunMainProcess({base::FilePath(kExamplesDir).Append("hello").value()});
+  ASSERT_EQ(hello.exit_code, 0) << Describe(hello);
+  EXPECT_TRUE(hello.out.starts_with("Hello from Brindlex ")) << hello.out;
+  const ProcessResult page = RunMainProcess({base::FilePath(kExamplesDir).Append("page").value()});
+  ASSERT_EQ(page.exit_code, 0) << Describe(page);
+  EXPECT_EQ(page.out,
+            "The page \"A page of the application\" is ready; its heading says \"Hello\".\n"
+            "The page now shows: The main process says 20 + 22 = 42.\n");
+}
+
 TEST_F(BrowserProcessTest, AnIdleApplicationLivesOnWithoutSpinning) {
   double cpu_seconds[2] = {};
   // Long enough for the first to be ready on a loaded machine; eight seconds more for the second.
