@@ -2,12 +2,8 @@
 // started the process for (service_process_host.h) on the inherited channel, until that service's
 // connection is over.
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/base/command_line.h"
@@ -19,6 +15,7 @@
 #include "engine/content/content_client.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/content_utility_client.h"
+#include "engine/content/parent_process_watch.h"
 #include "engine/content/result_codes.h"
 #include "engine/content/utility_service_factory.h"
 #include "engine/ipc/ipc_support.h"
@@ -37,14 +34,8 @@ int RefuseToStart(const std::string& reason) {
   return kExitCodeUtilityCannotStart;
 }
 
-// A busy or hung child would not notice its channel closing: the system ends it with its parent.
-void EndWithParent() {
-  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
-    LOG(WARNING) << "the utility process cannot follow its parent's end: " << std::strerror(errno);
-}
-
-// Whether the main process's end of `fd` has closed: a parent that ended before EndWithParent()
-// took effect sends no signal, and a script busy from the start would never read the close.
+// Whether the main process's end of `fd` has closed: a script busy from the start would never
+// read the close, and the system's end-with-parent request covers only a parent that is there.
 bool ChannelPeerHasGone(int fd) {
   pollfd entry{.fd = fd, .events = POLLRDHUP, .revents = 0};
   return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLRDHUP)) != 0;
@@ -59,7 +50,8 @@ int UtilityMain(MainFunctionParams params) {
       fd < 0) {
     return RefuseToStart(std::string("no --") + switches::kIpcChannelHandle + " descriptor");
   }
-  EndWithParent();
+  // A busy or hung child would not notice its channel closing: the system ends it with its parent.
+  content::EndWithParentProcess();
   if (ChannelPeerHasGone(fd))
     return 0;
   ipc::MessagePipeHandle pipe = ipc::MessagePipeHandle::FromInheritedDescriptor(fd);
