@@ -126,7 +126,9 @@ void InitializeContentsViewModule(v8::Local<v8::Object> exports,
   v8::Local<v8::Function> constructor;
   CHECK(ContentsViewObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
       << "cannot make the contents view class ";
-  exports->Set(context, v8_helpers::StringToV8(isolate, kContentsViewTypeName), constructor)
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kContentsViewTypeName),
+                           constructor)
       .Check();
 }
 

@@ -219,7 +219,9 @@ void InitializePageViewModule(v8::Local<v8::Object> exports,
   v8::Local<v8::Function> constructor;
   CHECK(PageViewObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
       << "cannot make the page view class ";
-  exports->Set(context, v8_helpers::StringToV8(isolate, kPageViewTypeName), constructor).Check();
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kPageViewTypeName), constructor)
+      .Check();
 }
 
 }  // namespace brindlex

@@ -176,10 +176,14 @@ bool PageWindowObject::CreatePage(v8::Isolate* isolate, v8::Local<v8::Object> op
   if (!paint_when_hidden.IsEmpty() && paint_when_hidden->IsFalse()) {
     v8::Local<v8::Value> show = PropertyOf(isolate, options_object, kOptionShow);
     const bool shown = show.IsEmpty() || show->BooleanValue(isolate);
-    preferences
-        ->Set(isolate->GetCurrentContext(), v8_helpers::StringToV8(isolate, kOptionShow),
-              v8::Boolean::New(isolate, shown))
-        .Check();
+    // The script's own options object may refuse the store (a setter that throws, a proxy): its
+    // exception then reaches the constructor's caller.
+    if (preferences
+            ->Set(isolate->GetCurrentContext(), v8_helpers::StringToV8(isolate, kOptionShow),
+                  v8::Boolean::New(isolate, shown))
+            .IsNothing()) {
+      return false;
+    }
   }
   if (v8::Local<v8::Value> existing =
           PropertyOf(isolate, options_object, kPageContentsPropertyName);
@@ -437,7 +441,10 @@ void InitializePageWindowModule(v8::Local<v8::Object> exports,
   v8::Local<v8::Function> window_constructor;
   if (WindowClassTemplate(isolate)->GetFunction(context).ToLocal(&window_constructor))
     constructor->SetPrototype(context, window_constructor).Check();
-  exports->Set(context, v8_helpers::StringToV8(isolate, kPageWindowTypeName), constructor).Check();
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kPageWindowTypeName),
+                           constructor)
+      .Check();
 }
 
 void RegisterPageWindowModule() {

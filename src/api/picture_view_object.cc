@@ -46,7 +46,10 @@ void InitializePictureViewModule(v8::Local<v8::Object> exports,
   v8::Local<v8::Function> constructor;
   CHECK(PictureViewObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
       << "cannot make the picture view class ";
-  exports->Set(context, v8_helpers::StringToV8(isolate, kPictureViewTypeName), constructor).Check();
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kPictureViewTypeName),
+                           constructor)
+      .Check();
 }
 
 }  // namespace brindlex

@@ -49,8 +49,9 @@ void InitializeViewModule(v8::Local<v8::Object> exports,
                           void* priv) {
   v8::Isolate* isolate = context->GetIsolate();
   exports
-      ->Set(context, v8_helpers::StringToV8(isolate, kViewTypeName),
-            ScriptView::GetClassTemplate(isolate)->GetFunction(context).ToLocalChecked())
+      ->CreateDataProperty(
+          context, v8_helpers::StringToV8(isolate, kViewTypeName),
+          ScriptView::GetClassTemplate(isolate)->GetFunction(context).ToLocalChecked())
       .Check();
 }
 

@@ -265,7 +265,8 @@ void InitializeWebFrameModule(v8::Local<v8::Object> exports,
   v8::Context::Scope context_scope(context);
   const content::RenderFrame::NativeLink* link = content::RenderFrame::LinkOfContext(context);
   v8::Local<v8::Value> wrapper = RendererFrameObject::Create(isolate, link ? link->frame : nullptr);
-  exports->Set(context, v8_helpers::StringToV8(isolate, kWebFrameExportKey), wrapper).Check();
+  exports->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kWebFrameExportKey), wrapper)
+      .Check();
 }
 
 RendererFrameObject::RendererFrameObject(content::RenderFrame* frame)
