@@ -19,12 +19,14 @@
 #include "src/api/message_port_module.h"
 #include "src/api/network_utilities_module.h"
 #include "src/api/page_window_object.h"
+#include "src/api/power_save_blocker_object.h"
 #include "src/api/screen_object.h"
 #include "src/api/script_view.h"
 #include "src/api/session_module.h"
 #include "src/api/session_permissions_module.h"
 #include "src/api/testing/display_changes.h"
 #include "src/api/testing/page_window_testing.h"
+#include "src/api/testing/wake_lock_log.h"
 #include "src/api/testing/world_scripts.h"
 #include "src/api/tracing_module.h"
 #include "src/api/utility_process_object.h"
@@ -77,6 +79,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::testing::InstallInjectedWindowMessagesIfAsked();
     brindlex::testing::InstallDisplayChangesIfAsked();
     brindlex::testing::InstallPageWindowTestingIfAsked();
+    brindlex::testing::InstallWakeLockLogIfAsked();
     brindlex::RegisterContentsModules();
     brindlex::RegisterGuestManagerModule();
     brindlex::RegisterWindowModule();
@@ -85,6 +88,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::SetToolkitDelegateFactory(&brindlex::CreateToolkitDelegate);
     brindlex::RegisterUtilityProcessModule();
     brindlex::RegisterScreenModule();
+    brindlex::RegisterPowerSaveBlockerModule();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
     client->SetUtilityProcessesEndReporter(
