@@ -23,6 +23,7 @@
 #include "engine/net/cookie_manager.h"
 #include "engine/net/http_headers.h"
 #include "engine/net/http_transaction.h"
+#include "engine/net/mime_util.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/network_service.h"
 
@@ -57,25 +58,6 @@ std::optional<std::string> FindHeader(const std::vector<std::pair<std::string, s
   return std::nullopt;
 }
 
-// "text/html; charset=UTF-8" -> "text/html", "utf-8".
-void SplitContentType(std::string_view content_type, std::string* mime_type, std::string* charset) {
-  const size_t semicolon = content_type.find(';');
-  *mime_type = base::ToLowerASCII(
-      base::TrimWhitespaceASCII(content_type.substr(0, semicolon), base::TRIM_ALL));
-  charset->clear();
-  if (semicolon == std::string_view::npos)
-    return;
-  const std::string parameters = base::ToLowerASCII(content_type.substr(semicolon + 1));
-  const size_t at = parameters.find("charset=");
-  if (at == std::string::npos)
-    return;
-  std::string_view value = std::string_view(parameters).substr(at + 8);
-  value = base::TrimWhitespaceASCII(value.substr(0, value.find(';')), base::TRIM_ALL);
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-    value = value.substr(1, value.size() - 2);
-  *charset = std::string(value);
-}
-
 URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionResult response) {
   if (response.net_error != net::OK)
     return URLLoaderFailure(response.net_error);
@@ -87,7 +69,7 @@ URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionR
     kept = kept.empty() ? value : kept + ", " + value;
   }
   if (std::optional<std::string> type = FindHeader(response.headers, "Content-Type"))
-    SplitContentType(*type, &result.head.mime_type, &result.head.charset);
+    net::SplitContentType(*type, &result.head.mime_type, &result.head.charset);
   if (response.status_code >= 300 && response.status_code < 400) {
     if (std::optional<std::string> location = FindHeader(response.headers, "Location")) {
       result.head.redirect_url = url.Resolve(*location);

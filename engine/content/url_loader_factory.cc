@@ -13,6 +13,8 @@
 #include "engine/content/network_service_instance.h"
 #include "engine/content/network_url_loader_factory.h"
 #include "engine/content/storage_partition.h"
+#include "engine/net/http_byte_range.h"
+#include "engine/net/mime_util.h"
 #include "engine/net/net_errors.h"
 
 namespace content {
@@ -74,6 +76,71 @@ URLLoaderFactory::Callback WholeResultToClient(std::unique_ptr<URLLoaderClient> 
         client->OnComplete(result.net_error);
       },
       std::move(client));
+}
+
+const std::string* FindRequestHeader(const ResourceRequest& request, std::string_view name) {
+  for (const auto& [key, value] : request.headers) {
+    if (base::EqualsCaseInsensitiveASCII(key, name))
+      return &value;
+  }
+  return nullptr;
+}
+
+void ApplyRequestedRange(const ResourceRequest& request, URLLoaderResult* result) {
+  const std::string* header = FindRequestHeader(request, "Range");
+  if (!header || result->net_error != net::OK || result->head.http_status != 200 ||
+      result->head.redirect_url.is_valid()) {
+    return;
+  }
+  const uint64_t body_size = result->body.size();
+  result->head.headers["Accept-Ranges"] = "bytes";
+  net::HttpByteRange range;
+  if (!net::ResolveHttpByteRange(*header, body_size, &range)) {
+    result->head.http_status = 416;
+    result->head.status_text = std::string(net::HttpReasonPhrase(416));
+    result->head.headers["Content-Range"] = net::UnsatisfiedContentRange(body_size);
+    result->head.headers["Content-Length"] = "0";
+    result->body.clear();
+    return;
+  }
+  result->head.http_status = 206;
+  result->head.status_text = std::string(net::HttpReasonPhrase(206));
+  result->head.headers["Content-Range"] = range.ContentRange(body_size);
+  result->head.headers["Content-Length"] = std::to_string(range.size());
+  result->body = result->body.substr(range.first, range.size());
+}
+
+namespace {
+
+class WholeResultClient : public URLLoaderClient {
+ public:
+  explicit WholeResultClient(URLLoaderFactory::Callback callback)
+      : callback_(std::move(callback)) {}
+  ~WholeResultClient() override {
+    if (callback_)
+      PostURLLoaderResult(std::move(callback_), URLLoaderFailure(net::ERR_ABORTED));
+  }
+
+  void OnReceiveResponse(const ResponseHead& head) override { result_.head = head; }
+  void OnReceiveBodyChunk(std::string_view chunk) override { result_.body.append(chunk); }
+  void OnComplete(int net_error) override {
+    if (!callback_)
+      return;
+    if (net_error != net::OK)
+      result_ = URLLoaderFailure(net_error);
+    result_.net_error = net_error;
+    std::move(callback_).Run(std::move(result_));
+  }
+
+ private:
+  URLLoaderFactory::Callback callback_;
+  URLLoaderResult result_;
+};
+
+}  // namespace
+
+std::unique_ptr<URLLoaderClient> ClientForWholeResult(URLLoaderFactory::Callback callback) {
+  return std::make_unique<WholeResultClient>(std::move(callback));
 }
 
 URLLoaderFactoryChain::~URLLoaderFactoryChain() = default;

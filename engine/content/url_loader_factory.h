@@ -130,6 +130,19 @@ void PostURLLoaderResult(URLLoaderFactory::Callback callback, URLLoaderResult re
 // body as one chunk, then the end (the end alone for a failure).
 URLLoaderFactory::Callback WholeResultToClient(std::unique_ptr<URLLoaderClient> client);
 
+// Answers the Range header of `request`, when it has one, on a whole 200 `result`: the range as
+// 206 with Content-Range, or 416 (with "bytes */size") for a range that does not parse or lies
+// outside the body (net/http_byte_range.h). Any other result stays as it is. Both answers say
+// Accept-Ranges: bytes.
+void ApplyRequestedRange(const ResourceRequest& request, URLLoaderResult* result);
+// The value of `request`'s header `name`, compared without regard to case; null when absent.
+const std::string* FindRequestHeader(const ResourceRequest& request, std::string_view name);
+
+// The other way round: a client that gathers a streamed load and hands `callback` the whole
+// result at its end. A client destroyed before the end answers net::ERR_ABORTED (from a task of
+// its own), so that whoever waits on the callback is answered even when the load is dropped.
+std::unique_ptr<URLLoaderClient> ClientForWholeResult(URLLoaderFactory::Callback callback);
+
 // The factories of one browser context, first to last. A request no factory serves fails with
 // net::ERR_UNKNOWN_URL_SCHEME.
 class URLLoaderFactoryChain {

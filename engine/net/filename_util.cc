@@ -168,4 +168,20 @@ base::FilePath GenerateFileName(std::string_view url,
   return base::FilePath(*name);
 }
 
+std::string FilePathToFileURL(const base::FilePath& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path.value()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7f || c == '%' || c == '#' || c == '?') {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0xf];
+    } else {
+      url += c;
+    }
+  }
+  return url;
+}
+
 }  // namespace net

@@ -9,6 +9,8 @@
 // a name that is left empty, "." or ".." gives way to the next source. A name without an
 // extension gets the one of `mime_type` when the type is a common one.
 //
+// Also the file: URL of a path.
+//
 // Threading: any thread; no state.
 #ifndef ENGINE_NET_FILENAME_UTIL_H_
 #define ENGINE_NET_FILENAME_UTIL_H_
@@ -28,6 +30,11 @@ base::FilePath GenerateFileName(std::string_view url,
                                 std::string_view suggested_name,
                                 std::string_view mime_type,
                                 std::string_view default_name);
+
+// The file: URL of an absolute `path`: "file://" and the path, with the bytes that would end or
+// change a URL's path ('%', '#', '?', controls, space and non-ASCII bytes) percent-escaped, so
+// that the URL names the same file the path does.
+std::string FilePathToFileURL(const base::FilePath& path);
 
 }  // namespace net
 

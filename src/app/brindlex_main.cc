@@ -20,6 +20,7 @@
 #include "src/api/network_utilities_module.h"
 #include "src/api/page_window_object.h"
 #include "src/api/power_save_blocker_object.h"
+#include "src/api/protocol_module.h"
 #include "src/api/screen_object.h"
 #include "src/api/script_view.h"
 #include "src/api/session_module.h"
@@ -71,6 +72,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterTracingModule();
     brindlex::RegisterSessionPermissionsModule();
     brindlex::RegisterSessionModule();
+    brindlex::RegisterProtocolModule();
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();
     brindlex::RegisterDialogModule();

@@ -52,6 +52,7 @@ void ArchiveFileResponderFactory::Load(const content::ResourceRequest& request, 
   content::URLLoaderResult result;
   if (!LoadFromArchiveNow(request, &result))
     result = content::DefaultURLLoaderFactory::LoadNow(request);
+  content::ApplyRequestedRange(request, &result);
   content::PostURLLoaderResult(std::move(callback), std::move(result));
 }
 

@@ -3,7 +3,8 @@
 // packed entry from the archive file, an unpacked one from its copy beside the archive; a path
 // that names no entry, or a folder of the archive, fails with net::ERR_FILE_NOT_FOUND. Every other
 // file: URL, the archive file itself included, goes to the engine's own file loader unchanged.
-// The MIME type comes from the path's extension.
+// The MIME type comes from the path's extension. A request with a Range header gets that range
+// of the file (206), or 416 for one the file cannot give.
 //
 // Answers always arrive from a posted task, never inside Load().
 //
@@ -22,9 +23,9 @@ class ArchiveFileResponderFactory : public content::URLLoaderFactory {
 
   // content::URLLoaderFactory:
   bool CanServe(const content::ResourceRequest& request) override;
-  // TODO: read on a worker sequence of the request's own, stream the body from the file region,
-  // answer a request's single byte Range, and sniff the type of an entry whose extension names
-  // none; today the entry is read whole where the engine's file loader reads its files.
+  // TODO: read on a worker sequence of the request's own, stream the body from the file region
+  // (and its range), and sniff the type of an entry whose extension names none; today the entry
+  // is read whole where the engine's file loader reads its files.
   void Load(const content::ResourceRequest& request, Callback callback) override;
 
   // The answer Load() posts for a path inside an archive, computed at once; false, with `result`

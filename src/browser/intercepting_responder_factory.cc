@@ -64,8 +64,7 @@ void InterceptingResponderFactory::Route(const content::ResourceRequest& request
     if (const auto entry = schemes.find(request.url.scheme()); entry != schemes.end()) {
       // A copy: the handler may change the table while it answers.
       SchemeHandler run = entry->second.handler;
-      // A handler answers whole; a streaming requester gets its body as one chunk.
-      return run.Run(request, std::move(answer).AsCallback());
+      return run.Run(request, std::move(answer).AsClient());
     }
   }
   // TODO: service-worker scripts (factory type 5) of file URLs from the archive-aware loader.
@@ -119,6 +118,10 @@ InterceptingResponderFactory::Answer::~Answer() = default;
 
 content::URLLoaderFactory::Callback InterceptingResponderFactory::Answer::AsCallback() && {
   return client_ ? content::WholeResultToClient(std::move(client_)) : std::move(callback_);
+}
+
+std::unique_ptr<content::URLLoaderClient> InterceptingResponderFactory::Answer::AsClient() && {
+  return client_ ? std::move(client_) : content::ClientForWholeResult(std::move(callback_));
 }
 
 void InterceptingResponderFactory::Answer::Post(content::URLLoaderResult result) && {

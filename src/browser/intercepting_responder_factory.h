@@ -6,8 +6,8 @@
 //      fail with net::ERR_BLOCKED_BY_CLIENT, redirected ones answer with the redirect, the rest
 //      go on to the network factory;
 //   3. otherwise the network factory, unchanged.
-// Load() and LoadStreaming() take the same road; a streaming request a scheme handler answers
-// gets the handler's body as one chunk, one the network answers gets it as it arrives.
+// Load() and LoadStreaming() take the same road; a streaming request gets its body as it arrives,
+// from a scheme handler as from the network.
 // Every request of the factory that meets a listener gets a request id of the process's one
 // counter (the first is 1; ids are never reused).
 //
@@ -66,6 +66,8 @@ class InterceptingResponderFactory : public content::URLLoaderFactory {
 
     // A callback that gives a whole result to whoever waits.
     Callback AsCallback() &&;
+    // A client that streams to whoever waits.
+    std::unique_ptr<content::URLLoaderClient> AsClient() &&;
     // Gives `result` from a task of its own.
     void Post(content::URLLoaderResult result) &&;
     // Has `network` answer, streaming to a client.

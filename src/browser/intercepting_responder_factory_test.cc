@@ -113,10 +113,10 @@ TEST_F(InterceptingResponderFactoryTest, AnInterceptedSchemeIsAnsweredByItsHandl
   registry_.RegisterInterceptHandler(
       "https", SchemeHandlerKind::kAny,
       base::BindRepeating([](const content::ResourceRequest& request,
-                             content::URLLoaderFactory::Callback callback) {
-        content::URLLoaderResult result;
-        result.body = "handler:" + request.url.path();
-        std::move(callback).Run(std::move(result));
+                             std::unique_ptr<content::URLLoaderClient> client) {
+        client->OnReceiveResponse(content::ResponseHead());
+        client->OnReceiveBodyChunk("handler:" + request.url.path());
+        client->OnComplete(net::OK);
       }));
   EXPECT_EQ(Load("https://a.example/x").body, "handler:/x");
   EXPECT_TRUE(served_.empty());

@@ -70,7 +70,12 @@ bool SchemeResponderFactory::CanServe(const content::ResourceRequest& request) {
 }
 
 void SchemeResponderFactory::Load(const content::ResourceRequest& request, Callback callback) {
-  handler_.Run(request, std::move(callback));
+  LoadStreaming(request, content::ClientForWholeResult(std::move(callback)));
+}
+
+void SchemeResponderFactory::LoadStreaming(const content::ResourceRequest& request,
+                                           std::unique_ptr<content::URLLoaderClient> client) {
+  handler_.Run(request, std::move(client));
 }
 
 }  // namespace brindlex

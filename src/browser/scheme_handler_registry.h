@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/base/callback.h"
@@ -34,9 +35,12 @@ enum class SchemeHandlerKind : int32_t {
   kAny = 5,
 };
 
-// Answers one request of its scheme, exactly once. Copies share one handler.
-using SchemeHandler = base::RepeatingCallback<void(const content::ResourceRequest& request,
-                                                   content::URLLoaderFactory::Callback)>;
+// Answers one request of its scheme through `client` (its head, body chunks and end, or its end
+// alone for a failure). A client the handler lets go of unanswered ends the request. Copies share
+// one handler.
+using SchemeHandler =
+    base::RepeatingCallback<void(const content::ResourceRequest& request,
+                                 std::unique_ptr<content::URLLoaderClient> client)>;
 
 struct SchemeHandlerEntry {
   SchemeHandlerKind kind = SchemeHandlerKind::kBuffer;
@@ -91,10 +95,10 @@ class SchemeResponderFactory : public content::URLLoaderFactory {
 
   // content::URLLoaderFactory:
   bool CanServe(const content::ResourceRequest& request) override;
-  // TODO: the body paths of each kind (a file through the archive-aware loader, a URL through the
-  // session's network factory, a script stream), once the script's protocol module exists;
-  // today the handler's answer is the response as it stands.
+  // The handler runs at once, inside the call; what it answers may arrive later.
   void Load(const content::ResourceRequest& request, Callback callback) override;
+  void LoadStreaming(const content::ResourceRequest& request,
+                     std::unique_ptr<content::URLLoaderClient> client) override;
 
  private:
   const std::string scheme_;

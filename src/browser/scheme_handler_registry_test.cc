@@ -21,12 +21,12 @@ namespace {
 SchemeHandler Answering(std::string body, int* calls = nullptr) {
   return base::BindRepeating(
       [](std::string body, int* calls, const content::ResourceRequest&,
-         content::URLLoaderFactory::Callback callback) {
+         std::unique_ptr<content::URLLoaderClient> client) {
         if (calls)
           ++*calls;
-        content::URLLoaderResult result;
-        result.body = body;
-        std::move(callback).Run(std::move(result));
+        client->OnReceiveResponse(content::ResponseHead());
+        client->OnReceiveBodyChunk(body);
+        client->OnComplete(net::OK);
       },
       std::move(body), calls);
 }
@@ -173,6 +173,32 @@ TEST_F(ArchiveFileResponderFactoryTest, FilesInsideTheArchiveAreServedFromIt) {
   std::string on_disk;
   ASSERT_TRUE(base::ReadFileToString(dir_.GetPath().Append("app.vesk"), &on_disk));
   EXPECT_EQ(archive.body, on_disk);
+}
+
+// A file asked for a range, inside the archive or not, is answered with that range alone.
+TEST_F(ArchiveFileResponderFactoryTest, ARangedRequestGetsItsRangeOrRefusal) {
+  const struct {
+    const char* path;
+    const char* range;
+    int status;
+    const char* body;
+    const char* content_range;
+  } cases[] = {
+      {"/app.vesk/index.html", "bytes=3-8", 206, "packed", "bytes 3-8/13"},
+      {"/plain.txt", "bytes=-4", 206, "disk", "bytes 3-6/7"},
+      {"/plain.txt", "bytes=7-", 416, "", "bytes */7"},
+      {"/plain.txt", "bytes=oops", 416, "", "bytes */7"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(test.path) + " " + test.range);
+    content::ResourceRequest request;
+    request.url = url::Url(Url(test.path));
+    request.headers["range"] = test.range;
+    const content::URLLoaderResult result = content::testing::LoadAndWait(factory_, request);
+    EXPECT_EQ(result.head.http_status, test.status);
+    EXPECT_EQ(result.body, test.body);
+    EXPECT_EQ(result.head.headers.at("Content-Range"), test.content_range);
+  }
 }
 
 }  // namespace

@@ -477,10 +477,10 @@ TEST_F(SessionContextTest, EachSessionsRegisteredSchemesReachOnlyItsOwnLoaderFac
   ASSERT_TRUE(session->GetSchemeHandlerRegistry()->RegisterSchemeHandler(
       "app", SchemeHandlerKind::kString,
       base::BindRepeating(
-          [](const content::ResourceRequest&, content::URLLoaderFactory::Callback callback) {
-            content::URLLoaderResult result;
-            result.body = "the app's page";
-            std::move(callback).Run(std::move(result));
+          [](const content::ResourceRequest&, std::unique_ptr<content::URLLoaderClient> client) {
+            client->OnReceiveResponse(content::ResponseHead());
+            client->OnReceiveBodyChunk("the app's page");
+            client->OnComplete(net::OK);
           })));
   content::URLLoaderFactoryMap map;
   WorkerLoaderFactoriesRegister(session, &map);
@@ -507,10 +507,10 @@ TEST_F(SessionContextTest, EveryNetworkLoadOfASessionPassesItsInterceptor) {
   session->GetSchemeHandlerRegistry()->RegisterInterceptHandler(
       "https", SchemeHandlerKind::kAny,
       base::BindRepeating([](const content::ResourceRequest& request,
-                             content::URLLoaderFactory::Callback callback) {
+                             std::unique_ptr<content::URLLoaderClient> client) {
         content::URLLoaderResult result;
         result.body = "served " + request.url.host();
-        std::move(callback).Run(std::move(result));
+        content::WholeResultToClient(std::move(client)).Run(std::move(result));
       }));
   auto load = [session](const std::string& url, bool navigation) {
     content::URLLoadParams params;
@@ -605,11 +605,11 @@ TEST_F(SessionContextTest, DownloadsPassTheSessionsInterceptor) {
   session->GetSchemeHandlerRegistry()->RegisterInterceptHandler(
       "app-files", SchemeHandlerKind::kAny,
       base::BindRepeating([](const content::ResourceRequest& request,
-                             content::URLLoaderFactory::Callback callback) {
+                             std::unique_ptr<content::URLLoaderClient> client) {
         content::URLLoaderResult result;
         result.head.mime_type = "text/plain";
         result.body = "the handler's bytes of " + request.url.path();
-        std::move(callback).Run(std::move(result));
+        content::WholeResultToClient(std::move(client)).Run(std::move(result));
       }));
   content::DownloadManager* manager = content::DownloadManager::ForContext(session);
 
