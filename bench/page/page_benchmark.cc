@@ -17,6 +17,10 @@
 //   window an application's page window with a small page, from its creation to its page's
 //          ready-to-show, timed by the application's main script; against the plain runtime's
 //          `-e 0`; target at most 1.5
+//   scheme the same page loaded again and again in an application, served by its main script's
+//          handle() of a privileged scheme (read from disk per request, as a file: load reads
+//          it), timed by the application; against the same application loading it from file:;
+//          target at most 1.3
 // After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -121,8 +125,37 @@ std::string PageHtml() {
   return html + "</body></html>";
 }
 
+// An application that loads a page `count` times after one warm-up load, from file: or from a
+// scheme its main script serves, and writes the mean milliseconds of a load to `result`.
+// Arguments after the application: file|scheme, the page's path, the result's path, the count.
+constexpr char kSchemeBenchMainScript[] = R"(
+const { app, protocol, webContents } = require('brindlex');
+const fs = require('fs');
+const [mode, pagePath, resultPath, count] = process.argv.slice(-4);
+protocol.registerSchemesAsPrivileged([{ scheme: 'bench', privileges: { standard: true } }]);
+app.whenReady().then(() => {
+  protocol.handle('bench', async () => new Response(await fs.promises.readFile(pagePath),
+                                                    { headers: { 'content-type': 'text/html' } }));
+  const page = new webContents.WebContents({ show: false });
+  const url = mode === 'scheme' ? 'bench://app/page.html' : 'file://' + pagePath;
+  let left = Number(count);
+  let start;
+  page.on('did-finish-load', () => {
+    if (start === undefined)
+      start = performance.now();
+    else if (--left === 0) {
+      fs.writeFileSync(resultPath, String((performance.now() - start) / Number(count)));
+      return app.quit();
+    }
+    page.loadURL(url);
+  });
+  page.loadURL(url);
+});
+)";
+
 struct Fixture {
   base::ScopedTempDir dir;
+  base::FilePath scheme_bench_app;
   url::Url page_url;
   url::Url table_url;
   url::Url empty_table_url;
@@ -134,6 +167,11 @@ struct Fixture {
     CHECK(dir.CreateUniqueTempDir());
     html = PageHtml();
     page_url = Write("page.html", html);
+    scheme_bench_app = dir.GetPath().Append("scheme-bench");
+    CHECK(base::CreateDirectory(scheme_bench_app));
+    CHECK(base::WriteFile(scheme_bench_app.Append("package.json"),
+                          R"({"name": "scheme-bench", "main": "main.js"})"));
+    CHECK(base::WriteFile(scheme_bench_app.Append("main.js"), kSchemeBenchMainScript));
     table_url = Write("table.html", TablePageHtml(true));
     empty_table_url = Write("empty.html", TablePageHtml(false));
     url_parse_page_url =
@@ -392,6 +430,38 @@ void BM_WindowReadyToShow(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowReadyToShow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
+// The application's mean load of the page from `mode` ("file" or "scheme"), 50 loads a run.
+void SchemeBenchLoads(benchmark::State& state, const std::string& mode) {
+  Fixture& fixture = Fixture::Get();
+  const std::string result_path = fixture.dir.GetPath().Append("scheme-bench-ms").value();
+  const std::string page_path = fixture.dir.GetPath().Append("page.html").value();
+  for (auto _ : state) {
+    std::string milliseconds;
+    base::DeleteFile(base::FilePath(result_path));
+    if (!RunExecutable({fixture.scheme_bench_app.value(), mode, page_path, result_path, "50"},
+                       {"XDG_CONFIG_HOME=" + fixture.dir.GetPath().Append("config").value(),
+                        "XDG_CACHE_HOME=" + fixture.dir.GetPath().Append("cache").value()}) ||
+        !base::ReadFileToString(base::FilePath(result_path), &milliseconds)) {
+      state.SkipWithError("the application did not time its loads");
+      return;
+    }
+    state.SetIterationTime(std::stod(milliseconds) / 1000);
+  }
+}
+
+void BM_ScriptSchemePageLoad(benchmark::State& state) {
+  SchemeBenchLoads(state, "scheme");
+}
+BENCHMARK(BM_ScriptSchemePageLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_FilePageLoadInApplication(benchmark::State& state) {
+  SchemeBenchLoads(state, "file");
+}
+BENCHMARK(BM_FilePageLoadInApplication)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 // What a navigation's document costs at the least: the parse, a context, the script.
 class InProcessEngine {
  public:
@@ -532,7 +602,11 @@ int main(int argc, char** argv) {
        {.label = "window with page: creation -> ready-to-show / plain runtime -e 0",
         .measured = "BM_WindowReadyToShow",
         .baseline = "BM_PlainRuntimeStart",
-        .target = 1.5}});
+        .target = 1.5},
+       {.label = "page from a script-served scheme / from file:, in an application",
+        .measured = "BM_ScriptSchemePageLoad",
+        .baseline = "BM_FilePageLoadInApplication",
+        .target = 1.3}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   std::printf("peak memory: main process %ld KiB, renderer %ld KiB\n", PeakRssKb(0),

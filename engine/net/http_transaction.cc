@@ -583,10 +583,38 @@ HttpTransactionResult::HttpTransactionResult(HttpTransactionResult&&) noexcept =
 HttpTransactionResult& HttpTransactionResult::operator=(HttpTransactionResult&&) noexcept = default;
 HttpTransactionResult::~HttpTransactionResult() = default;
 
+struct TransactionCanceler::Waiter {
+  base::OnceClosure callback;
+  std::shared_ptr<base::SequencedTaskRunner> runner;
+};
+
+TransactionCanceler::TransactionCanceler() = default;
+TransactionCanceler::~TransactionCanceler() = default;
+
 void TransactionCanceler::Cancel() {
   cancelled_.store(true, std::memory_order_release);
   // The transport looks at the flag when it next runs the transfer; it runs it now.
   NetworkThread::WakeIfStarted();
+  std::vector<Waiter> waiters;
+  {
+    std::lock_guard<std::mutex> hold(waiters_lock_);
+    waiters.swap(waiters_);
+  }
+  for (Waiter& waiter : waiters)
+    waiter.runner->PostTask(FROM_HERE, std::move(waiter.callback));
+}
+
+void TransactionCanceler::OnCancel(base::OnceClosure callback) {
+  Waiter waiter{std::move(callback), base::SequencedTaskRunner::GetCurrentDefault()};
+  // A caller with no sequence to be told on has nobody to tell.
+  if (!waiter.runner)
+    return;
+  if (IsCancelled()) {
+    waiter.runner->PostTask(FROM_HERE, std::move(waiter.callback));
+    return;
+  }
+  std::lock_guard<std::mutex> hold(waiters_lock_);
+  waiters_.push_back(std::move(waiter));
 }
 
 bool IsSendableRequest(const HttpRequestInfo& request) {

@@ -51,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,11 +85,25 @@ struct AllowedCertificate {
 // Stops a transaction from any thread; shared by whoever may want to stop it.
 class TransactionCanceler {
  public:
+  TransactionCanceler();
+  TransactionCanceler(const TransactionCanceler&) = delete;
+  TransactionCanceler& operator=(const TransactionCanceler&) = delete;
+  ~TransactionCanceler();
+
   void Cancel();
   bool IsCancelled() const { return cancelled_.load(std::memory_order_acquire); }
 
+  // Runs `callback` once the canceler is cancelled (soon, when it is already), from a task posted
+  // to the sequence that calls this: for a load that no transfer carries, such as one a script
+  // answers, so that it ends when its requester goes. A canceler destroyed first drops it.
+  void OnCancel(base::OnceClosure callback);
+
  private:
+  struct Waiter;
+
   std::atomic<bool> cancelled_{false};
+  std::mutex waiters_lock_;
+  std::vector<Waiter> waiters_;
 };
 
 // Credentials for one challenge, with the scheme they answer ("basic", "digest", ...).

@@ -127,5 +127,20 @@ TEST_F(HttpTransactionTlsTest, ConnectionsSpeakOnlyTheConfiguredVersionsAndSuite
   }
 }
 
+TEST(TransactionCancelerTest, TellsWhoWaitsOnceFromTheirSequence) {
+  base::SingleThreadTaskExecutor executor;
+  int told = 0;
+  TransactionCanceler canceler;
+  canceler.OnCancel(base::BindOnce([](int* told) { ++*told; }, &told));
+  canceler.Cancel();
+  EXPECT_EQ(told, 0) << "never inside Cancel()";
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(told, 1);
+  canceler.Cancel();
+  canceler.OnCancel(base::BindOnce([](int* told) { ++*told; }, &told));
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(told, 2) << "one who asks after the cancel is told too";
+}
+
 }  // namespace
 }  // namespace net

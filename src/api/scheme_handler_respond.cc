@@ -287,10 +287,17 @@ void RespondWithUrl(v8::Isolate* isolate,
 class ScriptStreamLoader {
  public:
   static void Start(v8::Isolate* isolate,
+                    const content::ResourceRequest& request,
                     content::ResponseHead head,
                     v8::Local<v8::Object> stream,
                     Client client) {
     auto* loader = new ScriptStreamLoader(isolate, stream, std::move(client));
+    // A requester that goes stops the copy, as its end of a pipe closing would.
+    if (request.canceler) {
+      request.canceler->OnCancel(base::BindOnce(&ScriptStreamLoader::NotifyComplete,
+                                                loader->weak_factory_.GetWeakPtr(),
+                                                static_cast<int>(net::ERR_ABORTED)));
+    }
     loader->client_->OnReceiveResponse(head);
     loader->Subscribe(kStreamEndEvent, &ScriptStreamLoader::OnEnd);
     loader->Subscribe(kStreamErrorEvent, &ScriptStreamLoader::OnError);
@@ -420,6 +427,7 @@ class ScriptStreamLoader {
 };
 
 void RespondWithStream(v8::Isolate* isolate,
+                       const content::ResourceRequest& request,
                        content::ResponseHead head,
                        v8::Local<v8::Object> view,
                        Client client) {
@@ -432,7 +440,8 @@ void RespondWithStream(v8::Isolate* isolate,
   }
   if (!IsStream(isolate, stream))
     return Complete(std::move(client), net::ERR_FAILED);
-  ScriptStreamLoader::Start(isolate, std::move(head), stream.As<v8::Object>(), std::move(client));
+  ScriptStreamLoader::Start(isolate, request, std::move(head), stream.As<v8::Object>(),
+                            std::move(client));
 }
 
 bool PathFrom(v8::Isolate* isolate, v8::Local<v8::Value> value, base::FilePath* path) {
@@ -480,7 +489,7 @@ void RespondByKind(v8::Isolate* isolate,
         return RespondWithUrl(isolate, request, view, session, std::move(client));
       return Complete(std::move(client), net::ERR_FAILED);
     case SchemeHandlerKind::kStream:
-      return RespondWithStream(isolate, std::move(head), view, std::move(client));
+      return RespondWithStream(isolate, request, std::move(head), view, std::move(client));
     case SchemeHandlerKind::kAny:
       break;
   }
@@ -490,7 +499,7 @@ void RespondByKind(v8::Isolate* isolate,
   if (value->IsString() && v8_helpers::ConvertFromV8(isolate, value, &text))
     return RespondWithString(request, std::move(head), std::move(text), std::move(client));
   if (value->IsNullOrUndefined() || IsStream(isolate, value))
-    return RespondWithStream(isolate, std::move(head), view, std::move(client));
+    return RespondWithStream(isolate, request, std::move(head), view, std::move(client));
   if (view.IsEmpty())
     return Complete(std::move(client), net::ERR_FAILED);
   if (StringProperty(isolate, view, kUrlKey, &text))
@@ -540,6 +549,16 @@ void InvokeScriptHandler(v8::Isolate* isolate,
                                        /*skip_main_checkpoint=*/false);
   auto pending =
       std::make_shared<PendingResponse>(PendingResponse{kind, session, request, std::move(client)});
+  // A requester that goes (its page, its navigation) ends the request at once, answered or not:
+  // nothing of it waits for the script to let go of the respond function.
+  if (request.canceler) {
+    request.canceler->OnCancel(base::BindOnce(
+        [](std::weak_ptr<PendingResponse> weak) {
+          if (std::shared_ptr<PendingResponse> pending = weak.lock())
+            Complete(std::move(pending->client), net::ERR_ABORTED);
+        },
+        std::weak_ptr<PendingResponse>(pending)));
+  }
   v8::Local<v8::Function> respond = CreateScriptFunctionFromCallback(
       isolate, base::BindRepeating(&OnRespondCalled, isolate, pending), /*one_time=*/false);
   v8::Local<v8::Object> request_object = ResourceRequestToScript(isolate, request);

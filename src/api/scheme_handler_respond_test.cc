@@ -10,6 +10,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/net/filename_util.h"
+#include "engine/net/http_transaction.h"
 #include "engine/net/net_errors.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/testing/v8_test_environment.h"
@@ -193,6 +194,43 @@ TEST_F(SchemeHandlerRespondTest, AFileAnswerServesTheFileWithTheAnswersHeaders) 
   const Heard missing = Answer(SchemeHandlerKind::kFile, "filePath + '.gone'");
   EXPECT_EQ(missing.completion, net::ERR_FILE_NOT_FOUND);
   EXPECT_EQ(net::FilePathToFileURL(file), "file://" + dir.GetPath().value() + "/clip%20%231.txt");
+}
+
+// A handler that never answers, or answers after its requester went: the request ends when the
+// requester goes, and the late answer reaches nobody. One that answers twice: the first counts.
+TEST_F(SchemeHandlerRespondTest, AnswersComeOnceAndNotAfterTheRequesterWent) {
+  v8::HandleScope scope(isolate());
+  SchemeHandler handler;
+  ASSERT_TRUE(SchemeHandlerFromFunction(
+      isolate(),
+      RunScript("globalThis.pending = [];"
+                "(request, respond) => {"
+                "  if (request.url.endsWith('/twice')) { respond('first'); respond('second'); }"
+                "  else pending.push(respond);"
+                "}"),
+      SchemeHandlerKind::kString, /*session=*/nullptr, &handler));
+  const auto start = [&](const std::string& url, Heard* heard) {
+    content::ResourceRequest request;
+    request.url = url::Url(url);
+    request.canceler = std::make_shared<net::TransactionCanceler>();
+    handler.Run(request, std::make_unique<RecordingClient>(heard));
+    return request.canceler;
+  };
+  Heard twice;
+  start("app://x/twice", &twice);
+  EXPECT_EQ(twice.body, "first");
+  EXPECT_EQ(twice.completion, net::OK);
+
+  Heard abandoned;
+  const std::shared_ptr<net::TransactionCanceler> canceler = start("app://x/never", &abandoned);
+  RunUntilIdle();
+  EXPECT_FALSE(abandoned.completion) << "a request waits while its requester does";
+  canceler->Cancel();
+  RunUntilIdle();
+  EXPECT_EQ(abandoned.completion, net::ERR_ABORTED);
+  EXPECT_FALSE(abandoned.head);
+  RunScript("pending[0]('too late')");
+  EXPECT_EQ(abandoned.body, "");
 }
 
 }  // namespace
