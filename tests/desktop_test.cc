@@ -1,6 +1,7 @@
-// Black-box tests of the desktop's dialogs: the built `brindlex`, started with the test switch
-// whose module answers the platform's dialogs as a user would, runs the applications under
-// apps/desktop and prints what each call answered and what each dialog showed.
+// Black-box tests of the desktop's dialogs and menus: the built `brindlex`, started with the test
+// switches whose modules answer the platform's dialogs and choose menu items as a user would,
+// runs the applications under apps/desktop and prints what each call answered and what each
+// dialog or menu showed.
 #include <string>
 #include <vector>
 
@@ -16,13 +17,15 @@ using blackbox::ProcessResult;
 
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_DESKTOP_APPS_DIR;
-// The switch of src/platform_win/testing/script_answered_dialogs.h.
+// The switches of src/platform_win/testing/script_answered_dialogs.h and
+// src/platform_win/testing/injected_window_messages.h.
 constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing";
+constexpr char kInjectedWindowMessages[] = "--injected-window-messages-for-testing";
 
 class DesktopTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
-    return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs,
+    return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs, kInjectedWindowMessages,
                                    base::FilePath(kAppsDir).Append(app).value()});
   }
 };
@@ -82,6 +85,64 @@ TEST_F(DesktopTest, DialogsAnswerWhatTheUserChose) {
       "shown message \"brindlex\" \"Close by signal\" [A,B,C]\n"
       "shown message \"Error\" \"Broken\" []\n"
       "shown message \"brindlex\" \"Plain\" []\n")
+      << Describe(result);
+}
+
+// A popup over a window opens at its point, and the item chosen runs its click handler with the
+// window; check and radio items keep their state, enabled is read each time the menu opens, a
+// submenu's item runs; the menu emits its opening and closing events and the popup's callback
+// runs once it closed. The application menu becomes every window's menu bar, later ones too.
+// Unknown roles and types, a template that is no array and a menu inside itself are refused.
+TEST_F(DesktopTest, MenusRunTheItemsTheUserChose) {
+  const ProcessResult result = Run("menus");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "items 9, accelerator Ctrl+H, role minimize labelled Minimize with Ctrl+M\n"
+      "menu-will-show\n"
+      "at 118,101 Say hello Wrap - One* Two Later(off) More Minimize\n"
+      "hello from window true\n"
+      "menu-will-close\n"
+      "popup closed\n"
+      "chose true\n"
+      "menu-will-show\n"
+      "wrap true\n"
+      "menu-will-close\n"
+      "popup closed\n"
+      "menu-will-show\n"
+      "at 113,86 Say hello Wrap* - One* Two Later More Minimize\n"
+      "two true\n"
+      "menu-will-close\n"
+      "popup closed\n"
+      "menu-will-show\n"
+      "at 113,86 Say hello Wrap* - One Two* Later More Minimize\n"
+      "chose a missing item false\n"
+      "deep\n"
+      "menu-will-close\n"
+      "popup closed\n"
+      "menu-will-show\n"
+      "menu-will-close\n"
+      "popup closed\n"
+      "open after closing: none\n"
+      "an unknown role: TypeError: Unknown menu item role: fly\n"
+      "an unknown type: TypeError: Unknown menu item type: wheel\n"
+      "a template that is none: TypeError: A menu template must be an array of item objects\n"
+      "a menu inside itself: Error: A menu cannot be a submenu of itself\n"
+      "itself as submenu: Error: A menu cannot be a submenu of itself\n"
+      "an index that names no item: TypeError: Argument 1 is not the index of an item\n"
+      "a popup over no window: TypeError: Argument 1 has the wrong type: expected a native "
+      "object of the right class, got an object\n"
+      "a popup of an unknown source: TypeError: Argument 5 has the wrong type: expected a menu "
+      "source type, got a string\n"
+      "a window menu that is none: TypeError: setMenu() takes a menu object or null\n"
+      "application menu true\n"
+      "pressed true\n"
+      "at 108,81 Open\n"
+      "open from the menu bar true\n"
+      "a later window's menu bar: true at 568,251 Open\n"
+      "an application menu that is none: TypeError: setApplicationMenu() takes a menu object "
+      "or null\n"
+      "without the application menu: null false\n")
       << Describe(result);
 }
 

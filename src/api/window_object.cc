@@ -7,6 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/v8/converter.h"
+#include "src/api/menu_object.h"
 #include "src/api/page_view_object.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/geometry_converter.h"
@@ -148,6 +149,8 @@ WindowObject* WindowObject::NewWith(v8_helpers::Arguments* args, Maker make) {
     return nullptr;
   }
   HostWindowInitFromOptions(window->host_window(), options);
+  if (v8::Local<v8::Value> menu = GetApplicationMenuWrapper(isolate); !menu.IsEmpty())
+    window->SetMenu(isolate, menu);
   if (v8::Local<v8::Value> icon = OptionValue(isolate, options_object, kWindowIconOption);
       !icon.IsEmpty()) {
     window->SetIconFromValue(isolate, icon);
@@ -407,12 +410,18 @@ void WindowObject::SetParentWindow(v8::Local<v8::Value> value, v8_helpers::Argum
 }
 
 void WindowObject::SetMenu(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  // TODO: menu objects, once scripts can make them; until then only null is a menu value.
-  if (!value->IsNull()) {
+  if (value->IsNull()) {
+    RemoveMenu();
+    return;
+  }
+  MenuObject* menu = WrappedNativeObjectFromWrapper<MenuObject>(isolate, value);
+  if (!menu) {
     ScriptErrorThrower(isolate).ThrowTypeError(kMenuNotAMenuError);
     return;
   }
-  RemoveMenu();
+  // The window holds the menu's wrapper, so the menu lives as long as it is the window's.
+  menu_.Reset(isolate, value);
+  host_window_->SetWindowMenu(menu->model());
 }
 
 void WindowObject::RemoveMenu() {

@@ -53,6 +53,7 @@
 #include "src/platform_win/relauncher.h"
 #include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
+#include "src/platform_win/views_menu_object.h"
 #include "src/renderer/renderer_client_base.h"
 #include "src/renderer/renderer_modules.h"
 #include "src/ui/toolkit_delegate.h"
@@ -76,6 +77,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterContentsMessageDispatch();
     brindlex::RegisterPlatformDialogRunners();
     brindlex::RegisterDialogModule();
+    brindlex::RegisterMenuModule(&brindlex::ViewsMenuObject::Create);
     brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
     brindlex::testing::InstallWorldScriptsIfAsked();
     brindlex::testing::InstallInjectedWindowMessagesIfAsked();
