@@ -1,7 +1,7 @@
-// Black-box tests of the desktop's dialogs and menus: the built `brindlex`, started with the test
-// switches whose modules answer the platform's dialogs and choose menu items as a user would,
-// runs the applications under apps/desktop and prints what each call answered and what each
-// dialog or menu showed.
+// Black-box tests of the desktop's dialogs, menus and tray icons: the built `brindlex`, started
+// with the test switches whose modules answer the platform's dialogs, choose menu items and act
+// on tray icons as a user and the shell would, runs the applications under apps/desktop and prints
+// what each call answered and what each dialog, menu or icon showed.
 #include <string>
 #include <vector>
 
@@ -143,6 +143,42 @@ TEST_F(DesktopTest, MenusRunTheItemsTheUserChose) {
       "an application menu that is none: TypeError: setApplicationMenu() takes a menu object "
       "or null\n"
       "without the application menu: null false\n")
+      << Describe(result);
+}
+
+// A tray icon shows its image and tooltip in the notification area; the shell's presses become
+// click (then double-click), middle-click and right-click, a right double click nothing; its
+// balloon events become the balloon events (the hide notice none); pointer moves become enter,
+// move and, once the pointer is elsewhere, leave; with a context menu a right press shows it and
+// its item runs. A restarted shell gets the icon back with its image, not its tooltip. Trays
+// before ready, bad GUIDs, balloons without content and destroyed trays are refused.
+TEST_F(DesktopTest, TrayIconsTurnTheShellsEventsIntoTheirOwn) {
+  const ProcessResult result = Run("tray");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "before ready: Error: Cannot create Tray before app is ready\n"
+            "a GUID that is none: Error: Invalid GUID format\n"
+            "an image that is none: Error: Argument must be a file path or Image object.\n"
+            "icon 4: \"Brindlex at work\" image true bounds 1776,1050 16x16 = 1776,1050 16x16\n"
+            "click shift false bounds 1776,1050 16x16 at 1780,1054\n"
+            "double-click shift false bounds 1776,1050 16x16\n"
+            "middle-click shift false bounds 1776,1050 16x16\n"
+            "right-click shift false bounds 1776,1050 16x16\n"
+            "balloon \"Copied\" \"All files are there\" flags 49\n"
+            "balloon-show function\n"
+            "balloon-click function\n"
+            "balloon-closed function\n"
+            "a balloon without content: Error: A balloon needs a title and a content\n"
+            "mouse-enter at 1780,1054\n"
+            "mouse-move at 1780,1054\n"
+            "mouse-leave at 10,10\n"
+            "context menu at 1778,1052: Show,Quit\n"
+            "show chosen\n"
+            "a context menu that is none: TypeError: Expects a Menu or null\n"
+            "icons while the shell restarts: 0\n"
+            "added again: 4 image true tooltip \"\"\n"
+            "destroyed true, icons 2 -> 1\n"
+            "a destroyed tray: Error: Tray is destroyed\n")
       << Describe(result);
 }
 

@@ -30,6 +30,7 @@
 #include "src/api/testing/wake_lock_log.h"
 #include "src/api/testing/world_scripts.h"
 #include "src/api/tracing_module.h"
+#include "src/api/tray_object_win.h"
 #include "src/api/utility_process_object.h"
 #include "src/api/utility_process_registry.h"
 #include "src/api/window_module.h"
@@ -48,6 +49,7 @@
 #include "src/platform_win/emoji_panel.h"
 #include "src/platform_win/jump_list.h"
 #include "src/platform_win/login_items.h"
+#include "src/platform_win/notification_area_icon.h"
 #include "src/platform_win/protocol_clients.h"
 #include "src/platform_win/recent_documents.h"
 #include "src/platform_win/relauncher.h"
@@ -78,6 +80,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterPlatformDialogRunners();
     brindlex::RegisterDialogModule();
     brindlex::RegisterMenuModule(&brindlex::ViewsMenuObject::Create);
+    brindlex::RegisterTrayModule(&brindlex::CreateNotificationAreaIcon);
     brindlex::testing::InstallScriptAnsweredDialogsIfAsked();
     brindlex::testing::InstallWorldScriptsIfAsked();
     brindlex::testing::InstallInjectedWindowMessagesIfAsked();

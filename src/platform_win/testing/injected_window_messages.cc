@@ -16,6 +16,7 @@
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
 #include "src/platform_win/testing/injected_menu_choices.h"
+#include "src/platform_win/testing/injected_tray_events.h"
 #include "src/startup/builtin_modules.h"
 #include "src/ui/taskbar_buttons_controller_win.h"
 #include "winsys/testing/window_test_api.h"
@@ -192,6 +193,7 @@ void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
   SetScriptMethod(functions, "getThumbnailButtons", &GetThumbnailButtons);
   SetScriptMethod(functions, "getAppDetails", &GetAppDetails);
   AddInjectedMenuFunctions(context->GetIsolate(), exports);
+  AddInjectedTrayFunctions(context->GetIsolate(), exports);
 }
 
 }  // namespace
