@@ -35,14 +35,6 @@ MenuObjectFactory& Factory() {
   return factory;
 }
 
-// The wrapper's creation context, entered by the caller's scopes; empty without a wrapper.
-v8::Local<v8::Context> WrapperContext(v8::Local<v8::Object> wrapper) {
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context))
-    return v8::Local<v8::Context>();
-  return context;
-}
-
 v8::Global<v8::Value>& ApplicationMenu() {
   static auto* menu = new v8::Global<v8::Value>;
   return *menu;
@@ -315,18 +307,13 @@ base::OnceClosure MenuObject::HoldWrapperUntil(base::OnceClosure completion) {
 }
 
 bool MenuObject::CallBooleanMethod(std::string_view method, int command_id) const {
-  v8::Isolate* isolate = this->isolate();
-  if (!isolate)
-    return false;
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context = WrapperContext(wrapper);
-  if (context.IsEmpty())
-    return false;
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> answer =
-      CallScriptMethod(isolate, wrapper, method, {v8::Integer::New(isolate, command_id)});
-  return !answer.IsEmpty() && answer->IsTrue();
+  bool answer = false;
+  RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+    v8::Local<v8::Value> result =
+        CallScriptMethod(isolate, wrapper, method, {v8::Integer::New(isolate, command_id)});
+    answer = !result.IsEmpty() && result->IsTrue();
+  });
+  return answer;
 }
 
 bool MenuObject::IsCommandIdChecked(int command_id) const {
@@ -352,60 +339,34 @@ bool MenuObject::ShouldCommandIdWorkWhenHidden(int command_id) const {
 bool MenuObject::GetAcceleratorForCommandIdWithParams(int command_id,
                                                       bool use_default,
                                                       ui::Accelerator* accelerator) const {
-  v8::Isolate* isolate = this->isolate();
-  if (!isolate)
-    return false;
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context = WrapperContext(wrapper);
-  if (context.IsEmpty())
-    return false;
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> answer = CallScriptMethod(
-      isolate, wrapper, kAcceleratorMethod,
-      {v8::Integer::New(isolate, command_id), v8::Boolean::New(isolate, use_default)});
-  return !answer.IsEmpty() && ScriptToAccelerator(isolate, answer, accelerator);
+  bool found = false;
+  RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+    v8::Local<v8::Value> answer = CallScriptMethod(
+        isolate, wrapper, kAcceleratorMethod,
+        {v8::Integer::New(isolate, command_id), v8::Boolean::New(isolate, use_default)});
+    found = !answer.IsEmpty() && ScriptToAccelerator(isolate, answer, accelerator);
+  });
+  return found;
 }
 
 void MenuObject::ExecuteCommand(int command_id, int event_flags) {
-  v8::Isolate* isolate = this->isolate();
-  if (!isolate)
-    return;
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context = WrapperContext(wrapper);
-  if (context.IsEmpty())
-    return;
-  v8::Context::Scope context_scope(context);
-  CallScriptMethod(
-      isolate, wrapper, kRunCommandMethod,
-      {ModifierFlagsToEventDict(isolate, event_flags), v8::Integer::New(isolate, command_id)});
+  RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+    CallScriptMethod(
+        isolate, wrapper, kRunCommandMethod,
+        {ModifierFlagsToEventDict(isolate, event_flags), v8::Integer::New(isolate, command_id)});
+  });
 }
 
 void MenuObject::WillOpenMenu() {
-  v8::Isolate* isolate = this->isolate();
-  if (!isolate)
-    return;
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context = WrapperContext(wrapper);
-  if (context.IsEmpty())
-    return;
-  v8::Context::Scope context_scope(context);
-  CallScriptMethod(isolate, wrapper, kWillOpenMethod, {});
+  RunWithWrapper([](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+    CallScriptMethod(isolate, wrapper, kWillOpenMethod, {});
+  });
 }
 
 void MenuObject::EmitMenuEvent(std::string_view name) {
-  v8::Isolate* isolate = this->isolate();
-  if (!isolate)
-    return;
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context = WrapperContext(wrapper);
-  if (context.IsEmpty())
-    return;
-  v8::Context::Scope context_scope(context);
-  EmitPreventableEvent(isolate, wrapper, name, &EmitEventWithObject);
+  RunWithWrapper([name](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+    EmitPreventableEvent(isolate, wrapper, name, &EmitEventWithObject);
+  });
 }
 
 void MenuObject::OnMenuWillShow() {

@@ -286,97 +286,52 @@ class TrayObject : public WrappedNativeObject, public ExitCleanupObject, public 
     return icon_->QueryBounds();
   }
 
-  // Emits `name` with the modifier object first, then `extra`.
+  // Emits `name` with the modifier object first, then the bounds and the position when given.
   void EmitWithModifiers(std::string_view name,
                          int modifiers,
-                         std::vector<v8::Local<v8::Value>> (*extra)(v8::Isolate*, const void*),
-                         const void* data) {
-    v8::Isolate* isolate = this->isolate();
-    if (!isolate)
-      return;
-    v8::HandleScope handle_scope(isolate);
-    v8::Local<v8::Object> wrapper = GetWrapper();
-    v8::Local<v8::Context> context;
-    if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context))
-      return;
-    v8::Context::Scope context_scope(context);
-    std::vector<v8::Local<v8::Value>> arguments = {v8_helpers::StringToV8(isolate, name),
-                                                   ModifierFlagsToEventDict(isolate, modifiers)};
-    for (v8::Local<v8::Value> value : extra(isolate, data))
-      arguments.push_back(value);
-    CallScriptMethod(isolate, wrapper, kEmitMethodName, std::move(arguments));
-  }
-
-  struct BoundsAndPoint {
-    const gfx::Rect* bounds;
-    const gfx::Point* point;
-  };
-
-  void EmitBounds(std::string_view name, const gfx::Rect& bounds, int modifiers) {
-    EmitWithModifiers(
-        name, modifiers,
-        [](v8::Isolate* isolate, const void* data) {
-          return std::vector<v8::Local<v8::Value>>{
-              RectToScript(isolate, *static_cast<const gfx::Rect*>(data))};
-        },
-        &bounds);
-  }
-
-  void EmitPoint(std::string_view name, const gfx::Point& point, int modifiers) {
-    EmitWithModifiers(
-        name, modifiers,
-        [](v8::Isolate* isolate, const void* data) {
-          return std::vector<v8::Local<v8::Value>>{
-              PointToScript(isolate, *static_cast<const gfx::Point*>(data))};
-        },
-        &point);
+                         const gfx::Rect* bounds,
+                         const gfx::Point* position) {
+    RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+      std::vector<v8::Local<v8::Value>> arguments = {v8_helpers::StringToV8(isolate, name),
+                                                     ModifierFlagsToEventDict(isolate, modifiers)};
+      if (bounds)
+        arguments.push_back(RectToScript(isolate, *bounds));
+      if (position)
+        arguments.push_back(PointToScript(isolate, *position));
+      CallScriptMethod(isolate, wrapper, kEmitMethodName, std::move(arguments));
+    });
   }
 
   void EmitPlain(std::string_view name) {
-    v8::Isolate* isolate = this->isolate();
-    if (!isolate)
-      return;
-    v8::HandleScope handle_scope(isolate);
-    v8::Local<v8::Object> wrapper = GetWrapper();
-    v8::Local<v8::Context> context;
-    if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context))
-      return;
-    v8::Context::Scope context_scope(context);
-    EmitPreventableEvent(isolate, wrapper, name, &EmitEventWithObject);
+    RunWithWrapper([name](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+      EmitPreventableEvent(isolate, wrapper, name, &EmitEventWithObject);
+    });
   }
 
   // TrayIconObserver:
   void OnTrayClicked(const gfx::Rect& bounds, const gfx::Point& location, int modifiers) override {
-    const BoundsAndPoint both{&bounds, &location};
-    EmitWithModifiers(
-        kTrayClickEvent, modifiers,
-        [](v8::Isolate* isolate, const void* data) {
-          const auto* both = static_cast<const BoundsAndPoint*>(data);
-          return std::vector<v8::Local<v8::Value>>{RectToScript(isolate, *both->bounds),
-                                                   PointToScript(isolate, *both->point)};
-        },
-        &both);
+    EmitWithModifiers(kTrayClickEvent, modifiers, &bounds, &location);
   }
   void OnTrayDoubleClicked(const gfx::Rect& bounds, int modifiers) override {
-    EmitBounds(kTrayDoubleClickEvent, bounds, modifiers);
+    EmitWithModifiers(kTrayDoubleClickEvent, modifiers, &bounds, nullptr);
   }
   void OnTrayMiddleClicked(const gfx::Rect& bounds, int modifiers) override {
-    EmitBounds(kTrayMiddleClickEvent, bounds, modifiers);
+    EmitWithModifiers(kTrayMiddleClickEvent, modifiers, &bounds, nullptr);
   }
   void OnTrayRightClicked(const gfx::Rect& bounds, int modifiers) override {
-    EmitBounds(kTrayRightClickEvent, bounds, modifiers);
+    EmitWithModifiers(kTrayRightClickEvent, modifiers, &bounds, nullptr);
   }
   void OnTrayBalloonShown() override { EmitPlain(kTrayBalloonShowEvent); }
   void OnTrayBalloonClicked() override { EmitPlain(kTrayBalloonClickEvent); }
   void OnTrayBalloonClosed() override { EmitPlain(kTrayBalloonClosedEvent); }
   void OnTrayMouseEntered(const gfx::Point& location, int modifiers) override {
-    EmitPoint(kTrayMouseEnterEvent, location, modifiers);
+    EmitWithModifiers(kTrayMouseEnterEvent, modifiers, nullptr, &location);
   }
   void OnTrayMouseExited(const gfx::Point& location, int modifiers) override {
-    EmitPoint(kTrayMouseLeaveEvent, location, modifiers);
+    EmitWithModifiers(kTrayMouseLeaveEvent, modifiers, nullptr, &location);
   }
   void OnTrayMouseMoved(const gfx::Point& location, int modifiers) override {
-    EmitPoint(kTrayMouseMoveEvent, location, modifiers);
+    EmitWithModifiers(kTrayMouseMoveEvent, modifiers, nullptr, &location);
   }
 
   // Keeps the wrapper (and this object) alive until destroy().

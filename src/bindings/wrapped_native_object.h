@@ -83,6 +83,22 @@ class WrappedNativeObject : public WrapperBindable,
   // override it to register themselves first, then call WrappedNativeObject::BindToWrapper().
   void BindToWrapper(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) override;
 
+  // Runs `run(isolate, wrapper)` in a handle scope with the wrapper's creation context entered,
+  // for a native object that calls into its own wrapper; false, running nothing, without one.
+  template <typename Run>
+  bool RunWithWrapper(Run&& run) const {
+    if (!isolate_)
+      return false;
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Object> wrapper = GetWrapper();
+    v8::Local<v8::Context> context;
+    if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context))
+      return false;
+    v8::Context::Scope context_scope(context);
+    run(isolate_, wrapper);
+    return true;
+  }
+
   // The native object of `value` when it is a bound wrapper made from `class_template`; else null.
   static WrappedNativeObject* FromWrapper(v8::Isolate* isolate,
                                           v8::Local<v8::Value> value,
