@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bench/common/ratio_reporter.h"
 #include "engine/base/command_line.h"
@@ -565,6 +566,32 @@ BENCHMARK(BM_TableOnPlainObjects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
+// Parsing 40,000 nested elements against 40,000 sibling ones: past the nesting cap the parser
+// reads no deeper, so a deep page costs what a flat page of its size does.
+std::string RepeatedMarkup(std::string_view open, std::string_view close, int times) {
+  std::string html = "<!doctype html><body>";
+  for (int i = 0; i < times; ++i)
+    html += open;
+  html += "text";
+  for (int i = 0; i < times; ++i)
+    html += close;
+  return html;
+}
+
+void BM_ParseNested40k(benchmark::State& state) {
+  const std::string html = RepeatedMarkup("<div>", "</div>", 40000);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(renderer::ParseHtmlDocument(html));
+}
+BENCHMARK(BM_ParseNested40k)->Unit(benchmark::kMillisecond);
+
+void BM_ParseFlat40k(benchmark::State& state) {
+  const std::string html = RepeatedMarkup("<div></div>", "", 40000);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(renderer::ParseHtmlDocument(html));
+}
+BENCHMARK(BM_ParseFlat40k)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
   base::CommandLine::Init(argc, argv);
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
@@ -606,7 +633,11 @@ int main(int argc, char** argv) {
        {.label = "page from a script-served scheme / from file:, in an application",
         .measured = "BM_ScriptSchemePageLoad",
         .baseline = "BM_FilePageLoadInApplication",
-        .target = 1.3}});
+        .target = 1.3},
+       {.label = "parsing 40,000 nested elements / 40,000 siblings",
+        .measured = "BM_ParseNested40k",
+        .baseline = "BM_ParseFlat40k",
+        .target = 1.5}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   std::printf("peak memory: main process %ld KiB, renderer %ld KiB\n", PeakRssKb(0),

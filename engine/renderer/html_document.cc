@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <vector>
 
 namespace renderer {
 
@@ -64,6 +66,243 @@ size_t ValidSequenceLength(std::string_view text, size_t i) {
     return 0;
   return length;
 }
+
+// Start tags nested past kMaxNodeDepth are dropped from the text before gumbo reads it (their
+// end tags with them), so that what they held goes to the element at the cap, as the tree builder
+// below does with what gets past. The HTML parser looks through its stack of open elements at
+// most start tags: a page of tens of thousands of nested elements would cost it time that grows
+// with the square of their number.
+//
+// The scan follows the markup only as far as nesting needs: tags, their quoted attribute values,
+// comments, the raw text of script-like elements. Elements that never hold others (void and
+// raw-text ones) are never dropped; an element a start tag of its own name implicitly closes
+// (p, li, td, a, …) is closed by it here too, up to the element that bounds that search, so that
+// sloppy flat markup is never mistaken for deep nesting.
+class NestingCap {
+ public:
+  explicit NestingCap(std::string_view html) : html_(html) {}
+
+  // The text to parse: `html` itself when nothing is nested past the cap.
+  std::string_view Apply() {
+    while (at_ < html_.size()) {
+      const size_t open = html_.find('<', at_);
+      if (open == std::string_view::npos)
+        break;
+      at_ = open;
+      ReadMarkup();
+    }
+    if (!rewritten_)
+      return html_;
+    kept_.append(html_.substr(copied_));
+    return kept_;
+  }
+
+ private:
+  static bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  static bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  }
+  static bool IsOneOf(std::string_view name, const std::vector<std::string_view>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  static bool IsVoid(std::string_view name) {
+    return IsOneOf(
+        name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
+               "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+  }
+  // Elements whose content is text up to their own end tag.
+  static bool IsRawText(std::string_view name) {
+    return IsOneOf(
+        name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"});
+  }
+  // What a start tag implicitly closes: the nearest open element of `closes` and all above it,
+  // when one is open above the nearest of `bounds` (the elements that end the parser's search).
+  struct ImpliedEnd {
+    std::vector<std::string_view> closes;
+    std::vector<std::string_view> bounds;
+  };
+  // The elements that end most of the parser's searches, and `more`.
+  static std::vector<std::string_view> Scope(std::vector<std::string_view> more = {}) {
+    more.insert(more.end(), {"html", "table", "td", "th", "caption", "template", "object", "applet",
+                             "marquee", "svg", "math"});
+    return more;
+  }
+  static const ImpliedEnd* ImpliedEndOf(std::string_view name) {
+    static const ImpliedEnd kParagraph{{"p"}, Scope({"button"})};
+    static const ImpliedEnd kListItem{{"li"}, Scope({"ul", "ol"})};
+    static const ImpliedEnd kDefinition{{"dt", "dd"}, Scope({"dl"})};
+    static const ImpliedEnd kOption{{"option"}, Scope({"select", "datalist"})};
+    static const ImpliedEnd kOptionGroup{{"option", "optgroup"}, Scope({"select"})};
+    static const ImpliedEnd kRow{{"tr"}, {"table", "tbody", "thead", "tfoot", "html"}};
+    static const ImpliedEnd kCell{{"td", "th"}, {"tr", "table", "html"}};
+    static const ImpliedEnd kSection{{"tbody", "thead", "tfoot", "caption", "colgroup"},
+                                     {"table", "html"}};
+    static const ImpliedEnd kRuby{{"rb", "rt", "rp", "rtc"}, {"ruby", "html"}};
+    static const ImpliedEnd kHeading{{"h1", "h2", "h3", "h4", "h5", "h6"}, Scope()};
+    static const ImpliedEnd kLink{{"a"}, Scope()};
+    static const ImpliedEnd kButton{{"button"}, Scope()};
+    static const ImpliedEnd kNoBreak{{"nobr"}, Scope()};
+    static const ImpliedEnd kForm{{"form"}, Scope()};
+    static const ImpliedEnd kSelect{{"select"}, Scope()};
+    static const std::map<std::string_view, const ImpliedEnd*> kByName = {
+        {"p", &kParagraph},     {"li", &kListItem},      {"dt", &kDefinition},
+        {"dd", &kDefinition},   {"option", &kOption},    {"optgroup", &kOptionGroup},
+        {"tr", &kRow},          {"td", &kCell},          {"th", &kCell},
+        {"tbody", &kSection},   {"thead", &kSection},    {"tfoot", &kSection},
+        {"caption", &kSection}, {"colgroup", &kSection}, {"rb", &kRuby},
+        {"rt", &kRuby},         {"rp", &kRuby},          {"rtc", &kRuby},
+        {"h1", &kHeading},      {"h2", &kHeading},       {"h3", &kHeading},
+        {"h4", &kHeading},      {"h5", &kHeading},       {"h6", &kHeading},
+        {"a", &kLink},          {"button", &kButton},    {"nobr", &kNoBreak},
+        {"form", &kForm},       {"select", &kSelect},
+    };
+    const auto found = kByName.find(name);
+    return found == kByName.end() ? nullptr : found->second;
+  }
+
+  void ReadMarkup() {
+    const std::string_view rest = html_.substr(at_);
+    if (rest.starts_with("<!--")) {
+      const size_t end = html_.find("-->", at_ + 4);
+      at_ = end == std::string_view::npos ? html_.size() : end + 3;
+    } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?')) {
+      SkipPast('>');
+    } else if (rest.size() > 2 && rest[1] == '/' && IsAsciiAlpha(rest[2])) {
+      ReadTag(/*end_tag=*/true);
+    } else if (rest.size() > 1 && rest[1] == '/') {
+      SkipPast('>');
+    } else if (rest.size() > 1 && IsAsciiAlpha(rest[1])) {
+      ReadTag(/*end_tag=*/false);
+    } else {
+      ++at_;
+    }
+  }
+
+  void SkipPast(char c) {
+    const size_t end = html_.find(c, at_ + 1);
+    at_ = end == std::string_view::npos ? html_.size() : end + 1;
+  }
+
+  // Reads the tag at at_ and moves past it (to the end, for a tag the text ends inside).
+  void ReadTag(bool end_tag) {
+    const size_t start = at_;
+    size_t i = at_ + (end_tag ? 2 : 1);
+    std::string name;
+    while (i < html_.size() && !IsSpace(html_[i]) && html_[i] != '/' && html_[i] != '>')
+      name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(html_[i++]))));
+    bool self_closing = false;
+    while (i < html_.size() && html_[i] != '>') {
+      const char c = html_[i];
+      if (c == '"' || c == '\'') {
+        const size_t close = html_.find(c, i + 1);
+        i = close == std::string_view::npos ? html_.size() : close + 1;
+        continue;
+      }
+      self_closing = c == '/' && i + 1 < html_.size() && html_[i + 1] == '>';
+      ++i;
+    }
+    if (i >= html_.size()) {
+      at_ = html_.size();
+      return;
+    }
+    at_ = i + 1;
+    if (end_tag)
+      EndTag(name, start);
+    else
+      StartTag(name, start, self_closing);
+  }
+
+  void StartTag(const std::string& name, size_t start, bool self_closing) {
+    if (name == "plaintext") {
+      at_ = html_.size();
+      return;
+    }
+    if (IsRawText(name)) {
+      SkipRawText(name);
+      return;
+    }
+    // A self-closing tag is one only in foreign content; in HTML it opens its element.
+    if (IsVoid(name) || (self_closing && in_foreign_ > 0))
+      return;
+    if (const ImpliedEnd* end = ImpliedEndOf(name))
+      CloseImplied(*end);
+    if (open_.size() >= static_cast<size_t>(kMaxNodeDepth)) {
+      ++dropped_[name];
+      Drop(start);
+      return;
+    }
+    open_.push_back(name);
+    ++open_count_[name];
+    if (name == "svg" || name == "math")
+      ++in_foreign_;
+  }
+
+  void EndTag(const std::string& name, size_t start) {
+    if (auto dropped = dropped_.find(name); dropped != dropped_.end() && dropped->second > 0) {
+      --dropped->second;
+      Drop(start);
+      return;
+    }
+    if (open_count_[name] == 0)
+      return;
+    for (size_t i = open_.size(); i > 0; --i) {
+      if (open_[i - 1] == name) {
+        PopTo(i - 1);
+        return;
+      }
+    }
+  }
+
+  void CloseImplied(const ImpliedEnd& end) {
+    for (size_t i = open_.size(); i > 0; --i) {
+      if (IsOneOf(open_[i - 1], end.closes)) {
+        PopTo(i - 1);
+        return;
+      }
+      if (IsOneOf(open_[i - 1], end.bounds))
+        return;
+    }
+  }
+
+  void PopTo(size_t size) {
+    while (open_.size() > size) {
+      if (open_.back() == "svg" || open_.back() == "math")
+        --in_foreign_;
+      --open_count_[open_.back()];
+      open_.pop_back();
+    }
+  }
+
+  void SkipRawText(const std::string& name) {
+    const std::string close = "</" + name;
+    for (size_t i = at_; i + close.size() <= html_.size(); ++i) {
+      if (html_[i] == '<' && html_[i + 1] == '/' && Lower(html_.substr(i, close.size())) == close) {
+        at_ = i;
+        return;
+      }
+    }
+    at_ = html_.size();
+  }
+
+  // Leaves out the tag from `start` to at_.
+  void Drop(size_t start) {
+    kept_.append(html_.substr(copied_, start - copied_));
+    copied_ = at_;
+    rewritten_ = true;
+  }
+
+  const std::string_view html_;
+  size_t at_ = 0;
+  // The elements open at this point of the text, outermost first (kMaxNodeDepth at most).
+  std::vector<std::string> open_;
+  std::map<std::string, int> open_count_;
+  int in_foreign_ = 0;
+  // Per name, the start tags dropped whose end tags have not come yet.
+  std::map<std::string, int> dropped_;
+  std::string kept_;
+  size_t copied_ = 0;
+  bool rewritten_ = false;
+};
 
 class TreeBuilder {
  public:
@@ -252,7 +491,9 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
   return utf8;
 }
 
-std::unique_ptr<DomNode> ParseHtmlDocument(std::string_view utf8) {
+std::unique_ptr<DomNode> ParseHtmlDocument(std::string_view text) {
+  NestingCap cap(text);
+  const std::string_view utf8 = cap.Apply();
   auto document = std::make_unique<DomNode>();
   document->type = DomNode::Type::kDocument;
   GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size());
@@ -276,9 +517,11 @@ std::unique_ptr<DomNode> ParseHtmlDocument(std::string_view utf8) {
   return document;
 }
 
-std::vector<std::unique_ptr<DomNode>> ParseHtmlFragment(std::string_view utf8,
+std::vector<std::unique_ptr<DomNode>> ParseHtmlFragment(std::string_view text,
                                                         std::string_view context_tag,
                                                         std::string_view context_namespace) {
+  NestingCap cap(text);
+  const std::string_view utf8 = cap.Apply();
   GumboOptions options = kGumboDefaultOptions;
   const std::string context(context_tag);
   options.fragment_context = gumbo_tag_enum(context.c_str());

@@ -1,7 +1,10 @@
 #include "engine/renderer/html_document.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -102,6 +105,72 @@ TEST(HtmlDocumentTest, DeepNestingIsCapped) {
   auto document = ParseHtmlDocument(html);
   EXPECT_LE(document->Height(), kMaxNodeDepth + 1);
   EXPECT_EQ(document->TextContent(), "deep");
+}
+
+std::string Repeat(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
+int CountElements(const DomNode& node, std::string_view name) {
+  int count = node.type == DomNode::Type::kElement && node.name == name ? 1 : 0;
+  for (const auto& child : node.children)
+    count += CountElements(*child, name);
+  return count;
+}
+
+// Past the cap, start tags are left out before the parser reads them, and their end tags with
+// them: what they held, and what follows them, stays in the document in order. Markup that only
+// looks deep (elements a tag of their own name closes, void elements, tags inside comments,
+// attribute values and script text) keeps every element.
+TEST(HtmlDocumentTest, NestingPastTheCapIsLeftOutBeforeParsing) {
+  const std::string deep = Repeat("<div>", 40000) + "deep" + Repeat("</div>", 40000) + "after";
+  auto document = ParseHtmlDocument(deep);
+  EXPECT_LE(document->Height(), kMaxNodeDepth + 1);
+  EXPECT_EQ(document->TextContent(), "deepafter");
+  EXPECT_LT(CountElements(*document, "div"), kMaxNodeDepth);
+
+  // A script at the bottom keeps its text as text, whatever tags it holds; the page's last
+  // element is a sibling of the outermost span again.
+  auto scripted =
+      ParseHtmlDocument(Repeat("<span>", 3000) + "<script>if (a<b) x('<div>');</script>" +
+                        Repeat("</span>", 3000) + "<p id=last>end");
+  EXPECT_NE(scripted->TextContent().find("if (a<b) x('<div>');"), std::string::npos);
+  EXPECT_EQ(CountElements(*scripted, "div"), 0);
+  EXPECT_LE(scripted->Height(), kMaxNodeDepth + 1);
+  const DomNode& body = *scripted->children[0]->children[1];
+  EXPECT_EQ(body.children.back()->name, "p");
+
+  struct Case {
+    const char* name;
+    std::string html;
+    const char* element;
+    int count;
+  } cases[] = {
+      {"paragraphs without end tags", Repeat("<p>text", 2000), "p", 2000},
+      {"list items without end tags", "<ul>" + Repeat("<li>item", 2000), "li", 2000},
+      {"table cells and rows", "<table>" + Repeat("<tr><td>a<td>b", 1000), "td", 2000},
+      {"links never closed", Repeat("<a href=x>link", 2000), "a", 2000},
+      {"void elements", Repeat("<br><img src=x><input>", 1000), "img", 1000},
+      {"self-closing svg shapes", "<svg>" + Repeat("<rect/>", 2000) + "</svg>", "rect", 2000},
+      {"tags in comments", "<!--" + Repeat("<div>", 2000) + "-->" + Repeat("<b>x</b>", 2000), "b",
+       2000},
+      {"tags in attribute values", Repeat("<i title='<div><div>'>x</i>", 2000), "i", 2000},
+      {"nested lists within the cap", Repeat("<ul><li>", 200) + "x", "li", 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CountElements(*ParseHtmlDocument(c.html), c.element), c.count);
+  }
+
+  // innerHTML's parser caps the same way.
+  std::vector<std::unique_ptr<DomNode>> fragment =
+      ParseHtmlFragment(Repeat("<div>", 40000) + "inner", "div");
+  ASSERT_EQ(fragment.size(), 1u);
+  EXPECT_LE(fragment[0]->Height(), kMaxNodeDepth + 1);
+  EXPECT_EQ(fragment[0]->TextContent(), "inner");
 }
 
 TEST(HtmlDocumentTest, DecodesBytesThatAreNotUtf8) {
