@@ -62,6 +62,19 @@ TEST_F(HostilePagesTest, RemotePagesCannotLoadFiles) {
             "loaded: file://<app>/own.html\n");
 }
 
+// Each file document's origin is its own: the application's file page reads no other file's
+// document unless its page lets files read each other, while its own scripts, styles and empty
+// frame work either way.
+TEST_F(HostilePagesTest, FileDocumentsReadOtherFilesOnlyWhenTheirPageAllowsIt) {
+  const ProcessResult result = Run("file-origins");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "by default: origin null | own script true | own style green | file frame "
+            "SecurityError | its element's document null | blank frame written\n"
+            "files reading files: origin file:// | own script true | own style green | file frame "
+            "another file's secret | its element's document reached | blank frame written\n");
+}
+
 // Only the application's own pages reach the main process's messaging: a remote page, its frames
 // and a data: document get no messaging global.
 TEST_F(HostilePagesTest, OnlyTheApplicationsOwnPagesGetTheMessagingGlobal) {
@@ -75,8 +88,9 @@ TEST_F(HostilePagesTest, OnlyTheApplicationsOwnPagesGetTheMessagingGlobal) {
 }
 
 // Another origin's script and data stay its own: its error reaches the page as "Script error."
-// alone, where the page's own script's error comes with its details, and its documents (HTML,
-// JSON) are kept from the page, whatever they hold, while its scripts run.
+// alone, where the page's own script's error comes with its details, its documents (HTML, JSON)
+// are kept from the page, whatever they hold, while its scripts run, and its style sheet styles
+// the page while its rules are not the page's to read.
 TEST_F(HostilePagesTest, AnotherOriginsErrorsAndDocumentsStayItsOwn) {
   const ProcessResult result = Run("cross-origin-reads");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -89,7 +103,19 @@ TEST_F(HostilePagesTest, AnotherOriginsErrorsAndDocumentsStayItsOwn) {
             "application/json\n"
             "Failed to load resource: <other>/data.json\n"
             "the other origin's script ran\n"
+            "sheet /own.css: cssRules 1 rule(s), rules 1 rule(s)\n"
+            "sheet <other>/other.css: cssRules SecurityError, rules SecurityError\n"
+            "styled: green on white\n"
             "done\n");
+}
+
+// A page of 40,000 nested elements loads (the parser never sees more nesting than the engine's
+// cap, so its time stays linear) and its tree stops at the cap, with the text of the deep
+// elements and what follows them kept in order.
+TEST_F(HostilePagesTest, DeepNestingLoadsCappedAtTheEnginesDepth) {
+  const ProcessResult result = Run("deep-nesting");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "depth 509 | the deepest holds deep | after is the body's body\n");
 }
 
 // A navigation answered as an attachment is a download: whether the application or the page

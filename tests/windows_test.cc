@@ -51,18 +51,18 @@ TEST_F(WindowsTest, TheMainScriptAllowsRefusesAndDropsWindows) {
             "opener said: closed: dropped true, kept false\n");
 }
 
-// Opener and child talk both ways with origin checks, the opener closes the child, and a
-// noopener window has no opener.
+// Opener and child talk both ways with origin checks (file documents, each of an opaque origin),
+// the opener closes the child, and a noopener window has no opener.
 TEST_F(WindowsTest, OpenerAndChildMessageEachOther) {
   const ProcessResult result = Run("messages");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
-            "opener: noopener gave: null | heard {\"hello\":\"from the child\"} from file://, the "
+            "opener: noopener gave: null | heard {\"hello\":\"from the child\"} from null, the "
             "child: true | Failed to execute 'postMessage' on 'Window': The target origin "
             "provided ('https://elsewhere.example') does not match the recipient window's origin "
-            "('file://'). | heard {\"last\":true} from file://, the child: true | child closed "
+            "('null'). | heard {\"last\":true} from null, the child: true | child closed "
             "before: false\n"
-            "child: heard {\"reply\":[1,2,3]} from file://, the opener: true | unloading | "
+            "child: heard {\"reply\":[1,2,3]} from null, the opener: true | unloading | "
             "(closed by its opener)\n"
             "unlinked: opener: null\n");
 }

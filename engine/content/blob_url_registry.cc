@@ -47,11 +47,10 @@ void BlobUrlRegistry::RevokeAllOfProcess(int render_process_id) {
 const BlobUrlRegistry::Entry* BlobUrlRegistry::Find(const url::Url& url,
                                                     const url::Origin& origin) const {
   auto found = entries_.find(Key(url));
-  // Opaque origins serialise alike ("null") but are never the same: their blobs are theirs.
-  if (found == entries_.end() || found->second.origin.opaque() ||
-      found->second.origin.Serialize() != origin.Serialize()) {
+  // Opaque origins serialise alike ("null") but are the same only as their own document's: their
+  // blobs are theirs.
+  if (found == entries_.end() || !found->second.origin.IsSameOriginWith(origin))
     return nullptr;
-  }
   return &found->second;
 }
 

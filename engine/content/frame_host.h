@@ -91,7 +91,13 @@ class FrameHost {
   const std::string& GetFrameName() const;
 
   const url::Url& GetLastCommittedURL() const { return last_committed_url_; }
+  // The committed document's own origin: opaque for a file: document unless its page lets files
+  // read each other (Navigator).
   const url::Origin& GetLastCommittedOrigin() const { return last_committed_origin_; }
+  // The origin of the committed URL, whatever the document's own: the file: tuple for a file:
+  // document whose own origin is opaque. Policies that ask whose page a frame shows (the
+  // application's own or a remote one) judge by it.
+  url::Origin GetLastCommittedURLOrigin() const { return last_committed_url_.GetOrigin(); }
   void SetLastCommitted(url::Url url, url::Origin origin);
 
   LifecycleState lifecycle_state() const { return lifecycle_state_; }

@@ -80,6 +80,12 @@ class NavigationHandle {
     return response_head_ ? &*response_head_ : nullptr;
   }
 
+  // Set once the navigation's response goes to the frame's renderer: from then on the page
+  // judges its main frame by this navigation's document.
+  bool IsReadyToCommit() const { return ready_to_commit_; }
+  void MarkReadyToCommit() { ready_to_commit_ = true; }
+  // The origin the navigation's document gets (see Navigator), known once it is ready to commit.
+  const std::optional<url::Origin>& document_origin() const { return document_origin_; }
   bool HasCommitted() const { return has_committed_; }
   bool IsErrorPage() const { return is_error_page_; }
   int GetNetErrorCode() const { return net_error_; }
@@ -98,6 +104,7 @@ class NavigationHandle {
   void set_response_head(ResponseHead head) { response_head_ = std::move(head); }
   void set_net_error(int net_error) { net_error_ = net_error; }
   void set_is_error_page(bool error_page) { is_error_page_ = error_page; }
+  void set_document_origin(url::Origin origin) { document_origin_ = std::move(origin); }
   void MarkCommitted(NavigationEntry* entry) {
     has_committed_ = true;
     navigation_entry_ = entry;
@@ -128,6 +135,8 @@ class NavigationHandle {
   std::optional<ResponseHead> response_head_;
   std::string response_body_;
   std::shared_ptr<net::TransactionCanceler> load_canceler_;
+  bool ready_to_commit_ = false;
+  std::optional<url::Origin> document_origin_;
   bool has_committed_ = false;
   bool is_error_page_ = false;
   int net_error_ = 0;

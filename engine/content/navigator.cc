@@ -106,6 +106,14 @@ bool MayLoadFileURL(NavigationHandle* navigation, FrameHost* initiator) {
   return ActingDocumentURL(initiator).SchemeIsFile();
 }
 
+// A file: document's origin is its own, opaque one unless its page lets files read each other:
+// with one file:// origin for all, any local file a user opens could read the others.
+url::Origin DocumentOriginFor(const url::Url& url, const WebPreferences& prefs) {
+  if (url.SchemeIsFile() && !prefs.allow_file_access_from_file_urls)
+    return url::Origin::CreateUniqueOpaque();
+  return url.GetOrigin();
+}
+
 mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   mojom::CommitNavigationParams params;
   params.navigation_id = handle->GetNavigationId();
@@ -113,7 +121,7 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   // fit in the message.
   params.url = handle->GetURL().href().size() > url::kMaxURLChars ? std::string(url::kAboutBlankURL)
                                                                   : handle->GetURL().href();
-  params.origin = handle->GetURL().GetOrigin().Serialize();
+  params.origin = handle->document_origin().value_or(url::Origin()).Serialize();
   params.net_error = handle->GetNetErrorCode();
   if (PageContents* page = handle->GetPageContents()) {
     params.context_isolation = page->GetWebPreferences().context_isolation;
@@ -403,6 +411,13 @@ void Navigator::PickHostAndCommit(FrameTreeNode* node) {
 void Navigator::CommitIn(FrameTreeNode* node, FrameHost* host) {
   NavigationHandle* navigation = node->navigation_handle();
   base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  // What a document may do depends on what it is: a main frame's preferences are those of the
+  // document about to commit, and its origin follows from them.
+  navigation->MarkReadyToCommit();
+  if (node->IsMainFrame())
+    page_contents_->NotifyPreferencesChanged();
+  navigation->set_document_origin(
+      DocumentOriginFor(navigation->GetURL(), page_contents_->GetWebPreferences()));
   for (PageContentsObserver& observer : page_contents_->observers())
     observer.ReadyToCommitNavigation(navigation);
   if (!self || node->navigation_handle() != navigation)
@@ -476,7 +491,8 @@ void Navigator::OnDidCommit(FrameHost* frame, int64_t navigation_id, const url::
   // controller says so.
   if (!node->IsMainFrame() && frame->GetLastCommittedURL().is_valid())
     node->set_history_entry_id(0);
-  frame->SetLastCommitted(url, url.GetOrigin());
+  frame->SetLastCommitted(url, navigation->document_origin().value_or(
+                                   DocumentOriginFor(url, page_contents_->GetWebPreferences())));
   node->set_is_loading_document(!navigation->IsErrorPage());
   if (node->IsMainFrame()) {
     page_contents_->ClearCrashed();

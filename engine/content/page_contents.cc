@@ -18,6 +18,7 @@
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/testing/content_test_api.h"
 #include "engine/content/widget_host_view.h"
 #include "engine/ui/screen.h"
 
@@ -176,6 +177,8 @@ void PageContents::NotifyPreferencesChanged() {
   auto prefs = std::make_unique<WebPreferences>();
   if (ContentClient* client = GetContentClient(); client && client->browser())
     client->browser()->OverrideWebPreferences(this, prefs.get());
+  if (file_access_from_files_for_testing_)
+    prefs->allow_file_access_from_file_urls = true;
   web_prefs_ = std::move(prefs);
   // TODO: send the preferences to the page's renderers, once they read them.
 }
@@ -600,6 +603,7 @@ int PageContents::OnCreateNewWindow(FrameHost* opener, const WindowOpenRequest& 
   if (!created)
     return -1;
   created->opened_by_script_ = true;
+  created->file_access_from_files_for_testing_ = file_access_from_files_for_testing_;
   created->root_->set_frame_name(request.frame_name);
   if (!request.opener_suppressed) {
     created->opener_node_id_ = opener->GetFrameTreeNodeId();
@@ -1002,6 +1006,11 @@ bool PageContents::SavePage(const base::FilePath& main_file,
   }
   DownloadManager* manager = DownloadManager::ForContext(browser_context_);
   return manager && manager->StartSavePackage(this, url, main_file, resources_dir, type);
+}
+
+void AllowFileAccessFromFilesForTesting(PageContents* page) {
+  page->file_access_from_files_for_testing_ = true;
+  page->web_prefs_.reset();
 }
 
 }  // namespace content

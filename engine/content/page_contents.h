@@ -362,6 +362,8 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
                    bool final_update);
 
  private:
+  friend void AllowFileAccessFromFilesForTesting(PageContents* page);
+
   friend class PageContentsObserver;
   // Through PageContentsObserver::Observe().
   void AddObserver(PageContentsObserver* observer) { observers_.AddObserver(observer); }
@@ -398,6 +400,8 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
   bool preferred_size_mode_ = false;
   RendererPreferences renderer_prefs_;
   std::unique_ptr<WebPreferences> web_prefs_;
+  // AllowFileAccessFromFilesForTesting(): kept by the pages it opens too.
+  bool file_access_from_files_for_testing_ = false;
   bool is_loading_ = false;
   bool hidden_;
   bool has_before_unload_handler_ = false;

@@ -203,7 +203,9 @@ TEST_F(PageContentsTest, CrossSiteNavigationKeepsTheNodeAndChangesTheProcess) {
   // Back to the file site: the site's process is made again once its last frame went.
   LoadAndWait(FileUrl("b.html"));
   EXPECT_EQ(page_->GetPrimaryMainFrame()->GetFrameTreeNodeId(), node_id);
-  EXPECT_EQ(page_->GetPrimaryMainFrame()->GetLastCommittedOrigin().Serialize(), "file://");
+  // The file document's own origin is opaque; the site its frame shows is the file one.
+  EXPECT_EQ(page_->GetPrimaryMainFrame()->GetLastCommittedOrigin().Serialize(), "null");
+  EXPECT_EQ(page_->GetPrimaryMainFrame()->GetLastCommittedURLOrigin().Serialize(), "file://");
   EXPECT_EQ(page_->GetTitle(), u"B");
 }
 

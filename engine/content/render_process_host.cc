@@ -441,8 +441,10 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
   params.frame_tree_node_id = frame->GetFrameTreeNodeId();
   params.render_process_id = GetID();
   params.render_frame_id = routing_id;
-  params.initiator_origin = frame->GetLastCommittedOrigin();
-  params.request.request_initiator = params.initiator_origin;
+  // The loaders a frame gets follow what it shows (a file: document loads files); what it may
+  // read of them follows its document's own origin.
+  params.initiator_origin = frame->GetLastCommittedURLOrigin();
+  params.request.request_initiator = frame->GetLastCommittedOrigin();
   params.request.site_for_cookies = frame->GetMainFrame()->GetLastCommittedURL();
   params.request.canceler = std::make_shared<net::TransactionCanceler>();
   frame->AddSubresourceLoadCanceler(params.request.canceler);
@@ -452,7 +454,7 @@ void RenderProcessHost::FetchResource(int32_t routing_id,
       params.request.headers[std::string(net::kUserAgentHeader)] = std::move(user_agent);
   }
   const bool cross_origin =
-      !params.request.url.GetOrigin().IsSameOriginWith(params.initiator_origin);
+      !params.request.url.GetOrigin().IsSameOriginWith(frame->GetLastCommittedOrigin());
   StartURLLoad(std::move(params),
                base::BindOnce(
                    [](FetchCallback callback, GlobalFrameId frame_id, bool cross_origin,
@@ -652,7 +654,7 @@ void RenderProcessHost::RequestMediaAccess(int32_t routing_id,
   MediaStreamRequest request;
   request.render_process_id = id_;
   request.render_frame_id = routing_id;
-  request.security_origin = url::Url(frame->GetLastCommittedOrigin().Serialize());
+  request.security_origin = url::Url(frame->GetLastCommittedURLOrigin().Serialize());
   request.user_gesture = params.user_gesture;
   request.audio_type = MediaTypeFrom(params.audio_type);
   request.video_type = MediaTypeFrom(params.video_type);

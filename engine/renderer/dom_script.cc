@@ -2877,9 +2877,15 @@ class CSSStyleDeclaration {
   getPropertyValue(name) { return this._values.get(String(name).toLowerCase()) || ''; }
   get cssText() { return [...this._values].map(([name, value]) => `${name}: ${value};`).join(' '); }
 }
+// Another origin's sheet styles the document, but its text stays that origin's: its rules are
+// not the page's to read.
 class CSSStyleSheet {
   constructor(ownerNode, href, rules) { this.ownerNode = ownerNode; this.href = href; this.disabled = false; this._rules = rules; }
-  get cssRules() { return this._rules.map((rule) => ({selectorText: rule.selectorText, style: new CSSStyleDeclaration(rule.declarations), get cssText() { return `${rule.selectorText} { ${this.style.cssText} }`; }})); }
+  get rules() { return this.cssRules; }
+  get cssRules() {
+    if (this.href !== null && !native.isSameOrigin(this.href)) throw new DOMException("Failed to read the 'cssRules' property from 'CSSStyleSheet': Cannot access rules", 'SecurityError');
+    return this._rules.map((rule) => ({selectorText: rule.selectorText, style: new CSSStyleDeclaration(rule.declarations), get cssText() { return `${rule.selectorText} { ${this.style.cssText} }`; }}));
+  }
 }
 // The document's sheets, parsed again only when their texts changed.
 let sheetCache = {signature: null, sheets: [], injected: []};
@@ -3046,6 +3052,9 @@ for (const name of ['addEventListener', 'removeEventListener', 'dispatchEvent'])
 for (const [key, value] of Object.entries(properties)) {
   Object.defineProperty(global, key, {value, writable: true, configurable: true, enumerable: false});
 }
+// The document's own origin: "null" for an opaque one, as a file: document's is unless its page
+// lets files read each other.
+Object.defineProperty(global, 'origin', {get() { return native.origin(); }, configurable: true, enumerable: true});
 // Setting window.location navigates, as setting its href does.
 Object.defineProperty(global, 'location', {get() { return location; }, set(url) { location.href = url; }, configurable: true});
 for (const key of ['top', 'parent', 'frameElement']) {

@@ -107,10 +107,10 @@ bool DocumentAllowsEval(const DomNode& node) {
 }
 
 // A frame's origin; an about:blank document has its parent's.
-std::string OriginOf(const RenderFrame* frame) {
-  if ((frame->url().empty() || frame->url() == url::kAboutBlankURL) && frame->parent())
-    return OriginOf(frame->parent());
-  return url::Url(frame->url()).GetOrigin().Serialize();
+// A fresh serial for each document, so that no two opaque origins compare equal.
+uint64_t NextOriginSerial() {
+  static uint64_t last = 0;
+  return ++last;
 }
 
 // What a response shows: HTML parsed, text as text, an image in a wrapper document.
@@ -177,6 +177,7 @@ class DomNatives {
         {"isMainFrame", &IsMainFrame},
         {"queryPermission", &QueryPermission},
         {"isTupleOrigin", &IsTupleOrigin},
+        {"isSameOrigin", &IsSameOrigin},
         {"setCaptureHandleConfig", &SetCaptureHandleConfig},
         {"setBadge", &SetBadge},
         {"clearBadge", &ClearBadge},
@@ -475,7 +476,7 @@ class DomNatives {
                                              RenderFrame* frame,
                                              int world_id) {
     RenderFrame* parent = frame->parent();
-    if (!parent || OriginOf(parent) != OriginOf(frame) ||
+    if (!parent || parent->OriginKey() != frame->OriginKey() ||
         parent->GetScriptContextFromWorldId(world_id).IsEmpty()) {
       return v8::Null(isolate);
     }
@@ -653,6 +654,19 @@ class DomNatives {
   static void IsTupleOrigin(const Info& info) {
     const url::Url url(Utf8(info.GetIsolate(), info[0]));
     info.GetReturnValue().Set(url.is_valid() && !url.GetOrigin().opaque());
+  }
+  // isSameOrigin(url): whether what `url` serves is the document's own origin's to read. An
+  // opaque origin owns no URL, and a data: URL's bytes are whoever holds them.
+  static void IsSameOrigin(const Info& info) {
+    RenderFrame* frame = FrameOf(info);
+    const url::Url url(Utf8(info.GetIsolate(), info[0]));
+    if (!frame || !url.is_valid()) {
+      info.GetReturnValue().Set(false);
+      return;
+    }
+    const url::Origin origin = url.GetOrigin();
+    info.GetReturnValue().Set(url.SchemeIs(url::kDataScheme) ||
+                              (!origin.opaque() && origin.Serialize() == frame->origin()));
   }
   // (exposeOrigin, handle, permitted origins): the script checked them.
   static void SetCaptureHandleConfig(const Info& info) {
@@ -927,6 +941,8 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   if (has_document_)
     DispatchUnload();
   url_ = params.url;
+  committed_origin_ = params.origin;
+  origin_serial_ = NextOriginSerial();
   document_timing_.Start();
   user_agent_ = params.user_agent;
   web_prefs_.context_isolation = params.context_isolation;
@@ -968,6 +984,8 @@ void RenderFrame::UpdateMediaValues(const mojom::MediaValues& media) {
 
 void RenderFrame::CommitInitialDocument() {
   url_ = url::kAboutBlankURL;
+  committed_origin_.clear();
+  origin_serial_ = NextOriginSerial();
   document_timing_.Start();
   if (parent_) {
     web_prefs_ = parent_->GetWebPreferences();
@@ -1075,10 +1093,10 @@ void RenderFrame::ReplaceWithWrittenDocument() {
 v8::Local<v8::Value> RenderFrame::SecurityTokenFor(int world_id) {
   v8::Isolate* isolate = thread_->isolate();
   const IsolatedWorldInfo* info = GetIsolatedWorldInfo(world_id);
-  std::string origin = OriginOf(this);
+  // An opaque origin reaches no window but its own document's (and its about:blank frames').
+  std::string origin = OriginKey();
   if (world_id != kMainWorldId && info && !info->security_origin.empty())
     origin = info->security_origin;
-  // An opaque origin reaches no other window: the context keeps its own token.
   if (origin == "null")
     return v8::Local<v8::Value>();
   if (world_id != kMainWorldId)
@@ -1151,8 +1169,27 @@ bool RenderFrame::CreateWorldContext(int world_id) {
   return self && FindWorld(world_id);
 }
 
+// The frame whose document gives `frame`'s its origin: an empty or about:blank document has its
+// parent's.
+const RenderFrame* OriginOwnerOf(const RenderFrame* frame) {
+  while ((frame->url().empty() || frame->url() == url::kAboutBlankURL) && frame->parent())
+    frame = frame->parent();
+  return frame;
+}
+
 std::string RenderFrame::origin() const {
-  return OriginOf(this);
+  const RenderFrame* owner = OriginOwnerOf(this);
+  if (!owner->committed_origin_.empty())
+    return owner->committed_origin_;
+  return url::Url(owner->url()).GetOrigin().Serialize();
+}
+
+std::string RenderFrame::OriginKey() const {
+  const RenderFrame* owner = OriginOwnerOf(this);
+  std::string origin = owner->origin();
+  if (origin == "null")
+    origin += " " + std::to_string(owner->origin_serial_);
+  return origin;
 }
 
 v8::Local<v8::Function> RenderFrame::Hook(const World& world, const char* name) {

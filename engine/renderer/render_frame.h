@@ -107,6 +107,9 @@ class RenderFrame {
   // The serialised origin of the document ("null" for an opaque one); an about:blank document has
   // its parent's.
   std::string origin() const;
+  // The same origin as a key that compares equal only for documents of one origin: each opaque
+  // origin is its own document's (and its about:blank frames'), however it serialises.
+  std::string OriginKey() const;
   const std::vector<RenderFrame*>& children() const { return children_; }
   // The main world's context of the current document; empty before the first.
   v8::Local<v8::Context> GetMainWorldContext() const;
@@ -268,6 +271,10 @@ class RenderFrame {
   std::string name_;
   bool hidden_;
   std::string url_;
+  // The origin the main process gave the document at its commit; empty: the URL's.
+  std::string committed_origin_;
+  // Tells this document's opaque origin from every other one of the process.
+  uint64_t origin_serial_ = 0;
   DocumentTiming document_timing_;
   std::string user_agent_;
   WebPreferences web_prefs_;

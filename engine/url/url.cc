@@ -3,6 +3,7 @@
 #include <unicode/uidna.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -1245,9 +1246,18 @@ std::string Origin::Serialize() const {
   return text;
 }
 
+// static
+Origin Origin::CreateUniqueOpaque() {
+  static std::atomic<uint64_t> last{0};
+  Origin origin;
+  origin.nonce_ = ++last;
+  return origin;
+}
+
 bool Origin::IsSameOriginWith(const Origin& other) const {
-  return !opaque_ && !other.opaque_ && scheme_ == other.scheme_ && host_ == other.host_ &&
-         port_ == other.port_;
+  if (opaque_ || other.opaque_)
+    return opaque_ && other.opaque_ && nonce_ != 0 && nonce_ == other.nonce_;
+  return scheme_ == other.scheme_ && host_ == other.host_ && port_ == other.port_;
 }
 
 std::string PercentDecode(std::string_view text) {

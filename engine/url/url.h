@@ -19,6 +19,7 @@
 #define ENGINE_URL_URL_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,9 +153,12 @@ class Url {
 
 class Origin {
  public:
-  // An opaque origin.
+  // An opaque origin, the same as no other.
   Origin() = default;
   Origin(std::string scheme, std::string host, int port);
+  // An opaque origin that copies of it are the same as (a document's own, which what the document
+  // makes, its blob: URLs say, keeps), and no other origin is.
+  static Origin CreateUniqueOpaque();
 
   bool opaque() const { return opaque_; }
   const std::string& scheme() const { return scheme_; }
@@ -163,11 +167,14 @@ class Origin {
   // "https://example.com:8443", "file://", or "null" when opaque.
   std::string Serialize() const;
 
-  // Two opaque origins are never the same (each stands for a document of its own).
+  // Two opaque origins are the same only when they are copies of one from CreateUniqueOpaque()
+  // (each stands for a document of its own).
   bool IsSameOriginWith(const Origin& other) const;
 
  private:
   bool opaque_ = true;
+  // Tells an opaque origin from CreateUniqueOpaque() from every other; 0 for none.
+  uint64_t nonce_ = 0;
   std::string scheme_;
   std::string host_;
   int port_ = -1;

@@ -1347,7 +1347,8 @@ TEST_F(ContentsObjectTest, FrameObjectsFollowTheirNode) {
   EXPECT_EQ(RunScriptToString("main.url"), FileUrl("a.html"));
   EXPECT_EQ(RunScriptToString("main.top === main && main.parent === null"), "true");
   EXPECT_EQ(RunScriptToString("main.frames.length + ',' + main.framesInSubtree.length"), "0,1");
-  EXPECT_EQ(RunScriptToString("main.origin"), "file://");
+  // A file document's own origin is opaque.
+  EXPECT_EQ(RunScriptToString("main.origin"), "null");
 
   // A cross-site navigation swaps the host: the same object answers for the new document.
   ASSERT_TRUE(object->page()->GetController().LoadURL(url::Url("data:text/html,<p>d")));

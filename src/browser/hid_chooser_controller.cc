@@ -33,7 +33,7 @@ bool HasUsagePage(const content::HidDeviceInfo& device, uint16_t usage_page) {
 url::Origin PrimaryMainFrameOrigin(content::FrameHost* frame) {
   content::PageContents* page = frame ? frame->GetPageContents() : nullptr;
   content::FrameHost* main_frame = page ? page->GetPrimaryMainFrame() : nullptr;
-  return main_frame ? main_frame->GetLastCommittedOrigin() : url::Origin();
+  return main_frame ? main_frame->GetLastCommittedURLOrigin() : url::Origin();
 }
 
 SessionContext* SessionOf(content::FrameHost* frame) {

@@ -6,6 +6,8 @@
 
 #include "engine/base/location.h"
 #include "engine/base/task_runner.h"
+#include "engine/content/frame_tree_node.h"
+#include "engine/content/navigation_handle.h"
 #include "engine/content/page_contents.h"
 #include "engine/net/escape.h"
 #include "engine/ui/native_theme.h"
@@ -30,12 +32,21 @@ void SwitchDefaultsOn(content::WebPreferences* prefs) {
   prefs->default_maximum_page_scale_factor = 1.0f;
 }
 
+// The main frame's document, or the one it is about to commit once its navigation is that far:
+// the preferences the page computes then are the new document's.
+url::Url MainDocumentURL(content::PageContents* page) {
+  content::FrameTreeNode* root = page->GetRootNode();
+  if (root && root->navigation_handle() && root->navigation_handle()->IsReadyToCommit())
+    return root->navigation_handle()->GetURL();
+  content::FrameHost* main_frame = page->GetPrimaryMainFrame();
+  return main_frame ? main_frame->GetLastCommittedURL() : url::Url();
+}
+
 // Reading other files, the clipboard and pastes are the application's to give, and only to its
 // own documents: a remote page that got them could read the user's files or clipboard.
 void KeepLocalAccessFromRemoteDocuments(content::PageContents* page,
                                         content::WebPreferences* prefs) {
-  content::FrameHost* main_frame = page->GetPrimaryMainFrame();
-  if (main_frame && IsApplicationOwnOrigin(main_frame->GetLastCommittedOrigin()))
+  if (IsApplicationOwnUrl(MainDocumentURL(page)))
     return;
   prefs->allow_universal_access_from_file_urls = false;
   prefs->allow_file_access_from_file_urls = false;

@@ -46,7 +46,7 @@ bool AllRequestersAreOwn(content::FrameHost* frame,
   bool known = false;
   if (frame) {
     known = true;
-    if (!IsApplicationOwnOrigin(frame->GetLastCommittedOrigin()))
+    if (!IsApplicationOwnOrigin(frame->GetLastCommittedURLOrigin()))
       return false;
   }
   for (const url::Url* url : {&requesting_url, &embedding_url}) {
@@ -347,9 +347,9 @@ PermissionStatus PermissionArbiter::GetPermissionStatusForCurrentDocument(
     return PermissionStatus::kDenied;
   base::Value::Dict details;
   // As URL text, the form every other status query gives its handler.
-  const url::Url embedding_url(frame->GetMainFrame()->GetLastCommittedOrigin().Serialize());
+  const url::Url embedding_url(frame->GetMainFrame()->GetLastCommittedURLOrigin().Serialize());
   details.Set(kPermissionEmbeddingOriginKey, embedding_url.href());
-  const url::Url requesting_url(frame->GetLastCommittedOrigin().Serialize());
+  const url::Url requesting_url(frame->GetLastCommittedURLOrigin().Serialize());
   // The embedding page answers for its frames: the application's own page framed by a remote one
   // has no more of its say than the remote page has.
   return StatusFromBool(
@@ -363,7 +363,7 @@ PermissionStatus PermissionArbiter::GetPermissionStatusForEmbeddedRequester(
   if (!frame || frame->IsNestedWithinFencedFrame())
     return PermissionStatus::kDenied;
   return GetPermissionStatus(kind, url::Url(requesting_origin.Serialize()),
-                             url::Url(frame->GetLastCommittedOrigin().Serialize()));
+                             url::Url(frame->GetLastCommittedURLOrigin().Serialize()));
 }
 
 content::PermissionResult PermissionArbiter::GetPermissionResultForOriginWithoutContext(

@@ -1,6 +1,6 @@
-// Test hooks of the content layer's process-wide state: which main function a process type runs,
-// the secure-origin allowlist, and the registered web-UI controller factories. They are defined
-// beside the state they change; nothing in the engine or the runtime calls them.
+// Test hooks of the content layer's state: which main function a process type runs, the
+// secure-origin allowlist, the registered web-UI controller factories, and a page's file access.
+// They are defined beside the state they change; nothing in the engine or the runtime calls them.
 //
 // Threading: the primary thread, before or between the runs they change.
 #ifndef ENGINE_CONTENT_TESTING_CONTENT_TEST_API_H_
@@ -15,6 +15,8 @@
 
 namespace content {
 
+class PageContents;
+
 // The main function that MainRunnerRun() runs for `process_type` ("" for the browser main) until
 // it is reset with a null function.
 using MainFunction = std::function<int(MainFunctionParams)>;
@@ -25,6 +27,11 @@ void SetSecureOriginAllowlistForTesting(std::vector<std::string> allowlist);
 
 // Forgets every registered web-UI controller factory.
 void ClearWebUiControllerFactoriesForTesting();
+
+// From its next document on, the file: documents of `page` and of the pages it opens share the
+// file:// origin and read each other, as the embedder's web setting for it lets them: for tests
+// whose pages, written as files, stand for documents of one site.
+void AllowFileAccessFromFilesForTesting(PageContents* page);
 
 }  // namespace content
 

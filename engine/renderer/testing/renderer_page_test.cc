@@ -4,6 +4,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/testing/content_test_api.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/ipc/message_pump_epoll.h"
 
@@ -12,6 +13,8 @@ namespace content {
 RendererPageTest::RendererPageTest() : executor_(ipc::MessagePumpEpoll::Create()) {
   EXPECT_TRUE(temp_dir_.CreateUniqueTempDir());
   page_ = PageContents::Create(PageContents::CreateParams(nullptr));
+  // The fixture's files stand for the documents of one site: they reach each other as one.
+  AllowFileAccessFromFilesForTesting(page_.get());
 }
 
 RendererPageTest::~RendererPageTest() {

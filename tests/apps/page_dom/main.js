@@ -13,7 +13,9 @@ const giveUp = setTimeout(() => {
 }, 20000);
 const kept = [];
 app.whenReady().then(() => {
-  const page = new WebContents({ show: false });
+  // The pages and their frames are files that stand for one site: they reach each other as one
+  // origin.
+  const page = new WebContents({ show: false, fileAccessFromFiles: true });
   kept.push(page);
   page.on('console-message', (event, level, message) => {
     if (message !== 'done') {

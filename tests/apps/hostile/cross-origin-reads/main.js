@@ -1,7 +1,8 @@
 // A page at 127.0.0.1 runs scripts of its own origin and of another one (localhost, the same
 // server): the other origin's error reaches it as "Script error." alone, its own with its
 // details; a response of the other origin that is a document (HTML, JSON) never reaches the page,
-// whatever it holds. Prints what the page saw, then quits.
+// whatever it holds. The other origin's style sheet styles the page, but its rules are not the
+// page's to read, where its own sheet's are. Prints what the page saw, then quits.
 const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
@@ -32,7 +33,19 @@ const server = http.createServer((request, response) => {
         <script src="${other}/document.html"></script>
         <script src="${other}/data.json"></script>
         <script src="${other}/script.js"></script>
+        <link rel="stylesheet" href="/own.css">
+        <link rel="stylesheet" href="${other}/other.css">
+        <script>
+          const read = (sheet, key) => { try { return sheet[key].length + ' rule(s)'; } catch (e) { return e.name; } };
+          for (const sheet of document.styleSheets)
+            console.log(\`sheet \${sheet.href.replace(location.origin, '')}: cssRules \${read(sheet, 'cssRules')}, rules \${read(sheet, 'rules')}\`);
+          console.log(\`styled: \${getComputedStyle(document.documentElement).color} on \${getComputedStyle(document.documentElement).backgroundColor}\`);
+        </script>
         <script>console.log('done')</script>`);
+    case '/own.css':
+      return send('text/css', 'html { color: green; }');
+    case '/other.css':
+      return send('text/css', 'html { background-color: white; } p { margin: 0; }');
     case '/throws.js':
       return send('text/javascript', '\nthrow new Error("a secret of " + location.host);');
     case '/document.html':

@@ -12,7 +12,8 @@ const giveUp = setTimeout(() => {
 }, 20000);
 
 app.whenReady().then(() => {
-  const captured = new WebContents({ show: false });
+  // Files of the one file:// origin, so that the captured page has an origin to expose.
+  const captured = new WebContents({ show: false, fileAccessFromFiles: true });
   const capturer = new WebContents({ show: false });
   permissions.setDisplayMediaRequestHandler((request, callback) => {
     callback({ video: captured.mainFrame });

@@ -14,7 +14,9 @@ const giveUp = setTimeout(() => {
 const kept = [];
 const said = [];
 app.whenReady().then(() => {
-  const page = new WebContents({ show: false });
+  // The page and its frames are files that stand for one site: they message each other as one
+  // origin.
+  const page = new WebContents({ show: false, fileAccessFromFiles: true });
   kept.push(page);
   page.on('console-message', (event, level, message) => {
     said.push(message);
