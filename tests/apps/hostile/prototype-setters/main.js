@@ -43,7 +43,9 @@ let brindlex;
 try {
   brindlex = require('brindlex');
 } catch (error) {
-  console.log(`loading threw ${error.name}: ${error.message}`);
+  // Straight to the descriptor: the console's stream sets properties of its own (such as
+  // `handle`), which a trap for a module's key of the same name would make it drop silently.
+  fs.writeSync(1, `loading threw ${error.name}: ${error.message}\n`);
   process.exit(0);
 }
 const { app, BaseWindow, webContents } = brindlex;
