@@ -42,8 +42,6 @@ class RenderFrame;
 
 namespace brindlex {
 
-class PageNodeEnvironments;
-
 inline constexpr std::string_view kPageMessagingGlobal = "brindlexIpc";
 inline constexpr std::string_view kPageMessagingIpcKey = "ipc";
 // The isolated world of the runtime's page-side scripts.
@@ -67,9 +65,6 @@ class RendererClientBase : public content::ContentRendererClient {
   void DidCreateScriptContext(content::RenderFrame* render_frame,
                               v8::Local<v8::Context> context,
                               int world_id) override;
-  void WillReleaseScriptContext(content::RenderFrame* render_frame,
-                                v8::Local<v8::Context> context,
-                                int world_id) override;
 
  private:
   // Gives `context` (the runtime's world of a page of the application's own) the page-side
@@ -78,8 +73,6 @@ class RendererClientBase : public content::ContentRendererClient {
                                    v8::Local<v8::Context> context);
 
   std::unique_ptr<v8_helpers::PerIsolateData> per_isolate_data_;
-  // Made with the render thread, gone before its isolate.
-  std::unique_ptr<PageNodeEnvironments> node_environments_;
 };
 
 }  // namespace brindlex
