@@ -36,12 +36,12 @@ bool ResolveHttpByteRange(std::string_view header, uint64_t body_size, HttpByteR
       base::ToLowerASCII(header.substr(0, kBytesUnit.size())) != kBytesUnit) {
     return false;
   }
-  const std::string_view spec = header.substr(kBytesUnit.size());
-  const size_t dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos)
+  const std::string_view range_set = header.substr(kBytesUnit.size());
+  const size_t dash = range_set.find('-');
+  if (dash == std::string_view::npos || range_set.find(',') != std::string_view::npos)
     return false;
-  const std::string_view first_text = spec.substr(0, dash);
-  const std::string_view last_text = spec.substr(dash + 1);
+  const std::string_view first_text = range_set.substr(0, dash);
+  const std::string_view last_text = range_set.substr(dash + 1);
   if (base::TrimWhitespaceASCII(first_text, base::TRIM_ALL).empty()) {
     const std::optional<uint64_t> count = ParsePosition(last_text);
     if (!count || *count == 0 || body_size == 0)
