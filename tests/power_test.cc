@@ -1,5 +1,6 @@
 // Black-box tests of power-save blocking: the built `brindlex` runs the applications under
-// apps/power, whose blockers reach the device service's wake lock.
+// apps/power, whose blockers reach the device service's wake lock, and of the power events
+// module, whose monitors hear the changes the power testing module makes.
 #include <string>
 
 #include "engine/base/file_path.h"
@@ -44,6 +45,61 @@ TEST_F(PowerSaveBlockerTest, BlockersFoldIntoOneWakeLock) {
             "start 2: change-type 1, request\n"
             "stop 2: cancel\n"
             "start 3: change-type 0, request\n");
+}
+
+class PowerEventsTest : public blackbox::AppTest {};
+
+// The power monitor's events from the platform's power monitor (synchronously, inside the change)
+// and from the session window (on a later task); a suspend both report is heard twice; another
+// session's lock, other codes and bad input emit nothing; the queries read the system's state.
+TEST_F(PowerEventsTest, MonitorsHearPowerAndSessionChanges) {
+  const ProcessResult result =
+      RunInHome(kExecutable, {"brindlex", "--injected-power-events-for-testing",
+                              base::FilePath(kAppsDir).Append("events").value()});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "queries: false unknown 0 active\n"
+            "idle state 0: TypeError: The idle threshold must be a positive number of seconds\n"
+            "idle state -5: TypeError: The idle threshold must be a positive number of seconds\n"
+            "idle state \"soon\": TypeError: Argument 1 has the wrong type: expected a 32-bit "
+            "integer, got a string\n"
+            "idle 120s: 120 idle active\n"
+            "two monitors: true function\n"
+            "battery: 2 during\n"
+            "  first on-battery (event)\n"
+            "  second on-battery (event)\n"
+            "on battery now: true\n"
+            "mains: 2 during\n"
+            "  first on-ac (event)\n"
+            "  second on-ac (event)\n"
+            "thermal: 4 during\n"
+            "  first thermal-state-change ({\"state\":\"serious\"})\n"
+            "  second thermal-state-change ({\"state\":\"serious\"})\n"
+            "  first speed-limit-change ({\"limit\":70})\n"
+            "  second speed-limit-change ({\"limit\":70})\n"
+            "thermal now: serious\n"
+            "bad thermal: TypeError: A thermal state is 0 to 4\n"
+            "broadcast suspend reached 2 windows\n"
+            "suspend: 2 during\n"
+            "  first suspend (event)\n"
+            "  second suspend (event)\n"
+            "  first suspend (event)\n"
+            "  second suspend (event)\n"
+            "resume and another code: 0 during\n"
+            "  first resume (event)\n"
+            "  second resume (event)\n"
+            "lock reached 2 windows\n"
+            "lock: 0 during\n"
+            "  first lock-screen (event)\n"
+            "  second lock-screen (event)\n"
+            "idle state when locked: locked\n"
+            "unlock: 0 during\n"
+            "  first unlock-screen (event)\n"
+            "  second unlock-screen (event)\n"
+            "another session and another code: 0 during\n"
+            "unknown own session: 0 during\n"
+            "  first lock-screen (event)\n"
+            "  second lock-screen (event)\n");
 }
 
 }  // namespace

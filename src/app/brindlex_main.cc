@@ -13,6 +13,7 @@
 #include "src/api/contents_ipc_dispatch.h"
 #include "src/api/contents_module.h"
 #include "src/api/crash_reporter_module.h"
+#include "src/api/desktop_modules.h"
 #include "src/api/environment_module.h"
 #include "src/api/guest_manager_module.h"
 #include "src/api/image_module.h"
@@ -53,6 +54,7 @@
 #include "src/platform_win/protocol_clients.h"
 #include "src/platform_win/recent_documents.h"
 #include "src/platform_win/relauncher.h"
+#include "src/platform_win/testing/desktop_testing.h"
 #include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/platform_win/views_menu_object.h"
@@ -96,6 +98,8 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::RegisterUtilityProcessModule();
     brindlex::RegisterScreenModule();
     brindlex::RegisterPowerSaveBlockerModule();
+    brindlex::RegisterDesktopModules();
+    brindlex::testing::InstallDesktopTestingIfAsked();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
     client->SetUtilityProcessesEndReporter(

@@ -33,6 +33,8 @@ struct WindowRecord {
   RECT rect;
   RECT normal_rect;
   HWND owner = nullptr;
+  // Under HWND_MESSAGE: never shown, in no z-order, found by no search, reached by handle only.
+  bool message_only = false;
   WNDPROC procedure = nullptr;
   LONG_PTR user_data = 0;
   HMENU system_menu = nullptr;
@@ -146,7 +148,7 @@ int32_t EdgeAt(int32_t origin, int32_t extent) {
 }
 
 bool IsTopLevel(const WindowRecord& record) {
-  return (record.style & WS_CHILD) == 0;
+  return (record.style & WS_CHILD) == 0 && !record.message_only;
 }
 
 // The frame the model draws around the client area, for a style.
@@ -321,10 +323,14 @@ HWND CreateWindowEx(DWORD ex_style,
                     void* create_param) {
   WindowSystem& system = System();
   Guard guard(system.lock);
+  const bool message_only = owner == HWND_MESSAGE;
+  if (message_only)
+    owner = nullptr;
   if (owner && !Find(owner))
     return nullptr;
   HWND hwnd = NewHandle<HWND>(system);
   WindowRecord& record = system.windows[hwnd];
+  record.message_only = message_only;
   record.class_name = class_name;
   record.title = title;
   record.style = style;

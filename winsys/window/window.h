@@ -115,6 +115,8 @@ inline const HWND HWND_TOP = reinterpret_cast<HWND>(0);
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
+// As the owner of CreateWindowEx: a message-only window, which only receives messages.
+inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(-3);
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
@@ -258,7 +260,7 @@ inline constexpr int32_t kCaptionHeight = 23;
 
 // Creation and destruction. `owner` is a top-level owner (or, with WS_CHILD, the parent);
 // `create_param` lands in GWLP_USERDATA before the window is returned. Null for an owner that is
-// not a window.
+// not a window (HWND_MESSAGE aside).
 HWND CreateWindowEx(DWORD ex_style,
                     std::u16string_view class_name,
                     std::u16string_view title,

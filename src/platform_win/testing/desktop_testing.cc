@@ -1,0 +1,11 @@
+#include "src/platform_win/testing/desktop_testing.h"
+
+#include "src/platform_win/testing/injected_power_events.h"
+
+namespace brindlex::testing {
+
+void InstallDesktopTestingIfAsked() {
+  InstallInjectedPowerEventsIfAsked();
+}
+
+}  // namespace brindlex::testing
