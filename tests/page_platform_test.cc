@@ -33,12 +33,22 @@ TEST_P(PagePlatformTest, ThePagesChecksHold) {
 // AbortSignal's abort, timeout and any, and EventTarget made from script. performance: the clock,
 // marks, measures, the navigation and resource entries. blob: Blob, File, FileReader and blob:
 // URLs. form_data: FormData alone and from a form. geometry: points, rectangles, quads and
-// matrices, from numbers, dictionaries and transform lists.
-INSTANTIATE_TEST_SUITE_P(
-    Interfaces,
-    PagePlatformTest,
-    testing::Values("url", "encoding", "abort", "performance", "blob", "form_data", "geometry"),
-    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+// matrices, from numbers, dictionaries and transform lists. streams: readable (default and byte),
+// writable and transform streams, tee, pipes, the queuing strategies, the text and compression
+// streams and Blob.stream().
+INSTANTIATE_TEST_SUITE_P(Interfaces,
+                         PagePlatformTest,
+                         testing::Values("url",
+                                         "encoding",
+                                         "abort",
+                                         "performance",
+                                         "blob",
+                                         "form_data",
+                                         "geometry",
+                                         "streams"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace brindlex

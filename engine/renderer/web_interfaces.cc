@@ -7,6 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/renderer/blob_natives.h"
 #include "engine/renderer/blob_script.h"
+#include "engine/renderer/compression_natives.h"
 #include "engine/renderer/dom_parser.h"
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
@@ -20,6 +21,9 @@
 #include "engine/renderer/range.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/secure_context.h"
+#include "engine/renderer/stream_adapters_script.h"
+#include "engine/renderer/streams_natives.h"
+#include "engine/renderer/streams_script.h"
 #include "engine/renderer/url_natives.h"
 #include "engine/renderer/url_script.h"
 #include "engine/renderer/web_crypto.h"
@@ -49,6 +53,8 @@ constexpr ScriptPart kScriptParts[] = {
     {"blob", renderer::kBlobScript, AddBlobNatives},
     {"FormData", renderer::kFormDataScript, nullptr},
     {"geometry", renderer::kGeometryScript, nullptr},
+    {"streams", renderer::kStreamsScript, AddStreamsNatives},
+    {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives},
 };
 
 std::string Describe(v8::Isolate* isolate, const v8::TryCatch& try_catch) {
