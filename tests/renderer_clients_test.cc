@@ -147,5 +147,18 @@ TEST_F(RendererClientsTest, PreloadSetsAndRemovesCrashKeys) {
             "TypeError\n");
 }
 
+// A page whose application gives it Node has `process` (of the renderer type) and a `require`
+// of Node's modules, and reads a file beside it with fs; a page without, by its setting or by
+// default, sees neither. A renderer that dies while its page loads ends the application's wait.
+TEST_F(RendererClientsTest, OnlyAPageGivenNodeHasRequireAndProcess) {
+  const ProcessResult result = Run("node_pages");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "with node: function | object | string | renderer | read through fs\n"
+            "without: undefined | undefined | no process | no type | none\n"
+            "default: undefined | undefined | no process | no type | none\n"
+            "crashing: renderer gone (crashed)\n");
+}
+
 }  // namespace
 }  // namespace brindlex

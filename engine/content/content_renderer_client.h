@@ -22,6 +22,10 @@ class ContentRendererClient {
  public:
   virtual ~ContentRendererClient() = default;
 
+  // The render thread is about to make the script engine's platform and isolate: the embedder's
+  // per-process set-up that the script engine must come after (a script runtime's own process
+  // state, which every context later made reads) runs here, once, before any script context.
+  virtual void RenderThreadWillStartScriptEngine() {}
   // The render thread, its isolate and its channel are up; no frame exists yet.
   virtual void RenderThreadStarted() {}
   // The render thread is ending: its frames are gone, its isolate (entered, and locked) is still

@@ -125,6 +125,7 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   params.net_error = handle->GetNetErrorCode();
   if (PageContents* page = handle->GetPageContents()) {
     params.context_isolation = page->GetWebPreferences().context_isolation;
+    params.node_integration = page->GetWebPreferences().node_integration;
     params.preload_script_path = page->GetWebPreferences().preload_script_path;
     params.media = page->GetMediaValues();
     params.user_agent = page->GetUserAgent();

@@ -69,6 +69,7 @@ struct CommitNavigationParams {
   // The page's preferences that the renderer reads (web_preferences.h). TODO: the others, as
   // the renderer comes to read them.
   bool context_isolation = false;
+  bool node_integration = false;
   std::string preload_script_path;
   // What the document's navigator.userAgent says: the agent its page's requests send.
   std::string user_agent;

@@ -56,6 +56,9 @@ struct WebPreferences {
   // The embedder's scripts of the page run in an isolated world of their own (the renderer reads
   // it, see RenderFrame::GetWebPreferences()).
   bool context_isolation = false;
+  // The embedder gives the page's scripts a Node environment of their own (the renderer reads
+  // it as context_isolation).
+  bool node_integration = false;
   // The embedder's script that runs in each main frame's document before the document's own
   // scripts (a file path; empty for none). The renderer reads it as context_isolation.
   std::string preload_script_path;

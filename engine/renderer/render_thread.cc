@@ -33,6 +33,8 @@ RenderThread::RenderThread(ipc::MessagePipeHandle pipe, base::OnceClosure quit)
     : task_runner_(base::SingleThreadTaskRunner::GetCurrentDefault()), receiver_(this) {
   CHECK(!g_render_thread);
   g_render_thread = this;
+  if (ContentClient* client = GetContentClient(); client && client->renderer())
+    client->renderer()->RenderThreadWillStartScriptEngine();
   CreateIsolate();
 
   channel_ = std::make_unique<ipc::AssociatedInterfaceChannel>(

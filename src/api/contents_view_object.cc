@@ -8,7 +8,6 @@
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "src/api/contents_object_impl.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
@@ -123,8 +122,14 @@ void InitializeContentsViewModule(v8::Local<v8::Object> exports,
                                   v8::Local<v8::Value> module,
                                   v8::Local<v8::Context> context,
                                   void* priv) {
-  ExportModuleClass(context, exports, kContentsViewTypeName,
-                    ContentsViewObject::GetClassTemplate(context->GetIsolate()));
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> constructor;
+  CHECK(ContentsViewObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
+      << "cannot make the contents view class ";
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kContentsViewTypeName),
+                           constructor)
+      .Check();
 }
 
 }  // namespace brindlex

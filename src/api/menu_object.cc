@@ -14,7 +14,6 @@
 #include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/event_emitter.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
@@ -394,8 +393,9 @@ void InitializeMenuModule(v8::Local<v8::Object> exports,
                           v8::Local<v8::Context> context,
                           void* priv) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> constructor =
-      MakeModuleClass(context, MenuObject::GetClassTemplate(isolate), kMenuClassName);
+  v8::Local<v8::Function> constructor;
+  CHECK(MenuObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
+      << "cannot make the menu class ";
   v8_helpers::Dictionary statics(isolate, constructor);
   SetScriptMethod(statics, kSetApplicationMenuName, &SetApplicationMenu);
   SetScriptMethod(statics, kGetApplicationMenuName, &GetApplicationMenu);
@@ -408,7 +408,7 @@ void InitializeMenuModule(v8::Local<v8::Object> exports,
     LOG(ERROR) << "the menu library could not be installed: "
                << (try_catch.HasCaught() ? try_catch.GetStackTrace() : "not built in");
   }
-  ExportModuleClass(context, exports, kMenuClassName, constructor);
+  exports->Set(context, v8_helpers::StringToV8(isolate, kMenuClassName), constructor).Check();
 }
 
 void RegisterMenuModule(MenuObjectFactory factory) {

@@ -12,7 +12,6 @@
 #include "src/api/contents_object_impl.h"
 #include "src/api/window_object.h"
 #include "src/bindings/geometry_converter.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/private_value.h"
 #include "src/bindings/script_dictionary.h"
@@ -216,8 +215,13 @@ void InitializePageViewModule(v8::Local<v8::Object> exports,
                               v8::Local<v8::Value> module,
                               v8::Local<v8::Context> context,
                               void* priv) {
-  ExportModuleClass(context, exports, kPageViewTypeName,
-                    PageViewObject::GetClassTemplate(context->GetIsolate()));
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> constructor;
+  CHECK(PageViewObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
+      << "cannot make the page view class ";
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kPageViewTypeName), constructor)
+      .Check();
 }
 
 }  // namespace brindlex

@@ -19,7 +19,6 @@
 #include "src/api/window_module.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/private_value.h"
 #include "src/bindings/script_dictionary.h"
@@ -434,14 +433,18 @@ void InitializePageWindowModule(v8::Local<v8::Object> exports,
                                 v8::Local<v8::Context> context,
                                 void* priv) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> constructor =
-      MakeModuleClass(context, PageWindowObject::GetClassTemplate(isolate), kPageWindowTypeName);
+  v8::Local<v8::Function> constructor;
+  CHECK(PageWindowObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
+      << "cannot make the page window class ";
   // The window class's static functions (the window of an id, every window) answer for page
   // windows too: the class inherits them as a derived class of the language would.
   v8::Local<v8::Function> window_constructor;
   if (WindowClassTemplate(isolate)->GetFunction(context).ToLocal(&window_constructor))
     constructor->SetPrototype(context, window_constructor).Check();
-  ExportModuleClass(context, exports, kPageWindowTypeName, constructor);
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kPageWindowTypeName),
+                           constructor)
+      .Check();
 }
 
 void RegisterPageWindowModule() {

@@ -6,7 +6,6 @@
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "src/api/image_converter.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/wrapper_binding.h"
 
@@ -43,8 +42,14 @@ void InitializePictureViewModule(v8::Local<v8::Object> exports,
                                  v8::Local<v8::Value> module,
                                  v8::Local<v8::Context> context,
                                  void* priv) {
-  ExportModuleClass(context, exports, kPictureViewTypeName,
-                    PictureViewObject::GetClassTemplate(context->GetIsolate()));
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> constructor;
+  CHECK(PictureViewObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
+      << "cannot make the picture view class ";
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kPictureViewTypeName),
+                           constructor)
+      .Check();
 }
 
 }  // namespace brindlex

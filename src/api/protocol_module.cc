@@ -8,7 +8,6 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
 #include "src/api/protocol_object.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
 #include "src/browser/lifecycle_controller.h"
@@ -118,8 +117,10 @@ void InitializeProtocolModule(v8::Local<v8::Object> exports,
                               v8::Local<v8::Context> context,
                               void* priv) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> protocol_class = ExportModuleClass(
-      context, exports, kProtocolTypeName, ProtocolObject::GetClassTemplate(isolate));
+  v8::Local<v8::Function> protocol_class;
+  if (!ProtocolObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&protocol_class))
+    return;
+  exports->Set(context, v8_helpers::StringToV8(isolate, kProtocolTypeName), protocol_class).Check();
   v8_helpers::Dictionary dictionary(isolate, exports);
   SetScriptMethod(dictionary, kRegisterSchemesAsPrivilegedFunction, &RegisterSchemesAsPrivileged);
   SetScriptMethod(dictionary, kGetStandardSchemesFunction, &GetStandardSchemes);

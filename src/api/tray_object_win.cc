@@ -16,7 +16,6 @@
 #include "src/bindings/event_emission.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/geometry_converter.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/wrapper_binding.h"
@@ -374,8 +373,11 @@ void InitializeTrayModule(v8::Local<v8::Object> exports,
                           v8::Local<v8::Value> module,
                           v8::Local<v8::Context> context,
                           void* priv) {
-  ExportModuleClass(context, exports, kTrayClassName,
-                    TrayObject::GetClassTemplate(context->GetIsolate()));
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> constructor;
+  CHECK(TrayObject::GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
+      << "cannot make the tray class ";
+  exports->Set(context, v8_helpers::StringToV8(isolate, kTrayClassName), constructor).Check();
 }
 
 void RegisterTrayModule(NotificationAreaIconFactory factory) {

@@ -16,7 +16,6 @@
 #include "src/api/window_object.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/geometry_converter.h"
-#include "src/bindings/module_class_export.h"
 #include "src/bindings/object_template_builder.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
@@ -412,12 +411,15 @@ void InitializeWindowModule(v8::Local<v8::Object> exports,
   // The application decides what the last window's close does (it quits, unless the script
   // listens): it must observe the lifecycle as soon as windows can exist.
   GetApplicationObject();
-  v8::Local<v8::Function> constructor =
-      MakeModuleClass(context, WindowClassTemplate(isolate), kWindowTypeName);
+  v8::Local<v8::Function> constructor;
+  CHECK(WindowClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor))
+      << "cannot make the window class ";
   v8_helpers::Dictionary statics(isolate, constructor);
   SetScriptMethod(statics, kWindowFromIdName, &FromId);
   SetScriptMethod(statics, kWindowGetAllName, &GetAllWindows);
-  ExportModuleClass(context, exports, kWindowTypeName, constructor);
+  exports
+      ->CreateDataProperty(context, v8_helpers::StringToV8(isolate, kWindowTypeName), constructor)
+      .Check();
 }
 
 void RegisterWindowModule() {

@@ -11,6 +11,7 @@
 #include "engine/v8/converter.h"
 #include "src/common/scheme_list_switches.h"
 #include "src/renderer/frame_context_observer.h"
+#include "src/renderer/page_node_environments.h"
 #include "src/renderer/preload_runner.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/renderer_message_hook.h"
@@ -61,15 +62,23 @@ v8::Local<v8::Context> RendererClientBase::RuntimeScriptContextOf(content::Rende
   return frame->GetMainWorldContext();
 }
 
+void RendererClientBase::RenderThreadWillStartScriptEngine() {
+  node_integration_ = PageNodeEnvironments::InitializeNodeForProcess();
+}
+
 void RendererClientBase::RenderThreadStarted() {
   content::RenderThread* thread = content::RenderThread::Get();
   // The runtime's native objects keep their class templates here.
   per_isolate_data_ =
       std::make_unique<v8_helpers::PerIsolateData>(thread->isolate(), thread->task_runner());
+  if (node_integration_)
+    node_environments_ = std::make_unique<PageNodeEnvironments>(std::move(node_integration_));
 }
 
 void RendererClientBase::RenderThreadWillExit() {
-  // The native objects' class templates and callback holders go with the isolate they live in.
+  // The pages' environments, and the native objects' class templates and callback holders, go
+  // with the isolate they live in.
+  node_environments_.reset();
   per_isolate_data_.reset();
 }
 
@@ -93,12 +102,22 @@ void RendererClientBase::DidCreateScriptContext(content::RenderFrame* render_fra
   // The application's preload runs in every main frame's document, and its messaging module
   // takes the place of the provisional global there. Elsewhere a remote page never reaches the
   // main process's messaging.
+  // A page that the application gives Node has it before its preload runs.
+  if (node_environments_ && PageNodeEnvironments::WantsNode(render_frame))
+    node_environments_->CreateFor(render_frame, context);
   const bool runs_preload =
       !render_frame->parent() && !render_frame->GetWebPreferences().preload_script_path.empty();
   if (runs_preload)
     RunPreloadScript(render_frame, context);
   else if (ShowsApplicationOwnPage(render_frame))
     InstallMessagingHook(render_frame, context);
+}
+
+void RendererClientBase::WillReleaseScriptContext(content::RenderFrame* render_frame,
+                                                  v8::Local<v8::Context> context,
+                                                  int world_id) {
+  if (node_environments_)
+    node_environments_->ReleaseFor(context);
 }
 
 void RendererClientBase::InstallMessagingHook(content::RenderFrame* render_frame,

@@ -42,6 +42,9 @@ class RenderFrame;
 
 namespace brindlex {
 
+class NodeIntegration;
+class PageNodeEnvironments;
+
 inline constexpr std::string_view kPageMessagingGlobal = "brindlexIpc";
 inline constexpr std::string_view kPageMessagingIpcKey = "ipc";
 // The isolated world of the runtime's page-side scripts.
@@ -62,9 +65,13 @@ class RendererClientBase : public content::ContentRendererClient {
   void RenderThreadStarted() override;
   void RenderThreadWillExit() override;
   void RenderFrameCreated(content::RenderFrame* render_frame) override;
+  void RenderThreadWillStartScriptEngine() override;
   void DidCreateScriptContext(content::RenderFrame* render_frame,
                               v8::Local<v8::Context> context,
                               int world_id) override;
+  void WillReleaseScriptContext(content::RenderFrame* render_frame,
+                                v8::Local<v8::Context> context,
+                                int world_id) override;
 
  private:
   // Gives `context` (the runtime's world of a page of the application's own) the page-side
@@ -73,6 +80,11 @@ class RendererClientBase : public content::ContentRendererClient {
                                    v8::Local<v8::Context> context);
 
   std::unique_ptr<v8_helpers::PerIsolateData> per_isolate_data_;
+  // Node's per-process state, set up before the render thread's isolate; handed to
+  // node_environments_ once the thread has started.
+  std::unique_ptr<NodeIntegration> node_integration_;
+  // Made with the render thread, gone before its isolate.
+  std::unique_ptr<PageNodeEnvironments> node_environments_;
 };
 
 }  // namespace brindlex

@@ -153,6 +153,18 @@ class ScriptRun {
     PassAndSucceed(result);
   }
 
+  // Run() as a task of its own: the reactions to the settled promise run before the task ends,
+  // as after any task of the page, rather than whenever script next runs.
+  void RunAsTask() {
+    Run();
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = caller_context_.Get(isolate_);
+    if (v8::MicrotaskQueue* queue = context->GetMicrotaskQueue())
+      queue->PerformCheckpoint(isolate_);
+    else
+      isolate_->PerformMicrotaskCheckpoint();
+  }
+
   // Rejects with `message` (the completion function hears of it first).
   void Fail(const std::string& message) {
     v8::HandleScope handle_scope(isolate_);
@@ -496,8 +508,8 @@ void RendererFrameObject::ExecuteJavaScriptInWorld(v8_helpers::Arguments* argume
   // that waits on scripts of the embedder, the blocking one cannot hold the page's load.
   if (mode == kAsynchronousMode || mode == kAsynchronousBlockingLoadMode) {
     content::RenderThread::Get()->task_runner()->PostTask(
-        FROM_HERE,
-        base::BindOnce([](std::unique_ptr<ScriptRun> later) { later->Run(); }, std::move(run)));
+        FROM_HERE, base::BindOnce([](std::unique_ptr<ScriptRun> later) { later->RunAsTask(); },
+                                  std::move(run)));
     return;
   }
   run->Run();

@@ -45,6 +45,7 @@ void PageWebSettings::Reset() {
   safe_dialogs_ = false;
   dialog_suppression_message_.reset();
   context_isolation_ = false;
+  node_integration_ = false;
   preload_.clear();
 }
 
@@ -65,6 +66,7 @@ void PageWebSettings::Merge(const ScriptDictionary& options) {
   if (options.Get(kWebSettingsSafeDialogsMessageKey, &suppression_message))
     dialog_suppression_message_ = std::move(suppression_message);
   options.Get(kWebSettingsContextIsolationKey, &context_isolation_);
+  options.Get(kWebSettingsNodeIntegrationKey, &node_integration_);
   options.Get(kWebSettingsPreloadKey, &preload_);
   bool transparent = false;
   if (options.Get(kWebSettingsTransparentKey, &transparent) && transparent)
@@ -91,6 +93,7 @@ void ApplyPageWebSettings(const PageWebSettings& settings,
   prefs->javascript_can_access_clipboard = settings.clipboard_access();
   prefs->dom_paste_enabled = settings.clipboard_access();
   prefs->context_isolation = settings.context_isolation();
+  prefs->node_integration = settings.node_integration();
   prefs->preload_script_path = settings.preload();
   // TODO: the record's fonts and sizes, and the renderer's preferences, once the record has them.
   static_cast<void>(renderer_prefs);

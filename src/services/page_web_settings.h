@@ -71,6 +71,9 @@ static_assert(kWebSettingsDisableDialogsKey.size() == 14 &&
 // The runtime's own scripts of the page (its messaging object, the main process's messages) live
 // in an isolated world of their own, apart from the page's scripts.
 inline constexpr std::string_view kWebSettingsContextIsolationKey = "contextIsolation";
+// The page's scripts (the runtime's world's, when the page is isolated) get Node: `require`,
+// `process` and Node's modules. Off unless the application asks.
+inline constexpr std::string_view kWebSettingsNodeIntegrationKey = "nodeIntegration";
 // The path of the application's script that runs in the page before the page's own scripts (in
 // the runtime's world when the page is isolated).
 inline constexpr std::string_view kWebSettingsPreloadKey = "preload";
@@ -112,6 +115,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
     return dialog_suppression_message_;
   }
   bool context_isolation() const { return context_isolation_; }
+  bool node_integration() const { return node_integration_; }
   // Empty: no preload script.
   const std::string& preload() const { return preload_; }
 
@@ -133,6 +137,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool safe_dialogs_ = false;
   std::optional<std::string> dialog_suppression_message_;
   bool context_isolation_ = false;
+  bool node_integration_ = false;
   std::string preload_;
 };
 

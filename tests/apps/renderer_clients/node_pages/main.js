@@ -1,0 +1,43 @@
+// Pages with and without Node: one whose application gives it Node reads a file with fs and its
+// process' versions; one without sees neither require nor process. Prints each title and quits;
+// a renderer that dies or a load that fails is printed as such and ends the wait as well.
+const path = require('path');
+const { app, webContents } = require('brindlex');
+
+const cases = [
+  { name: 'with node', nodeIntegration: true },
+  { name: 'without', nodeIntegration: false },
+  { name: 'default' },
+  // Its page ends its own renderer with the signal of a failed check, mid-load.
+  { name: 'crashing', nodeIntegration: true, search: '?crash' },
+];
+
+function run({ name, search = '', ...settings }) {
+  return new Promise((settle) => {
+    // The pages share a renderer: a page that is done hears no more of it.
+    let done = false;
+    const resolve = () => { done = true; settle(); };
+    const print = (line) => { if (!done) console.log(line); };
+    const contents = new webContents.WebContents({ show: false, ...settings });
+    contents.on('console-message', (event, level, message) => print(`${name} console ${message}`));
+    contents.on('did-finish-load', () => {
+      print(`${name}: ${contents.getTitle()}`);
+      resolve();
+    });
+    contents.on('render-process-gone', (event, details) => {
+      print(`${name}: renderer gone (${details.reason})`);
+      resolve();
+    });
+    contents.on('did-fail-load', (event, code, description) => {
+      print(`${name}: load failed ${code} ${description}`);
+      resolve();
+    });
+    contents.loadURL('file://' + path.join(__dirname, 'page.html') + search);
+  });
+}
+
+app.whenReady().then(async () => {
+  for (const testCase of cases)
+    await run(testCase);
+  app.quit();
+});
