@@ -75,6 +75,17 @@ TEST_F(HostilePagesTest, FileDocumentsReadOtherFilesOnlyWhenTheirPageAllowsIt) {
             "another file's secret | its element's document reached | blank frame written\n");
 }
 
+// A frame whose navigation ends without a document (a scheme another program handles, or one
+// nobody does) keeps its initial empty document, and its page's load does not wait for it.
+TEST_F(HostilePagesTest, FramesOfOtherProgramsSchemesLetThePageFinish) {
+  const ProcessResult result = Run("external-scheme-frames");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "loaded: mailto:someone@example.com shows about:blank | unknownscheme:anything shows "
+            "about:blank | about:blank shows about:blank\n"
+            "finished\n");
+}
+
 // Only the application's own pages reach the main process's messaging: a remote page, its frames
 // and a data: document get no messaging global.
 TEST_F(HostilePagesTest, OnlyTheApplicationsOwnPagesGetTheMessagingGlobal) {

@@ -150,7 +150,7 @@ Navigator::~Navigator() = default;
 
 void Navigator::Navigate(FrameTreeNode* node, const LoadURLParams& params, int pending_entry_id) {
   if (node->navigation_handle())
-    FinishWithoutCommit(node, net::ERR_ABORTED);
+    DropNavigation(node, net::ERR_ABORTED);
 
   auto handle =
       std::make_unique<NavigationHandle>(node, params.url, params.transition_type,
@@ -789,6 +789,21 @@ bool Navigator::HasNavigationWaitingForResponse() const {
 }
 
 void Navigator::FinishWithoutCommit(FrameTreeNode* node, int net_error) {
+  const int node_id = node->frame_tree_node_id();
+  base::WeakPtr<Navigator> self = weak_factory_.GetWeakPtr();
+  DropNavigation(node, net_error);
+  if (!self)
+    return;
+  // An observer may have started another navigation of the frame: the renderer waits for that.
+  FrameTreeNode* still_there = page_contents_->FindNode(node_id);
+  if (!still_there || still_there->navigation_handle())
+    return;
+  FrameHost* current = still_there->current_frame_host();
+  if (current && current->IsRenderFrameLive() && current->GetProcess()->renderer())
+    current->GetProcess()->renderer()->NavigationEndedWithoutCommit(current->GetRoutingID());
+}
+
+void Navigator::DropNavigation(FrameTreeNode* node, int net_error) {
   std::unique_ptr<NavigationHandle> navigation = node->TakeNavigation();
   if (!navigation)
     return;

@@ -119,8 +119,12 @@ class Navigator {
   // Chooses the host (a new speculative one for another site), then commits when it is live.
   void PickHostAndCommit(FrameTreeNode* node);
   void CommitIn(FrameTreeNode* node, FrameHost* host);
-  // Ends the node's navigation without a commit.
+  // Ends the node's navigation without a commit, and tells its frame's renderer that no document
+  // comes (a sub-frame's parent would otherwise wait for its load forever).
   void FinishWithoutCommit(FrameTreeNode* node, int net_error);
+  // Ends the node's navigation without a commit, for a new one that replaces it: the frame's
+  // renderer waits on, for the new one.
+  void DropNavigation(FrameTreeNode* node, int net_error);
   // The navigation's URL has a scheme of the platform's: the browser client may hand it over.
   void HandOverToExternalProtocol(FrameTreeNode* node);
   void DeleteFrameHost(std::unique_ptr<FrameHost> host);

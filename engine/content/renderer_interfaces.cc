@@ -38,6 +38,7 @@ enum RendererId : uint32_t {
   kDeliverWindowMessageId,
   kDispatchMouseEventId,
   kNotifyUserActivationId,
+  kNavigationEndedWithoutCommitId,
 };
 
 enum RendererHostId : uint32_t {
@@ -213,6 +214,9 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "PointerLockResponse", .id = kPointerLockResponseId, .params = &kTwoInts},
     {.name = "PointerLockLost", .id = kPointerLockLostId, .params = &kRoutingId},
     {.name = "NotifyUserActivation", .id = kNotifyUserActivationId, .params = &kRoutingId},
+    {.name = "NavigationEndedWithoutCommit",
+     .id = kNavigationEndedWithoutCommitId,
+     .params = &kRoutingId},
     {.name = "KeyboardLockResponse", .id = kKeyboardLockResponseId, .params = &kTwoInts},
     {.name = "DispatchKeyboardEvent",
      .id = kDispatchKeyboardEventId,
@@ -672,6 +676,10 @@ void RendererProxy::NotifyUserActivation(int32_t routing_id) {
   Send(client_, RoutingIdMessage(kNotifyUserActivationId, 0, routing_id));
 }
 
+void RendererProxy::NavigationEndedWithoutCommit(int32_t routing_id) {
+  Send(client_, RoutingIdMessage(kNavigationEndedWithoutCommitId, 0, routing_id));
+}
+
 void RendererProxy::KeyboardLockResponse(int32_t routing_id, bool allowed) {
   Send(client_, TwoIntsMessage(kKeyboardLockResponseId, routing_id, allowed ? 1 : 0));
 }
@@ -802,6 +810,9 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       return true;
     case kNotifyUserActivationId:
       impl->NotifyUserActivation(params.GetInt32(8));
+      return true;
+    case kNavigationEndedWithoutCommitId:
+      impl->NavigationEndedWithoutCommit(params.GetInt32(8));
       return true;
     case kKeyboardLockResponseId:
       impl->KeyboardLockResponse(params.GetInt32(8), params.GetInt32(12) != 0);

@@ -239,6 +239,10 @@ class Renderer {
   // The frame and every child it has go; their documents are not unloaded first.
   virtual void DeleteFrame(int32_t routing_id) = 0;
   virtual void CommitNavigation(int32_t routing_id, const CommitNavigationParams& params) = 0;
+  // The frame's navigation ended without a document (handed to another program, a download,
+  // stopped or refused): the frame keeps the document it has, or gets its initial empty one, and
+  // its parent's load no longer waits for it.
+  virtual void NavigationEndedWithoutCommit(int32_t routing_id) = 0;
   // Runs the document's beforeunload listeners; answers whether the page lets the unload go on.
   virtual void DispatchBeforeUnload(int32_t routing_id, BoolCallback callback) = 0;
   // Runs pagehide and unload in the frame and its children; answers when done.
@@ -499,6 +503,7 @@ class RendererProxy : public Renderer {
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
   void NotifyUserActivation(int32_t routing_id) override;
+  void NavigationEndedWithoutCommit(int32_t routing_id) override;
   void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
   void DispatchKeyboardEvent(int32_t routing_id,
                              const KeyboardEventParams& event,

@@ -995,6 +995,18 @@ void RenderFrame::CommitInitialDocument() {
   RunParse();
 }
 
+void RenderFrame::NavigationEndedWithoutCommit() {
+  if (!awaiting_commit_)
+    return;
+  awaiting_commit_ = false;
+  if (!has_document_) {
+    CommitInitialDocument();
+    return;
+  }
+  if (parent_)
+    parent_->MaybeFinishLoad();
+}
+
 void RenderFrame::InstallDocument(std::unique_ptr<renderer::DomNode> document) {
   ReleaseContexts();
   // The children of the old document go with it.

@@ -165,6 +165,9 @@ class RenderFrame {
   const WebPreferences& GetWebPreferences() const { return web_prefs_; }
   // A document without a navigation: the initial empty document of an <iframe> without a source.
   void CommitInitialDocument();
+  // The navigation the frame waited for brought no document: a frame that has none yet gets its
+  // initial empty one, and its parent's load stops waiting for it.
+  void NavigationEndedWithoutCommit();
   // What the document's media queries answer from (matchMedia): what its commit brought, or for
   // an initial empty document its parent's, until the main process sends new values.
   const mojom::MediaValues& media_values() const { return media_values_; }

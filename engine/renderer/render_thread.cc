@@ -444,6 +444,11 @@ void RenderThread::NotifyUserActivation(int32_t routing_id) {
   CallFrameHook(routing_id, "userActivated", {});
 }
 
+void RenderThread::NavigationEndedWithoutCommit(int32_t routing_id) {
+  if (RenderFrame* frame = FindFrame(routing_id))
+    frame->NavigationEndedWithoutCommit();
+}
+
 void RenderThread::KeyboardLockResponse(int32_t routing_id, bool allowed) {
   v8::HandleScope handle_scope(isolate_);
   CallFrameHook(routing_id, "keyboardLockResult", {v8::Boolean::New(isolate_, allowed)});

@@ -104,6 +104,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
   void NotifyUserActivation(int32_t routing_id) override;
+  void NavigationEndedWithoutCommit(int32_t routing_id) override;
   void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
   void DispatchKeyboardEvent(int32_t routing_id,
                              const mojom::KeyboardEventParams& event,

@@ -154,6 +154,10 @@ void TestRenderer::NotifyUserActivation(int32_t routing_id) {
   received_.user_activations.push_back(routing_id);
 }
 
+void TestRenderer::NavigationEndedWithoutCommit(int32_t routing_id) {
+  received_.navigations_ended_without_commit.push_back(routing_id);
+}
+
 void TestRenderer::KeyboardLockResponse(int32_t routing_id, bool allowed) {
   received_.keyboard_lock_responses.emplace_back(routing_id, allowed);
 }

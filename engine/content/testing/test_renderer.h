@@ -61,6 +61,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
     std::vector<std::pair<int32_t, int32_t>> pointer_lock_responses;
     int pointer_lock_lost = 0;
     std::vector<int32_t> user_activations;
+    std::vector<int32_t> navigations_ended_without_commit;
     std::vector<std::pair<int32_t, bool>> keyboard_lock_responses;
     std::vector<mojom::KeyboardEventParams> keyboard_events;
     std::vector<float> wheel_deltas_y;
@@ -92,6 +93,7 @@ class TestRenderer : public mojom::Renderer, public RendererConnection {
   void PointerLockResponse(int32_t routing_id, int32_t result) override;
   void PointerLockLost(int32_t routing_id) override;
   void NotifyUserActivation(int32_t routing_id) override;
+  void NavigationEndedWithoutCommit(int32_t routing_id) override;
   void KeyboardLockResponse(int32_t routing_id, bool allowed) override;
   void DispatchKeyboardEvent(int32_t routing_id,
                              const mojom::KeyboardEventParams& event,
