@@ -1,7 +1,7 @@
-// Black-box tests of the desktop's dialogs, menus and tray icons: the built `brindlex`, started
-// with the test switches whose modules answer the platform's dialogs, choose menu items and act
-// on tray icons as a user and the shell would, runs the applications under apps/desktop and prints
-// what each call answered and what each dialog, menu or icon showed.
+// Black-box tests of the desktop's dialogs, menus, tray icons and clipboard: the built `brindlex`,
+// started with the test switches whose modules answer the platform's dialogs, choose menu items and
+// act on tray icons as a user and the shell would, runs the applications under apps/desktop and
+// prints what each call answered and what each dialog, menu or icon showed.
 #include <string>
 #include <vector>
 
@@ -21,12 +21,15 @@ constexpr char kAppsDir[] = BRINDLEX_DESKTOP_APPS_DIR;
 // src/platform_win/testing/injected_window_messages.h.
 constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing";
 constexpr char kInjectedWindowMessages[] = "--injected-window-messages-for-testing";
+// src/api/testing/clipboard_testing.h: another application's clipboard data.
+constexpr char kClipboardTesting[] = "--clipboard-testing";
 
 class DesktopTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
-    return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs, kInjectedWindowMessages,
-                                   base::FilePath(kAppsDir).Append(app).value()});
+    return RunInHome(kExecutable,
+                     {"brindlex", kScriptAnsweredDialogs, kInjectedWindowMessages,
+                      kClipboardTesting, base::FilePath(kAppsDir).Append(app).value()});
   }
 };
 
@@ -180,6 +183,65 @@ TEST_F(DesktopTest, TrayIconsTurnTheShellsEventsIntoTheirOwn) {
             "destroyed true, icons 2 -> 1\n"
             "a destroyed tray: Error: Tray is destroyed\n")
       << Describe(result);
+}
+
+// Every format goes on the clipboard and comes back, alone and several in one write; the
+// selection buffer is its own; what another application leaves (8-bit text, HTML offsets of its
+// own, a custom format's map) reads as the formats say; bad names, sizes and arguments throw and
+// write nothing.
+TEST_F(DesktopTest, ClipboardFormatsRoundTrip) {
+  const ProcessResult result = Run("clipboard");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "image before ready: Error: readImage() cannot be called in the main process before the app "
+      "is ready.\n"
+      "text: \"héllo ☃\" formats [\"text/plain\"]\n"
+      "rtf: \"{\\\\rtf1 hi}\" formats [\"text/rtf\"]\n"
+      "html: \"<b>bold é☃</b>\" formats [\"text/html\"]\n"
+      "bookmark: {\"title\":\"Home\",\"url\":\"https://example.test/\"} formats "
+      "[\"text/x-bookmark\"]\n"
+      "buffer: [0,1,2,255] formats [\"application/x-brindlex\"]\n"
+      "image: {\"width\":2,\"height\":2} same pixels true formats [\"image/png\"]\n"
+      "null image leaves the clipboard: [\"image/png\"]\n"
+      "write all: [\"text/plain\",\"text/x-bookmark\",\"text/rtf\",\"text/html\",\"image/png\"] "
+      "https://example.test/a {\"title\":\"A\",\"url\":\"https://example.test/a\"} r <i>h</i> 2\n"
+      "has: true,true,true,false\n"
+      "bookmark without text, html not a text: "
+      "[\"text/plain\",\"text/x-bookmark\",\"text/rtf\",\"text/html\",\"image/png\"]\n"
+      "empty write leaves the clipboard: "
+      "[\"text/plain\",\"text/x-bookmark\",\"text/rtf\",\"text/html\",\"image/png\"]\n"
+      "type \"selection\": \"selected\"\n"
+      "type \"Selection\": \"\"\n"
+      "type \"selection \": \"\"\n"
+      "type \"clipboard\": \"\"\n"
+      "type 7: \"\"\n"
+      "type undefined: \"\"\n"
+      "selection cleared: []\n"
+      "8-bit text: plain 8-bit formats [\"text/plain;charset=ansi\"]\n"
+      "html fragment: \"ABCDEFGHIJ\"\n"
+      "html end before start: \"FGHIJ</p></html>\"\n"
+      "html start past the end: \"\"\n"
+      "html without a header: <p>no header</p>\n"
+      "read web application/x-note: \"note body\"\n"
+      "read Web Custom Format0: \"note body\"\n"
+      "read application/x-none: \"\"\n"
+      "find text: \"\" no error: undefined\n"
+      "writeBuffer string: Error: buffer must be a node Buffer\n"
+      "writeBuffer one argument: TypeError: Not enough arguments were given\n"
+      "NUL in a name: TypeError: Argument 1 has the wrong type: expected a format name of 1 to 255 "
+      "characters without NUL, got a string\n"
+      "empty name: TypeError: Argument 1 has the wrong type: expected a format name of 1 to 255 "
+      "characters without NUL, got a string\n"
+      "long name: TypeError: Argument 1 has the wrong type: expected a format name of 1 to 255 "
+      "characters without NUL, got a string\n"
+      "longest name: no error: false\n"
+      "huge data: Error: The clipboard keeps at most 64 MiB under one format\n"
+      "write a number: TypeError: Argument 1 has the wrong type: expected an object, got a number\n"
+      "writeText nothing: TypeError: Not enough arguments were given\n"
+      "writeImage a number: TypeError: Argument 1 has the wrong type: expected an Image or a file "
+      "path, got a number\n"
+      "after bad input: [\"application/web-custom-format-map\",\"Web Custom Format0\"]\n");
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "src/api/desktop_modules.h"
 
+#include "src/api/clipboard_module.h"
 #include "src/api/power_events_object.h"
 
 namespace brindlex {
 
 void RegisterDesktopModules() {
   RegisterPowerEventsModule();
+}
+
+void RegisterCommonDesktopModules() {
+  RegisterClipboardModule();
 }
 
 }  // namespace brindlex

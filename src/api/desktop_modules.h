@@ -1,4 +1,4 @@
-// The desktop integration modules of the main process: power events, and the others of the
+// The desktop integration modules: power events and the clipboard, and the others of the
 // system's desktop as they come. One place registers them all, so that the start-up code names
 // them once.
 //
@@ -9,6 +9,9 @@
 namespace brindlex {
 
 void RegisterDesktopModules();
+// The desktop modules of every process (the clipboard). Once, in main(), before any process
+// registers its built-in modules.
+void RegisterCommonDesktopModules();
 
 }  // namespace brindlex
 

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
   brindlex::RegisterCommandLineModule();
   brindlex::RegisterEnvironmentModule();
   brindlex::RegisterNetworkUtilitiesModule();
+  brindlex::RegisterCommonDesktopModules();
   brindlex::ApplicationPlatform platform;
   platform.preferred_languages = &brindlex::GetPreferredLanguages;
   platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;

@@ -1,11 +1,13 @@
 #include "src/platform_win/testing/desktop_testing.h"
 
+#include "src/api/testing/clipboard_testing.h"
 #include "src/platform_win/testing/injected_power_events.h"
 
 namespace brindlex::testing {
 
 void InstallDesktopTestingIfAsked() {
   InstallInjectedPowerEventsIfAsked();
+  InstallClipboardTestingIfAsked();
 }
 
 }  // namespace brindlex::testing
