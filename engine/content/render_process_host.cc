@@ -15,6 +15,7 @@
 #include "engine/content/capture_handle_config.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
+#include "engine/content/dom_storage.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
 #include "engine/content/navigator.h"
@@ -24,6 +25,7 @@
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/permission_controller_delegate.h"
 #include "engine/content/render_process_launcher.h"
+#include "engine/content/storage_partition.h"
 #include "engine/content/testing/render_process_host_testing.h"
 #include "engine/content/url_loader_factory.h"
 #include "engine/content/url_loading.h"
@@ -494,6 +496,42 @@ void RenderProcessHost::RegisterBlobURL(int32_t routing_id,
 void RenderProcessHost::RevokeBlobURL(int32_t routing_id, const std::string& url) {
   if (FrameHost* frame = FindFrame(routing_id))
     BlobUrlRegistry::Get().Revoke(url::Url(url), frame->GetLastCommittedOrigin());
+}
+
+void RenderProcessHost::StorageCall(int32_t routing_id,
+                                    const mojom::StorageRequest& request,
+                                    StorageCallback callback) {
+  mojom::StorageAnswer answer;
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame) {
+    std::move(callback).Run(answer);
+    return;
+  }
+  // The frame's committed origin, whatever the renderer says: a page reads its own items only.
+  const url::Origin& origin = frame->GetLastCommittedOrigin();
+  if (origin.opaque()) {
+    answer.status = mojom::StorageStatus::kDenied;
+    std::move(callback).Run(answer);
+    return;
+  }
+  const std::string origin_key = origin.Serialize();
+  PageContents* page = frame->GetPageContents();
+  LocalStorageContext* local_storage = nullptr;
+  DomStorageArea* area = nullptr;
+  if (request.kind == mojom::StorageKind::kSession) {
+    area = SessionStorageNamespace::ForPage(page)->OpenArea(origin_key);
+  } else if (StoragePartition* partition =
+                 page->GetBrowserContext()->GetDefaultStoragePartition()) {
+    local_storage = partition->GetLocalStorageContext();
+    area = local_storage->OpenArea(origin_key);
+  }
+  if (area) {
+    bool changed = false;
+    answer = RunStorageOperation(area, request, &changed);
+    if (changed && local_storage)
+      local_storage->AreaChanged(origin_key);
+  }
+  std::move(callback).Run(answer);
 }
 
 ipc::AssociatedInterfaceRegistry* RenderProcessHost::GetAssociatedInterfaceRegistry() {

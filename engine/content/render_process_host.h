@@ -156,6 +156,9 @@ class RenderProcessHost : public mojom::RendererHost {
                        const std::string& type,
                        const std::string& bytes) override;
   void RevokeBlobURL(int32_t routing_id, const std::string& url) override;
+  void StorageCall(int32_t routing_id,
+                   const mojom::StorageRequest& request,
+                   StorageCallback callback) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,

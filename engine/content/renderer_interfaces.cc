@@ -89,6 +89,7 @@ enum RendererHostId : uint32_t {
   kQueryPermissionStatusId,
   kRegisterBlobURLId,
   kRevokeBlobURLId,
+  kStorageCallId,
 };
 
 // The routing id of a message of the process as a whole, which names no frame.
@@ -140,6 +141,9 @@ constexpr FieldLayout kBlobURLFields[] = {{.offset = 16, .kind = FieldKind::kTex
                                           {.offset = 24, .kind = FieldKind::kText},
                                           {.offset = 32, .kind = FieldKind::kBytes}};
 constexpr RecordLayout kBlobURL{.size = 40, .fields = kBlobURLFields};
+constexpr FieldLayout kStorageRequestFields[] = {{.offset = 24, .kind = FieldKind::kText16},
+                                                 {.offset = 32, .kind = FieldKind::kText16}};
+constexpr RecordLayout kStorageRequest{.size = 40, .fields = kStorageRequestFields};
 constexpr FieldLayout kFetchedFields[] = {{.offset = 16, .kind = FieldKind::kText},
                                           {.offset = 24, .kind = FieldKind::kBytes}};
 constexpr RecordLayout kFetched{.size = 32, .fields = kFetchedFields};
@@ -335,6 +339,11 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .sync = true},
     {.name = "RegisterBlobURL", .id = kRegisterBlobURLId, .params = &kBlobURL},
     {.name = "RevokeBlobURL", .id = kRevokeBlobURLId, .params = &kIdsAndText},
+    {.name = "StorageCall",
+     .id = kStorageCallId,
+     .params = &kStorageRequest,
+     .response = &kIdAndText16,
+     .sync = true},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
                                                  .methods = kRendererHostMethods};
@@ -1351,6 +1360,35 @@ void RendererHostProxy::RegisterBlobURL(int32_t routing_id,
   Send(client_, std::move(builder));
 }
 
+void RendererHostProxy::StorageCall(int32_t routing_id,
+                                    const StorageRequest& request,
+                                    StorageCallback callback) {
+  MessageBuilder builder(kStorageCallId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                         kStorageRequest.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, static_cast<int32_t>(request.kind));
+  builder.payload().SetInt32(16, static_cast<int32_t>(request.operation));
+  builder.payload().SetInt32(20, request.index);
+  builder.payload().SetText16(24, request.key);
+  builder.payload().SetText16(32, request.value);
+  StorageAnswer answer;
+  CallSync(client_, std::move(builder),
+           base::BindOnce(
+               [](StorageAnswer* answer, ::ipc::Message* message) {
+                 RecordReader record = RecordReader::ForPayload(message);
+                 const int32_t status = record.GetInt32(8);
+                 if (status < 0 || status > static_cast<int32_t>(StorageStatus::kUnavailable) ||
+                     !record.ReadText16(16, &answer->text)) {
+                   return false;
+                 }
+                 answer->status = static_cast<StorageStatus>(status);
+                 answer->number = record.GetInt32(12);
+                 return true;
+               },
+               &answer));
+  std::move(callback).Run(answer);
+}
+
 void RendererHostProxy::RevokeBlobURL(int32_t routing_id, const std::string& url) {
   Send(client_, IdsAndTextMessage(kRevokeBlobURLId, 0, routing_id, 0, url));
 }
@@ -1619,6 +1657,31 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
                                    responder.Send(std::move(builder));
                                  },
                                  std::move(responder)));
+      return true;
+    }
+    case kStorageCallId: {
+      StorageRequest request;
+      const int32_t kind = params.GetInt32(12);
+      const int32_t operation = params.GetInt32(16);
+      if (kind < 0 || kind > static_cast<int32_t>(StorageKind::kSession) || operation < 0 ||
+          operation > static_cast<int32_t>(StorageOperation::kClear) ||
+          !params.ReadText16(24, &request.key) || !params.ReadText16(32, &request.value)) {
+        return false;
+      }
+      request.kind = static_cast<StorageKind>(kind);
+      request.operation = static_cast<StorageOperation>(operation);
+      request.index = params.GetInt32(20);
+      impl->StorageCall(routing_id, request,
+                        base::BindOnce(
+                            [](::ipc::Responder responder, const StorageAnswer& answer) {
+                              MessageBuilder builder =
+                                  responder.MakeResponseBuilder(kIdAndText16.size);
+                              builder.payload().SetInt32(8, static_cast<int32_t>(answer.status));
+                              builder.payload().SetInt32(12, answer.number);
+                              builder.payload().SetText16(16, answer.text);
+                              responder.Send(std::move(builder));
+                            },
+                            std::move(responder)));
       return true;
     }
     case kRunScriptDialogId: {

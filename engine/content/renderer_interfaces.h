@@ -217,6 +217,43 @@ struct FindReplyParams {
   bool final_update = true;
 };
 
+// A page's call on its `localStorage` or `sessionStorage`. The main process answers for the
+// frame's committed origin, whatever the renderer believes it to be.
+enum class StorageKind : int32_t { kLocal = 0, kSession = 1 };
+enum class StorageOperation : int32_t {
+  // number: the item count.
+  kLength = 0,
+  // text: the key at `index`; kNone past the end.
+  kKey = 1,
+  // text: the value of `key`; kNone when there is none.
+  kGetItem = 2,
+  kSetItem = 3,
+  kRemoveItem = 4,
+  kClear = 5,
+};
+struct StorageRequest {
+  StorageKind kind = StorageKind::kLocal;
+  StorageOperation operation = StorageOperation::kLength;
+  int32_t index = 0;
+  std::u16string key;
+  std::u16string value;
+};
+enum class StorageStatus : int32_t {
+  kOk = 0,
+  kNone = 1,
+  // A set that would take the area past its quota; nothing changed.
+  kQuotaExceeded = 2,
+  // A document of an opaque origin, which has no storage.
+  kDenied = 3,
+  // The storage cannot be reached (its database is locked by another program, the frame went).
+  kUnavailable = 4,
+};
+struct StorageAnswer {
+  StorageStatus status = StorageStatus::kUnavailable;
+  int32_t number = 0;
+  std::u16string text;
+};
+
 class RendererProxy;
 class RendererStub;
 class RendererHostProxy;
@@ -294,10 +331,10 @@ class Renderer {
 };
 
 // Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow,
-// GetHistoryLength, GetOpener, IsWindowClosed, GetRelatedWindow and QueryPermissionStatus are
-// synchronous across processes: the proxy blocks the render thread until the answer (or a broken
-// channel, which answers -1, "cancelled", net::ERR_FAILED, -1, 1, -1, true and denied) and runs
-// the callback before it returns.
+// GetHistoryLength, GetOpener, IsWindowClosed, GetRelatedWindow, QueryPermissionStatus and
+// StorageCall are synchronous across processes: the proxy blocks the render thread until the
+// answer (or a broken channel, which answers -1, "cancelled", net::ERR_FAILED, -1, 1, -1, true,
+// denied and kUnavailable) and runs the callback before it returns.
 class RendererHost {
  public:
   static constexpr char Name_[] = "brindlex.engine.RendererHost";
@@ -378,6 +415,14 @@ class RendererHost {
                                const std::string& type,
                                const std::string& bytes) {}
   virtual void RevokeBlobURL(int32_t routing_id, const std::string& url) {}
+  // A page's storage call (StorageRequest); the render thread waits for the answer. A host that
+  // keeps no storage answers kUnavailable.
+  using StorageCallback = base::OnceCallback<void(const StorageAnswer& answer)>;
+  virtual void StorageCall(int32_t routing_id,
+                           const StorageRequest& request,
+                           StorageCallback callback) {
+    std::move(callback).Run(StorageAnswer());
+  }
   // window.close() from a page's main frame.
   virtual void RequestClose(int32_t routing_id) = 0;
   // Binds `handle` with the frame host's binder for `name` (the browser client registers them);
@@ -571,6 +616,9 @@ class RendererHostProxy : public RendererHost {
                        const std::string& type,
                        const std::string& bytes) override;
   void RevokeBlobURL(int32_t routing_id, const std::string& url) override;
+  void StorageCall(int32_t routing_id,
+                   const StorageRequest& request,
+                   StorageCallback callback) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,

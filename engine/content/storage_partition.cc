@@ -121,6 +121,12 @@ net::NetworkContextParams StoragePartition::TakeNetworkContextParams() {
   return params;
 }
 
+LocalStorageContext* StoragePartition::GetLocalStorageContext() {
+  if (!local_storage_)
+    local_storage_ = std::make_unique<LocalStorageContext>(IsInMemory() ? base::FilePath() : path_);
+  return local_storage_.get();
+}
+
 net::CookieManager* StoragePartition::GetCookieManagerForBrowserProcess() {
   if (cookie_manager_)
     return cookie_manager_.get();

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "engine/base/file_path.h"
+#include "engine/content/dom_storage.h"
 #include "engine/content/host_zoom_map.h"
 #include "engine/net/cookie_manager.h"
 #include "engine/net/network_service.h"
@@ -83,6 +84,9 @@ class StoragePartition {
   // cookies only when the context both keeps and restores them; the values encrypted when the
   // context asks for encrypted cookies); an in-memory one never writes.
   net::CookieManager* GetCookieManagerForBrowserProcess();
+  // The local storage of the partition's pages (dom_storage.h), made on first use; lives as long
+  // as the partition and writes what is pending when it goes.
+  LocalStorageContext* GetLocalStorageContext();
   // The zoom levels of the partition's pages; lives as long as the partition.
   HostZoomMap* GetHostZoomMap() { return &host_zoom_map_; }
 
@@ -92,6 +96,7 @@ class StoragePartition {
   const base::FilePath path_;
   std::optional<net::NetworkContextParams> network_context_params_;
   std::unique_ptr<net::CookieManager> cookie_manager_;
+  std::unique_ptr<LocalStorageContext> local_storage_;
   HostZoomMap host_zoom_map_;
 };
 

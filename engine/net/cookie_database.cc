@@ -1,11 +1,7 @@
 #include "engine/net/cookie_database.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -13,18 +9,12 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/base/eintr_wrapper.h"
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
 #include "engine/os_crypt/os_crypt.h"
 
 namespace net {
 namespace {
-
-constexpr std::string_view kDamagedSuffix = ".bad";
-// The files SQLite may keep beside a database; they go with it when it is moved aside.
-constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
-constexpr int kOwnerOnly = 0600;
 
 // The store has no partitions yet: its cookies are the unpartitioned ones.
 constexpr std::string_view kUnpartitioned = "";
@@ -65,27 +55,11 @@ constexpr char kInsertSql[] =
     "INSERT INTO cookies(name, value, domain, path, partition_key, creation_utc, expires_utc, "
     "is_secure, is_httponly, samesite) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
-// None (and `*rc` tells why) when `sql` does not compile against the database.
-Statement Prepare(sqlite3* db, const char* sql, int* rc) {
-  sqlite3_stmt* statement = nullptr;
-  *rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  return Statement(*rc == SQLITE_OK ? statement : nullptr);
-}
+using Statement = SqliteStatement;
 
 bool BindText(sqlite3_stmt* statement, int index, std::string_view text) {
   return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
                              SQLITE_UTF8) == SQLITE_OK;
-}
-
-// What the file itself says when SQLite cannot use it, as against a busy lock or a failing disk.
-bool IsDamage(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 int64_t MicrosecondsSinceUnixEpoch(base::Time time) {
@@ -199,32 +173,7 @@ bool BindCookie(sqlite3_stmt* insert, const CanonicalCookie& cookie, bool encryp
          sqlite3_bind_int(insert, 10, static_cast<int>(cookie.same_site)) == SQLITE_OK;
 }
 
-// Makes sure `path` is a regular file of this user's, readable by its owner only, never going
-// through a link: a link there (another program's, or planted) would have the database read,
-// written or made, and its mode changed, wherever it points. A missing file is made empty; a file
-// there already gets its mode through the descriptor opened here, so no other file is touched.
-// SQLite gives the journals it creates beside a database the database's own mode, so they are
-// owner-only too.
-bool PrepareOwnerOnlyFile(const base::FilePath& path, bool create) {
-  int fd = HANDLE_EINTR(open(path.value().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-  if (fd < 0 && errno == ENOENT && create) {
-    fd = HANDLE_EINTR(
-        open(path.value().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly));
-  }
-  if (fd < 0)
-    return false;
-  struct stat info = {};
-  const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-                      ((info.st_mode & 0777) == kOwnerOnly || fchmod(fd, kOwnerOnly) == 0);
-  close(fd);
-  return usable;
-}
-
 }  // namespace
-
-void CookieDatabase::CloseDatabase::operator()(sqlite3* db) const {
-  sqlite3_close(db);
-}
 
 CookieDatabase::CookieDatabase(base::FilePath path, bool encrypt_values)
     : path_(std::move(path)), encrypt_values_(encrypt_values) {}
@@ -267,23 +216,10 @@ bool CookieDatabase::Save(const std::vector<CanonicalCookie>& cookies) {
 }
 
 CookieDatabase::OpenResult CookieDatabase::Open(bool create) {
-  if (create && !base::CreateDirectory(path_.DirName()))
-    return OpenResult::kFailed;
-  // A file left by an earlier run or another program may be readable by others.
-  if (!PrepareOwnerOnlyFile(path_, create)) {
-    LOG(ERROR) << "the cookie database " << path_.value()
-               << " is not a file of this user's that can be opened";
-    return OpenResult::kFailed;
-  }
-  sqlite3* db = nullptr;
-  // Nor does SQLite follow a link that replaced the file since.
-  const int rc = sqlite3_open_v2(path_.value().c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
-  // SQLite hands out a connection even when it fails, to be closed all the same.
-  db_.reset(db);
-  if (rc != SQLITE_OK)
-    return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed;
-  sqlite3_extended_result_codes(db, 1);
+  const OpenResult opened = SqliteOpenOwnerOnly(path_, create, &db_);
+  if (opened != OpenResult::kOpened)
+    return opened;
+  sqlite3* db = db_.get();
   // Deleted rows are overwritten: a value written in the clear before encryption was on must not
   // stay in the file's free pages.
   if (encrypt_values_ &&
@@ -296,9 +232,11 @@ CookieDatabase::OpenResult CookieDatabase::Open(bool create) {
 CookieDatabase::OpenResult CookieDatabase::EnsureSchema() {
   sqlite3* db = db_.get();
   int rc = SQLITE_OK;
-  const auto failure = [&rc] { return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed; };
+  const auto failure = [&rc] {
+    return SqliteIsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed;
+  };
   // Reading the version is the first read of the file: a file that is no database fails here.
-  Statement version = Prepare(db, "PRAGMA user_version", &rc);
+  Statement version = SqlitePrepare(db, "PRAGMA user_version", &rc);
   if (!version || (rc = sqlite3_step(version.get())) != SQLITE_ROW)
     return failure();
   const int64_t schema_version = sqlite3_column_int64(version.get(), 0);
@@ -306,7 +244,7 @@ CookieDatabase::OpenResult CookieDatabase::EnsureSchema() {
 
   if (schema_version == 0) {
     // An empty file (the one Open() creates) is a new database; anything else is not ours.
-    Statement tables = Prepare(db, "SELECT count(*) FROM sqlite_master", &rc);
+    Statement tables = SqlitePrepare(db, "SELECT count(*) FROM sqlite_master", &rc);
     if (!tables || (rc = sqlite3_step(tables.get())) != SQLITE_ROW)
       return failure();
     if (sqlite3_column_int64(tables.get(), 0) != 0)
@@ -326,8 +264,8 @@ CookieDatabase::OpenResult CookieDatabase::EnsureSchema() {
   if (schema_version != kSchemaVersion)
     return OpenResult::kDamaged;
   // The version is ours; the table must be too. A missing table or column does not compile.
-  Statement select = Prepare(db, kSelectSql, &rc);
-  Statement insert = select ? Prepare(db, kInsertSql, &rc) : nullptr;
+  Statement select = SqlitePrepare(db, kSelectSql, &rc);
+  Statement insert = select ? SqlitePrepare(db, kInsertSql, &rc) : nullptr;
   if (!insert)
     return (rc & 0xff) == SQLITE_ERROR ? OpenResult::kDamaged : failure();
   return OpenResult::kOpened;
@@ -335,7 +273,7 @@ CookieDatabase::OpenResult CookieDatabase::EnsureSchema() {
 
 std::vector<CanonicalCookie> CookieDatabase::ReadAll(base::Time now, OpenResult* result) {
   int rc = SQLITE_OK;
-  Statement select = Prepare(db_.get(), kSelectSql, &rc);
+  Statement select = SqlitePrepare(db_.get(), kSelectSql, &rc);
   if (select && !BindText(select.get(), 1, kUnpartitioned))
     select.reset();
   std::vector<CanonicalCookie> cookies;
@@ -349,7 +287,7 @@ std::vector<CanonicalCookie> CookieDatabase::ReadAll(base::Time now, OpenResult*
     cookies.push_back(std::move(*cookie));
   }
   if (rc != SQLITE_DONE) {
-    *result = IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed;
+    *result = SqliteIsDamage(rc) ? OpenResult::kDamaged : OpenResult::kFailed;
     return {};
   }
   return cookies;
@@ -357,17 +295,7 @@ std::vector<CanonicalCookie> CookieDatabase::ReadAll(base::Time now, OpenResult*
 
 void CookieDatabase::MoveDamagedAside() {
   db_.reset();
-  const base::FilePath damaged(path_.value() + std::string(kDamagedSuffix));
-  LOG(ERROR) << "the cookie database " << path_.value() << " cannot be read; kept as "
-             << damaged.value() << ", starting without cookies";
-  base::Move(path_, damaged);
-  // A journal left beside the file belongs to it: beside the new database SQLite would apply it
-  // there.
-  for (std::string_view suffix : kCompanionSuffixes) {
-    const base::FilePath companion(path_.value() + std::string(suffix));
-    if (base::PathExists(companion))
-      base::Move(companion, base::FilePath(damaged.value() + std::string(suffix)));
-  }
+  MoveDamagedDatabaseAside(path_, "cookie");
 }
 
 bool CookieDatabase::ReplaceAll(const std::vector<CanonicalCookie>& cookies) {
@@ -375,10 +303,10 @@ bool CookieDatabase::ReplaceAll(const std::vector<CanonicalCookie>& cookies) {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     return false;
   int rc = SQLITE_OK;
-  Statement remove = Prepare(db, kDeleteSql, &rc);
+  Statement remove = SqlitePrepare(db, kDeleteSql, &rc);
   bool written = remove && BindText(remove.get(), 1, kUnpartitioned) &&
                  sqlite3_step(remove.get()) == SQLITE_DONE;
-  Statement insert = written ? Prepare(db, kInsertSql, &rc) : nullptr;
+  Statement insert = written ? SqlitePrepare(db, kInsertSql, &rc) : nullptr;
   written = written && insert;
   for (auto it = cookies.begin(); written && it != cookies.end(); ++it) {
     written = BindCookie(insert.get(), *it, encrypt_values_) &&

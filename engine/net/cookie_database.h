@@ -39,8 +39,7 @@
 #include "engine/base/file_path.h"
 #include "engine/base/time.h"
 #include "engine/net/canonical_cookie.h"
-
-struct sqlite3;
+#include "engine/net/sqlite_files.h"
 
 namespace net {
 
@@ -65,10 +64,7 @@ class CookieDatabase {
   bool Save(const std::vector<CanonicalCookie>& cookies);
 
  private:
-  struct CloseDatabase {
-    void operator()(sqlite3* db) const;
-  };
-  enum class OpenResult { kOpened, kDamaged, kFailed };
+  using OpenResult = SqliteOpenResult;
 
   // Opens the file at `path_`, creating it (and its folder) when `create`, and checks its layout.
   OpenResult Open(bool create);
@@ -81,7 +77,7 @@ class CookieDatabase {
 
   const base::FilePath path_;
   const bool encrypt_values_;
-  std::unique_ptr<sqlite3, CloseDatabase> db_;
+  SqliteDatabase db_;
   // Load() could not read a database that may hold cookies.
   bool unusable_ = false;
 };

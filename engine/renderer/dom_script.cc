@@ -3021,12 +3021,103 @@ for (let i = 1; i <= 12; i++) KEY_NAMES[111 + i] = 'F' + i;
 let pressedTarget = null;
 function inputTarget() { return currentDocument.activeElement || currentDocument.body || currentDocument; }
 
+// localStorage and sessionStorage: every call asks the main process, which keeps the items of the
+// document's origin (its local storage in the page's session, its session storage in the page).
+const STORAGE_KIND = Symbol('storage kind');
+const STORAGE_NAMES = ['localStorage', 'sessionStorage'];
+const STORAGE_OK = 0, STORAGE_NONE = 1, STORAGE_QUOTA = 2, STORAGE_DENIED = 3;
+function storageDenied(kind) {
+  return new DOMException(`Failed to read the '${STORAGE_NAMES[kind]}' property from 'Window': Access is denied for this document.`, 'SecurityError');
+}
+function storageCall(storage, method, operation, index, key, value) {
+  const kind = storage[STORAGE_KIND];
+  const [status, number, text] = native.storage(kind, operation, index, key, value);
+  if (status === STORAGE_QUOTA)
+    throw new DOMException(`Failed to execute '${method}' on 'Storage': Setting the value of '${key}' exceeded the quota.`, 'QuotaExceededError');
+  if (status === STORAGE_DENIED)
+    throw storageDenied(kind);
+  if (status !== STORAGE_OK && status !== STORAGE_NONE)
+    throw new DOMException(`Failed to execute '${method}' on 'Storage': The storage cannot be reached.`, 'UnknownError');
+  if (status === STORAGE_NONE)
+    return null;
+  return operation === 0 ? number : text;
+}
+function storageArguments(method, args, count) {
+  if (args.length < count)
+    throw new TypeError(`Failed to execute '${method}' on 'Storage': ${count} argument${count > 1 ? 's' : ''} required, but only ${args.length} present.`);
+}
+function storageOf(value) {
+  if (!value || !(STORAGE_KIND in value)) throw new TypeError('Illegal invocation');
+  return value;
+}
+class Storage {
+  constructor() { throw illegalConstructor(); }
+  get length() { return storageCall(storageOf(this), 'length', 0, 0, '', ''); }
+  key(...args) {
+    storageArguments('key', args, 1);
+    const index = Number(args[0]);
+    if (!Number.isFinite(index) || index < 0 || index >= 2 ** 31) return null;
+    return storageCall(storageOf(this), 'key', 1, Math.trunc(index), '', '');
+  }
+  getItem(...args) { storageArguments('getItem', args, 1); return storageCall(storageOf(this), 'getItem', 2, 0, String(args[0]), ''); }
+  setItem(...args) { storageArguments('setItem', args, 2); storageCall(storageOf(this), 'setItem', 3, 0, String(args[0]), String(args[1])); }
+  removeItem(...args) { storageArguments('removeItem', args, 1); storageCall(storageOf(this), 'removeItem', 4, 0, String(args[0]), ''); }
+  clear() { storageCall(storageOf(this), 'clear', 5, 0, '', ''); }
+}
+function storageKeys(storage) {
+  const keys = [];
+  for (let index = 0, length = storage.length; index < length; index++) keys.push(storage.key(index));
+  return keys;
+}
+// Items read and written as properties too (localStorage.theme = 'dark'), as a browser's do; the
+// methods and the symbol keys stay the object's own.
+function makeStorage(kind) {
+  const target = Object.create(Storage.prototype);
+  Object.defineProperty(target, STORAGE_KIND, {value: kind});
+  const isItemName = (property) => typeof property === 'string' && !(property in Storage.prototype);
+  const storage = new Proxy(target, {
+    get(object, property, receiver) {
+      if (!isItemName(property)) return Reflect.get(object, property, receiver === storage ? object : receiver);
+      return storage.getItem(property) ?? undefined;
+    },
+    set(object, property, value) {
+      if (!isItemName(property)) return Reflect.set(object, property, value);
+      storage.setItem(property, value);
+      return true;
+    },
+    has(object, property) { return isItemName(property) ? storage.getItem(property) !== null : Reflect.has(object, property); },
+    deleteProperty(object, property) {
+      if (!isItemName(property)) return Reflect.deleteProperty(object, property);
+      storage.removeItem(property);
+      return true;
+    },
+    ownKeys(object) { return [...storageKeys(storage), ...Reflect.ownKeys(object)]; },
+    getOwnPropertyDescriptor(object, property) {
+      if (!isItemName(property)) return Reflect.getOwnPropertyDescriptor(object, property);
+      const value = storage.getItem(property);
+      return value === null ? undefined : {value, writable: true, enumerable: true, configurable: true};
+    },
+    defineProperty(object, property, descriptor) {
+      if (!isItemName(property)) return Reflect.defineProperty(object, property, descriptor);
+      storage.setItem(property, descriptor.value);
+      return true;
+    },
+  });
+  return storage;
+}
+const storages = [];
+function windowStorage(kind) {
+  // A document of an opaque origin has no storage (a sandboxed frame, a data: page).
+  if (native.urlPart(currentUrl(), 'origin') === 'null') throw storageDenied(kind);
+  return storages[kind] ??= makeStorage(kind);
+}
+
 const properties = {
   window: global, self: global, document: currentDocument, console, history,
   navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices, permissions, setAppBadge, clearAppBadge,
               userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return stickyActivation || userActivation; }}},
   name: native.frameName(),
-  ...domInterfaces, CSSStyleDeclaration, CSSStyleSheet, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
+  ...domInterfaces, CSSStyleDeclaration, CSSStyleSheet, Storage, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
   setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
   setInterval: (callback, delay = 0, ...args) => addTimer(callback, delay, args, true),
   clearTimeout: (id) => { timers.delete(id); },
@@ -3055,6 +3146,8 @@ for (const [key, value] of Object.entries(properties)) {
 // The document's own origin: "null" for an opaque one, as a file: document's is unless its page
 // lets files read each other.
 Object.defineProperty(global, 'origin', {get() { return native.origin(); }, configurable: true, enumerable: true});
+for (const [kind, name] of STORAGE_NAMES.entries())
+  Object.defineProperty(global, name, {get() { return windowStorage(kind); }, configurable: true, enumerable: true});
 // Setting window.location navigates, as setting its href does.
 Object.defineProperty(global, 'location', {get() { return location; }, set(url) { location.href = url; }, configurable: true});
 for (const key of ['top', 'parent', 'frameElement']) {

@@ -157,6 +157,7 @@ class DomNatives {
         {"historyGo", &HistoryGo},
         {"historyLength", &HistoryLength},
         {"dialog", &Dialog},
+        {"storage", &Storage},
         {"fetch", &Fetch},
         {"run", &Run},
         {"timer", &Timer},
@@ -495,6 +496,33 @@ class DomNatives {
       Host()->UpdateUnloadHandlers(frame->routing_id(), info[0]->BooleanValue(isolate),
                                    info[1]->BooleanValue(isolate));
     }
+  }
+  // storage(kind, operation, index, key, value): [status, number, text] of the main process's
+  // answer (mojom::StorageAnswer) for the frame's localStorage (kind 0) or sessionStorage (1).
+  static void Storage(const Info& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    mojom::StorageAnswer answer;
+    if (RenderFrame* frame = FrameOf(info)) {
+      mojom::StorageRequest request;
+      request.kind = Arg(info, 0) == 1 ? mojom::StorageKind::kSession : mojom::StorageKind::kLocal;
+      request.operation = static_cast<mojom::StorageOperation>(
+          std::clamp(Arg(info, 1), 0, static_cast<int>(mojom::StorageOperation::kClear)));
+      request.index = Arg(info, 2);
+      request.key = Utf16(isolate, info[3]);
+      request.value = Utf16(isolate, info[4]);
+      Host()->StorageCall(frame->routing_id(), request,
+                          base::BindOnce([](mojom::StorageAnswer* out,
+                                            const mojom::StorageAnswer& answer) { *out = answer; },
+                                         &answer));
+    }
+    v8::Local<v8::Value> parts[] = {
+        v8::Integer::New(isolate, static_cast<int32_t>(answer.status)),
+        v8::Integer::New(isolate, answer.number),
+        v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(answer.text.data()),
+                                   v8::NewStringType::kNormal, static_cast<int>(answer.text.size()))
+            .ToLocalChecked(),
+    };
+    info.GetReturnValue().Set(v8::Array::New(isolate, parts, std::size(parts)));
   }
   static void Close(const Info& info) {
     if (RenderFrame* frame = FrameOf(info); frame && !frame->parent())

@@ -58,6 +58,7 @@ constexpr std::pair<std::string_view, uint32_t> kQuotaTypeNames[] = {
     {"syncable", 0x4},
 };
 constexpr uint32_t kRemoveCookies = 0x2;
+constexpr uint32_t kRemoveLocalStorage = 0x10;
 // Without a list: every kind.
 constexpr uint32_t kDefaultRemovalMask = 0xffffffff;
 constexpr uint32_t kDefaultQuotaMask = 0xffffffff;
@@ -218,13 +219,16 @@ v8::Local<v8::Value> ScriptSessionImpl::ClearStorageData(v8_helpers::Arguments* 
   ScriptPromise promise(isolate);
   v8::Local<v8::Value> handle = promise.GetHandle();
   if (session_) {
+    content::StoragePartition* partition = session_->GetDefaultStoragePartition();
     // New device ids too, so that a page cannot recognise the user across the clear.
     if (removal_mask & kRemoveCookies) {
       MediaDeviceSaltHolder::Reset(session_->prefs());
-      if (net::CookieManager* manager =
-              session_->GetDefaultStoragePartition()->GetCookieManagerForBrowserProcess()) {
+      if (net::CookieManager* manager = partition->GetCookieManagerForBrowserProcess())
         ClearCookies(manager, origin);
-      }
+    }
+    if (removal_mask & kRemoveLocalStorage) {
+      partition->GetLocalStorageContext()->Delete(
+          origin ? std::optional<std::string>(origin->GetOrigin().Serialize()) : std::nullopt);
     }
   }
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
@@ -235,10 +239,10 @@ v8::Local<v8::Value> ScriptSessionImpl::ClearStorageData(v8_helpers::Arguments* 
 void ScriptSessionImpl::FlushStorageData() {
   if (!session_)
     return;
-  if (net::CookieManager* manager =
-          session_->GetDefaultStoragePartition()->GetCookieManagerForBrowserProcess()) {
+  content::StoragePartition* partition = session_->GetDefaultStoragePartition();
+  if (net::CookieManager* manager = partition->GetCookieManagerForBrowserProcess())
     manager->FlushCookieStore();
-  }
+  partition->GetLocalStorageContext()->Flush();
 }
 
 void ScriptSessionImpl::SetDownloadPath(v8_helpers::Arguments* arguments,
