@@ -114,16 +114,19 @@ TEST_F(SessionTest, CookiesFromTheScriptReachTheServerAndItsCookiesReachTheChang
 
 // A page's local storage is kept per session and origin: on disk for a persistent session, so that
 // it is there again after a restart, in memory for another; session storage stays with its page;
-// clearing a session's local storage empties it.
+// clearing a session's local storage empties it. The application's file: pages keep theirs; a
+// data: page has none.
 TEST_F(SessionTest, LocalStorageOutlivesARestartOnlyInAPersistentSession) {
   const auto page_line = [](std::string_view name, std::string_view local, std::string_view session,
                             std::string_view keys) {
     const bool empty = local == "null";
-    return std::string(name) + ": local " + std::string(local) + " session " +
+    return std::string(name) + ": unreadable [] local " + std::string(local) + " session " +
            std::string(session) + " length " + (empty ? "0" : "2") + " keys [" + std::string(keys) +
            "] theme " + (empty ? "undefined" : "dark") +
            " quota QuotaExceededError no key TypeError\n";
   };
+  // Whatever the run, a data: page has no storage.
+  const std::string kDataPageLine = "data page: SecurityError\n";
   const struct {
     const char* run;
     std::string expected;
@@ -131,21 +134,22 @@ TEST_F(SessionTest, LocalStorageOutlivesARestartOnlyInAPersistentSession) {
       {"first", page_line("kept", "null", "null", "") +
                     page_line("kept again", "first", "first", "theme,visits") +
                     page_line("scratch", "null", "null", "") +
-                    page_line("scratch again", "first", "first", "theme,visits")},
+                    page_line("scratch again", "first", "first", "theme,visits") + kDataPageLine},
       {"second", page_line("kept", "first first", "null", "theme,visits") +
                      page_line("kept again", "first first second", "second", "theme,visits") +
                      page_line("scratch", "null", "null", "") +
-                     page_line("scratch again", "second", "second", "theme,visits")},
+                     page_line("scratch again", "second", "second", "theme,visits") +
+                     kDataPageLine},
       {"clear", page_line("kept", "null", "null", "") +
                     page_line("kept again", "clear", "clear", "theme,visits") +
                     page_line("scratch", "null", "null", "") +
-                    page_line("scratch again", "clear", "clear", "theme,visits")},
+                    page_line("scratch again", "clear", "clear", "theme,visits") + kDataPageLine},
       // A database file that is no database goes aside as .bad; the pages start without items.
       {"damage", page_line("kept", "null", "null", "") +
                      page_line("kept again", "damage", "damage", "theme,visits") +
                      page_line("scratch", "null", "null", "") +
                      page_line("scratch again", "damage", "damage", "theme,visits") +
-                     "the damaged database went aside: true\n"},
+                     kDataPageLine + "the damaged database went aside: true\n"},
   };
   const std::string app = base::FilePath(kAppsDir).Append("local-storage").value();
   for (const auto& [run, expected] : runs) {

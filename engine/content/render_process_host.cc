@@ -36,6 +36,19 @@ namespace content {
 
 namespace {
 
+// Whose localStorage and sessionStorage a frame's document uses: its origin's; for a file:
+// document, whose own origin is opaque, the one area of every file: page (the application's own
+// pages keep their storage, as a browser keeps file: pages'); none for another opaque document (a
+// data: page), which has no storage.
+std::optional<std::string> StorageKeyOfFrame(const FrameHost& frame) {
+  const url::Origin& origin = frame.GetLastCommittedOrigin();
+  if (!origin.opaque())
+    return origin.Serialize();
+  if (frame.GetLastCommittedURL().SchemeIsFile())
+    return frame.GetLastCommittedURLOrigin().Serialize();
+  return std::nullopt;
+}
+
 // UI thread only, as every host is.
 std::map<int, RenderProcessHost*>& LiveHosts() {
   static std::map<int, RenderProcessHost*>* const hosts = new std::map<int, RenderProcessHost*>;
@@ -507,14 +520,15 @@ void RenderProcessHost::StorageCall(int32_t routing_id,
     std::move(callback).Run(answer);
     return;
   }
-  // The frame's committed origin, whatever the renderer says: a page reads its own items only.
-  const url::Origin& origin = frame->GetLastCommittedOrigin();
-  if (origin.opaque()) {
+  // The frame's committed document decides, whatever the renderer says: a page reads its own
+  // items only.
+  const std::optional<std::string> storage_key = StorageKeyOfFrame(*frame);
+  if (!storage_key) {
     answer.status = mojom::StorageStatus::kDenied;
     std::move(callback).Run(answer);
     return;
   }
-  const std::string origin_key = origin.Serialize();
+  const std::string& origin_key = *storage_key;
   PageContents* page = frame->GetPageContents();
   LocalStorageContext* local_storage = nullptr;
   DomStorageArea* area = nullptr;

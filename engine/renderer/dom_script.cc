@@ -3106,8 +3106,12 @@ function makeStorage(kind) {
   return storage;
 }
 const storages = [];
+// Reading window.localStorage asks the main process nothing: only the object's methods and item
+// properties do, so that code walking the window's properties (a page's own, or Node's set-up of a
+// page given Node) never waits on the main process for storage it does not use.
 function windowStorage(kind) {
-  // A document of an opaque origin has no storage (a sandboxed frame, a data: page).
+  // A document whose URL has no origin has no storage (a data: page); a file: page's URL has
+  // the one origin of file: pages, by which the main process keeps their storage.
   if (native.urlPart(currentUrl(), 'origin') === 'null') throw storageDenied(kind);
   return storages[kind] ??= makeStorage(kind);
 }

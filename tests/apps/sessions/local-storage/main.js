@@ -1,6 +1,6 @@
 // Run several times in one home, with the run's name as the last argument: a page of a session
 // kept on disk and one of an in-memory session say what their storage held and leave the run's
-// mark; a second load of the same page sees its session storage too. With "clear" as the run,
+// mark; a second load of the same page sees its session storage too, and a data: page has none. With "clear" as the run,
 // the kept session's local storage is cleared first; with "damage", its database file is
 // overwritten with what is no database. Then quits.
 const fs = require('fs');
@@ -34,6 +34,13 @@ async function main() {
     console.log(`${name}: ${await load(page)}`);
     console.log(`${name} again: ${await load(page)}`);
   }
+  // A page whose URL has no origin has no storage: reading it throws.
+  const dataPage = new webContents.WebContents({ show: false });
+  console.log(`data page: ${await new Promise((resolve) => {
+    dataPage.once('console-message', (event, level, message) => resolve(message));
+    dataPage.loadURL('data:text/html,<script>try { localStorage; console.log("read") } ' +
+                     'catch (error) { console.log(error.name) }</script>');
+  })}`);
   kept.flushStorageData();
   if (run === 'damage')
     console.log(`the damaged database went aside: ${fs.existsSync(`${database}.bad`)}`);
