@@ -35,7 +35,8 @@ TEST_P(PagePlatformTest, ThePagesChecksHold) {
 // URLs. form_data: FormData alone and from a form. geometry: points, rectangles, quads and
 // matrices, from numbers, dictionaries and transform lists. streams: readable (default and byte),
 // writable and transform streams, tee, pipes, the queuing strategies, the text and compression
-// streams and Blob.stream().
+// streams and Blob.stream(). clone: blobs, files and keys through structuredClone(), window
+// messages and ports.
 INSTANTIATE_TEST_SUITE_P(Interfaces,
                          PagePlatformTest,
                          testing::Values("url",
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Interfaces,
                                          "blob",
                                          "form_data",
                                          "geometry",
-                                         "streams"),
+                                         "streams",
+                                         "clone"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });

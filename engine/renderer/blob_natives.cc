@@ -10,6 +10,7 @@
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/script_natives.h"
 #include "engine/renderer/script_text.h"
+#include "engine/renderer/serializable_objects.h"
 #include "engine/renderer/web_interfaces.h"
 #include "engine/url/url.h"
 
@@ -76,6 +77,7 @@ void AddBlobNatives(v8::Local<v8::Context> context,
             v8::Number::New(isolate, static_cast<double>(kMaxPageBufferBytes)))
       .Check();
   SetNativeFunctions(context, natives, {{"register", Register}, {"revoke", Revoke}}, data);
+  AddSerializableObjectNatives(context, natives);
 }
 
 }  // namespace content

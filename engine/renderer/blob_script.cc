@@ -20,14 +20,22 @@ function relativeIndex(value, size, fallback) {
   return index < 0 ? Math.max(size + index, 0) : Math.min(index, size);
 }
 
-let bytesOf;
+// A blob's bytes and type, by the blob: blobs are objects of the engine (so that a structured
+// clone copies them as blobs), and keep what they hold here.
+const blobs = new WeakMap();
+function blobState(blob) {
+  const state = blobs.get(blob);
+  if (state === undefined) throw new TypeError('Illegal invocation');
+  return state;
+}
+const bytesOf = (blob) => blobState(blob).bytes;
+function newBlob(prototype, bytes, type) {
+  const blob = natives.newSerializableObject('Blob', prototype);
+  blobs.set(blob, {bytes, type});
+  return blob;
+}
 
 class Blob {
-  #bytes;
-  #type;
-  static {
-    bytesOf = (blob) => blob.#bytes;
-  }
   constructor(blobParts = undefined, options = undefined) {
     let parts = [];
     if (blobParts !== undefined) {
@@ -46,7 +54,7 @@ class Blob {
     for (const part of parts) {
       let chunk = idl.bytesOf(part);
       if (chunk) chunk = chunk.slice();
-      else if (part instanceof Blob) chunk = part.#bytes;
+      else if (blobs.has(part)) chunk = bytesOf(part);
       else {
         let text = idl.usvString(part);
         if (endings === 'native') text = text.replace(/\r\n|\r/g, '\n');
@@ -57,54 +65,70 @@ class Blob {
         throw new RangeError(`Failed to construct '${new.target.name}': The blob would be larger than a page may hold (${natives.maxBytes} bytes).`);
       chunks.push(chunk);
     }
+    let bytes;
     if (chunks.length === 1) {
-      this.#bytes = chunks[0];
+      bytes = chunks[0];
     } else {
-      this.#bytes = new Uint8Array(size);
+      bytes = new Uint8Array(size);
       let offset = 0;
-      for (const chunk of chunks) { this.#bytes.set(chunk, offset); offset += chunk.length; }
+      for (const chunk of chunks) { bytes.set(chunk, offset); offset += chunk.length; }
     }
-    this.#type = type;
+    return newBlob(new.target.prototype, bytes, type);
   }
-  get size() { return this.#bytes.length; }
-  get type() { return this.#type; }
+  get size() { return bytesOf(this).length; }
+  get type() { return blobState(this).type; }
   slice(start = undefined, end = undefined, contentType = undefined) {
-    const size = this.#bytes.length;
+    const bytes = bytesOf(this);
+    const size = bytes.length;
     const from = relativeIndex(start, size, 0);
     const to = relativeIndex(end, size, size);
-    const slice = new Blob();
-    slice.#bytes = this.#bytes.subarray(from, Math.max(from, to));
-    slice.#type = contentType === undefined ? '' : normalizedType(contentType);
-    return slice;
+    return newBlob(Blob.prototype, bytes.subarray(from, Math.max(from, to)), contentType === undefined ? '' : normalizedType(contentType));
   }
   text() {
-    const bytes = this.#bytes;
+    const bytes = bytesOf(this);
     return Promise.resolve().then(() => new TextDecoder().decode(bytes));
   }
   arrayBuffer() {
-    const bytes = this.#bytes;
+    const bytes = bytesOf(this);
     return Promise.resolve().then(() => bytes.slice().buffer);
   }
   bytes() {
-    const bytes = this.#bytes;
+    const bytes = bytesOf(this);
     return Promise.resolve().then(() => bytes.slice());
   }
 }
 
+// A file's name and time, by the file (a blob of the engine, as every blob is).
+const files = new WeakMap();
+function fileState(file) {
+  const state = files.get(file);
+  if (state === undefined) throw new TypeError('Illegal invocation');
+  return state;
+}
 class File extends Blob {
-  #name;
-  #lastModified;
   constructor(fileBits, fileName, options = undefined) {
     idl.requireArguments(arguments.length, 2, 'File');
     super(fileBits, options);
     options = idl.dictionary(options, `Failed to construct 'File': The provided value`);
-    this.#name = idl.usvString(fileName);
-    this.#lastModified = options.lastModified === undefined ? Date.now() : idl.longLong(options.lastModified);
+    const name = idl.usvString(fileName);
+    const lastModified = options.lastModified === undefined ? Date.now() : idl.longLong(options.lastModified);
+    files.set(this, {name, lastModified});
   }
-  get name() { return this.#name; }
-  get lastModified() { return this.#lastModified; }
-  get webkitRelativePath() { return ''; }
+  get name() { return fileState(this).name; }
+  get lastModified() { return fileState(this).lastModified; }
+  get webkitRelativePath() { fileState(this); return ''; }
 }
+// A structured clone copies a blob's bytes and type, and a file's name and time; the copy is
+// made a blob (or file) of this context in place.
+natives.registerSerializable('Blob', (blob) => {
+  const {bytes, type} = blobState(blob);
+  const file = files.get(blob);
+  return [{bytes, type, file: file === undefined ? null : [file.name, file.lastModified]}, undefined];
+}, (object, {bytes, type, file}) => {
+  Object.setPrototypeOf(object, file === null ? Blob.prototype : File.prototype);
+  blobs.set(object, {bytes, type});
+  if (file !== null) files.set(object, {name: file[0], lastModified: file[1]});
+});
 
 class ProgressEvent extends Event {
   #lengthComputable;
@@ -158,7 +182,7 @@ class FileReader extends EventTarget {
   }
   #start(blob, operation, convert) {
     idl.requireArguments(arguments.length === 3 ? 1 : 0, 1, operation, 'FileReader');
-    if (!(blob instanceof Blob))
+    if (!blobs.has(blob))
       throw new TypeError(`Failed to execute '${operation}' on 'FileReader': parameter 1 is not of type 'Blob'.`);
     if (this.#state === LOADING)
       throw new DOMException(`Failed to execute '${operation}' on 'FileReader': The object is already busy reading Blobs.`, 'InvalidStateError');
@@ -224,7 +248,7 @@ function decodeText(bytes, label, type) {
 Object.defineProperty(URL, 'createObjectURL', {
   value: function createObjectURL(obj) {
     idl.requireArguments(arguments.length, 1, 'createObjectURL', 'URL');
-    if (!(obj instanceof Blob))
+    if (!blobs.has(obj))
       throw new TypeError(`Failed to execute 'createObjectURL' on 'URL': Overload resolution failed.`);
     return natives.register(bytesOf(obj), obj.type);
   },
@@ -238,7 +262,7 @@ Object.defineProperty(URL, 'revokeObjectURL', {
   writable: true, enumerable: true, configurable: true,
 });
 
-idl.blobBytes = (value) => (value instanceof Blob ? bytesOf(value) : null);
+idl.blobBytes = (value) => (blobs.has(value) ? bytesOf(value) : null);
 for (const [name, cls] of [['Blob', Blob], ['File', File], ['FileReader', FileReader], ['ProgressEvent', ProgressEvent]])
   idl.exposeInterface(name, idl.finishInterface(cls, name));
 })

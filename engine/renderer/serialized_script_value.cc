@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/renderer/page_message_port.h"
+#include "engine/renderer/serializable_objects.h"
 
 namespace renderer {
 namespace {
@@ -32,6 +33,9 @@ class BufferDelegate final : public v8::ValueSerializer::Delegate {
       Refuse(v8::String::NewFromUtf8Literal(isolate, kPortNotTransferred));
       return v8::Nothing<bool>();
     }
+    const v8::Maybe<bool> written = content::WriteSerializableObject(isolate, serializer_, object);
+    if (written.IsNothing() || written.FromJust())
+      return written;
     return v8::ValueSerializer::Delegate::WriteHostObject(isolate, object);
   }
   void* ReallocateBufferMemory(void* old_buffer, size_t size, size_t* actual_size) override {
@@ -66,18 +70,25 @@ class PortsDelegate final : public v8::ValueDeserializer::Delegate {
   // v8::ValueDeserializer::Delegate:
   v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* isolate) override {
     const void* tag = nullptr;
-    if (deserializer_->ReadRawBytes(1, &tag) &&
-        *static_cast<const uint8_t*>(tag) == kTransferredPortTag) {
-      v8::Local<v8::Object> port;
-      if (ReadTransferredPort(deserializer_, ports_).ToLocal(&port))
-        return port;
+    if (!deserializer_->ReadRawBytes(1, &tag))
+      return v8::ValueDeserializer::Delegate::ReadHostObject(isolate);
+    v8::Local<v8::Object> object;
+    const uint8_t kind = *static_cast<const uint8_t*>(tag);
+    if (kind == kTransferredPortTag && ReadTransferredPort(deserializer_, ports_).ToLocal(&object))
+      return object;
+    if (kind == content::kSerializableObjectTag &&
+        content::ReadSerializableObject(isolate, deserializer_, &revivals_).ToLocal(&object)) {
+      return object;
     }
     return v8::ValueDeserializer::Delegate::ReadHostObject(isolate);
   }
 
+  content::SerializableRevivals& revivals() { return revivals_; }
+
  private:
   const std::span<const v8::Local<v8::Value>> ports_;
   v8::ValueDeserializer* deserializer_ = nullptr;
+  content::SerializableRevivals revivals_;
 };
 
 struct MallocBuffer {
@@ -174,7 +185,8 @@ v8::MaybeLocal<v8::Value> ReadValueFromMessage(v8::Isolate* isolate,
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> value;
   if (!ReadCloneEnvelope(&deserializer) || !deserializer.ReadHeader(context).FromMaybe(false) ||
-      !deserializer.ReadValue(context).ToLocal(&value)) {
+      !deserializer.ReadValue(context).ToLocal(&value) ||
+      !content::ReviveSerializableObjects(isolate, delegate.revivals())) {
     return {};
   }
   return handle_scope.Escape(value);

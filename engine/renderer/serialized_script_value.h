@@ -13,6 +13,7 @@
 // A port of the message's transfer list inside the value is written as a host object:
 // kTransferredPortTag and the port's index in that list (the serialiser's uint32 varint); a
 // reader given the ports that arrived with the message reads it as the port at that index.
+// A blob, file or key inside the value is written as what it is (serializable_objects.h).
 //
 // Threading: on the isolate's thread, with the context entered in which the value lives
 // (serialising) or the copy is to be made (reading).

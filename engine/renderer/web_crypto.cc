@@ -1,6 +1,9 @@
 #include "engine/renderer/web_crypto.h"
 
 #include <node.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <cstring>
 
@@ -14,6 +17,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task_runner.h"
 #include "engine/renderer/render_thread.h"
+#include "engine/renderer/serializable_objects.h"
 #include "engine/renderer/web_crypto_operations.h"
 #include "engine/renderer/web_crypto_script.h"
 #include "engine/renderer/web_interfaces.h"
@@ -276,6 +280,69 @@ void KeyFacts(const Info& info) {
 
 }  // namespace
 
+namespace {
+
+// The first byte of a key's material in a clone.
+enum class MaterialKind : uint8_t { kSecret = 0, kPrivateKey = 1, kPublicKey = 2 };
+
+}  // namespace
+
+bool WriteKeyMaterial(v8::Local<v8::Value> handle, std::string* out) {
+  const WebCryptoKey key = KeyOfHandle(handle);
+  if (!key)
+    return false;
+  if (!key->key()) {
+    out->push_back(static_cast<char>(MaterialKind::kSecret));
+    out->append(reinterpret_cast<const char*>(key->secret().data()), key->secret().size());
+    return true;
+  }
+  unsigned char* der = nullptr;
+  int length = 0;
+  if (key->is_private()) {
+    PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(key->key());
+    if (!info)
+      return false;
+    length = i2d_PKCS8_PRIV_KEY_INFO(info, &der);
+    PKCS8_PRIV_KEY_INFO_free(info);
+  } else {
+    length = i2d_PUBKEY(key->key(), &der);
+  }
+  if (length <= 0)
+    return false;
+  out->push_back(
+      static_cast<char>(key->is_private() ? MaterialKind::kPrivateKey : MaterialKind::kPublicKey));
+  out->append(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
+  OPENSSL_clear_free(der, static_cast<size_t>(length));
+  return true;
+}
+
+v8::MaybeLocal<v8::ArrayBuffer> ReadKeyMaterial(v8::Isolate* isolate, std::string_view material) {
+  if (material.empty())
+    return {};
+  const auto kind = static_cast<MaterialKind>(material[0]);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(material.data() + 1);
+  const long length = static_cast<long>(material.size() - 1);
+  if (kind == MaterialKind::kSecret) {
+    return MakeKeyHandle(
+        isolate, std::make_shared<const WebCryptoKeyMaterial>(CryptoBytes(bytes, bytes + length)));
+  }
+  EVP_PKEY* key = nullptr;
+  if (kind == MaterialKind::kPrivateKey) {
+    PKCS8_PRIV_KEY_INFO* info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &bytes, length);
+    if (info) {
+      key = EVP_PKCS82PKEY(info);
+      PKCS8_PRIV_KEY_INFO_free(info);
+    }
+  } else if (kind == MaterialKind::kPublicKey) {
+    key = d2i_PUBKEY(nullptr, &bytes, length);
+  }
+  if (!key)
+    return {};
+  auto held = std::make_shared<const WebCryptoKeyMaterial>(key, kind == MaterialKind::kPrivateKey);
+  EVP_PKEY_free(key);
+  return MakeKeyHandle(isolate, std::move(held));
+}
+
 void InstallWebCrypto(v8::Local<v8::Context> context,
                       RenderFrame::NativeLink* link,
                       bool secure_context) {
@@ -291,6 +358,7 @@ void InstallWebCrypto(v8::Local<v8::Context> context,
       {"randomFill", &RandomFill},
       {"keyFacts", &KeyFacts},
   };
+  AddSerializableObjectNatives(context, natives);
   for (const auto& entry : kNatives) {
     natives
         ->Set(context, StringToV8(isolate, entry.name),

@@ -13,6 +13,9 @@
 
 #include <v8.h>
 
+#include <string>
+#include <string_view>
+
 #include "engine/renderer/render_frame.h"
 
 namespace content {
@@ -23,6 +26,13 @@ namespace content {
 void InstallWebCrypto(v8::Local<v8::Context> context,
                       RenderFrame::NativeLink* link,
                       bool secure_context);
+
+// A key's material as a structured clone carries it (a kind byte, then the secret's bytes, a
+// private key's PKCS #8 or a public key's SPKI), whether or not the key is extractable: a clone
+// copies the key itself. False when `handle` is no key's handle.
+bool WriteKeyMaterial(v8::Local<v8::Value> handle, std::string* out);
+// A key handle of the current context for `material`; empty when the bytes are no key.
+v8::MaybeLocal<v8::ArrayBuffer> ReadKeyMaterial(v8::Isolate* isolate, std::string_view material);
 
 }  // namespace content
 

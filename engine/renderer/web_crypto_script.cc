@@ -288,11 +288,20 @@ function publicAlgorithm(algorithm) {
   }
   return out;
 }
+// Keys are objects of the engine, so that a structured clone copies them as keys: their
+// material, type, extractability, algorithm and usages.
 function makeKey(handle, type, extractable, algorithm, usages) {
-  const key = new CryptoKey(illegal);
+  const key = native.newSerializableObject('CryptoKey', CryptoKey.prototype);
   keys.set(key, {handle, type, extractable, algorithm, usages: normalizedUsages(usages)});
   return key;
 }
+native.registerSerializable('CryptoKey', (key) => {
+  const {handle, type, extractable, algorithm, usages} = keyRecord(key, 'The key');
+  return [{type, extractable, algorithm, usages}, handle];
+}, (object, {type, extractable, algorithm, usages}, handle) => {
+  Object.setPrototypeOf(object, CryptoKey.prototype);
+  keys.set(object, {handle, type, extractable, algorithm, usages});
+});
 
 function requireUsage(record, usage) {
   if (!record.usages.includes(usage)) throw invalidAccess(`The key does not allow '${usage}'`);

@@ -32,6 +32,8 @@ function later(name, promiseFn) {
     failures.push(`FAIL ${name}: ${error && error.stack || error}`);
   }));
 }
+// A page script that throws fails the page: the checks after the throw would never run.
+window.addEventListener('error', (event) => failures.push(`FAIL the page's script threw: ${event.message}`));
 function atRun(fn) {
   atRunChecks.push(fn);
 }
