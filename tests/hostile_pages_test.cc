@@ -86,6 +86,17 @@ TEST_F(HostilePagesTest, FramesOfOtherProgramsSchemesLetThePageFinish) {
             "finished\n");
 }
 
+// A fenced frame's window is the top of a tree of its own: its top and parent are itself, it has
+// no frame element, and its embedder counts it among neither its frames nor its indices.
+TEST_F(HostilePagesTest, AFencedFrameIsTheTopOfItsOwnTree) {
+  const ProcessResult result = Run("fenced-frames");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "iframe: top is itself false, parent is itself false, frameElement iframe\n"
+            "fenced: top is itself true, parent is itself true, frameElement null\n"
+            "embedder: frames 1, window[1] undefined\n");
+}
+
 // Only the application's own pages reach the main process's messaging: a remote page, its frames
 // and a data: document get no messaging global.
 TEST_F(HostilePagesTest, OnlyTheApplicationsOwnPagesGetTheMessagingGlobal) {

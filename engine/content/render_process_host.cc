@@ -130,6 +130,21 @@ std::set<PageContents*> PagesOf(const std::map<int, FrameHost*>& frames) {
   return pages;
 }
 
+// The frame tree as a page's script sees it: a fenced frame's root is the top of a tree of its
+// own, and its embedder counts it among neither its frames nor their parents.
+FrameTreeNode* ScriptVisibleParent(FrameTreeNode* node) {
+  return node->IsFencedFrameRoot() ? nullptr : node->parent();
+}
+
+std::vector<FrameTreeNode*> ScriptVisibleChildren(FrameTreeNode* node) {
+  std::vector<FrameTreeNode*> children;
+  for (const auto& child : node->children()) {
+    if (!child->IsFencedFrameRoot())
+      children.push_back(child.get());
+  }
+  return children;
+}
+
 }  // namespace
 
 void SetRendererConnectionFactoryForTesting(RendererConnectionFactory factory) {
@@ -822,18 +837,21 @@ void RenderProcessHost::GetRelatedWindow(int32_t routing_id,
     std::move(callback).Run(-1);
     return;
   }
+  const std::vector<FrameTreeNode*> children = ScriptVisibleChildren(node);
   if (relation == mojom::RendererHost::kRelatedWindowFrameCount) {
-    std::move(callback).Run(static_cast<int32_t>(node->children().size()));
+    std::move(callback).Run(static_cast<int32_t>(children.size()));
     return;
   }
   if (relation == mojom::RendererHost::kRelatedWindowParent) {
-    related = node->parent() ? node->parent() : node;
+    related = ScriptVisibleParent(node) ? ScriptVisibleParent(node) : node;
   } else if (relation == mojom::RendererHost::kRelatedWindowTop) {
-    related = node->page_contents()->GetRootNode();
+    related = node;
+    while (ScriptVisibleParent(related))
+      related = ScriptVisibleParent(related);
   } else if (relation == mojom::RendererHost::kRelatedWindowOpener) {
     related = node->IsMainFrame() ? node->page_contents()->GetOpenerNode() : nullptr;
-  } else if (relation >= 0 && static_cast<size_t>(relation) < node->children().size()) {
-    related = node->children()[static_cast<size_t>(relation)].get();
+  } else if (relation >= 0 && static_cast<size_t>(relation) < children.size()) {
+    related = children[static_cast<size_t>(relation)];
   }
   std::move(callback).Run(related ? related->frame_tree_node_id() : -1);
 }

@@ -2142,8 +2142,8 @@ function updateTitle() {
   if (title !== lastTitle) { lastTitle = title; native.title(title); }
 }
 // <iframe> and <fencedframe>: elements whose content is a frame of its own. The main process
-// keeps a fenced frame cut off from its page's permissions.
-// TODO: a fenced frame's window as its own top and parent, out of its embedder's frames.
+// keeps a fenced frame cut off from its page's permissions; its window is the top of a tree of its
+// own, out of its embedder's frames.
 function isFrameOwner(element) { return element.localName === 'iframe' || element.localName === 'fencedframe'; }
 function attachFrame(element) {
   if (tree.frame(element[NODE_ID])) return;

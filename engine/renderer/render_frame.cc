@@ -410,6 +410,7 @@ class DomNatives {
     const std::string src = made.history_url.empty() ? Utf8(isolate, info[1]) : made.history_url;
     RenderFrame* child =
         RenderThread::Get()->AddChildFrame(child_routing_id, made.frame_tree_node_id, frame, name);
+    child->set_fenced(info[2]->BooleanValue(isolate));
     if (src.empty() || !url::Url(src).is_valid()) {
       child->CommitInitialDocument();
     } else {
@@ -457,14 +458,12 @@ class DomNatives {
     }
     const std::string key = Utf8(isolate, info[0]);
     if (key == "parent") {
-      info.GetReturnValue().Set(GlobalOf(info, frame->parent() ? frame->parent() : frame));
+      info.GetReturnValue().Set(
+          GlobalOf(info, frame->script_parent() ? frame->script_parent() : frame));
     } else if (key == "top") {
-      RenderFrame* top = frame;
-      while (top->parent())
-        top = top->parent();
-      info.GetReturnValue().Set(GlobalOf(info, top));
+      info.GetReturnValue().Set(GlobalOf(info, frame->ScriptTop()));
     } else if (key == "length") {
-      info.GetReturnValue().Set(static_cast<uint32_t>(frame->children().size()));
+      info.GetReturnValue().Set(static_cast<uint32_t>(frame->ScriptChildren().size()));
     } else if (key == "frameElement") {
       info.GetReturnValue().Set(FrameElementOf(isolate, frame, LinkOf(info)->world_id));
     } else {
@@ -476,7 +475,7 @@ class DomNatives {
   static v8::Local<v8::Value> FrameElementOf(v8::Isolate* isolate,
                                              RenderFrame* frame,
                                              int world_id) {
-    RenderFrame* parent = frame->parent();
+    RenderFrame* parent = frame->script_parent();
     if (!parent || parent->OriginKey() != frame->OriginKey() ||
         parent->GetScriptContextFromWorldId(world_id).IsEmpty()) {
       return v8::Null(isolate);
@@ -1021,6 +1020,22 @@ void RenderFrame::CommitInitialDocument() {
   }
   InstallDocument(renderer::ParseHtmlDocument(""));
   RunParse();
+}
+
+RenderFrame* RenderFrame::ScriptTop() {
+  RenderFrame* top = this;
+  while (top->script_parent())
+    top = top->script_parent();
+  return top;
+}
+
+std::vector<RenderFrame*> RenderFrame::ScriptChildren() const {
+  std::vector<RenderFrame*> children;
+  for (RenderFrame* child : children_) {
+    if (!child->fenced())
+      children.push_back(child);
+  }
+  return children;
 }
 
 void RenderFrame::NavigationEndedWithoutCommit() {

@@ -111,6 +111,14 @@ class RenderFrame {
   // origin is its own document's (and its about:blank frames'), however it serialises.
   std::string OriginKey() const;
   const std::vector<RenderFrame*>& children() const { return children_; }
+  // The frame tree as the page's script sees it: a fenced frame is the top of a tree of its own,
+  // and its embedder's document counts it neither among its frames nor among the frames its links
+  // and window.open() may name.
+  bool fenced() const { return fenced_; }
+  void set_fenced(bool fenced) { fenced_ = fenced; }
+  RenderFrame* script_parent() const { return fenced_ ? nullptr : parent_; }
+  RenderFrame* ScriptTop();
+  std::vector<RenderFrame*> ScriptChildren() const;
   // The main world's context of the current document; empty before the first.
   v8::Local<v8::Context> GetMainWorldContext() const;
 
@@ -308,6 +316,7 @@ class RenderFrame {
   bool load_fired_ = false;
   // True between a navigation the frame's document asked for and its commit.
   bool awaiting_commit_ = false;
+  bool fenced_ = false;
   ipc::AssociatedInterfaceRegistry interfaces_;
   std::unique_ptr<RemoteInterfaces> remote_interfaces_;
   ipc::Remote<BadgeService> badge_service_;

@@ -57,11 +57,10 @@ RenderFrame* ChildFrameAt(const v8::PropertyCallbackInfo<T>& info,
     return nullptr;
   RenderFrame::NativeLink* holder = RenderFrame::LinkOfContext(holder_context);
   *reader = RenderFrame::LinkOfContext(info.GetIsolate()->GetCurrentContext());
-  if (!holder || !holder->frame || !*reader || !(*reader)->frame ||
-      index >= holder->frame->children().size()) {
+  if (!holder || !holder->frame || !*reader || !(*reader)->frame)
     return nullptr;
-  }
-  return holder->frame->children()[index];
+  const std::vector<RenderFrame*> children = holder->frame->ScriptChildren();
+  return index < children.size() ? children[index] : nullptr;
 }
 
 void ChildFrameWindow(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
@@ -90,7 +89,7 @@ void ChildFrameIndices(const v8::PropertyCallbackInfo<v8::Array>& info) {
   if (!info.Holder()->GetCreationContext().ToLocal(&holder_context))
     return;
   RenderFrame::NativeLink* holder = RenderFrame::LinkOfContext(holder_context);
-  const size_t count = holder && holder->frame ? holder->frame->children().size() : 0;
+  const size_t count = holder && holder->frame ? holder->frame->ScriptChildren().size() : 0;
   std::vector<v8::Local<v8::Value>> indices;
   for (size_t i = 0; i < count; ++i)
     indices.push_back(v8::Integer::NewFromUnsigned(isolate, static_cast<uint32_t>(i)));
@@ -241,11 +240,11 @@ void FrameGone(const Info& info) {
   info.GetReturnValue().Set(!FrameOfPage(FrameOf(info), IntArg(info, 0)));
 }
 
-// The first frame of `frame`'s page named `name`, from the top, parents first.
+// The first frame of `frame`'s tree named `name`, from the top, parents first.
 RenderFrame* FindNamed(RenderFrame* frame, std::string_view name) {
   if (frame->name() == name)
     return frame;
-  for (RenderFrame* child : frame->children()) {
+  for (RenderFrame* child : frame->ScriptChildren()) {
     if (RenderFrame* found = FindNamed(child, name))
       return found;
   }
@@ -261,11 +260,11 @@ void FindFrame(const Info& info) {
   if (!frame || name.empty())
     found = nullptr;
   else if (name == "_top")
-    found = TopOf(frame);
+    found = frame->ScriptTop();
   else if (name == "_parent")
-    found = frame->parent() ? frame->parent() : frame;
+    found = frame->script_parent() ? frame->script_parent() : frame;
   else
-    found = FindNamed(TopOf(frame), name);
+    found = FindNamed(frame->ScriptTop(), name);
   info.GetReturnValue().Set(found ? found->routing_id() : -1);
 }
 
@@ -332,14 +331,14 @@ void FrameRelative(const Info& info) {
     return WindowValueFor(isolate, link->frame, frame, link->world_id);
   };
   if (key == "parent") {
-    info.GetReturnValue().Set(reach(target->parent() ? target->parent() : target));
+    info.GetReturnValue().Set(reach(target->script_parent() ? target->script_parent() : target));
   } else if (key == "top") {
-    info.GetReturnValue().Set(reach(TopOf(target)));
+    info.GetReturnValue().Set(reach(target->ScriptTop()));
   } else if (key == "frames") {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     v8::Local<v8::Array> frames = v8::Array::New(isolate);
     uint32_t index = 0;
-    for (RenderFrame* child : target->children())
+    for (RenderFrame* child : target->ScriptChildren())
       frames->Set(context, index++, reach(child)).Check();
     info.GetReturnValue().Set(frames);
   } else if (key == "opener") {
