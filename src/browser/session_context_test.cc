@@ -77,6 +77,8 @@ class SessionContextTest : public testing::Test {
   }
 
   void TearDown() override {
+    // A finished load deletes itself from a task after its answer: the last one's task runs here.
+    base::RunLoop().RunUntilIdle();
     SessionContext::DestroyAll();
     // Lets the pool write what the destroyed sessions left pending.
     base::ThreadPoolInstance::Set(nullptr);
