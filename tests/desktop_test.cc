@@ -1,7 +1,7 @@
-// Black-box tests of the desktop's dialogs, menus, tray icons and clipboard: the built `brindlex`,
-// started with the test switches whose modules answer the platform's dialogs, choose menu items and
-// act on tray icons as a user and the shell would, runs the applications under apps/desktop and
-// prints what each call answered and what each dialog, menu or icon showed.
+// Black-box tests of the desktop's dialogs, menus, tray icons, clipboard and global shortcuts: the
+// built `brindlex`, started with the test switches whose modules answer the platform's dialogs,
+// choose menu items and act on tray icons as a user and the shell would, runs the applications
+// under apps/desktop and prints what each call answered and what each dialog, menu or icon showed.
 #include <string>
 #include <vector>
 
@@ -23,13 +23,15 @@ constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing
 constexpr char kInjectedWindowMessages[] = "--injected-window-messages-for-testing";
 // src/api/testing/clipboard_testing.h: another application's clipboard data.
 constexpr char kClipboardTesting[] = "--clipboard-testing";
+// src/platform_win/testing/injected_hot_keys.h: the user's presses and other programs' hot keys.
+constexpr char kInjectedHotKeys[] = "--injected-hot-keys-for-testing";
 
 class DesktopTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
-    return RunInHome(kExecutable,
-                     {"brindlex", kScriptAnsweredDialogs, kInjectedWindowMessages,
-                      kClipboardTesting, base::FilePath(kAppsDir).Append(app).value()});
+    return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs, kInjectedWindowMessages,
+                                   kClipboardTesting, kInjectedHotKeys,
+                                   base::FilePath(kAppsDir).Append(app).value()});
   }
 };
 
@@ -242,6 +244,52 @@ TEST_F(DesktopTest, ClipboardFormatsRoundTrip) {
       "writeImage a number: TypeError: Argument 1 has the wrong type: expected an Image or a file "
       "path, got a number\n"
       "after bad input: [\"application/web-custom-format-map\",\"Web Custom Format0\"]\n");
+}
+
+// A press of a global shortcut runs its function from a task of the main thread; a key another
+// program holds answers false and registerAll gives back what it took; unregistering lets the
+// system's hot keys go; before ready only isRegistered works; bad keys and lists throw.
+TEST_F(DesktopTest, GlobalShortcutsClaimTheSystemsHotKeys) {
+  const ProcessResult result = Run("shortcuts");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "before ready register: Error: globalShortcut cannot be used before the app is ready\n"
+      "before ready registerAll: Error: globalShortcut cannot be used before the app is ready\n"
+      "before ready isRegistered: no error: false\n"
+      "before ready unregister: Error: globalShortcut cannot be used before the app is ready\n"
+      "before ready unregisterAll: Error: globalShortcut cannot be used before the app is ready\n"
+      "register: true\n"
+      "the function ran from a task: 0 arguments, during the press false\n"
+      "isRegistered: true false system hot keys 1\n"
+      "again: true\n"
+      "  pressed Ctrl+Shift+K: reached true heard [replacement (0 arguments)]\n"
+      "another program takes Alt+F5: true\n"
+      "register Alt+F5: false isRegistered false\n"
+      "claim a key the application holds: false\n"
+      "registerAll empty: true\n"
+      "registerAll with a taken third key: false false,false,false system hot keys 1\n"
+      "registerAll once it is free: true system hot keys 4\n"
+      "  pressed Ctrl+2, Alt+F5, Ctrl+9: reached true,true,false heard [digit (0 arguments); digit "
+      "(0 arguments)]\n"
+      "unregister Ctrl+2: false system hot keys 3\n"
+      "  pressed Ctrl+2, Ctrl+1: reached false,true heard [digit (0 arguments)]\n"
+      "  pressed Ctrl+Shift+K: reached false heard []\n"
+      "unregisterAll: system hot keys 0 another program may take Ctrl+1 now: true\n"
+      "unknown key: TypeError: Argument 1 has the wrong type: expected an accelerator string, got "
+      "a string\n"
+      "no key: TypeError: Argument 1 has the wrong type: expected an accelerator string, got a "
+      "string\n"
+      "not a text: TypeError: Argument 1 has the wrong type: expected an accelerator string, got a "
+      "number\n"
+      "not a function: TypeError: Argument 2 has the wrong type: expected a function, got a "
+      "string\n"
+      "a bad key in a list: TypeError: Argument 1 has the wrong type: expected an array of "
+      "accelerator strings, got an array\n"
+      "a list that is none: TypeError: Argument 1 has the wrong type: expected an array of "
+      "accelerator strings, got a string\n"
+      "wrong receiver: TypeError: This method must be called on an object of type GlobalShortcut\n"
+      "after bad input: false system hot keys 0\n");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "src/api/desktop_modules.h"
 
 #include "src/api/clipboard_module.h"
+#include "src/api/global_shortcut_object.h"
 #include "src/api/power_events_object.h"
 
 namespace brindlex {
 
 void RegisterDesktopModules() {
   RegisterPowerEventsModule();
+  RegisterGlobalShortcutModule();
 }
 
 void RegisterCommonDesktopModules() {

@@ -1,6 +1,7 @@
 #include "src/platform_win/testing/desktop_testing.h"
 
 #include "src/api/testing/clipboard_testing.h"
+#include "src/platform_win/testing/injected_hot_keys.h"
 #include "src/platform_win/testing/injected_power_events.h"
 
 namespace brindlex::testing {
@@ -8,6 +9,7 @@ namespace brindlex::testing {
 void InstallDesktopTestingIfAsked() {
   InstallInjectedPowerEventsIfAsked();
   InstallClipboardTestingIfAsked();
+  InstallInjectedHotKeysIfAsked();
 }
 
 }  // namespace brindlex::testing
