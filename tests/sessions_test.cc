@@ -18,10 +18,14 @@ using blackbox::ProcessResult;
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_SESSION_APPS_DIR;
 
+// The switch of src/platform_win/testing/script_answered_dialogs.h: the app answers its dialogs.
+constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing";
+
 class SessionTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
-    return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
+    return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs,
+                                   base::FilePath(kAppsDir).Append(app).value()});
   }
 };
 
@@ -158,6 +162,42 @@ TEST_F(SessionTest, LocalStorageOutlivesARestartOnlyInAPersistentSession) {
     ASSERT_EQ(result.exit_code, 0) << Describe(result);
     EXPECT_EQ(result.out, expected);
   }
+}
+
+// Downloads from a loopback server: 5 MiB with progress, paused (nothing more comes) and resumed
+// with a range request from where it stopped, validated by the entity tag; one cancelled midway
+// (its partial file goes); one a listener prevents (the session lets go of it, its save path stays
+// readable); one recreated from the first MiB its file holds and resumed from there; one the
+// server names "../../escape.bin", which the save dialog offers as "escape.bin" in the download
+// folder and which is written nowhere but where the user chose; and the arguments refused.
+TEST_F(SessionTest, DownloadsPauseResumeCancelAndStayWhereTheUserChose) {
+  const ProcessResult result = Run("downloads");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            TypeErrorLine("a number header", kDownloadHeadersError) +
+                TypeErrorLine("not a url", kDownloadUrlError) +
+                Line("nothing to recreate", "Error: " + std::string(kInterruptedMissingError)) +
+                Line("offset at the length", "Error: " + std::string(kInterruptedOffsetError)) +
+                TypeErrorLine("a relative path", kDownloadPathError) +
+                "announced: progressing true application/octet-stream total 5242880 contents "
+                "null name big\n"
+                "paused: true can resume true state progressing\n"
+                "held while paused: true\n"
+                "resumed: false\n"
+                "done: completed completed 5242880/5242880 file intact true progress events true "
+                "save path true etag \"v1\"\n"
+                "requests: first header yes range undefined; resumed at the pause true if-range "
+                "\"v1\"\n"
+                "cancelled: cancelled cancelled can resume false partial file kept false\n" +
+                Line("prevented", "Error: " + std::string(kDownloadGoneError) +
+                                      "; save path still true file false") +
+                "createInterruptedDownload returned undefined before the announcement\n"
+                "recreated: interrupted 1048576/5242880 can resume true save path true chain "
+                "[\"/big\"] start 1.5 etag \"v1\"\n"
+                "recreated done: completed file intact true asked from bytes=1048576-\n"
+                "named: escape.bin save path \"\"\n"
+                "named done: completed chosen true holds named body escaped []\n"
+                "shown save \"escape.bin\"\n");
 }
 
 }  // namespace

@@ -12,8 +12,13 @@
 //
 // A download's item is made when its response arrives; its body waits in memory until the
 // delegate has given the target, then goes to the file chunk by chunk as it arrives (a redirect
-// is followed, up to kMaxRedirects). A cancelled item, or a file that cannot be written, breaks
-// the transfer off.
+// is followed, up to kMaxRedirects), the item's progress with it. A cancelled item, or a file
+// that cannot be written, breaks the transfer off; a cancelled item's partial file goes.
+//
+// Pausing breaks the transfer off and keeps what came; resuming (a paused item, or one whose
+// transfer failed) asks the server for the rest with a Range request, validated by the entity
+// tag or the last-modified time the first response gave (If-Range): a 206 answer goes on where
+// the file ends, a whole 200 answer starts the file again.
 //
 // What the model does, where the real engine does more: a saved page's sub-resources are not
 // fetched ("complete" saves make the resources folder and write the document), and an MHTML save
@@ -36,6 +41,7 @@
 #include "engine/base/file_path.h"
 #include "engine/base/observer_list.h"
 #include "engine/base/supports_user_data.h"
+#include "engine/base/time.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/download_item.h"
 #include "engine/content/download_manager_delegate.h"
@@ -71,6 +77,21 @@ class DownloadManager : public base::SupportsUserData::Data {
     PageContents* page_contents = nullptr;
     // The file name the page suggested (the download attribute), empty for none.
     std::string suggested_file_name;
+    // Sent with the request (the embedder's own, by name).
+    std::map<std::string, std::string> request_headers;
+  };
+
+  // What the embedder kept of an interrupted download, to make its item again.
+  struct InterruptedDownloadParams {
+    base::FilePath path;
+    // Not empty; the last URL is fetched when the item is resumed.
+    std::vector<url::Url> url_chain;
+    std::string mime_type;
+    int64_t received_bytes = 0;
+    int64_t total_bytes = 0;
+    std::string last_modified;
+    std::string etag;
+    base::Time start_time;
   };
 
   // The manager of `context`, made on first use; null for a null context.
@@ -102,6 +123,9 @@ class DownloadManager : public base::SupportsUserData::Data {
   // a download, as if DownloadUrl() had fetched it: its item is made now. Nothing happens after
   // Shutdown().
   void DownloadResponse(DownloadUrlParams params, const ResponseHead& head, std::string body);
+  // Makes and announces an interrupted item from `params` (the bytes it has are in its file),
+  // which can be resumed. Null after Shutdown().
+  DownloadItem* CreateInterruptedDownload(InterruptedDownloadParams params);
 
   // A page save (PageContents::SavePage): makes and announces its item before returning it, then
   // fetches `url` and writes `main_file` (and, for a complete save, `resources_dir`). Null after
@@ -115,7 +139,11 @@ class DownloadManager : public base::SupportsUserData::Data {
   void Shutdown();
   bool IsShutDown() const { return shut_down_; }
 
+  base::WeakPtr<DownloadManager> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
  private:
+  friend class DownloadItem;
+
   struct SavePlan {
     base::FilePath resources_dir;
     SavePageType type;
@@ -125,12 +153,33 @@ class DownloadManager : public base::SupportsUserData::Data {
   struct UrlDownload;
   class UrlDownloadClient;
 
+  // The item's steps (DownloadItem::Pause() and the others).
+  void PauseDownload(DownloadItem* item);
+  void ResumeDownload(DownloadItem* item);
+  void CancelDownload(DownloadItem* item);
+  void RemoveDownload(uint32_t id);
+  void DestroyRemovedDownload(uint32_t id);
+  // Breaks the running transfer off; its late answers are dropped.
+  void StopTransfer(UrlDownload& download);
+  UrlDownload* UrlDownloadOf(uint32_t id) const;
+
   uint32_t NextIdFromDelegate();
+  // Makes an item with a new id; AnnounceItem() tells the observers. AddItem() does both.
+  DownloadItem* InsertItem(DownloadItem::CreateParams params);
+  void AnnounceItem(DownloadItem* item);
   DownloadItem* AddItem(DownloadItem::CreateParams params);
   void StartUrlDownload(std::shared_ptr<UrlDownload> download);
-  void OnUrlResponse(const std::shared_ptr<UrlDownload>& download, const ResponseHead& head);
-  void OnUrlBodyChunk(const std::shared_ptr<UrlDownload>& download, std::string_view chunk);
-  void OnUrlComplete(const std::shared_ptr<UrlDownload>& download, int net_error);
+  // The answers of one transfer of `download`; those of a transfer that was broken off (its
+  // `transfer` number is an earlier one) are dropped.
+  void OnUrlResponse(const std::shared_ptr<UrlDownload>& download,
+                     int transfer,
+                     const ResponseHead& head);
+  void OnUrlBodyChunk(const std::shared_ptr<UrlDownload>& download,
+                      int transfer,
+                      std::string_view chunk);
+  void OnUrlComplete(const std::shared_ptr<UrlDownload>& download, int transfer, int net_error);
+  void OnFirstResponse(const std::shared_ptr<UrlDownload>& download, const ResponseHead& head);
+  void OnResumedResponse(UrlDownload& download, const ResponseHead& head);
   void OnTargetDetermined(std::shared_ptr<UrlDownload> download, DownloadTargetInfo target);
   // Ends the download's item once its body and its target are both there.
   void MaybeFinishUrlDownload(UrlDownload& download);
@@ -142,6 +191,8 @@ class DownloadManager : public base::SupportsUserData::Data {
   DownloadManagerDelegate* delegate_ = nullptr;
   base::ObserverList<Observer> observers_;
   std::map<uint32_t, std::unique_ptr<DownloadItem>> items_;
+  // The URL downloads by their item's id, for as long as the item lives.
+  std::map<uint32_t, std::shared_ptr<UrlDownload>> url_downloads_;
   // The ids the manager counts itself when it has no delegate.
   uint32_t next_own_id_ = kInvalidDownloadId + 1;
   bool shut_down_ = false;

@@ -386,5 +386,70 @@ TEST_F(DownloadManagerTest, ShutdownDestroysEveryItemAfterTellingTheObservers) {
   EXPECT_FALSE(page_->SavePage(Path("three.html"), Path("t"), SavePageType::kHtmlOnly));
 }
 
+// An interrupted item resumes from the bytes its file holds: the server's answer to the range
+// request decides whether the rest is appended, the file starts again, or the item stays
+// interrupted, and no answer leaves bytes twice or a gap in the file.
+TEST_F(DownloadManagerTest, AResumedItemAppendsOnlyTheRestItWasPromised) {
+  const struct {
+    const char* name;
+    // What the file holds when the item is made; the item says it has 4 bytes.
+    const char* on_disk;
+    int status;
+    const char* content_range;
+    const char* body;
+    const char* expected_range;
+    DownloadItem::State state;
+    const char* file;
+  } cases[] = {
+      {"the rest", "0123", 206, "bytes 4-9/10", "456789", "bytes=4-",
+       DownloadItem::State::kComplete, "0123456789"},
+      {"a shorter file asks from its end", "01", 206, "bytes 2-9/10", "23456789", "bytes=2-",
+       DownloadItem::State::kComplete, "0123456789"},
+      {"a longer file is cut to what the item has", "0123xx", 206, "bytes 4-9/10", "456789",
+       "bytes=4-", DownloadItem::State::kComplete, "0123456789"},
+      {"a range from elsewhere", "0123", 206, "bytes 2-9/10", "23456789", "bytes=4-",
+       DownloadItem::State::kInterrupted, "0123"},
+      {"the whole body again", "0123", 200, nullptr, "0123456789", "bytes=4-",
+       DownloadItem::State::kComplete, "0123456789"},
+      {"a refusal", "0123", 416, "bytes */10", "", "bytes=4-", DownloadItem::State::kInterrupted,
+       "0123"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    std::string range;
+    std::string if_range;
+    net::testing::TestHttpServer server([&](const net::testing::ReceivedRequest& request) {
+      range = request.Header("Range");
+      if_range = request.Header("If-Range");
+      std::vector<std::pair<std::string, std::string>> headers = {{"ETag", "\"e\""}};
+      if (test_case.content_range)
+        headers.emplace_back("Content-Range", test_case.content_range);
+      return net::testing::HttpResponse(test_case.status, "Answer", headers, test_case.body);
+    });
+    const base::FilePath file = Path("resumed.bin");
+    ASSERT_TRUE(base::WriteFile(file, test_case.on_disk));
+    DownloadManager::InterruptedDownloadParams params;
+    params.path = file;
+    params.url_chain = {url::Url(server.Url("/file"))};
+    params.received_bytes = 4;
+    params.total_bytes = 10;
+    params.etag = "\"e\"";
+    DownloadItem* item = manager_->CreateInterruptedDownload(std::move(params));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->CanResume());
+    item->Resume();
+    for (int i = 0; i < 5000 && !item->IsDone(); ++i) {
+      base::RunLoop run_loop;
+      executor_.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
+                                               base::Milliseconds(1));
+      run_loop.Run();
+    }
+    EXPECT_EQ(range, test_case.expected_range);
+    EXPECT_EQ(if_range, "\"e\"");
+    EXPECT_EQ(item->GetState(), test_case.state);
+    EXPECT_EQ(Read(file), test_case.file);
+  }
+}
+
 }  // namespace
 }  // namespace content

@@ -10,13 +10,17 @@
 #include "engine/base/location.h"
 #include "engine/base/string_util.h"
 #include "engine/base/task_runner.h"
+#include "engine/content/download_item.h"
 #include "engine/content/storage_partition.h"
 #include "engine/net/cookie_manager.h"
 #include "engine/v8/arguments.h"
 #include "src/api/application_object.h"
+#include "src/api/contents_converter.h"
 #include "src/api/contents_names.h"
 #include "src/api/cookie_jar_object.h"
+#include "src/api/download_item_object.h"
 #include "src/api/frame_object.h"
+#include "src/api/session_downloads.h"
 #include "src/api/session_names.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
@@ -33,6 +37,7 @@
 #include "src/bindings/wrapped_native_object.h"
 #include "src/bindings/wrapper_helpers.h"
 #include "src/browser/media_device_salt.h"
+#include "src/browser/script_download_record.h"
 #include "src/browser/session_context.h"
 
 namespace brindlex {
@@ -167,9 +172,18 @@ v8::Local<v8::Function> ScriptSessionImpl::GetConstructor(v8::Isolate* isolate) 
   return GetClassTemplate(isolate)->GetFunction(isolate->GetCurrentContext()).ToLocalChecked();
 }
 
-ScriptSessionImpl::ScriptSessionImpl(SessionContext* session) : session_(session) {}
+ScriptSessionImpl::ScriptSessionImpl(SessionContext* session) : session_(session) {
+  download_manager_ = session_ ? content::DownloadManager::ForContext(session_) : nullptr;
+  if (download_manager_ && !download_manager_->IsShutDown())
+    download_manager_->AddObserver(this);
+  else
+    download_manager_ = nullptr;
+}
 
-ScriptSessionImpl::~ScriptSessionImpl() = default;
+ScriptSessionImpl::~ScriptSessionImpl() {
+  if (download_manager_)
+    download_manager_->RemoveObserver(this);
+}
 
 v8::Local<v8::Object> ScriptSessionImpl::GetOrCreateWrapper(v8::Isolate* isolate) {
   const bool first = wrapper_.isolate() != isolate;
@@ -190,6 +204,8 @@ void ScriptSessionImpl::BuildClassTemplate(v8::Isolate* isolate,
       .SetMethod(kIsPersistentMethod, &ScriptSessionImpl::IsPersistent)
       .SetMethod(kSetUserAgentMethod, &ScriptSessionImpl::SetUserAgent)
       .SetMethod(kGetUserAgentMethod, &ScriptSessionImpl::GetUserAgent)
+      .SetMethod(kDownloadUrlMethod, &ScriptSessionImpl::DownloadUrl)
+      .SetMethod(kCreateInterruptedDownloadMethod, &ScriptSessionImpl::CreateInterruptedDownload)
       .SetMethod(kGetStoragePathMethod, &ScriptSessionImpl::GetStoragePath)
       .SetProperty(kCookiesProperty, &ScriptSessionImpl::GetCookies)
       .SetProperty(kStoragePathProperty, &ScriptSessionImpl::GetStoragePath);
@@ -290,6 +306,62 @@ v8::Local<v8::Value> ScriptSessionImpl::GetCookies(v8::Isolate* isolate) {
     return v8::Undefined(isolate);
   wrapper->SetPrivate(context, key, made).Check();
   return made;
+}
+
+void ScriptSessionImpl::DownloadUrl(v8_helpers::Arguments* arguments, const std::string& url) {
+  StartScriptDownload(arguments, session_, /*page=*/nullptr, url);
+}
+
+void ScriptSessionImpl::CreateInterruptedDownload(v8_helpers::Arguments* arguments,
+                                                  v8::Local<v8::Object> options) {
+  std::optional<content::DownloadManager::InterruptedDownloadParams> params =
+      InterruptedDownloadFromScript(arguments, options);
+  if (!params || !download_manager_)
+    return;
+  // As a new download's id comes: later, so that the call returns before the announcement.
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](content::DownloadManager* manager,
+                        content::DownloadManager::InterruptedDownloadParams params) {
+                       manager->CreateInterruptedDownload(std::move(params));
+                     },
+                     download_manager_->GetWeakPtr(), std::move(*params)));
+}
+
+void ScriptSessionImpl::OnDownloadCreated(content::DownloadManager* manager,
+                                          content::DownloadItem* item) {
+  // A page save is the contents object's own business.
+  if (item->IsSavePackageDownload())
+    return;
+  v8::Isolate* isolate = wrapper_.isolate();
+  if (!isolate)
+    return;
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Object> wrapper = wrapper_.Get();
+  v8::Local<v8::Context> context;
+  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context))
+    return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> download = ScriptDownload::ForEngineDownload(isolate, item);
+  if (download.IsEmpty())
+    return;
+  // An interrupted download goes on into its own file when it is resumed.
+  if (item->GetState() == content::DownloadItem::State::kInterrupted)
+    ScriptDownloadSetSavePath(item, item->GetTargetFilePath());
+  ScriptEvent event = CreateScriptEvent(isolate);
+  if (event.IsEmpty())
+    return;
+  EmitEventWithArguments(isolate, wrapper, kWillDownloadEvent, event.wrapper,
+                         {download, PageContentsToScript(isolate, item->GetPageContents())});
+  if (event.native->default_prevented()) {
+    item->Cancel();
+    item->Remove();
+  }
+}
+
+void ScriptSessionImpl::ManagerGoingDown(content::DownloadManager* manager) {
+  manager->RemoveObserver(this);
+  download_manager_ = nullptr;
 }
 
 bool ScriptSessionImpl::Emit(std::string_view event_name,

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/base/file_path.h"
+#include "engine/content/download_manager.h"
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/wrapper_info.h"
@@ -34,7 +35,7 @@ class SessionContext;
 // The class name scripts see.
 inline constexpr std::string_view kSessionTypeName = "Session";
 
-class ScriptSessionImpl : public ScriptSession {
+class ScriptSessionImpl : public ScriptSession, private content::DownloadManager::Observer {
  public:
   static constexpr v8_helpers::WrapperInfo kWrapperInfo = {kSessionTypeName.data()};
 
@@ -84,6 +85,15 @@ class ScriptSessionImpl : public ScriptSession {
   v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
   // The cookie object, made on the first read.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  // (url[, {headers}]) Starts a download in the session.
+  void DownloadUrl(v8_helpers::Arguments* arguments, const std::string& url);
+  // (options) Makes an interrupted download from what an application kept of one, announced in
+  // a later task.
+  void CreateInterruptedDownload(v8_helpers::Arguments* arguments, v8::Local<v8::Object> options);
+
+  // content::DownloadManager::Observer: every new download is announced (kWillDownloadEvent).
+  void OnDownloadCreated(content::DownloadManager* manager, content::DownloadItem* item) override;
+  void ManagerGoingDown(content::DownloadManager* manager) override;
 
   // Emits with `details` as a script object (and the frame's object under "frame"), followed by
   // the answer function when `answer` is given; false without a wrapper.
@@ -93,6 +103,8 @@ class ScriptSessionImpl : public ScriptSession {
                        const AnswerCallback* answer);
 
   SessionContext* const session_;
+  // The session's download manager, observed until it goes down.
+  content::DownloadManager* download_manager_ = nullptr;
   PinnedWrapper wrapper_{this};
 };
 

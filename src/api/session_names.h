@@ -32,6 +32,79 @@ inline constexpr std::string_view kGetStoragePathMethod = "getStoragePath";
 inline constexpr std::string_view kCookiesProperty = "cookies";
 inline constexpr std::string_view kStoragePathProperty = "storagePath";
 
+// The session's download members and event: emitted with the download item and its page's
+// contents (null for none); preventing it cancels the download.
+inline constexpr std::string_view kWillDownloadEvent = "will-download";
+inline constexpr std::string_view kDownloadUrlMethod = "downloadURL";
+inline constexpr std::string_view kCreateInterruptedDownloadMethod = "createInterruptedDownload";
+static_assert(kWillDownloadEvent.size() == 13);
+
+// The key of downloadURL()'s options under which its request headers are.
+inline constexpr std::string_view kDownloadHeadersKey = "headers";
+static_assert(kDownloadHeadersKey.size() == 7);
+
+// The keys of createInterruptedDownload()'s options.
+inline constexpr std::string_view kInterruptedPathKey = "path";
+inline constexpr std::string_view kInterruptedUrlChainKey = "urlChain";
+inline constexpr std::string_view kInterruptedMimeTypeKey = "mimeType";
+inline constexpr std::string_view kInterruptedOffsetKey = "offset";
+inline constexpr std::string_view kInterruptedLengthKey = "length";
+inline constexpr std::string_view kInterruptedLastModifiedKey = "lastModified";
+inline constexpr std::string_view kInterruptedETagKey = "eTag";
+inline constexpr std::string_view kInterruptedStartTimeKey = "startTime";
+static_assert(kInterruptedPathKey.size() == 4 && kInterruptedUrlChainKey.size() == 8 &&
+              kInterruptedMimeTypeKey.size() == 8 && kInterruptedOffsetKey.size() == 6 &&
+              kInterruptedLengthKey.size() == 6 && kInterruptedLastModifiedKey.size() == 12 &&
+              kInterruptedETagKey.size() == 4 && kInterruptedStartTimeKey.size() == 9);
+
+// The failures of the download members.
+inline constexpr std::string_view kDownloadHeadersError =
+    "headers must map header names to text values.";
+inline constexpr std::string_view kDownloadUrlError = "url must be a valid URL";
+inline constexpr std::string_view kInterruptedMissingError =
+    "path, urlChain and length must be given";
+inline constexpr std::string_view kInterruptedOffsetError = "offset must be less than length";
+static_assert(kDownloadHeadersError.size() == 45);
+
+// The download item's members, its events and their state names.
+inline constexpr std::string_view kDownloadPauseMethod = "pause";
+inline constexpr std::string_view kDownloadIsPausedMethod = "isPaused";
+inline constexpr std::string_view kDownloadResumeMethod = "resume";
+inline constexpr std::string_view kDownloadCanResumeMethod = "canResume";
+inline constexpr std::string_view kDownloadCancelMethod = "cancel";
+inline constexpr std::string_view kDownloadGetReceivedBytesMethod = "getReceivedBytes";
+inline constexpr std::string_view kDownloadGetTotalBytesMethod = "getTotalBytes";
+inline constexpr std::string_view kDownloadGetMimeTypeMethod = "getMimeType";
+inline constexpr std::string_view kDownloadHasUserGestureMethod = "hasUserGesture";
+inline constexpr std::string_view kDownloadGetFilenameMethod = "getFilename";
+inline constexpr std::string_view kDownloadGetContentDispositionMethod = "getContentDisposition";
+inline constexpr std::string_view kDownloadGetUrlMethod = "getURL";
+inline constexpr std::string_view kDownloadGetUrlChainMethod = "getURLChain";
+inline constexpr std::string_view kDownloadGetStateMethod = "getState";
+inline constexpr std::string_view kDownloadIsDoneMethod = "isDone";
+inline constexpr std::string_view kDownloadSetSavePathMethod = "setSavePath";
+inline constexpr std::string_view kDownloadGetSavePathMethod = "getSavePath";
+inline constexpr std::string_view kDownloadSavePathProperty = "savePath";
+inline constexpr std::string_view kDownloadSetSaveDialogOptionsMethod = "setSaveDialogOptions";
+inline constexpr std::string_view kDownloadGetSaveDialogOptionsMethod = "getSaveDialogOptions";
+inline constexpr std::string_view kDownloadGetLastModifiedTimeMethod = "getLastModifiedTime";
+inline constexpr std::string_view kDownloadGetETagMethod = "getETag";
+inline constexpr std::string_view kDownloadGetStartTimeMethod = "getStartTime";
+inline constexpr std::string_view kDownloadUpdatedEvent = "updated";
+inline constexpr std::string_view kDownloadDoneEvent = "done";
+static_assert(kDownloadUpdatedEvent.size() == 7 && kDownloadDoneEvent.size() == 4);
+inline constexpr std::string_view kDownloadStateProgressing = "progressing";
+inline constexpr std::string_view kDownloadStateCompleted = "completed";
+inline constexpr std::string_view kDownloadStateCancelled = "cancelled";
+inline constexpr std::string_view kDownloadStateInterrupted = "interrupted";
+// The name of a file that nothing names.
+inline constexpr std::string_view kDownloadDefaultFileName = "download";
+inline constexpr std::string_view kDownloadGoneError = "The download has gone from its session.";
+inline constexpr std::string_view kDownloadSavePathError = "path must be a path, null or undefined";
+inline constexpr std::string_view kDownloadDialogOptionsError =
+    "options must be an object of save dialog options";
+static_assert(kDownloadGoneError.size() == 39);
+
 // The options of clearStorageData(): whose data, which storage kinds, which quota kinds.
 inline constexpr std::string_view kClearOriginKey = "origin";
 inline constexpr std::string_view kClearStoragesKey = "storages";
