@@ -532,6 +532,47 @@ function refuseForeignNode(value, method) {
   if (value !== null && typeof value === 'object' && Object.getOwnPropertySymbols(value).some((key) => key.description === 'node id'))
     throw domError('NotSupportedError', `Failed to execute '${method}': The node belongs to another frame's document.`);
 }
+function isForeignNode(value) {
+  return value !== null && typeof value === 'object' && !(value instanceof Node) &&
+      Object.getOwnPropertySymbols(value).some((key) => key.description === 'node id');
+}
+// importNode() of another frame's node: a copy made in `document` from what the node shows of
+// itself through its own frame's members, since the nodes of that frame's tree cannot join this
+// one (adoptNode() and the insertions still refuse them).
+function importForeignNode(document, node, deep) {
+  const own = (method, ...args) => Reflect.apply(Document.prototype[method], document, args);
+  const copyChildren = (from, to) => {
+    for (const child of from.childNodes) to.appendChild(importForeignNode(document, child, true));
+  };
+  switch (node.nodeType) {
+    case ELEMENT_NODE: {
+      const copy = own('createElementNS', node.namespaceURI, node.prefix === null ? node.localName : `${node.prefix}:${node.localName}`);
+      for (const attr of node.attributes) copy.setAttributeNS(attr.namespaceURI, attr.name, attr.value);
+      if (deep) {
+        copyChildren(node, copy);
+        if (node.namespaceURI === HTML_NS && node.localName === 'template') copyChildren(node.content, copy.content);
+      }
+      return copy;
+    }
+    case ATTRIBUTE_NODE: {
+      const attr = own('createAttributeNS', node.namespaceURI, node.name);
+      attr.value = node.value;
+      return attr;
+    }
+    case TEXT_NODE: return own('createTextNode', node.data);
+    case CDATA_SECTION_NODE: return own('adoptNode', document.implementation.createDocument(null, null).createCDATASection(node.data));
+    case COMMENT_NODE: return own('createComment', node.data);
+    case PROCESSING_INSTRUCTION_NODE: return own('createProcessingInstruction', node.target, node.data);
+    case DOCUMENT_TYPE_NODE: return document.implementation.createDocumentType(node.name, node.publicId, node.systemId);
+    case DOCUMENT_FRAGMENT_NODE: {
+      const fragment = own('createDocumentFragment');
+      if (deep) copyChildren(node, fragment);
+      return fragment;
+    }
+    default:
+      throw domError('NotSupportedError', "Failed to execute 'importNode' on 'Document': The node provided is a document, which may not be imported.");
+  }
+}
 function isCharacterData(type) { return type === TEXT_NODE || type === CDATA_SECTION_NODE || type === COMMENT_NODE || type === PROCESSING_INSTRUCTION_NODE; }
 function elementChildren(id) { return tree.children(id).filter((child) => tree.type(child) === ELEMENT_NODE); }
 
@@ -1989,6 +2030,7 @@ class Document extends Node {
     return uninitializedEvent(EventClass);
   }
   importNode(node, deep = false) {
+    if (isForeignNode(node)) return importForeignNode(this, node, !!deep);
     const source = nodeArgument(node, 'importNode', 'Document', 1);
     if (!(source instanceof Attr) && tree.type(source[NODE_ID]) === DOCUMENT_NODE) throw domError('NotSupportedError', "Failed to execute 'importNode' on 'Document': The node provided is a document, which may not be imported.");
     return cloneInto(source, !!deep, this[NODE_ID]);

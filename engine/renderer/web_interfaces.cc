@@ -21,6 +21,7 @@
 #include "engine/renderer/range.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/secure_context.h"
+#include "engine/renderer/selection.h"
 #include "engine/renderer/stream_adapters_script.h"
 #include "engine/renderer/streams_natives.h"
 #include "engine/renderer/streams_script.h"
@@ -203,6 +204,7 @@ void InstallWebInterfaces(v8::Local<v8::Context> context,
   InstallImageElement(context, link, dom_hooks);
   InstallMutationObserver(context, link, dom_hooks);
   InstallRanges(context, link, dom_hooks);
+  InstallSelection(context);
   InstallDomParser(context, link, dom_hooks);
 }
 
