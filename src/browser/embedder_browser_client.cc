@@ -320,7 +320,7 @@ content::MediaCaptureDevices* EmbedderBrowserClient::GetMediaCaptureDevices() {
 
 content::BluetoothDelegate* EmbedderBrowserClient::GetBluetoothDelegate() {
   if (!bluetooth_delegate_)
-    bluetooth_delegate_ = std::make_unique<BluetoothDelegate>();
+    bluetooth_delegate_ = std::make_unique<ApplicationBluetoothDelegate>();
   return bluetooth_delegate_.get();
 }
 

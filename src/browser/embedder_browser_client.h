@@ -34,7 +34,7 @@
 #include "engine/content/content_browser_client.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
-#include "src/browser/bluetooth_delegate.h"
+#include "src/browser/application_bluetooth_delegate.h"
 #include "src/browser/page_policy.h"
 
 namespace content {
@@ -359,7 +359,7 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   ApplicationObjectLink* application_ = nullptr;
   std::string user_agent_override_;
   // The serial, USB and HID delegates join here with the device choosers.
-  std::unique_ptr<BluetoothDelegate> bluetooth_delegate_;
+  std::unique_ptr<ApplicationBluetoothDelegate> bluetooth_delegate_;
   PageWebSettingsSource* web_settings_ = nullptr;
   PageServicesLink* page_services_ = nullptr;
   base::RepeatingClosure utility_processes_end_reporter_;

@@ -1,4 +1,4 @@
-#include "src/browser/bluetooth_delegate.h"
+#include "src/browser/application_bluetooth_delegate.h"
 
 #include <utility>
 
@@ -28,21 +28,21 @@ std::string_view PairingKindText(content::BluetoothDelegate::PairingKind kind) {
   }
 }
 
-BluetoothDelegate::BluetoothDelegate() = default;
-BluetoothDelegate::~BluetoothDelegate() = default;
+ApplicationBluetoothDelegate::ApplicationBluetoothDelegate() = default;
+ApplicationBluetoothDelegate::~ApplicationBluetoothDelegate() = default;
 
-std::unique_ptr<content::BluetoothChooser> BluetoothDelegate::RunBluetoothChooser(
+std::unique_ptr<content::BluetoothChooser> ApplicationBluetoothDelegate::RunBluetoothChooser(
     content::FrameHost* frame,
     const content::BluetoothChooser::EventHandler& event_handler) {
   return std::make_unique<BluetoothDevicePicker>(frame ? frame->GetPageContents() : nullptr,
                                                  event_handler);
 }
 
-void BluetoothDelegate::ShowDevicePairPrompt(content::FrameHost* frame,
-                                             const std::u16string& device_identifier,
-                                             PairPromptCallback callback,
-                                             PairingKind pairing_kind,
-                                             const std::optional<std::u16string>& pin) {
+void ApplicationBluetoothDelegate::ShowDevicePairPrompt(content::FrameHost* frame,
+                                                        const std::u16string& device_identifier,
+                                                        PairPromptCallback callback,
+                                                        PairingKind pairing_kind,
+                                                        const std::optional<std::u16string>& pin) {
   content::PageContents* page = frame ? frame->GetPageContents() : nullptr;
   if (!page)
     return;
@@ -54,11 +54,12 @@ void BluetoothDelegate::ShowDevicePairPrompt(content::FrameHost* frame,
   if (pin)
     details.Set(kPairingPinKey, base::UTF16ToUTF8(*pin));
   arbiter->AskBluetoothPairing(details, frame->GetGlobalId(),
-                               base::BindOnce(&BluetoothDelegate::OnPairResponse,
+                               base::BindOnce(&ApplicationBluetoothDelegate::OnPairResponse,
                                               weak_factory_.GetWeakPtr(), std::move(callback)));
 }
 
-void BluetoothDelegate::OnPairResponse(PairPromptCallback callback, base::Value::Dict response) {
+void ApplicationBluetoothDelegate::OnPairResponse(PairPromptCallback callback,
+                                                  base::Value::Dict response) {
   PairPromptResult result;
   if (response.FindBool(kPairingConfirmedKey).value_or(false))
     result.status = PairPromptResult::Status::kSuccess;
@@ -67,17 +68,19 @@ void BluetoothDelegate::OnPairResponse(PairPromptCallback callback, base::Value:
   std::move(callback).Run(result);
 }
 
-std::string BluetoothDelegate::GetWebBluetoothDeviceId(content::FrameHost* frame,
-                                                       const std::string& device_address) {
+std::string ApplicationBluetoothDelegate::GetWebBluetoothDeviceId(
+    content::FrameHost* frame,
+    const std::string& device_address) {
   return std::string();
 }
 
-std::string BluetoothDelegate::GetDeviceAddress(content::FrameHost* frame,
-                                                const std::string& device_id) {
+std::string ApplicationBluetoothDelegate::GetDeviceAddress(content::FrameHost* frame,
+                                                           const std::string& device_id) {
   return std::string();
 }
 
-std::vector<std::string> BluetoothDelegate::GetPermittedDevices(content::FrameHost* frame) {
+std::vector<std::string> ApplicationBluetoothDelegate::GetPermittedDevices(
+    content::FrameHost* frame) {
   return {};
 }
 

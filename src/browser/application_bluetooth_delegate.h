@@ -12,8 +12,8 @@
 //
 // Ownership: the browser client makes the delegate on first request and owns it; answers that
 // arrive after it went do nothing. Threading: UI thread.
-#ifndef SRC_BROWSER_BLUETOOTH_DELEGATE_H_
-#define SRC_BROWSER_BLUETOOTH_DELEGATE_H_
+#ifndef SRC_BROWSER_APPLICATION_BLUETOOTH_DELEGATE_H_
+#define SRC_BROWSER_APPLICATION_BLUETOOTH_DELEGATE_H_
 
 #include <memory>
 #include <optional>
@@ -37,12 +37,12 @@ inline constexpr std::string_view kPairingKindConfirmPin = "confirmPin";
 inline constexpr std::string_view kPairingKindProvidePin = "providePin";
 inline constexpr std::string_view kPairingKindUnknown = "unknown";
 
-class BluetoothDelegate : public content::BluetoothDelegate {
+class ApplicationBluetoothDelegate : public content::BluetoothDelegate {
  public:
-  BluetoothDelegate();
-  BluetoothDelegate(const BluetoothDelegate&) = delete;
-  BluetoothDelegate& operator=(const BluetoothDelegate&) = delete;
-  ~BluetoothDelegate() override;
+  ApplicationBluetoothDelegate();
+  ApplicationBluetoothDelegate(const ApplicationBluetoothDelegate&) = delete;
+  ApplicationBluetoothDelegate& operator=(const ApplicationBluetoothDelegate&) = delete;
+  ~ApplicationBluetoothDelegate() override;
 
   // content::BluetoothDelegate:
   // BluetoothChooserRun.
@@ -64,7 +64,7 @@ class BluetoothDelegate : public content::BluetoothDelegate {
   // BluetoothPairResponse.
   void OnPairResponse(PairPromptCallback callback, base::Value::Dict response);
 
-  base::WeakPtrFactory<BluetoothDelegate> weak_factory_{this};
+  base::WeakPtrFactory<ApplicationBluetoothDelegate> weak_factory_{this};
 };
 
 // The handler's text for a pairing kind.
@@ -72,4 +72,4 @@ std::string_view PairingKindText(content::BluetoothDelegate::PairingKind kind);
 
 }  // namespace brindlex
 
-#endif  // SRC_BROWSER_BLUETOOTH_DELEGATE_H_
+#endif  // SRC_BROWSER_APPLICATION_BLUETOOTH_DELEGATE_H_

@@ -1,4 +1,4 @@
-#include "src/browser/bluetooth_delegate.h"
+#include "src/browser/application_bluetooth_delegate.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,21 @@ namespace {
 using PairingKind = content::BluetoothDelegate::PairingKind;
 using Status = content::BluetoothDelegate::PairPromptResult::Status;
 
-class BluetoothDelegateTest : public testing::Test {
+class ApplicationBluetoothDelegateTest : public testing::Test {
  protected:
-  BluetoothDelegateTest() {
+  ApplicationBluetoothDelegateTest() {
     base::CommandLine::Reset();
     const char* argv[] = {"brindlex_browser_unittests"};
     base::CommandLine::Init(1, argv);
     // Sessions hand their preference writes to the pool when they go.
-    base::ThreadPoolInstance::Create("BluetoothDelegateTest");
+    base::ThreadPoolInstance::Create("ApplicationBluetoothDelegateTest");
     base::ThreadPoolInstance::Get()->Start();
     session_ = SessionContext::ForPartition("bluetooth", /*in_memory=*/true, {});
     page_ = std::make_unique<content::PageContents>(session_);
     frame_ =
         std::make_unique<content::FrameHost>(page_.get(), nullptr, content::GlobalFrameId{5, 1});
   }
-  ~BluetoothDelegateTest() override {
+  ~ApplicationBluetoothDelegateTest() override {
     frame_.reset();
     page_.reset();
     SessionContext::DestroyAll();
@@ -45,7 +45,7 @@ class BluetoothDelegateTest : public testing::Test {
 
   // Asks `delegate` to pair with `frame`; the answer, when one came.
   std::optional<content::BluetoothDelegate::PairPromptResult> Pair(
-      BluetoothDelegate& delegate,
+      ApplicationBluetoothDelegate& delegate,
       content::FrameHost* frame,
       PairingKind kind = PairingKind::kConfirmOnly,
       std::optional<std::u16string> pin = std::nullopt) {
@@ -63,8 +63,9 @@ class BluetoothDelegateTest : public testing::Test {
   // Answers every pairing question with `answer`, keeping the details it was asked with.
   void AnswerWith(base::Value::Dict answer) {
     session_->GetPermissionArbiter()->SetPairingHandler(base::BindRepeating(
-        [](BluetoothDelegateTest* test, const base::Value::Dict& answer, base::Value::Dict details,
-           content::GlobalFrameId frame, PermissionArbiter::PairingResponse response) {
+        [](ApplicationBluetoothDelegateTest* test, const base::Value::Dict& answer,
+           base::Value::Dict details, content::GlobalFrameId frame,
+           PermissionArbiter::PairingResponse response) {
           test->details_.push_back(std::move(details));
           test->frames_.push_back(frame);
           std::move(response).Run(answer.Clone());
@@ -80,7 +81,7 @@ class BluetoothDelegateTest : public testing::Test {
   std::vector<content::GlobalFrameId> frames_;
 };
 
-TEST_F(BluetoothDelegateTest, OnlyAConfirmedAnswerPairsAndItsPinIsTrimmed) {
+TEST_F(ApplicationBluetoothDelegateTest, OnlyAConfirmedAnswerPairsAndItsPinIsTrimmed) {
   auto answer = [](std::optional<bool> confirmed, std::optional<std::string> pin) {
     base::Value::Dict dict;
     if (confirmed)
@@ -101,7 +102,7 @@ TEST_F(BluetoothDelegateTest, OnlyAConfirmedAnswerPairsAndItsPinIsTrimmed) {
       {"no confirmation", answer(std::nullopt, "1234"), Status::kCancelled, "1234"},
       {"empty", answer(std::nullopt, std::nullopt), Status::kCancelled, ""},
   };
-  BluetoothDelegate delegate;
+  ApplicationBluetoothDelegate delegate;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     AnswerWith(c.answer.Clone());
@@ -117,9 +118,9 @@ TEST_F(BluetoothDelegateTest, OnlyAConfirmedAnswerPairsAndItsPinIsTrimmed) {
   EXPECT_EQ(Pair(delegate, frame_.get())->status, Status::kCancelled);
 }
 
-TEST_F(BluetoothDelegateTest, TheHandlerLearnsTheDeviceHowItAsksAndItsPin) {
+TEST_F(ApplicationBluetoothDelegateTest, TheHandlerLearnsTheDeviceHowItAsksAndItsPin) {
   AnswerWith(base::Value::Dict());
-  BluetoothDelegate delegate;
+  ApplicationBluetoothDelegate delegate;
   const struct {
     PairingKind kind;
     std::optional<std::u16string> pin;
@@ -147,8 +148,8 @@ TEST_F(BluetoothDelegateTest, TheHandlerLearnsTheDeviceHowItAsksAndItsPin) {
     EXPECT_EQ(frame, (content::GlobalFrameId{5, 1}));
 }
 
-TEST_F(BluetoothDelegateTest, UnansweredAndOrphanedPromptsEndSafely) {
-  BluetoothDelegate delegate;
+TEST_F(ApplicationBluetoothDelegateTest, UnansweredAndOrphanedPromptsEndSafely) {
+  ApplicationBluetoothDelegate delegate;
   // No handler: the arbiter refuses at once.
   const auto refused = Pair(delegate, frame_.get());
   ASSERT_TRUE(refused);
@@ -167,7 +168,7 @@ TEST_F(BluetoothDelegateTest, UnansweredAndOrphanedPromptsEndSafely) {
       &held));
   bool answered = false;
   {
-    BluetoothDelegate going;
+    ApplicationBluetoothDelegate going;
     going.ShowDevicePairPrompt(
         frame_.get(), u"device-8",
         base::BindOnce(
@@ -184,8 +185,8 @@ TEST_F(BluetoothDelegateTest, UnansweredAndOrphanedPromptsEndSafely) {
   EXPECT_FALSE(answered);
 }
 
-TEST_F(BluetoothDelegateTest, ARequestForADeviceGetsThePagesPicker) {
-  BluetoothDelegate delegate;
+TEST_F(ApplicationBluetoothDelegateTest, ARequestForADeviceGetsThePagesPicker) {
+  ApplicationBluetoothDelegate delegate;
   EXPECT_TRUE(delegate.RunBluetoothChooser(
       frame_.get(),
       base::BindRepeating([](content::BluetoothChooser::Event, const std::string&) {})));
