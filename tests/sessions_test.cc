@@ -6,6 +6,7 @@
 
 #include "engine/base/file_path.h"
 #include "gtest/gtest.h"
+#include "src/api/application_names.h"
 #include "src/api/session_names.h"
 #include "tests/app_test.h"
 
@@ -198,6 +199,28 @@ TEST_F(SessionTest, DownloadsPauseResumeCancelAndStayWhereTheUserChose) {
                 "named: escape.bin save path \"\"\n"
                 "named done: completed chosen true holds named body escaped []\n"
                 "shown save \"escape.bin\"\n");
+}
+
+// A session's own proxy is real: its download of a host that does not exist goes to the loopback
+// proxy, which answers it, while the default session keeps its own answer; a bypass rule loads
+// directly; a mode that is no mode rejects. Host lookups answer the resolver's addresses, reject
+// a host without any with the network error, and refuse a text that is no host.
+TEST_F(SessionTest, ASessionsProxyCarriesItsLoadsAndItsHostLookupsAnswer) {
+  const ProcessResult result = Run("network");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "set: resolved undefined\n"
+            "resolved: true; the default session's differs true\n"
+            "download: completed holds \"through the proxy\" proxy asked "
+            "[\"http://downloads.example/file.txt\"]\n"
+            "bypassed: DIRECT\n"
+            "no such mode: rejected " +
+                std::string(kProxyModeError) +
+                "\n"
+                "reload: resolved undefined\n"
+                "localhost: true\n"
+                "no such host: rejected net::ERR_NAME_NOT_RESOLVED\n" +
+                TypeErrorLine("a bad host", kResolveHostError));
 }
 
 }  // namespace

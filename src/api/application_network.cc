@@ -43,13 +43,6 @@ bool ReadOption(const ScriptDictionary& options, std::string_view key, v8::Local
   return options.Get(key, out);
 }
 
-v8::Local<v8::Value> RejectedPromise(v8::Isolate* isolate, std::string_view message) {
-  ScriptPromise promise(isolate);
-  v8::Local<v8::Promise> handle = promise.GetHandle();
-  promise.RejectWithMessage(message);
-  return handle;
-}
-
 // The proxy preference `options` name: false for a mode that is not a known name. Without a
 // mode, a PAC script selects pac_script and anything else fixed_servers.
 bool ProxySettingsFromOptions(v8::Isolate* isolate,
@@ -82,6 +75,55 @@ bool ProxySettingsFromOptions(v8::Isolate* isolate,
 }
 
 }  // namespace
+
+v8::Local<v8::Value> RejectedPromise(v8::Isolate* isolate, std::string_view message) {
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  promise.RejectWithMessage(message);
+  return handle;
+}
+
+bool ProxySettingsFromArguments(v8_helpers::Arguments* arguments,
+                                base::Value::Dict* settings,
+                                std::string* rejection) {
+  DictionaryArgument argument;
+  const bool has_options = arguments->Length() > 0 && !arguments->PeekNext()->IsUndefined();
+  if (has_options && !arguments->GetNext(&argument)) {
+    arguments->ThrowError();
+    return false;
+  }
+  if (has_options && !ProxySettingsFromOptions(arguments->isolate(), argument.object, settings)) {
+    *rejection = kProxyModeError;
+    return false;
+  }
+  if (!has_options)
+    settings->Set(kProxyModeKey, kProxyModeFixedServers);
+  return true;
+}
+
+v8::Local<v8::Value> ResolveProxyWith(v8::Isolate* isolate,
+                                      net::ProxyConfig config,
+                                      const std::string& url) {
+  const url::Url parsed(url);
+  if (!parsed.is_valid() || parsed.host().empty())
+    return RejectedPromise(isolate, kResolveProxyUrlError);
+  switch (config.mode()) {
+    case net::ProxyConfig::Mode::kSystem:
+      config = net::ProxyConfig::FromEnvironment();
+      break;
+    case net::ProxyConfig::Mode::kPacScript:
+    case net::ProxyConfig::Mode::kAutoDetect:
+      // TODO: a PAC script's answer; guessing one would send the caller elsewhere.
+      return RejectedPromise(isolate, kResolveProxyScriptError);
+    case net::ProxyConfig::Mode::kDirect:
+    case net::ProxyConfig::Mode::kFixedServers:
+      break;
+  }
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  promise.ResolveWith(config.ToPacString(parsed.scheme(), parsed.host(), parsed.EffectivePort()));
+  return handle;
+}
 
 void ConfigureHostResolver(v8::Isolate* isolate, DictionaryArgument argument) {
   ScriptErrorThrower thrower(isolate);
@@ -125,17 +167,13 @@ v8::Local<v8::Value> SetProxy(ApplicationObject* application, v8_helpers::Argume
   v8::Isolate* isolate = arguments->isolate();
   if (!IsReady())
     return RejectedPromise(isolate, kSetProxyBeforeReadyError);
-  DictionaryArgument argument;
-  const bool has_options = arguments->Length() > 0 && !arguments->PeekNext()->IsUndefined();
-  if (has_options && !arguments->GetNext(&argument)) {
-    arguments->ThrowError();
-    return v8::Local<v8::Value>();
-  }
   base::Value::Dict settings;
-  if (has_options && !ProxySettingsFromOptions(isolate, argument.object, &settings))
-    return RejectedPromise(isolate, kProxyModeError);
-  if (!has_options)
-    settings.Set(kProxyModeKey, kProxyModeFixedServers);
+  std::string rejection;
+  if (!ProxySettingsFromArguments(arguments, &settings, &rejection)) {
+    if (rejection.empty())
+      return v8::Local<v8::Value>();
+    return RejectedPromise(isolate, rejection);
+  }
   ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet();
   if (!manager)
     return RejectedPromise(isolate, kNoSystemNetworkContextError);
@@ -154,26 +192,7 @@ v8::Local<v8::Value> ResolveProxy(ApplicationObject* application,
   ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet();
   if (!manager)
     return RejectedPromise(isolate, kNoProxyLookupError);
-  const url::Url parsed(url);
-  if (!parsed.is_valid() || parsed.host().empty())
-    return RejectedPromise(isolate, kResolveProxyUrlError);
-  net::ProxyConfig config = manager->proxy_config();
-  switch (config.mode()) {
-    case net::ProxyConfig::Mode::kSystem:
-      config = net::ProxyConfig::FromEnvironment();
-      break;
-    case net::ProxyConfig::Mode::kPacScript:
-    case net::ProxyConfig::Mode::kAutoDetect:
-      // TODO: a PAC script's answer; guessing one would send the caller elsewhere.
-      return RejectedPromise(isolate, kResolveProxyScriptError);
-    case net::ProxyConfig::Mode::kDirect:
-    case net::ProxyConfig::Mode::kFixedServers:
-      break;
-  }
-  ScriptPromise promise(isolate);
-  v8::Local<v8::Promise> handle = promise.GetHandle();
-  promise.ResolveWith(config.ToPacString(parsed.scheme(), parsed.host(), parsed.EffectivePort()));
-  return handle;
+  return ResolveProxyWith(isolate, manager->proxy_config(), url);
 }
 
 }  // namespace brindlex

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "engine/base/values.h"
+#include "engine/net/proxy_config.h"
 #include "engine/v8/arguments.h"
 #include "src/bindings/script_dictionary.h"
 
@@ -30,6 +32,20 @@ v8::Local<v8::Value> SetProxy(ApplicationObject* application, v8_helpers::Argume
 v8::Local<v8::Value> ResolveProxy(ApplicationObject* application,
                                   v8::Isolate* isolate,
                                   const std::string& url);
+
+// The proxy settings (a kProxyPrefName dictionary) that setProxy()'s arguments ([options]) name,
+// for the application's and a session's setProxy(). False either after throwing through
+// `arguments` (options that are no object; `rejection` stays empty) or with `rejection` the
+// message the call's promise rejects with (a mode that is no known name).
+bool ProxySettingsFromArguments(v8_helpers::Arguments* arguments,
+                                base::Value::Dict* settings,
+                                std::string* rejection);
+// A promise of the proxy list text that `config` gives `url`, or rejected with why there is none.
+v8::Local<v8::Value> ResolveProxyWith(v8::Isolate* isolate,
+                                      net::ProxyConfig config,
+                                      const std::string& url);
+// A promise already rejected with `message`.
+v8::Local<v8::Value> RejectedPromise(v8::Isolate* isolate, std::string_view message);
 
 }  // namespace brindlex
 

@@ -22,6 +22,7 @@
 #include "src/api/frame_object.h"
 #include "src/api/session_downloads.h"
 #include "src/api/session_names.h"
+#include "src/api/session_network.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/event_emitter.h"
@@ -198,8 +199,12 @@ v8::Local<v8::Object> ScriptSessionImpl::GetOrCreateWrapper(v8::Isolate* isolate
 void ScriptSessionImpl::BuildClassTemplate(v8::Isolate* isolate,
                                            v8::Local<v8::FunctionTemplate> class_template) {
   ScriptObjectTemplateBuilder(isolate, class_template->PrototypeTemplate(), kWrapperInfo.type_name)
+      .SetMethod(kResolveHostMethod, &ScriptSessionImpl::ResolveHost)
+      .SetMethod(kResolveProxyMethod, &ScriptSessionImpl::ResolveProxy)
       .SetMethod(kClearStorageDataMethod, &ScriptSessionImpl::ClearStorageData)
       .SetMethod(kFlushStorageDataMethod, &ScriptSessionImpl::FlushStorageData)
+      .SetMethod(kSetProxyMethod, &ScriptSessionImpl::SetProxy)
+      .SetMethod(kForceReloadProxyConfigMethod, &ScriptSessionImpl::ForceReloadProxyConfig)
       .SetMethod(kSetDownloadPathMethod, &ScriptSessionImpl::SetDownloadPath)
       .SetMethod(kIsPersistentMethod, &ScriptSessionImpl::IsPersistent)
       .SetMethod(kSetUserAgentMethod, &ScriptSessionImpl::SetUserAgent)
@@ -306,6 +311,23 @@ v8::Local<v8::Value> ScriptSessionImpl::GetCookies(v8::Isolate* isolate) {
     return v8::Undefined(isolate);
   wrapper->SetPrivate(context, key, made).Check();
   return made;
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::SetProxy(v8_helpers::Arguments* arguments) {
+  return SessionSetProxy(session_, arguments);
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::ResolveProxy(v8::Isolate* isolate, const std::string& url) {
+  return SessionResolveProxy(session_, isolate, url);
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::ForceReloadProxyConfig(v8::Isolate* isolate) {
+  return SessionForceReloadProxyConfig(session_, isolate);
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::ResolveHost(v8_helpers::Arguments* arguments,
+                                                    const std::string& host) {
+  return SessionResolveHost(arguments, host);
 }
 
 void ScriptSessionImpl::DownloadUrl(v8_helpers::Arguments* arguments, const std::string& url) {

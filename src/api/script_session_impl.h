@@ -85,6 +85,11 @@ class ScriptSessionImpl : public ScriptSession, private content::DownloadManager
   v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
   // The cookie object, made on the first read.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  // The session's proxy and host lookups (session_network.h).
+  v8::Local<v8::Value> SetProxy(v8_helpers::Arguments* arguments);
+  v8::Local<v8::Value> ResolveProxy(v8::Isolate* isolate, const std::string& url);
+  v8::Local<v8::Value> ForceReloadProxyConfig(v8::Isolate* isolate);
+  v8::Local<v8::Value> ResolveHost(v8_helpers::Arguments* arguments, const std::string& host);
   // (url[, {headers}]) Starts a download in the session.
   void DownloadUrl(v8_helpers::Arguments* arguments, const std::string& url);
   // (options) Makes an interrupted download from what an application kept of one, announced in

@@ -32,6 +32,24 @@ inline constexpr std::string_view kGetStoragePathMethod = "getStoragePath";
 inline constexpr std::string_view kCookiesProperty = "cookies";
 inline constexpr std::string_view kStoragePathProperty = "storagePath";
 
+// The session's proxy and host members.
+inline constexpr std::string_view kSetProxyMethod = "setProxy";
+inline constexpr std::string_view kResolveProxyMethod = "resolveProxy";
+inline constexpr std::string_view kForceReloadProxyConfigMethod = "forceReloadProxyConfig";
+inline constexpr std::string_view kResolveHostMethod = "resolveHost";
+// resolveHost()'s answer: {endpoints: [{address, family}]}.
+inline constexpr std::string_view kResolvedEndpointsKey = "endpoints";
+inline constexpr std::string_view kResolvedAddressKey = "address";
+inline constexpr std::string_view kResolvedFamilyKey = "family";
+inline constexpr std::string_view kResolvedFamilyIpv4 = "ipv4";
+inline constexpr std::string_view kResolvedFamilyIpv6 = "ipv6";
+static_assert(kResolvedEndpointsKey.size() == 9);
+inline constexpr std::string_view kSetSessionProxyErrorPrefix = "Failed to set proxy: ";
+inline constexpr std::string_view kNoSessionNetworkContextError =
+    "Failed to resolve proxy: the session has no network context.";
+inline constexpr std::string_view kResolveHostError =
+    "host must be a host name or an address, without spaces, slashes or NUL";
+
 // The session's download members and event: emitted with the download item and its page's
 // contents (null for none); preventing it cancels the download.
 inline constexpr std::string_view kWillDownloadEvent = "will-download";
