@@ -323,7 +323,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
 
   // A Cookie line the request names itself is sent as it is.
   void AddCookieLine(net::HttpRequestInfo& transaction) const {
-    if (FindHeader(transaction.headers, net::kCookieHeader))
+    if (!request_.allow_credentials || FindHeader(transaction.headers, net::kCookieHeader))
       return;
     std::string line =
         CookieLineOf(state_->browser_context, request_.url, request_.site_for_cookies,
@@ -335,7 +335,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   // Every response keeps its cookies, a redirect's and a challenge's too: the next hop or the
   // retry may need them.
   void StoreCookies(const net::HttpTransactionResult& response) const {
-    if (response.status_code == 0)
+    if (response.status_code == 0 || !request_.allow_credentials)
       return;
     StoreResponseCookies(state_->browser_context, request_.url, request_.site_for_cookies,
                          request_.request_initiator, IsTopLevelNavigation(), response.headers);

@@ -23,6 +23,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
+#include "engine/content/page_fetch.h"
 #include "engine/content/permission_controller_delegate.h"
 #include "engine/content/render_process_launcher.h"
 #include "engine/content/storage_partition.h"
@@ -561,6 +562,63 @@ void RenderProcessHost::StorageCall(int32_t routing_id,
       local_storage->AreaChanged(origin_key);
   }
   std::move(callback).Run(answer);
+}
+
+void RenderProcessHost::StartFetch(int32_t routing_id, const mojom::FetchRequestParams& params) {
+  StartFrameFetch(routing_id, params,
+                  base::BindOnce(&RenderProcessHost::SendFetchResult, GetWeakPtr(), routing_id));
+}
+
+void RenderProcessHost::CancelFetch(int32_t routing_id, int32_t fetch_id) {
+  if (const auto it = fetch_cancelers_.find(fetch_id); it != fetch_cancelers_.end())
+    it->second->Cancel();
+}
+
+void RenderProcessHost::FetchSync(int32_t routing_id,
+                                  const mojom::FetchRequestParams& params,
+                                  FetchSyncCallback callback) {
+  StartFrameFetch(routing_id, params, std::move(callback));
+}
+
+void RenderProcessHost::StartFrameFetch(int32_t routing_id,
+                                        const mojom::FetchRequestParams& params,
+                                        FetchSyncCallback callback) {
+  FrameHost* frame = FindFrame(routing_id);
+  if (!frame || fetch_cancelers_.count(params.fetch_id)) {
+    mojom::FetchResult failed;
+    failed.net_error = net::ERR_ABORTED;
+    failed.head.fetch_id = params.fetch_id;
+    std::move(callback).Run(failed);
+    return;
+  }
+  auto canceler = std::make_shared<net::TransactionCanceler>();
+  // The fetch ends with the frame's document, as its other sub-resources do.
+  frame->AddSubresourceLoadCanceler(canceler);
+  fetch_cancelers_[params.fetch_id] = canceler;
+  StartPageFetch(
+      frame, params, std::move(canceler),
+      base::BindOnce(&RenderProcessHost::OnFrameFetchDone, GetWeakPtr(), std::move(callback)));
+}
+
+void RenderProcessHost::OnFrameFetchDone(FetchSyncCallback callback, mojom::FetchResult result) {
+  fetch_cancelers_.erase(result.head.fetch_id);
+  std::move(callback).Run(result);
+}
+
+void RenderProcessHost::SendFetchResult(int32_t routing_id, const mojom::FetchResult& result) {
+  // A large body goes in pieces, so that no one message holds it whole and the renderer reads
+  // the first bytes before the last have travelled.
+  constexpr size_t kFetchChunkBytes = 1u << 20;
+  mojom::Renderer* renderer = this->renderer();
+  if (!renderer)
+    return;
+  const int32_t fetch_id = result.head.fetch_id;
+  if (result.net_error == net::OK) {
+    renderer->FetchResponseStarted(routing_id, result.head);
+    for (size_t offset = 0; offset < result.body.size(); offset += kFetchChunkBytes)
+      renderer->FetchBodyChunk(routing_id, fetch_id, result.body.substr(offset, kFetchChunkBytes));
+  }
+  renderer->FetchFinished(routing_id, fetch_id, result.net_error);
 }
 
 ipc::AssociatedInterfaceRegistry* RenderProcessHost::GetAssociatedInterfaceRegistry() {

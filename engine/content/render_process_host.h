@@ -31,6 +31,7 @@
 #include "engine/ipc/binder_registry.h"
 #include "engine/ipc/endpoint_handle.h"
 #include "engine/ipc/pending_endpoints.h"
+#include "engine/net/http_transaction.h"
 
 namespace content {
 
@@ -159,6 +160,11 @@ class RenderProcessHost : public mojom::RendererHost {
   void StorageCall(int32_t routing_id,
                    const mojom::StorageRequest& request,
                    StorageCallback callback) override;
+  void StartFetch(int32_t routing_id, const mojom::FetchRequestParams& params) override;
+  void CancelFetch(int32_t routing_id, int32_t fetch_id) override;
+  void FetchSync(int32_t routing_id,
+                 const mojom::FetchRequestParams& params,
+                 FetchSyncCallback callback) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,
@@ -220,6 +226,14 @@ class RenderProcessHost : public mojom::RendererHost {
   void OnConnectionLost(const ChildProcessTerminationInfo& info);
   // Deletes hosts left without frames, later.
   void ReleaseIfUnused();
+  // Starts a page fetch for the frame of `routing_id` (StartPageFetch) whose canceler
+  // CancelFetch() reaches; a frame that has gone answers net::ERR_ABORTED.
+  void StartFrameFetch(int32_t routing_id,
+                       const mojom::FetchRequestParams& params,
+                       FetchSyncCallback callback);
+  void OnFrameFetchDone(FetchSyncCallback callback, mojom::FetchResult result);
+  // Hands a fetch's answer to the renderer: its head, its body in chunks, its end.
+  void SendFetchResult(int32_t routing_id, const mojom::FetchResult& result);
 
   const int id_;
   BrowserContext* const browser_context_;
@@ -228,6 +242,8 @@ class RenderProcessHost : public mojom::RendererHost {
   bool ready_ = false;
   int last_routing_id_ = 0;
   std::map<int, FrameHost*> frames_;
+  // The page fetches under way, by the renderer's fetch id.
+  std::map<int32_t, std::shared_ptr<net::TransactionCanceler>> fetch_cancelers_;
   std::unique_ptr<ipc::AssociatedInterfaceRegistry> associated_registry_;
   base::ObserverList<RenderProcessHostObserver> observers_;
   base::WeakPtrFactory<RenderProcessHost> weak_factory_{this};

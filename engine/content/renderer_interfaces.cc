@@ -39,6 +39,9 @@ enum RendererId : uint32_t {
   kDispatchMouseEventId,
   kNotifyUserActivationId,
   kNavigationEndedWithoutCommitId,
+  kFetchResponseStartedId,
+  kFetchBodyChunkId,
+  kFetchFinishedId,
 };
 
 enum RendererHostId : uint32_t {
@@ -90,6 +93,9 @@ enum RendererHostId : uint32_t {
   kRegisterBlobURLId,
   kRevokeBlobURLId,
   kStorageCallId,
+  kStartFetchId,
+  kCancelFetchId,
+  kFetchSyncId,
 };
 
 // The routing id of a message of the process as a whole, which names no frame.
@@ -195,6 +201,32 @@ constexpr RecordLayout kOpenURL{.size = 32, .fields = kOpenURLFields};
 // Routing id, node id, BeginNavigation's flags, then the URL where OpenURL has its own.
 constexpr RecordLayout kNavigateWindow{.size = 32, .fields = kOpenURLFields};
 
+// A fetch's request: routing id, fetch id, mode, credentials and redirect modes at 8 to 24,
+// then the method, the URL, the headers (names and values in turn) and the body.
+constexpr FieldLayout kFetchRequestFields[] = {
+    {.offset = 32, .kind = FieldKind::kText},
+    {.offset = 40, .kind = FieldKind::kText},
+    {.offset = 48, .kind = FieldKind::kList, .element = FieldKind::kText},
+    {.offset = 56, .kind = FieldKind::kBytes}};
+constexpr RecordLayout kFetchRequest{.size = 64, .fields = kFetchRequestFields};
+// A fetch's response head: routing id, fetch id, status, type and whether it was redirected at
+// 8 to 24, then the status text, the URL and the headers.
+constexpr FieldLayout kFetchHeadFields[] = {
+    {.offset = 32, .kind = FieldKind::kText},
+    {.offset = 40, .kind = FieldKind::kText},
+    {.offset = 48, .kind = FieldKind::kList, .element = FieldKind::kText}};
+constexpr RecordLayout kFetchHead{.size = 56, .fields = kFetchHeadFields};
+// A synchronous fetch's answer: the head's record with the network error where the routing id
+// is, and the body.
+constexpr FieldLayout kFetchResultFields[] = {
+    {.offset = 32, .kind = FieldKind::kText},
+    {.offset = 40, .kind = FieldKind::kText},
+    {.offset = 48, .kind = FieldKind::kList, .element = FieldKind::kText},
+    {.offset = 56, .kind = FieldKind::kBytes}};
+constexpr RecordLayout kFetchResult{.size = 64, .fields = kFetchResultFields};
+constexpr FieldLayout kFetchChunkFields[] = {{.offset = 16, .kind = FieldKind::kBytes}};
+constexpr RecordLayout kFetchChunk{.size = 24, .fields = kFetchChunkFields};
+
 constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "CreateFrame", .id = kCreateFrameId, .params = &kCreateFrame},
     {.name = "DeleteFrame", .id = kDeleteFrameId, .params = &kRoutingId},
@@ -237,6 +269,9 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
      .id = kDispatchMouseEventId,
      .params = &kMouseEvent,
      .response = &kBool},
+    {.name = "FetchResponseStarted", .id = kFetchResponseStartedId, .params = &kFetchHead},
+    {.name = "FetchBodyChunk", .id = kFetchBodyChunkId, .params = &kFetchChunk},
+    {.name = "FetchFinished", .id = kFetchFinishedId, .params = &kThreeInts},
 };
 constexpr ::ipc::InterfaceInfo kRendererInfo{.name = Renderer::Name_, .methods = kRendererMethods};
 
@@ -343,6 +378,13 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .id = kStorageCallId,
      .params = &kStorageRequest,
      .response = &kIdAndText16,
+     .sync = true},
+    {.name = "StartFetch", .id = kStartFetchId, .params = &kFetchRequest},
+    {.name = "CancelFetch", .id = kCancelFetchId, .params = &kTwoInts},
+    {.name = "FetchSync",
+     .id = kFetchSyncId,
+     .params = &kFetchRequest,
+     .response = &kFetchResult,
      .sync = true},
 };
 constexpr ::ipc::InterfaceInfo kRendererHostInfo{.name = RendererHost::Name_,
@@ -517,6 +559,92 @@ void WriteTextList(::ipc::RecordWriter record,
     list.SetText(i, texts[i]);
 }
 
+std::span<const uint8_t> BytesOf(const std::string& text) {
+  return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+bool ReadBody(const RecordReader& record, uint32_t field, std::string* body) {
+  std::span<const uint8_t> bytes;
+  if (!record.ReadBytesView(field, &bytes))
+    return false;
+  body->assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return true;
+}
+
+// A header list as names and values in turn.
+void WriteHeaderList(::ipc::RecordWriter record, uint32_t field, const HeaderList& headers) {
+  ::ipc::ListWriter list = record.SetList(field, headers.size() * 2);
+  for (size_t i = 0; i < headers.size(); ++i) {
+    list.SetText(2 * i, headers[i].first);
+    list.SetText(2 * i + 1, headers[i].second);
+  }
+}
+
+bool ReadHeaderList(const RecordReader& record, uint32_t field, HeaderList* headers) {
+  std::vector<std::string> texts;
+  if (!ReadTextList(record, field, &texts) || texts.size() % 2 != 0)
+    return false;
+  headers->clear();
+  for (size_t i = 0; i < texts.size(); i += 2)
+    headers->emplace_back(std::move(texts[i]), std::move(texts[i + 1]));
+  return true;
+}
+
+MessageBuilder FetchRequestMessage(uint32_t id,
+                                   uint32_t flags,
+                                   int32_t routing_id,
+                                   const FetchRequestParams& params) {
+  MessageBuilder builder(id, flags, kFetchRequest.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, params.fetch_id);
+  record.SetInt32(16, static_cast<int32_t>(params.mode));
+  record.SetInt32(20, static_cast<int32_t>(params.credentials));
+  record.SetInt32(24, static_cast<int32_t>(params.redirect));
+  record.SetText(32, params.method);
+  record.SetText(40, params.url);
+  WriteHeaderList(record, 48, params.headers);
+  record.SetBytes(56, BytesOf(params.body));
+  return builder;
+}
+
+bool ReadFetchRequest(const RecordReader& record, FetchRequestParams* params) {
+  params->fetch_id = record.GetInt32(12);
+  const int32_t mode = record.GetInt32(16);
+  const int32_t credentials = record.GetInt32(20);
+  const int32_t redirect = record.GetInt32(24);
+  if (mode < 0 || mode > 2 || credentials < 0 || credentials > 2 || redirect < 0 || redirect > 2)
+    return false;
+  params->mode = static_cast<FetchRequestMode>(mode);
+  params->credentials = static_cast<FetchCredentialsMode>(credentials);
+  params->redirect = static_cast<FetchRedirectMode>(redirect);
+  return record.ReadText(32, &params->method) && record.ReadText(40, &params->url) &&
+         ReadHeaderList(record, 48, &params->headers) && ReadBody(record, 56, &params->body);
+}
+
+// The head's fields after the first integer (the routing id, or a synchronous answer's error).
+void WriteFetchHead(::ipc::RecordWriter record, const FetchResponseHead& head) {
+  record.SetInt32(12, head.fetch_id);
+  record.SetInt32(16, head.status);
+  record.SetInt32(20, static_cast<int32_t>(head.type));
+  record.SetBool(24, head.redirected);
+  record.SetText(32, head.status_text);
+  record.SetText(40, head.url);
+  WriteHeaderList(record, 48, head.headers);
+}
+
+bool ReadFetchHead(const RecordReader& record, FetchResponseHead* head) {
+  head->fetch_id = record.GetInt32(12);
+  head->status = record.GetInt32(16);
+  const int32_t type = record.GetInt32(20);
+  if (type < 0 || type > 3)
+    return false;
+  head->type = static_cast<FetchResponseType>(type);
+  head->redirected = record.GetBool(24);
+  return record.ReadText(32, &head->status_text) && record.ReadText(40, &head->url) &&
+         ReadHeaderList(record, 48, &head->headers);
+}
+
 MessageBuilder IdsAndTextMessage(uint32_t id,
                                  uint32_t flags,
                                  int32_t first,
@@ -549,6 +677,15 @@ MediaValues ReadMediaValues(const RecordReader& record, uint32_t offset) {
 }
 
 }  // namespace
+
+void RendererHost::FetchSync(int32_t routing_id,
+                             const FetchRequestParams& params,
+                             FetchSyncCallback callback) {
+  FetchResult result;
+  result.net_error = net::ERR_FAILED;
+  result.head.fetch_id = params.fetch_id;
+  std::move(callback).Run(result);
+}
 
 const ::ipc::InterfaceInfo& Renderer::Info_() {
   return kRendererInfo;
@@ -755,6 +892,29 @@ void RendererProxy::DeliverWindowMessage(int32_t routing_id, WindowMessage messa
   Send(client_, WindowMessageBuilder(kDeliverWindowMessageId, routing_id, std::move(message)));
 }
 
+void RendererProxy::FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) {
+  MessageBuilder builder(kFetchResponseStartedId, 0, kFetchHead.size);
+  builder.payload().SetInt32(8, routing_id);
+  WriteFetchHead(builder.payload(), head);
+  Send(client_, std::move(builder));
+}
+
+void RendererProxy::FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) {
+  MessageBuilder builder(kFetchBodyChunkId, 0, kFetchChunk.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, fetch_id);
+  builder.payload().SetBytes(16, BytesOf(chunk));
+  Send(client_, std::move(builder));
+}
+
+void RendererProxy::FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) {
+  MessageBuilder builder(kFetchFinishedId, 0, kThreeInts.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, fetch_id);
+  builder.payload().SetInt32(16, net_error);
+  Send(client_, std::move(builder));
+}
+
 // RendererStub
 
 bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
@@ -848,6 +1008,23 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       impl->DeliverWindowMessage(params.GetInt32(8), std::move(window_message));
       return true;
     }
+    case kFetchResponseStartedId: {
+      FetchResponseHead head;
+      if (!ReadFetchHead(params, &head))
+        return false;
+      impl->FetchResponseStarted(params.GetInt32(8), head);
+      return true;
+    }
+    case kFetchBodyChunkId: {
+      std::string chunk;
+      if (!ReadBody(params, 16, &chunk))
+        return false;
+      impl->FetchBodyChunk(params.GetInt32(8), params.GetInt32(12), chunk);
+      return true;
+    }
+    case kFetchFinishedId:
+      impl->FetchFinished(params.GetInt32(8), params.GetInt32(12), params.GetInt32(16));
+      return true;
     default:
       return false;
   }
@@ -1393,6 +1570,35 @@ void RendererHostProxy::RevokeBlobURL(int32_t routing_id, const std::string& url
   Send(client_, IdsAndTextMessage(kRevokeBlobURLId, 0, routing_id, 0, url));
 }
 
+void RendererHostProxy::StartFetch(int32_t routing_id, const FetchRequestParams& params) {
+  Send(client_, FetchRequestMessage(kStartFetchId, 0, routing_id, params));
+}
+
+void RendererHostProxy::CancelFetch(int32_t routing_id, int32_t fetch_id) {
+  Send(client_, TwoIntsMessage(kCancelFetchId, routing_id, fetch_id));
+}
+
+void RendererHostProxy::FetchSync(int32_t routing_id,
+                                  const FetchRequestParams& params,
+                                  FetchSyncCallback callback) {
+  FetchResult result;
+  result.net_error = net::ERR_FAILED;
+  result.head.fetch_id = params.fetch_id;
+  CallSync(client_,
+           FetchRequestMessage(kFetchSyncId, ::ipc::kMessageExpectsResponse | ::ipc::kMessageIsSync,
+                               routing_id, params),
+           base::BindOnce(
+               [](FetchResult* result, ::ipc::Message* answer) {
+                 RecordReader record = RecordReader::ForPayload(answer);
+                 if (!ReadFetchHead(record, &result->head) || !ReadBody(record, 56, &result->body))
+                   return false;
+                 result->net_error = record.GetInt32(8);
+                 return true;
+               },
+               &result));
+  std::move(callback).Run(result);
+}
+
 void RendererHostProxy::SetCaptureHandleConfig(int32_t routing_id,
                                                const CaptureHandleConfigParams& config) {
   MessageBuilder builder(kSetCaptureHandleConfigId, 0, kCaptureHandleConfig.size);
@@ -1584,6 +1790,16 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
       impl->RevokeBlobURL(routing_id, url);
       return true;
     }
+    case kStartFetchId: {
+      FetchRequestParams fetch;
+      if (!ReadFetchRequest(params, &fetch))
+        return false;
+      impl->StartFetch(routing_id, fetch);
+      return true;
+    }
+    case kCancelFetchId:
+      impl->CancelFetch(routing_id, params.GetInt32(12));
+      return true;
     case kSetCaptureHandleConfigId: {
       CaptureHandleConfigParams config;
       config.expose_origin = params.GetBool(12);
@@ -1723,6 +1939,23 @@ bool RendererHostStub::AcceptWithResponder(RendererHost* impl,
                 responder.Send(std::move(builder));
               },
               std::move(responder)));
+      return true;
+    }
+    case kFetchSyncId: {
+      FetchRequestParams fetch;
+      if (!ReadFetchRequest(params, &fetch))
+        return false;
+      impl->FetchSync(routing_id, fetch,
+                      base::BindOnce(
+                          [](::ipc::Responder responder, const FetchResult& result) {
+                            MessageBuilder builder =
+                                responder.MakeResponseBuilder(kFetchResult.size);
+                            builder.payload().SetInt32(8, result.net_error);
+                            WriteFetchHead(builder.payload(), result.head);
+                            builder.payload().SetBytes(56, BytesOf(result.body));
+                            responder.Send(std::move(builder));
+                          },
+                          std::move(responder)));
       return true;
     }
     case kQueryPermissionStatusId:

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/callback.h"
@@ -99,6 +100,51 @@ struct FetchedResource {
   int32_t net_error = 0;
   int32_t http_status = 0;
   std::string mime_type;
+  std::string body;
+};
+
+// A page's own request (fetch(), XMLHttpRequest), as its script checked it; the main process
+// checks it again and applies the cross-origin rules to what it answers. Modes in the fetch
+// standard's sense.
+enum class FetchRequestMode : int32_t { kSameOrigin = 0, kNoCors = 1, kCors = 2 };
+enum class FetchCredentialsMode : int32_t { kOmit = 0, kSameOrigin = 1, kInclude = 2 };
+enum class FetchRedirectMode : int32_t { kFollow = 0, kError = 1, kManual = 2 };
+// What the page may read of a response: all but its cookies (basic), what the server let it
+// (cors), nothing (opaque, opaqueredirect).
+enum class FetchResponseType : int32_t {
+  kBasic = 0,
+  kCors = 1,
+  kOpaque = 2,
+  kOpaqueRedirect = 3,
+};
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+struct FetchRequestParams {
+  // The renderer's number for the fetch, unique in its process.
+  int32_t fetch_id = 0;
+  std::string method = "GET";
+  std::string url;
+  HeaderList headers;
+  std::string body;
+  FetchRequestMode mode = FetchRequestMode::kCors;
+  FetchCredentialsMode credentials = FetchCredentialsMode::kSameOrigin;
+  FetchRedirectMode redirect = FetchRedirectMode::kFollow;
+};
+// The response as the page may see it: an opaque one has status 0, no headers and no body.
+struct FetchResponseHead {
+  int32_t fetch_id = 0;
+  FetchResponseType type = FetchResponseType::kBasic;
+  int32_t status = 200;
+  std::string status_text;
+  // The URL it came from, after the redirects it followed.
+  std::string url;
+  bool redirected = false;
+  HeaderList headers;
+};
+// A synchronous request's whole answer: `net_error` non-zero for a network error (the
+// cross-origin check's refusal is one).
+struct FetchResult {
+  int32_t net_error = 0;
+  FetchResponseHead head;
   std::string body;
 };
 
@@ -328,6 +374,12 @@ class Renderer {
   // A message event for the frame's window from the window of frame tree node
   // `message.node_id`, sent from a document of `message.origin`.
   virtual void DeliverWindowMessage(int32_t routing_id, WindowMessage message) = 0;
+  // A page's fetch (RendererHost::StartFetch) goes on: its head once, its body in chunks in
+  // order, then its end with 0 or the network error that ended it (alone when it failed before
+  // a head). A renderer that makes no fetches ignores them.
+  virtual void FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) {}
+  virtual void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) {}
+  virtual void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) {}
 };
 
 // Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow,
@@ -423,6 +475,17 @@ class RendererHost {
                            StorageCallback callback) {
     std::move(callback).Run(StorageAnswer());
   }
+  // fetch() and XMLHttpRequest: the main process loads `params` for the frame's document,
+  // through its loader factories and the cross-origin rules, and answers with the Renderer's
+  // Fetch* messages; CancelFetch() stops it (the end then says net::ERR_ABORTED). FetchSync() is
+  // a synchronous XMLHttpRequest's: the render thread waits for the whole answer. A host that
+  // serves no fetches ends each with net::ERR_FAILED.
+  using FetchSyncCallback = base::OnceCallback<void(const FetchResult& result)>;
+  virtual void StartFetch(int32_t routing_id, const FetchRequestParams& params) {}
+  virtual void CancelFetch(int32_t routing_id, int32_t fetch_id) {}
+  virtual void FetchSync(int32_t routing_id,
+                         const FetchRequestParams& params,
+                         FetchSyncCallback callback);
   // window.close() from a page's main frame.
   virtual void RequestClose(int32_t routing_id) = 0;
   // Binds `handle` with the frame host's binder for `name` (the browser client registers them);
@@ -564,6 +627,9 @@ class RendererProxy : public Renderer {
   void Find(int32_t routing_id, const FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
   void DeliverWindowMessage(int32_t routing_id, WindowMessage message) override;
+  void FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) override;
+  void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) override;
+  void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;
@@ -619,6 +685,11 @@ class RendererHostProxy : public RendererHost {
   void StorageCall(int32_t routing_id,
                    const StorageRequest& request,
                    StorageCallback callback) override;
+  void StartFetch(int32_t routing_id, const FetchRequestParams& params) override;
+  void CancelFetch(int32_t routing_id, int32_t fetch_id) override;
+  void FetchSync(int32_t routing_id,
+                 const FetchRequestParams& params,
+                 FetchSyncCallback callback) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,

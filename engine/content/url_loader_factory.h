@@ -62,6 +62,9 @@ struct ResourceRequest {
   std::optional<url::Origin> request_initiator;
   // A navigation of a page's top frame, which may carry Lax cookies from another site's link.
   bool is_outermost_main_frame = false;
+  // False: the request neither sends the cookies of its URL nor keeps those of its response (a
+  // page's fetch whose credentials mode leaves them out).
+  bool allow_credentials = true;
 };
 
 // The response head: what a renderer learns of a response beside its body.

@@ -160,7 +160,8 @@ class URLLoadJob {
 
   static void OnResponse(std::unique_ptr<URLLoadJob> job, URLLoaderResult result) {
     const bool is_sub_resource = job->params_.navigation_id == 0;
-    if (is_sub_resource && result.net_error == net::OK && result.head.redirect_url.is_valid()) {
+    if (is_sub_resource && job->params_.follow_redirects && result.net_error == net::OK &&
+        result.head.redirect_url.is_valid()) {
       // From a task of its own: the factory that answered may still be inside its Load(), with
       // the request it was given.
       base::SequencedTaskRunner::GetCurrentDefault()->PostTask(

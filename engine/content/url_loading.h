@@ -45,6 +45,9 @@ struct URLLoadParams {
   int render_process_id = -1;
   int render_frame_id = -1;
   url::Origin initiator_origin;
+  // False: a sub-resource's redirect comes back as the answer (its head's redirect_url), for a
+  // caller that follows it under rules of its own (a page's fetch).
+  bool follow_redirects = true;
 };
 
 void StartURLLoad(URLLoadParams params, URLLoaderFactory::Callback callback);

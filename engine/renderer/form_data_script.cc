@@ -145,6 +145,8 @@ class FormData {
   }
 }
 
+// The entries of a FormData, for the bodies that send one.
+idl.formDataList = (value) => (value instanceof FormData ? listOf(value) : null);
 idl.exposeInterface('FormData', idl.finishInterface(FormData, 'FormData'));
 idl.definePairIterable(FormData, 'FormData', (formData) => listOf(formData));
 })

@@ -15,6 +15,7 @@
 #include "engine/content/content_switches.h"
 #include "engine/content/result_codes.h"
 #include "engine/renderer/dom_script.h"
+#include "engine/renderer/fetch_natives.h"
 #include "engine/renderer/window_natives.h"
 #include "engine/v8/per_isolate_data.h"
 
@@ -538,6 +539,19 @@ void RenderThread::Find(int32_t routing_id, const mojom::FindParams& params) {
 void RenderThread::StopFinding(int32_t routing_id, int32_t action) {
   v8::HandleScope handle_scope(isolate_);
   CallFrameHook(routing_id, "stopFinding", {v8::Integer::New(isolate_, action)});
+}
+
+// The fetch's own id names whom its answers are for; the frame's is not needed.
+void RenderThread::FetchResponseStarted(int32_t routing_id, const mojom::FetchResponseHead& head) {
+  DispatchFetchHead(head);
+}
+
+void RenderThread::FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) {
+  DispatchFetchChunk(fetch_id, chunk);
+}
+
+void RenderThread::FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) {
+  DispatchFetchEnd(fetch_id, net_error);
 }
 
 void RenderThread::DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) {

@@ -120,6 +120,9 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   void Find(int32_t routing_id, const mojom::FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
   void DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;
+  void FetchResponseStarted(int32_t routing_id, const mojom::FetchResponseHead& head) override;
+  void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) override;
+  void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) override;
 
   // ipc::FdWatcher (the script engine's event loop):
   void OnFdReadable(int fd) override;

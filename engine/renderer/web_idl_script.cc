@@ -65,6 +65,18 @@ function enforceRange(value, what) {
   if (integer < 0 || integer > Number.MAX_SAFE_INTEGER) throw new TypeError(`${what} is outside the accepted range.`);
   return integer;
 }
+// Web IDL's ByteString: a text of code points up to U+00FF.
+function byteString(value, operation) {
+  const text = `${value}`;
+  if (/[^\x00-\xff]/.test(text))
+    throw new TypeError(`Failed to execute '${operation}': String contains non ISO-8859-1 code point.`);
+  return text;
+}
+function unsignedShort(value) {
+  const number = Number(value);
+  if (!Number.isFinite(number)) return 0;
+  return ((Math.trunc(number) % 65536) + 65536) % 65536;
+}
 function longLong(value) {
   const number = Number(value);
   if (!Number.isFinite(number)) return 0;
@@ -140,7 +152,7 @@ function bytesOf(source) {
 }
 
 return {exposeInterface, exposeOperation, finishInterface, defineConstants, domString, usvString,
-        requireArguments, dictionary, illegalConstructor, definePairIterable, pairList, enforceRange, longLong, unsignedLong, bytesOf,
+        requireArguments, dictionary, illegalConstructor, definePairIterable, pairList, enforceRange, longLong, unsignedLong, unsignedShort, byteString, bytesOf,
         DOMException, Event, EventTarget};
 })
 )JS";

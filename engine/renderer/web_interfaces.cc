@@ -11,6 +11,8 @@
 #include "engine/renderer/dom_parser.h"
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
+#include "engine/renderer/fetch_natives.h"
+#include "engine/renderer/fetch_script.h"
 #include "engine/renderer/form_data_script.h"
 #include "engine/renderer/geometry_script.h"
 #include "engine/renderer/image_element.h"
@@ -53,6 +55,7 @@ constexpr ScriptPart kScriptParts[] = {
     {"performance", renderer::kPerformanceScript, AddPerformanceNatives},
     {"blob", renderer::kBlobScript, AddBlobNatives},
     {"FormData", renderer::kFormDataScript, nullptr},
+    {"fetch", renderer::kFetchScript, AddFetchNatives},
     {"geometry", renderer::kGeometryScript, nullptr},
     {"streams", renderer::kStreamsScript, AddStreamsNatives},
     {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives},

@@ -30,6 +30,8 @@ inline constexpr size_t kMaxPageBufferBytes = size_t{1} << 30;
 inline constexpr int kWebCryptoCompletionSlot = RenderFrame::kFrameLinkSlot + 1;
 inline constexpr int kMediaChangeSlot = RenderFrame::kFrameLinkSlot + 2;
 inline constexpr int kImageCompletionSlot = RenderFrame::kFrameLinkSlot + 3;
+// The fetch script's function that hears the main process's answers (fetch_natives.h).
+inline constexpr int kFetchEventSlot = RenderFrame::kFrameLinkSlot + 4;
 
 // Compiles and runs `source`, a script whose completion value is a function, in `context` (the
 // current context), and calls that function with `arguments`; false (and a logged error naming

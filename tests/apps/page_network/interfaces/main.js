@@ -1,0 +1,1 @@
+require('../../page_platform/runner.js')(__dirname);
