@@ -91,26 +91,28 @@ TEST_F(PageNetworkTest, CrossOriginRules) {
 }
 
 // A page of a script-served scheme fetches from it: JSON (read twice through a clone), a posted
-// blob with its type and a header, a 10 MiB body, a redirect, a 404; an https request the main
-// script intercepts, read under the cross-origin rules; requests aborted by a controller and
-// by a timeout while their handler never answers; a scheme the page may not read.
+// blob with its type and a header, a 10 MiB body whole and as a stream of pieces, a redirect, a
+// 404; an https request the main script intercepts, read under the cross-origin rules; requests
+// aborted by a controller and by a timeout while their handler never answers; a scheme the page
+// may not read.
 TEST_F(PageNetworkTest, FetchesOfScriptServedSchemes) {
   const ProcessResult result = Run("served");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
-  EXPECT_EQ(
-      result.out,
-      "json value: {\"answer\":42}\n"
-      "json: 200 basic \"{\\\"answer\\\": 42}\"\n"
-      "posted: 200 basic \"text/x-mine yes posted bytes\"\n"
-      "big: 200 basic 10485760 bytes\n"
-      "redirect: 200 basic \"{\\\"answer\\\": 42}\" from app://bundle/data.json\n"
-      "intercepted https: 200 cors \"intercepted\"\n"
-      "missing: 404 basic \"missing\"\n"
-      "aborted: AbortError: signal is aborted without reason\n"
-      "timed out: TimeoutError: signal timed out\n"
-      "another scheme: TypeError: Failed to fetch\n"
-      "handlers saw: GET /index.html, GET /data.json, POST /echo, GET /big, GET /moved, GET "
-      "/data.json, intercepted https://api.invalid/answer, GET /nothing, GET /hang, GET /hang\n")
+  EXPECT_EQ(result.out,
+            "json value: {\"answer\":42}\n"
+            "json: 200 basic \"{\\\"answer\\\": 42}\"\n"
+            "posted: 200 basic \"text/x-mine yes posted bytes\"\n"
+            "big: 200 basic 10485760 bytes\n"
+            "big, as a stream: 10485760 bytes in pieces\n"
+            "redirect: 200 basic \"{\\\"answer\\\": 42}\" from app://bundle/data.json\n"
+            "intercepted https: 200 cors \"intercepted\"\n"
+            "missing: 404 basic \"missing\"\n"
+            "aborted: AbortError: signal is aborted without reason\n"
+            "timed out: TimeoutError: signal timed out\n"
+            "another scheme: TypeError: Failed to fetch\n"
+            "handlers saw: GET /index.html, GET /data.json, POST /echo, GET /big, GET /big, GET "
+            "/moved, GET /data.json, intercepted https://api.invalid/answer, GET /nothing, GET "
+            "/hang, GET /hang\n")
       << Describe(result);
 }
 
@@ -120,6 +122,44 @@ TEST_F(PageNetworkTest, FetchInterfaces) {
   const ProcessResult result = Run("interfaces");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out, "done\n") << Describe(result);
+}
+
+// XMLHttpRequest against a loopback server: the readyState sequence and the events of a request
+// and of its upload in order, each response type, a timeout, an abort, another origin's refusal
+// and its exposed headers, synchronous requests (answered, refused, 404) and the standard's
+// exceptions.
+TEST_F(PageNetworkTest, XMLHttpRequests) {
+  const ProcessResult result = Run("xhr");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "text events: readystatechange(1) loadstart(0/0) readystatechange(2) readystatechange(3) "
+      "progress(5/5) progress(5/5) readystatechange(4) load(5/5) loadend(5/5)\n"
+      "text: 200 Fine \"héll\" one true\n"
+      "all headers: \"connection: keep-alive\\r\\ncontent-length: 5\\r\\ncontent-type: text/plain; "
+      "charset=utf-8\\r\\nkeep-alive: timeout=5\\r\\nx-extra: one\\r\\n\"\n"
+      "post events: readystatechange(1) loadstart(0/0) upload.loadstart(0/6) upload.progress(6/6) "
+      "upload.load(6/6) upload.loadend(6/6) readystatechange(2) readystatechange(3) progress(40/0) "
+      "progress(40/0) readystatechange(4) load(40/0) loadend(40/0)\n"
+      "post: POST text/plain;charset=UTF-8 set posted\n"
+      "responseType json: {\"list\":[1,2]}\n"
+      "responseType arraybuffer: ArrayBuffer 16\n"
+      "responseType blob: Blob 16 application/json\n"
+      "responseType document: doc para\n"
+      "responseType text: {\"list\": [1, 2]}\n"
+      "timeout: readystatechange(1) loadstart(0/0) readystatechange(4) timeout(0/0) loadend(0/0) "
+      "status 0\n"
+      "abort: readystatechange(1) readystatechange(4) abort loadend then state 0\n"
+      "another origin, not allowed: readystatechange(1) loadstart(0/0) readystatechange(4) "
+      "error(0/0) loadend(0/0)\n"
+      "another origin, exposed: \"content-type: text/plain\\r\\nx-shown: yes\\r\\n\" exposed\n"
+      "sync: 1,4 200 POST text/x-sync undefined synchronously\n"
+      "sync, refused: NetworkError state 4\n"
+      "sync, 404: 404 Nope\n"
+      "errors: InvalidStateError InvalidStateError SyntaxError SecurityError SyntaxError "
+      "InvalidAccessError InvalidAccessError SyntaxError InvalidStateError\n"
+      "constants: 0,1,2,3,4,4\n")
+      << Describe(result);
 }
 
 }  // namespace

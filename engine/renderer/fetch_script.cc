@@ -175,17 +175,50 @@ idl.definePairIterable(Headers, 'Headers', (headers) => {
 });
 
 // --- Bodies ---
-// A body: its bytes (or a promise of them, while a response's body still arrives), its type and
-// whether it was read.
+// A body: its bytes (or a promise of them, while a response's body still arrives) or a stream,
+// its type, and whether it was read. Streams come from the streams script, once it is installed
+// (idl.streams).
 class Body {
-  constructor(bytes, type) { this.bytes = bytes; this.type = type; this.used = false; }
+  constructor(bytes, type, stream = null) {
+    this.bytes = bytes;
+    this.type = type;
+    this.stream = stream;
+    this.used = false;
+  }
+  // Read, through a body method or through its stream.
+  get disturbed() { return this.used || (this.stream !== null && idl.streams.isDisturbed(this.stream)); }
+  get locked() { return this.stream !== null && idl.streams.isLocked(this.stream); }
+  // The body as a stream, made on first ask from its bytes; null where pages have no streams.
+  streamOf() {
+    if (this.stream === null && idl.streams) {
+      const feed = idl.streams.createFeed();
+      this.stream = feed.stream;
+      Promise.resolve(this.bytes).then((bytes) => { feed.enqueue(bytes); feed.close(); }, (error) => feed.error(error));
+    }
+    return this.stream;
+  }
+  // Every byte of it, once.
+  readAll() {
+    this.used = true;
+    return this.stream !== null ? idl.streams.readAllBytes(this.stream) : Promise.resolve(this.bytes);
+  }
+  // A second body of the same bytes: a stream is split in two (tee).
   copy() {
-    const copy = new Body(this.bytes, this.type);
-    return copy;
+    if (this.stream !== null) {
+      const [mine, theirs] = idl.streams.tee(this.stream);
+      this.stream = mine;
+      return new Body(null, this.type, theirs);
+    }
+    return new Body(this.bytes, this.type);
   }
 }
 // A body's bytes and type from what a script gave (the standard's "extract a body").
 function extractBody(object) {
+  if (idl.streams && idl.streams.isReadableStream(object)) {
+    if (idl.streams.isDisturbed(object) || idl.streams.isLocked(object))
+      throw new TypeError('The body stream is disturbed or locked.');
+    return new Body(null, null, object);
+  }
   if (typeof object === 'string') return new Body(encoder.encode(object), 'text/plain;charset=UTF-8');
   if (object instanceof URLSearchParams) return new Body(encoder.encode(String(object)), 'application/x-www-form-urlencoded;charset=UTF-8');
   const blobBytes = idl.blobBytes(object);
@@ -264,11 +297,10 @@ function consume(object, operation, iface, convert) {
   if (!(object instanceof Request) && !(object instanceof Response))
     return Promise.reject(new TypeError('Illegal invocation'));
   const body = bodyOf(object);
-  if (body && body.used)
+  if (body && (body.disturbed || body.locked))
     return Promise.reject(new TypeError(`Failed to execute '${operation}' on '${iface}': body stream already read`));
-  if (body) body.used = true;
   const type = headersOf(object).get('content-type');
-  return Promise.resolve(body ? body.bytes : new Uint8Array(0)).then((bytes) => convert(bytes, type));
+  return (body ? body.readAll() : Promise.resolve(new Uint8Array(0))).then((bytes) => convert(bytes, type));
 }
 const BODY_METHODS = {
   text(iface) { return consume(this, 'text', iface, (bytes) => new TextDecoder().decode(bytes)); },
@@ -401,7 +433,7 @@ class Request {
       body = extractBody(given.body);
       if (body.type !== null && !headers.has('content-type')) Headers.appendFrom(headers, 'content-type', body.type);
     } else if (inputBody) {
-      if (inputBody.used) throw new TypeError(`${context}: Cannot construct a Request with a Request object that has already been used.`);
+      if (inputBody.disturbed || inputBody.locked) throw new TypeError(`${context}: Cannot construct a Request with a Request object that has already been used.`);
       body = inputBody.copy();
       inputBody.used = true;
     }
@@ -428,10 +460,10 @@ class Request {
   get isHistoryNavigation() { return false; }
   get signal() { return this.#signal; }
   get duplex() { return 'half'; }
-  get body() { return null; }
-  get bodyUsed() { return !!this.#body && this.#body.used; }
+  get body() { return this.#body ? this.#body.streamOf() : null; }
+  get bodyUsed() { return !!this.#body && this.#body.disturbed; }
   clone() {
-    if (this.bodyUsed) throw new TypeError("Failed to execute 'clone' on 'Request': Request body is already used");
+    if (this.bodyUsed || (this.#body && this.#body.locked)) throw new TypeError("Failed to execute 'clone' on 'Request': Request body is already used");
     const copy = new Request(this, {signal: this.#signal});
     // The constructor took this request's body; both keep it.
     if (this.#body) this.#body.used = false;
@@ -507,10 +539,10 @@ class Response {
   get ok() { return this.#status >= 200 && this.#status <= 299; }
   get statusText() { return this.#statusText; }
   get headers() { return this.#headers; }
-  get body() { return null; }
-  get bodyUsed() { return !!this.#body && this.#body.used; }
+  get body() { return this.#body ? this.#body.streamOf() : null; }
+  get bodyUsed() { return !!this.#body && this.#body.disturbed; }
   clone() {
-    if (this.bodyUsed) throw new TypeError("Failed to execute 'clone' on 'Response': Response body is already used");
+    if (this.bodyUsed || (this.#body && this.#body.locked)) throw new TypeError("Failed to execute 'clone' on 'Response': Response body is already used");
     const copy = makeResponse({type: this.#type, url: this.#url, redirected: this.#redirected, status: this.#status,
                                statusText: this.#statusText, headers: [...headersList(this.#headers)],
                                body: this.#body && this.#body.copy()});
@@ -542,18 +574,40 @@ function nativeRequest(request, body) {
   const state = requestState(request);
   return [state.method, state.url, flat, body, MODES[state.mode], CREDENTIALS[state.credentials], REDIRECTS[state.redirect]];
 }
-// Starts a request for a page's script: `events` hears head(status, statusText, url, type,
-// redirected, headers), chunk(bytes) and end(netError); answers the cancel function, or null when
-// the request could not start.
-function startFetch(request, body, events) {
-  const id = natives.start(...nativeRequest(request, body));
+// Starts a request for a page's script, of the natives' arguments (nativeRequest()): `events`
+// hears head(status, statusText, url, type, redirected, headers), chunk(bytes) and
+// end(netError); answers the cancel function, or null when the request could not start.
+function startFetch(nativeArguments, events) {
+  const id = natives.start(...nativeArguments);
   if (id === undefined) return null;
   fetches.set(id, events);
   return () => { if (fetches.delete(id)) natives.cancel(id); };
 }
-idl.fetch = {Request, Headers, startFetch, pairs, RESPONSE_TYPES, nativeRequest,
-             startSync: (request, body) => natives.startSync(...nativeRequest(request, body)),
-             isForbiddenRequestHeader, normalizeValue, isValidValue, TOKEN, FORBIDDEN_METHODS, NORMALIZED_METHODS, extractBody};
+// XMLHttpRequest's side of the same requests.
+idl.fetch = {
+  startFetch,
+  startSync: (nativeArguments) => natives.startSync(...nativeArguments),
+  pairs, RESPONSE_TYPES, CREDENTIALS, MODES, REDIRECTS, TOKEN, FORBIDDEN_METHODS, NORMALIZED_METHODS,
+  isForbiddenRequestHeader, normalizeValue, isValidValue, extractBody, concat,
+};
+
+// Where a fetched body goes as it arrives: a stream the page may read as it comes (a reader
+// that cancels it cancels the request), or, where pages have no streams, bytes gathered for the
+// body methods.
+function bodySink(cancel) {
+  if (idl.streams) {
+    const feed = idl.streams.createFeed(undefined, () => cancel());
+    return {body: new Body(null, null, feed.stream), push: (bytes) => feed.enqueue(bytes),
+            close: () => feed.close(), fail: (error) => feed.error(error)};
+  }
+  const chunks = [];
+  let settle;
+  const bytes = new Promise((resolve, reject) => { settle = {resolve, reject}; });
+  // A body nobody reads never makes an unhandled rejection.
+  bytes.catch(() => {});
+  return {body: new Body(bytes, null), push: (chunk) => chunks.push(chunk),
+          close: () => settle.resolve(concat(chunks.length ? chunks : [new Uint8Array(0)])), fail: (error) => settle.reject(error)};
+}
 
 function fetch(input, init = undefined) {
   let request;
@@ -565,49 +619,44 @@ function fetch(input, init = undefined) {
   }
   const signal = request.signal;
   if (signal.aborted) return Promise.reject(signal.reason);
+  // A stream body is read whole before the request goes: requests do not stream up.
   const requestBody = bodyOf(request);
-  if (requestBody) requestBody.used = true;
-  return new Promise((resolve, reject) => {
-    let response = null;
-    let finishBody = null;
-    const chunks = [];
+  const bodyBytes = requestBody ? requestBody.readAll() : Promise.resolve(null);
+  return bodyBytes.then((body) => new Promise((resolve, reject) => {
+    if (signal.aborted) { reject(signal.reason); return; }
+    let headSeen = false;
+    let sink = null;
     let cancel = null;
     const onAbort = () => {
       if (cancel) cancel();
-      const reason = signal.reason;
-      if (!response) reject(reason);
-      else finishBody.reject(reason);
+      if (!headSeen) reject(signal.reason);
+      else if (sink) sink.fail(signal.reason);
     };
-    cancel = startFetch(request, requestBody ? requestBody.bytes : null, {
+    cancel = startFetch(nativeRequest(request, body), {
       head(status, statusText, url, type, redirected, headers) {
-        const bytes = new Promise((resolveBody, rejectBody) => { finishBody = {resolve: resolveBody, reject: rejectBody}; });
-        // A body nobody reads never makes an unhandled rejection.
-        bytes.catch(() => {});
+        headSeen = true;
         const typeName = RESPONSE_TYPES[type];
         const opaque = typeName === 'opaque' || typeName === 'opaqueredirect';
-        response = makeResponse({
-          type: typeName, url: opaque ? '' : url, redirected, status, statusText,
-          headers: pairs(headers),
-          body: NULL_BODY_STATUSES.has(status) || request.method === 'HEAD' ? null : new Body(bytes, null),
-        });
-        if (response.bodyUsed === false && !responseBody(response)) finishBody.resolve(new Uint8Array(0));
-        resolve(response);
+        const hasBody = !opaque && !NULL_BODY_STATUSES.has(status) && request.method !== 'HEAD';
+        sink = hasBody ? bodySink(() => cancel && cancel()) : null;
+        resolve(makeResponse({type: typeName, url: opaque ? '' : url, redirected, status, statusText,
+                              headers: pairs(headers), body: sink ? sink.body : null}));
       },
-      chunk(bytes) { chunks.push(bytes); },
+      chunk(bytes) { if (sink) sink.push(bytes); },
       end(netError) {
         signal.removeEventListener('abort', onAbort);
         if (netError === 0) {
-          if (finishBody) finishBody.resolve(concat(chunks.length ? chunks : [new Uint8Array(0)]));
+          if (sink) sink.close();
           return;
         }
         const error = new TypeError('Failed to fetch');
-        if (!response) reject(error);
-        else finishBody.reject(error);
+        if (!headSeen) reject(error);
+        else if (sink) sink.fail(error);
       },
     });
     if (!cancel) { reject(new TypeError('Failed to fetch')); return; }
     signal.addEventListener('abort', onAbort);
-  });
+  }));
 }
 
 for (const [name, cls] of [['Headers', Headers], ['Request', Request], ['Response', Response]])

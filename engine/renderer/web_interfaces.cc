@@ -31,6 +31,7 @@
 #include "engine/renderer/url_script.h"
 #include "engine/renderer/web_crypto.h"
 #include "engine/renderer/web_idl_script.h"
+#include "engine/renderer/xhr_script.h"
 
 namespace content {
 
@@ -56,6 +57,7 @@ constexpr ScriptPart kScriptParts[] = {
     {"blob", renderer::kBlobScript, AddBlobNatives},
     {"FormData", renderer::kFormDataScript, nullptr},
     {"fetch", renderer::kFetchScript, AddFetchNatives},
+    {"XMLHttpRequest", renderer::kXhrScript, nullptr},
     {"geometry", renderer::kGeometryScript, nullptr},
     {"streams", renderer::kStreamsScript, AddStreamsNatives},
     {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives},

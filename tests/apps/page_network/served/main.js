@@ -32,6 +32,11 @@ async function runCases() {
   lines.push(await line('json', async () => { const r = await fetch('app://bundle/data.json'); lines.push('json value: ' + JSON.stringify(await r.clone().json())); return r; }));
   lines.push(await line('posted', () => fetch('app://bundle/echo', {method: 'POST', body: new Blob(['posted bytes'], {type: 'text/x-mine'}), headers: {'X-Mine': 'yes'}})));
   lines.push(await line('big', () => fetch('app://bundle/big')));
+  const streamed = await fetch('app://bundle/big');
+  let pieces = 0;
+  let size = 0;
+  for await (const piece of streamed.body) { pieces++; size += piece.length; }
+  lines.push('big, as a stream: ' + size + ' bytes in ' + (pieces > 1 ? 'pieces' : 'one piece'));
   lines.push(await line('redirect', () => fetch('app://bundle/moved')));
   lines.push(await line('intercepted https', () => fetch('https://api.invalid/answer')));
   lines.push(await line('missing', () => fetch('app://bundle/nothing')));
