@@ -162,5 +162,51 @@ TEST_F(PageNetworkTest, XMLHttpRequests) {
       << Describe(result);
 }
 
+// WebSocket against a server the main script runs: the handshake with the page's origin and a
+// protocol, text, binary and blob messages both ways (one over 64 KiB, one in fragments after
+// a ping the engine answers), bufferedAmount, closes begun by the page and by the server, a
+// dropped connection, a refused handshake and the standard's exceptions; every frame the page
+// sends is masked.
+TEST_F(PageNetworkTest, WebSockets) {
+  const ProcessResult result = Run("websocket");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "echo: state 0; open 1 protocol \"chat\"; buffered 70008; message \"echo: hello\"; message "
+      "bytes 3,2,1; message \"long 70000\"; buffered after 0; closing 2; close true 3001 \"bye\" "
+      "state 3\n"
+      "fragments: state 0; open 1 protocol \"\"; message \"fragmented\"; close true 1005 \"\" "
+      "state 3\n"
+      "server closes: state 0; open 1 protocol \"chat\"; close true 4000 \"server done\" state 3\n"
+      "dropped: state 0; open 1 protocol \"\"; error; close false 1006 \"\" state 3\n"
+      "refused: state 0; error; close false 1006 \"\" state 3\n"
+      "blob: state 0; open 1 protocol \"\"; message a blob; a Blob of 2; close true 1000 \"\" "
+      "state 3\n"
+      "errors: SyntaxError SyntaxError SyntaxError SyntaxError SyntaxError InvalidStateError "
+      "InvalidAccessError SyntaxError\n"
+      "http is ws: true\n"
+      "constants: 0,1,2,3\n"
+      "the server heard:\n"
+      "  /echo: origin the page, protocols chat, other\n"
+      "  /echo: text of 5 bytes\n"
+      "  /echo: binary 1,2,3\n"
+      "  /echo: text of 70000 bytes\n"
+      "  /echo: close 3001 \"bye\"\n"
+      "  /fragments: origin the page, protocols -\n"
+      "  /fragments: text of 9 bytes\n"
+      "  /fragments: pong ping\n"
+      "  /fragments: close none \"\"\n"
+      "  /server-closes: origin the page, protocols chat\n"
+      "  /server-closes: text of 8 bytes\n"
+      "  /server-closes: close 4000 \"\"\n"
+      "  /drop: origin the page, protocols -\n"
+      "  /drop: text of 7 bytes\n"
+      "  /refuse: origin the page, protocols -\n"
+      "  /blob: origin the page, protocols -\n"
+      "  /blob: binary 7,8\n"
+      "  /blob: close 1000 \"\"\n")
+      << Describe(result);
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -24,6 +24,7 @@
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/page_fetch.h"
+#include "engine/content/page_websocket.h"
 #include "engine/content/permission_controller_delegate.h"
 #include "engine/content/render_process_launcher.h"
 #include "engine/content/storage_partition.h"
@@ -255,6 +256,10 @@ void RenderProcessHost::RemoveFrame(FrameHost* frame) {
   auto it = frames_.find(frame->GetRoutingID());
   if (it != frames_.end() && it->second == frame)
     frames_.erase(it);
+  // A frame's sockets go with it.
+  std::erase_if(sockets_, [&](const auto& entry) {
+    return entry.second->routing_id() == frame->GetRoutingID();
+  });
   if (frames_.empty())
     ReleaseIfUnused();
 }
@@ -567,6 +572,98 @@ void RenderProcessHost::StorageCall(int32_t routing_id,
 void RenderProcessHost::StartFetch(int32_t routing_id, const mojom::FetchRequestParams& params) {
   StartFrameFetch(routing_id, params,
                   base::BindOnce(&RenderProcessHost::SendFetchResult, GetWeakPtr(), routing_id));
+}
+
+// One page's socket and what it tells its renderer.
+class RenderProcessHost::PageSocket : public PageWebSocket::Client {
+ public:
+  PageSocket(RenderProcessHost* host,
+             int32_t routing_id,
+             int32_t socket_id,
+             FrameHost* frame,
+             const url::Url& url,
+             const std::vector<std::string>& protocols)
+      : host_(host),
+        routing_id_(routing_id),
+        socket_id_(socket_id),
+        socket_(std::make_unique<PageWebSocket>(frame, url, protocols, this)) {}
+
+  int32_t routing_id() const { return routing_id_; }
+  PageWebSocket* socket() { return socket_.get(); }
+
+  // PageWebSocket::Client:
+  void OnOpened(const std::string& protocol) override {
+    Tell(mojom::WebSocketEventKind::kOpened, 0, protocol);
+  }
+  void OnMessage(bool is_text, const std::string& data) override {
+    Tell(is_text ? mojom::WebSocketEventKind::kTextMessage
+                 : mojom::WebSocketEventKind::kBinaryMessage,
+         0, data);
+  }
+  void OnSent(size_t bytes) override {
+    Tell(mojom::WebSocketEventKind::kSent, static_cast<int32_t>(bytes), std::string());
+  }
+  void OnFailed() override { Tell(mojom::WebSocketEventKind::kFailed, 0, std::string()); }
+  void OnClosed(bool was_clean, uint16_t code, const std::string& reason) override {
+    Tell(was_clean ? mojom::WebSocketEventKind::kClosed
+                   : mojom::WebSocketEventKind::kClosedUncleanly,
+         code, reason);
+    // Not from inside the socket's own call.
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(&RenderProcessHost::DropSocket, host_->GetWeakPtr(), socket_id_));
+  }
+
+ private:
+  void Tell(mojom::WebSocketEventKind kind, int32_t code, const std::string& data) {
+    if (mojom::Renderer* renderer = host_->renderer())
+      renderer->WebSocketEventReceived(routing_id_, {socket_id_, kind, code, data});
+  }
+
+  RenderProcessHost* const host_;
+  const int32_t routing_id_;
+  const int32_t socket_id_;
+  std::unique_ptr<PageWebSocket> socket_;
+};
+
+void RenderProcessHost::WebSocketConnect(int32_t routing_id,
+                                         int32_t socket_id,
+                                         const std::string& url,
+                                         const std::vector<std::string>& protocols) {
+  FrameHost* frame = FindFrame(routing_id);
+  const url::Url parsed(url);
+  if (!frame || sockets_.count(socket_id) || !(parsed.SchemeIs("ws") || parsed.SchemeIs("wss"))) {
+    if (mojom::Renderer* renderer = this->renderer()) {
+      renderer->WebSocketEventReceived(
+          routing_id, {socket_id, mojom::WebSocketEventKind::kFailed, 0, std::string()});
+      renderer->WebSocketEventReceived(routing_id,
+                                       {socket_id, mojom::WebSocketEventKind::kClosedUncleanly,
+                                        kWebSocketAbnormalClosure, std::string()});
+    }
+    return;
+  }
+  sockets_[socket_id] =
+      std::make_unique<PageSocket>(this, routing_id, socket_id, frame, parsed, protocols);
+}
+
+void RenderProcessHost::WebSocketSend(int32_t routing_id, const mojom::WebSocketEvent& event) {
+  const auto it = sockets_.find(event.socket_id);
+  if (it == sockets_.end() || it->second->routing_id() != routing_id)
+    return;
+  switch (event.kind) {
+    case mojom::WebSocketEventKind::kTextMessage:
+    case mojom::WebSocketEventKind::kBinaryMessage:
+      it->second->socket()->Send(event.kind == mojom::WebSocketEventKind::kTextMessage, event.data);
+      break;
+    case mojom::WebSocketEventKind::kClosed:
+      it->second->socket()->Close(static_cast<uint16_t>(event.code), event.data);
+      break;
+    default:
+      break;
+  }
+}
+
+void RenderProcessHost::DropSocket(int32_t socket_id) {
+  sockets_.erase(socket_id);
 }
 
 void RenderProcessHost::CancelFetch(int32_t routing_id, int32_t fetch_id) {

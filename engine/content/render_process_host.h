@@ -165,6 +165,11 @@ class RenderProcessHost : public mojom::RendererHost {
   void FetchSync(int32_t routing_id,
                  const mojom::FetchRequestParams& params,
                  FetchSyncCallback callback) override;
+  void WebSocketConnect(int32_t routing_id,
+                        int32_t socket_id,
+                        const std::string& url,
+                        const std::vector<std::string>& protocols) override;
+  void WebSocketSend(int32_t routing_id, const mojom::WebSocketEvent& event) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,
@@ -242,6 +247,10 @@ class RenderProcessHost : public mojom::RendererHost {
   bool ready_ = false;
   int last_routing_id_ = 0;
   std::map<int, FrameHost*> frames_;
+  // The pages' web sockets, by the renderer's socket id, with the frame each is for.
+  class PageSocket;
+  std::map<int32_t, std::unique_ptr<PageSocket>> sockets_;
+  void DropSocket(int32_t socket_id);
   // The page fetches under way, by the renderer's fetch id.
   std::map<int32_t, std::shared_ptr<net::TransactionCanceler>> fetch_cancelers_;
   std::unique_ptr<ipc::AssociatedInterfaceRegistry> associated_registry_;

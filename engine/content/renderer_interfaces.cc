@@ -42,6 +42,7 @@ enum RendererId : uint32_t {
   kFetchResponseStartedId,
   kFetchBodyChunkId,
   kFetchFinishedId,
+  kWebSocketEventId,
 };
 
 enum RendererHostId : uint32_t {
@@ -96,6 +97,8 @@ enum RendererHostId : uint32_t {
   kStartFetchId,
   kCancelFetchId,
   kFetchSyncId,
+  kWebSocketConnectId,
+  kWebSocketSendId,
 };
 
 // The routing id of a message of the process as a whole, which names no frame.
@@ -224,6 +227,14 @@ constexpr FieldLayout kFetchResultFields[] = {
     {.offset = 48, .kind = FieldKind::kList, .element = FieldKind::kText},
     {.offset = 56, .kind = FieldKind::kBytes}};
 constexpr RecordLayout kFetchResult{.size = 64, .fields = kFetchResultFields};
+// A web socket's opening: routing id, socket id, the URL and the protocols.
+constexpr FieldLayout kWebSocketConnectFields[] = {
+    {.offset = 16, .kind = FieldKind::kText},
+    {.offset = 24, .kind = FieldKind::kList, .element = FieldKind::kText}};
+constexpr RecordLayout kWebSocketConnect{.size = 32, .fields = kWebSocketConnectFields};
+// A web socket's event: routing id, socket id, kind, code, then the data.
+constexpr FieldLayout kWebSocketEventFields[] = {{.offset = 24, .kind = FieldKind::kBytes}};
+constexpr RecordLayout kWebSocketEventRecord{.size = 32, .fields = kWebSocketEventFields};
 constexpr FieldLayout kFetchChunkFields[] = {{.offset = 16, .kind = FieldKind::kBytes}};
 constexpr RecordLayout kFetchChunk{.size = 24, .fields = kFetchChunkFields};
 
@@ -272,6 +283,7 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
     {.name = "FetchResponseStarted", .id = kFetchResponseStartedId, .params = &kFetchHead},
     {.name = "FetchBodyChunk", .id = kFetchBodyChunkId, .params = &kFetchChunk},
     {.name = "FetchFinished", .id = kFetchFinishedId, .params = &kThreeInts},
+    {.name = "WebSocketEventReceived", .id = kWebSocketEventId, .params = &kWebSocketEventRecord},
 };
 constexpr ::ipc::InterfaceInfo kRendererInfo{.name = Renderer::Name_, .methods = kRendererMethods};
 
@@ -381,6 +393,8 @@ constexpr ::ipc::MethodInfo kRendererHostMethods[] = {
      .sync = true},
     {.name = "StartFetch", .id = kStartFetchId, .params = &kFetchRequest},
     {.name = "CancelFetch", .id = kCancelFetchId, .params = &kTwoInts},
+    {.name = "WebSocketConnect", .id = kWebSocketConnectId, .params = &kWebSocketConnect},
+    {.name = "WebSocketSend", .id = kWebSocketSendId, .params = &kWebSocketEventRecord},
     {.name = "FetchSync",
      .id = kFetchSyncId,
      .params = &kFetchRequest,
@@ -643,6 +657,27 @@ bool ReadFetchHead(const RecordReader& record, FetchResponseHead* head) {
   head->redirected = record.GetBool(24);
   return record.ReadText(32, &head->status_text) && record.ReadText(40, &head->url) &&
          ReadHeaderList(record, 48, &head->headers);
+}
+
+MessageBuilder WebSocketEventMessage(uint32_t id, int32_t routing_id, const WebSocketEvent& event) {
+  MessageBuilder builder(id, 0, kWebSocketEventRecord.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, event.socket_id);
+  record.SetInt32(16, static_cast<int32_t>(event.kind));
+  record.SetInt32(20, event.code);
+  record.SetBytes(24, BytesOf(event.data));
+  return builder;
+}
+
+bool ReadWebSocketEvent(const RecordReader& record, WebSocketEvent* event) {
+  const int32_t kind = record.GetInt32(16);
+  if (kind < 0 || kind > static_cast<int32_t>(WebSocketEventKind::kClosedUncleanly))
+    return false;
+  event->socket_id = record.GetInt32(12);
+  event->kind = static_cast<WebSocketEventKind>(kind);
+  event->code = record.GetInt32(20);
+  return ReadBody(record, 24, &event->data);
 }
 
 MessageBuilder IdsAndTextMessage(uint32_t id,
@@ -915,6 +950,10 @@ void RendererProxy::FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t 
   Send(client_, std::move(builder));
 }
 
+void RendererProxy::WebSocketEventReceived(int32_t routing_id, const WebSocketEvent& event) {
+  Send(client_, WebSocketEventMessage(kWebSocketEventId, routing_id, event));
+}
+
 // RendererStub
 
 bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
@@ -1025,6 +1064,13 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
     case kFetchFinishedId:
       impl->FetchFinished(params.GetInt32(8), params.GetInt32(12), params.GetInt32(16));
       return true;
+    case kWebSocketEventId: {
+      WebSocketEvent event;
+      if (!ReadWebSocketEvent(params, &event))
+        return false;
+      impl->WebSocketEventReceived(params.GetInt32(8), event);
+      return true;
+    }
     default:
       return false;
   }
@@ -1574,6 +1620,22 @@ void RendererHostProxy::StartFetch(int32_t routing_id, const FetchRequestParams&
   Send(client_, FetchRequestMessage(kStartFetchId, 0, routing_id, params));
 }
 
+void RendererHostProxy::WebSocketConnect(int32_t routing_id,
+                                         int32_t socket_id,
+                                         const std::string& url,
+                                         const std::vector<std::string>& protocols) {
+  MessageBuilder builder(kWebSocketConnectId, 0, kWebSocketConnect.size);
+  builder.payload().SetInt32(8, routing_id);
+  builder.payload().SetInt32(12, socket_id);
+  builder.payload().SetText(16, url);
+  WriteTextList(builder.payload(), 24, protocols);
+  Send(client_, std::move(builder));
+}
+
+void RendererHostProxy::WebSocketSend(int32_t routing_id, const WebSocketEvent& event) {
+  Send(client_, WebSocketEventMessage(kWebSocketSendId, routing_id, event));
+}
+
 void RendererHostProxy::CancelFetch(int32_t routing_id, int32_t fetch_id) {
   Send(client_, TwoIntsMessage(kCancelFetchId, routing_id, fetch_id));
 }
@@ -1800,6 +1862,21 @@ bool RendererHostStub::Accept(RendererHost* impl, ::ipc::Message* message) {
     case kCancelFetchId:
       impl->CancelFetch(routing_id, params.GetInt32(12));
       return true;
+    case kWebSocketConnectId: {
+      std::string url;
+      std::vector<std::string> protocols;
+      if (!params.ReadText(16, &url) || !ReadTextList(params, 24, &protocols))
+        return false;
+      impl->WebSocketConnect(routing_id, params.GetInt32(12), url, protocols);
+      return true;
+    }
+    case kWebSocketSendId: {
+      WebSocketEvent event;
+      if (!ReadWebSocketEvent(params, &event))
+        return false;
+      impl->WebSocketSend(routing_id, event);
+      return true;
+    }
     case kSetCaptureHandleConfigId: {
       CaptureHandleConfigParams config;
       config.expose_origin = params.GetBool(12);

@@ -148,6 +148,31 @@ struct FetchResult {
   std::string body;
 };
 
+// What a page's WebSocket says or is told after it opened (RendererHost::WebSocketConnect).
+enum class WebSocketEventKind : int32_t {
+  // Main process → renderer: the handshake ended, `data` the server's chosen protocol.
+  kOpened = 0,
+  // Both ways: a message.
+  kTextMessage = 1,
+  kBinaryMessage = 2,
+  // Main process → renderer: `code` bytes of what the page sent went out.
+  kSent = 3,
+  // Main process → renderer: the handshake or the connection failed (kClosed follows).
+  kFailed = 4,
+  // Main process → renderer: the socket ended, `code` and `data` the close code and reason;
+  // kClosedUncleanly when no closing handshake ended it. Renderer → main process: close
+  // with `code` (0: none) and `data` the reason.
+  kClosed = 5,
+  kClosedUncleanly = 6,
+};
+struct WebSocketEvent {
+  // The renderer's number for the socket, unique in its process.
+  int32_t socket_id = 0;
+  WebSocketEventKind kind = WebSocketEventKind::kOpened;
+  int32_t code = 0;
+  std::string data;
+};
+
 // A key event for a page, as the renderer dispatches it.
 struct KeyboardEventParams {
   // The engine's WebInputEvent::Type: raw key down and key down dispatch "keydown", key up
@@ -380,6 +405,8 @@ class Renderer {
   virtual void FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) {}
   virtual void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) {}
   virtual void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) {}
+  // A page's WebSocket opened, heard a message, sent, failed or closed.
+  virtual void WebSocketEventReceived(int32_t routing_id, const WebSocketEvent& event) {}
 };
 
 // Renderer → main process. CreateChildFrame, RunScriptDialog, FetchResource, CreateNewWindow,
@@ -486,6 +513,15 @@ class RendererHost {
   virtual void FetchSync(int32_t routing_id,
                          const FetchRequestParams& params,
                          FetchSyncCallback callback);
+  // new WebSocket(): the main process opens `url` (ws: or wss:) for the frame's document,
+  // offering `protocols`, and tells the renderer what follows (WebSocketEventReceived);
+  // WebSocketSend() sends a message (kTextMessage or kBinaryMessage) or starts the closing
+  // handshake (kClosed). A host that opens none ignores them.
+  virtual void WebSocketConnect(int32_t routing_id,
+                                int32_t socket_id,
+                                const std::string& url,
+                                const std::vector<std::string>& protocols) {}
+  virtual void WebSocketSend(int32_t routing_id, const WebSocketEvent& event) {}
   // window.close() from a page's main frame.
   virtual void RequestClose(int32_t routing_id) = 0;
   // Binds `handle` with the frame host's binder for `name` (the browser client registers them);
@@ -630,6 +666,7 @@ class RendererProxy : public Renderer {
   void FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) override;
   void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) override;
   void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) override;
+  void WebSocketEventReceived(int32_t routing_id, const WebSocketEvent& event) override;
 
  private:
   ::ipc::InterfaceEndpointClient* const client_;
@@ -690,6 +727,11 @@ class RendererHostProxy : public RendererHost {
   void FetchSync(int32_t routing_id,
                  const FetchRequestParams& params,
                  FetchSyncCallback callback) override;
+  void WebSocketConnect(int32_t routing_id,
+                        int32_t socket_id,
+                        const std::string& url,
+                        const std::vector<std::string>& protocols) override;
+  void WebSocketSend(int32_t routing_id, const WebSocketEvent& event) override;
   void RequestClose(int32_t routing_id) override;
   void GetAssociatedInterface(int32_t routing_id,
                               const std::string& name,

@@ -49,7 +49,8 @@ void PerformHandshake(BrowserContext* context,
 void ConnectWebSocket(FrameHost* frame,
                       const url::Url& url,
                       const url::Url& site_for_cookies,
-                      std::unique_ptr<WebSocketHandshakeClient> client) {
+                      std::unique_ptr<WebSocketHandshakeClient> client,
+                      std::vector<std::pair<std::string, std::string>> headers) {
   std::optional<std::string> user_agent;
   BrowserContext* context = nullptr;
   if (PageContents* page = frame ? frame->GetPageContents() : nullptr) {
@@ -65,6 +66,16 @@ void ConnectWebSocket(FrameHost* frame,
   // The context outlives its pages' sockets: it goes only after every page of it.
   WebSocketFactory factory =
       base::BindOnce(&PerformHandshake, context, std::move(requester), user_agent);
+  if (!headers.empty()) {
+    factory = base::BindOnce(
+        [](WebSocketFactory inner, std::vector<std::pair<std::string, std::string>> first,
+           const url::Url& url, std::vector<std::pair<std::string, std::string>> added,
+           std::unique_ptr<WebSocketHandshakeClient> client) {
+          first.insert(first.end(), added.begin(), added.end());
+          std::move(inner).Run(url, std::move(first), std::move(client));
+        },
+        std::move(factory), std::move(headers));
+  }
   ContentClient* content_client = GetContentClient();
   ContentBrowserClient* browser = content_client ? content_client->browser() : nullptr;
   if (browser && browser->WillInterceptWebSocket(frame)) {

@@ -39,10 +39,12 @@ using WebSocketFactory =
                             std::vector<std::pair<std::string, std::string>> headers,
                             std::unique_ptr<WebSocketHandshakeClient> client)>;
 
+// `headers` (a page's Origin and protocols) go before any the browser client adds.
 void ConnectWebSocket(FrameHost* frame,
                       const url::Url& url,
                       const url::Url& site_for_cookies,
-                      std::unique_ptr<WebSocketHandshakeClient> client);
+                      std::unique_ptr<WebSocketHandshakeClient> client,
+                      std::vector<std::pair<std::string, std::string>> headers = {});
 
 }  // namespace content
 

@@ -16,6 +16,7 @@
 #include "engine/content/result_codes.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/fetch_natives.h"
+#include "engine/renderer/websocket_natives.h"
 #include "engine/renderer/window_natives.h"
 #include "engine/v8/per_isolate_data.h"
 
@@ -552,6 +553,10 @@ void RenderThread::FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const st
 
 void RenderThread::FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) {
   DispatchFetchEnd(fetch_id, net_error);
+}
+
+void RenderThread::WebSocketEventReceived(int32_t routing_id, const mojom::WebSocketEvent& event) {
+  DispatchWebSocketEvent(event);
 }
 
 void RenderThread::DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) {

@@ -123,6 +123,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   void FetchResponseStarted(int32_t routing_id, const mojom::FetchResponseHead& head) override;
   void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) override;
   void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) override;
+  void WebSocketEventReceived(int32_t routing_id, const mojom::WebSocketEvent& event) override;
 
   // ipc::FdWatcher (the script engine's event loop):
   void OnFdReadable(int fd) override;

@@ -31,6 +31,8 @@
 #include "engine/renderer/url_script.h"
 #include "engine/renderer/web_crypto.h"
 #include "engine/renderer/web_idl_script.h"
+#include "engine/renderer/websocket_natives.h"
+#include "engine/renderer/websocket_script.h"
 #include "engine/renderer/xhr_script.h"
 
 namespace content {
@@ -58,6 +60,7 @@ constexpr ScriptPart kScriptParts[] = {
     {"FormData", renderer::kFormDataScript, nullptr},
     {"fetch", renderer::kFetchScript, AddFetchNatives},
     {"XMLHttpRequest", renderer::kXhrScript, nullptr},
+    {"WebSocket", renderer::kWebSocketScript, AddWebSocketNatives},
     {"geometry", renderer::kGeometryScript, nullptr},
     {"streams", renderer::kStreamsScript, AddStreamsNatives},
     {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives},

@@ -32,6 +32,8 @@ inline constexpr int kMediaChangeSlot = RenderFrame::kFrameLinkSlot + 2;
 inline constexpr int kImageCompletionSlot = RenderFrame::kFrameLinkSlot + 3;
 // The fetch script's function that hears the main process's answers (fetch_natives.h).
 inline constexpr int kFetchEventSlot = RenderFrame::kFrameLinkSlot + 4;
+// The WebSocket script's function that hears what the main process says of its sockets.
+inline constexpr int kWebSocketEventSlot = RenderFrame::kFrameLinkSlot + 5;
 
 // Compiles and runs `source`, a script whose completion value is a function, in `context` (the
 // current context), and calls that function with `arguments`; false (and a logged error naming
