@@ -36,8 +36,8 @@ TEST_P(PagePlatformTest, ThePagesChecksHold) {
 // matrices, from numbers, dictionaries and transform lists. streams: readable (default and byte),
 // writable and transform streams, tee, pipes, the queuing strategies, the text and compression
 // streams and Blob.stream(). clone: blobs, files and keys through structuredClone(), window
-// messages and ports. selection: the document's selection, its members and selectionchange, and
-// importNode() of a frame's nodes.
+// messages and ports, and ArrayBuffers in their transfer lists. selection: the document's
+// selection, its members and selectionchange, and importNode() of a frame's nodes.
 INSTANTIATE_TEST_SUITE_P(Interfaces,
                          PagePlatformTest,
                          testing::Values("url",

@@ -2354,6 +2354,8 @@ function portRefusal(refusal, index, on = 'MessagePort', text = '', method = 'po
     case 3: return new DOMException(`Port at index ${index} is the port that posts the message.`, 'DataCloneError');
     case 4: return new DOMException(`Port at index ${index} is closed or already transferred.`, 'DataCloneError');
     case 5: return new DOMException(`Port at index ${index} is listed twice.`, 'DataCloneError');
+    case 7: return new DOMException(`ArrayBuffer at index ${index} is already detached.`, 'DataCloneError');
+    case 8: return new DOMException(`ArrayBuffer at index ${index} is listed twice.`, 'DataCloneError');
     default: return new DOMException(text, 'DataCloneError');
   }
 }

@@ -239,16 +239,31 @@ bool ReadTransferList(v8::Isolate* isolate,
   return true;
 }
 
-// The first refusal of `entries` (0 when none), with its index; the ports otherwise.
+// The first refusal of `entries` (0 when none), with its index; the ports otherwise, and the
+// ArrayBuffers, which the message carries as copies and the sender's side loses (detached) once
+// the message is taken.
 PortTransferRefusal CheckTransferList(v8::Isolate* isolate,
                                       const std::vector<v8::Local<v8::Value>>& entries,
                                       const PageMessagePort* source,
                                       std::vector<PageMessagePort*>* ports,
-                                      uint32_t* index) {
+                                      uint32_t* index,
+                                      std::vector<v8::Local<v8::ArrayBuffer>>* buffers = nullptr) {
   std::set<PageMessagePort*> seen;
+  std::vector<v8::Local<v8::ArrayBuffer>> seen_buffers;
   ports->clear();
   for (uint32_t i = 0; i < entries.size(); ++i) {
     *index = i;
+    if (entries[i]->IsArrayBuffer()) {
+      v8::Local<v8::ArrayBuffer> buffer = entries[i].As<v8::ArrayBuffer>();
+      if (buffer->WasDetached() || !buffer->IsDetachable())
+        return PortTransferRefusal::kBufferDetached;
+      for (v8::Local<v8::ArrayBuffer> earlier : seen_buffers) {
+        if (earlier == buffer)
+          return PortTransferRefusal::kBufferDuplicate;
+      }
+      seen_buffers.push_back(buffer);
+      continue;
+    }
     PageMessagePort* port = PageMessagePort::From(isolate, entries[i]);
     if (!port)
       return PortTransferRefusal::kNotAPort;
@@ -260,7 +275,20 @@ PortTransferRefusal CheckTransferList(v8::Isolate* isolate,
       return PortTransferRefusal::kDuplicate;
     ports->push_back(port);
   }
+  if (buffers)
+    *buffers = std::move(seen_buffers);
   return PortTransferRefusal{};
+}
+
+// The entries of the transfer list that are ports, in order: their places in a message count
+// among the ports alone, as the ports arrive.
+std::vector<v8::Local<v8::Value>> PortEntries(const std::vector<v8::Local<v8::Value>>& entries) {
+  std::vector<v8::Local<v8::Value>> ports;
+  for (v8::Local<v8::Value> entry : entries) {
+    if (!entry->IsArrayBuffer())
+      ports.push_back(entry);
+  }
+  return ports;
 }
 
 // A refusal of a transfer list, and the entry refused. Converts to true when it names none.
@@ -326,7 +354,7 @@ bool TakeMessage(v8::Isolate* isolate,
   {
     v8::TryCatch try_catch(isolate);
     std::string refusal_text;
-    if (!renderer::SerializeValueForMessage(isolate, value, &taken->value, entries,
+    if (!renderer::SerializeValueForMessage(isolate, value, &taken->value, PortEntries(entries),
                                             &refusal_text)) {
       // A termination goes on by itself; a getter's own exception reaches the page as it is.
       if (try_catch.HasTerminated())
@@ -340,7 +368,8 @@ bool TakeMessage(v8::Isolate* isolate,
     }
   }
   // The value's getters ran page script, which may have moved or closed a port meanwhile.
-  check.refusal = CheckTransferList(isolate, entries, source, &ports, &check.index);
+  std::vector<v8::Local<v8::ArrayBuffer>> buffers;
+  check.refusal = CheckTransferList(isolate, entries, source, &ports, &check.index, &buffers);
   if (!check) {
     *refusal = PortRefusalValue(isolate, check);
     return false;
@@ -349,6 +378,8 @@ bool TakeMessage(v8::Isolate* isolate,
     return false;
   for (PageMessagePort* port : ports)
     taken->channels.push_back(port->endpoint().Disentangle());
+  for (v8::Local<v8::ArrayBuffer> buffer : buffers)
+    buffer->Detach();
   return true;
 }
 

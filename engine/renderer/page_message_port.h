@@ -62,6 +62,8 @@ enum class PortTransferRefusal {
   // The message cannot be copied (a port inside it that is not in the transfer list, say); the
   // answer carries the serialiser's text as its third element.
   kNotCloneable = 6,
+  kBufferDetached = 7,   // the entry is an ArrayBuffer detached already, or one never detachable
+  kBufferDuplicate = 8,  // the entry is an ArrayBuffer listed before
 };
 
 // A message as a postMessage() takes it: the value in its travelling form
