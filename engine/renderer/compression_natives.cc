@@ -119,12 +119,6 @@ class Codec {
   bool ended_ = false;
 };
 
-struct CodecHandle {
-  explicit CodecHandle(std::unique_ptr<Codec> codec) : codec(std::move(codec)) {}
-  std::unique_ptr<Codec> codec;
-  v8::Global<v8::Object> object;
-};
-
 void Throw(v8::Isolate* isolate, const std::string& message) {
   isolate->ThrowException(
       v8::Exception::TypeError(v8::String::NewFromUtf8(isolate, message.c_str()).ToLocalChecked()));
@@ -141,28 +135,18 @@ void NewCodec(const Info& info) {
   auto codec = std::make_unique<Codec>(info[1]->BooleanValue(isolate), window_bits);
   if (!codec->ready())
     return Throw(isolate, "The codec could not be made.");
-  v8::Local<v8::ObjectTemplate> shape = v8::ObjectTemplate::New(isolate);
-  shape->SetInternalFieldCount(1);
-  v8::Local<v8::Object> object;
-  if (!shape->NewInstance(context).ToLocal(&object))
-    return;
-  auto* handle = new CodecHandle(std::move(codec));
-  object->SetAlignedPointerInInternalField(0, handle);
-  handle->object.Reset(isolate, object);
-  handle->object.SetWeak(
-      handle, [](const v8::WeakCallbackInfo<CodecHandle>& data) { delete data.GetParameter(); },
-      v8::WeakCallbackType::kParameter);
-  info.GetReturnValue().Set(object);
+  v8::Local<v8::Object> handle;
+  if (NewOwningHandle(context, std::move(codec)).ToLocal(&handle))
+    info.GetReturnValue().Set(handle);
 }
 
 // codecPush(handle, bytes or undefined, finish): an array of Uint8Arrays; throws a TypeError for
 // what the codec refuses.
 void CodecPush(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  if (!info[0]->IsObject() || info[0].As<v8::Object>()->InternalFieldCount() != 1)
+  Codec* codec = OwnedByHandle<Codec>(info[0]);
+  if (!codec)
     return Throw(isolate, "Not a codec.");
-  auto* handle =
-      static_cast<CodecHandle*>(info[0].As<v8::Object>()->GetAlignedPointerFromInternalField(0));
   std::string_view input;
   if (info[1]->IsArrayBufferView()) {
     v8::Local<v8::ArrayBufferView> view = info[1].As<v8::ArrayBufferView>();
@@ -174,7 +158,7 @@ void CodecPush(const Info& info) {
   }
   std::vector<std::string> pieces;
   std::string error;
-  if (!handle->codec->Push(input, info[2]->BooleanValue(isolate), &pieces, &error))
+  if (!codec->Push(input, info[2]->BooleanValue(isolate), &pieces, &error))
     return Throw(isolate, error);
   std::vector<v8::Local<v8::Value>> chunks;
   chunks.reserve(pieces.size());

@@ -452,13 +452,6 @@ class Decoder {
   UConverter* converter_ = nullptr;
 };
 
-// A decoder's script handle: an object with one internal field; the decoder goes with it.
-struct DecoderHandle {
-  explicit DecoderHandle(std::unique_ptr<Decoder> decoder) : decoder(std::move(decoder)) {}
-  std::unique_ptr<Decoder> decoder;
-  v8::Global<v8::Object> object;
-};
-
 void ThrowError(v8::Isolate* isolate,
                 v8::Local<v8::Value> (*make)(v8::Local<v8::String>),
                 const char* message) {
@@ -492,36 +485,28 @@ void NewDecoder(const Info& info) {
   const Encoding* encoding = *name ? FindEncoding(std::string_view(*name, name.length())) : nullptr;
   if (!encoding)
     return ThrowError(isolate, v8::Exception::RangeError, "The encoding is not supported.");
-  v8::Local<v8::ObjectTemplate> shape = v8::ObjectTemplate::New(isolate);
-  shape->SetInternalFieldCount(1);
-  v8::Local<v8::Object> object;
-  if (!shape->NewInstance(context).ToLocal(&object))
-    return;
-  auto* handle = new DecoderHandle(std::make_unique<Decoder>(
-      *encoding, info[1]->BooleanValue(isolate), info[2]->BooleanValue(isolate)));
-  object->SetAlignedPointerInInternalField(0, handle);
-  handle->object.Reset(isolate, object);
-  handle->object.SetWeak(
-      handle, [](const v8::WeakCallbackInfo<DecoderHandle>& data) { delete data.GetParameter(); },
-      v8::WeakCallbackType::kParameter);
-  info.GetReturnValue().Set(object);
+  v8::Local<v8::Object> handle;
+  if (NewOwningHandle(context, std::make_unique<Decoder>(*encoding, info[1]->BooleanValue(isolate),
+                                                         info[2]->BooleanValue(isolate)))
+          .ToLocal(&handle)) {
+    info.GetReturnValue().Set(handle);
+  }
 }
 
 // decode(handle, bytes or undefined, stream): the text; throws a TypeError when a fatal decoder
 // meets bytes that are not of its encoding, a RangeError past the page's limits.
 void Decode(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  if (!info[0]->IsObject() || info[0].As<v8::Object>()->InternalFieldCount() != 1)
+  Decoder* decoder = OwnedByHandle<Decoder>(info[0]);
+  if (!decoder)
     return ThrowError(isolate, v8::Exception::TypeError, "Not a decoder.");
-  auto* handle =
-      static_cast<DecoderHandle*>(info[0].As<v8::Object>()->GetAlignedPointerFromInternalField(0));
   const std::string_view bytes = BytesOf(info[1]);
   if (bytes.size() > kMaxPageBufferBytes) {
     return ThrowError(isolate, v8::Exception::RangeError,
                       "The input is larger than a page may decode at once.");
   }
   std::u16string text;
-  if (!handle->decoder->Decode(bytes, info[2]->BooleanValue(isolate), &text))
+  if (!decoder->Decode(bytes, info[2]->BooleanValue(isolate), &text))
     return ThrowError(isolate, v8::Exception::TypeError, "The encoded data was not valid.");
   if (text.size() > static_cast<size_t>(v8::String::kMaxLength)) {
     return ThrowError(isolate, v8::Exception::RangeError,

@@ -80,6 +80,16 @@ function before(aNode, aOffset, bNode, bOffset) {
   return call(rangeMethods.comparePoint, probe, aNode, aOffset) < 0;
 }
 
+// A new range from the anchor to the focus, backward when the focus comes first.
+function selectBetween(anchorNode, anchorOffset, focusNode, focusOffset) {
+  const backward = before(focusNode, focusOffset, anchorNode, anchorOffset);
+  const [start, end] = backward ? [[focusNode, focusOffset], [anchorNode, anchorOffset]] : [[anchorNode, anchorOffset], [focusNode, focusOffset]];
+  const made = call(createRange, document);
+  call(rangeMethods.setStart, made, ...start);
+  call(rangeMethods.setEnd, made, ...end);
+  setRange(made, backward ? 'backward' : 'forward');
+}
+
 const selectionKey = Symbol('Selection');
 class Selection {
   constructor(key = undefined) { if (key !== selectionKey) throw new TypeError('Illegal constructor'); }
@@ -140,16 +150,7 @@ class Selection {
     checkPoint(target, at, 'extend');
     if (!inDocument(target)) return;
     const [anchorNode, anchorOffset] = anchorOf();
-    const extended = call(createRange, document);
-    if (!before(target, at, anchorNode, anchorOffset)) {
-      call(rangeMethods.setStart, extended, anchorNode, anchorOffset);
-      call(rangeMethods.setEnd, extended, target, at);
-      setRange(extended, 'forward');
-    } else {
-      call(rangeMethods.setStart, extended, target, at);
-      call(rangeMethods.setEnd, extended, anchorNode, anchorOffset);
-      setRange(extended, 'backward');
-    }
+    selectBetween(anchorNode, anchorOffset, target, at);
   }
   setBaseAndExtent(anchorNode, anchorOffset, focusNode, focusOffset) {
     needArguments(arguments.length, 4, 'setBaseAndExtent');
@@ -159,16 +160,7 @@ class Selection {
     checkPoint(anchor, anchorAt, 'setBaseAndExtent');
     checkPoint(focus, focusAt, 'setBaseAndExtent');
     if (!inDocument(anchor) || !inDocument(focus)) return;
-    const made = call(createRange, document);
-    if (before(focus, focusAt, anchor, anchorAt)) {
-      call(rangeMethods.setStart, made, focus, focusAt);
-      call(rangeMethods.setEnd, made, anchor, anchorAt);
-      setRange(made, 'backward');
-    } else {
-      call(rangeMethods.setStart, made, anchor, anchorAt);
-      call(rangeMethods.setEnd, made, focus, focusAt);
-      setRange(made, 'forward');
-    }
+    selectBetween(anchor, anchorAt, focus, focusAt);
   }
   selectAllChildren(node) {
     needArguments(arguments.length, 1, 'selectAllChildren');

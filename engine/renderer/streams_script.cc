@@ -386,13 +386,18 @@ function setUpReadableStreamDefaultController(stream, controller, startAlgorithm
     readableStreamDefaultControllerCallPullIfNeeded(controller);
   }, (error) => readableStreamDefaultControllerError(controller, error));
 }
+// The start, pull and cancel algorithms of an underlying source for `controller`'s stream.
+function underlyingSourceAlgorithms(source, dictionary, controller) {
+  const {start, pull, cancel} = dictionary;
+  return [
+    start ? () => ReflectApply(start, source, [controller.object]) : () => undefined,
+    pull ? () => promiseCall(pull, source, [controller.object]) : () => resolvedWith(undefined),
+    cancel ? (reason) => promiseCall(cancel, source, [reason]) : () => resolvedWith(undefined),
+  ];
+}
 function setUpReadableStreamDefaultControllerFromUnderlyingSource(stream, source, dictionary, highWaterMark, sizeAlgorithm) {
   const controller = newDefaultControllerRecord();
-  const {start, pull, cancel} = dictionary;
-  const startAlgorithm = start ? () => ReflectApply(start, source, [controller.object]) : () => undefined;
-  const pullAlgorithm = pull ? () => promiseCall(pull, source, [controller.object]) : () => resolvedWith(undefined);
-  const cancelAlgorithm = cancel ? (reason) => promiseCall(cancel, source, [reason]) : () => resolvedWith(undefined);
-  setUpReadableStreamDefaultController(stream, controller, startAlgorithm, pullAlgorithm, cancelAlgorithm, highWaterMark, sizeAlgorithm);
+  setUpReadableStreamDefaultController(stream, controller, ...underlyingSourceAlgorithms(source, dictionary, controller), highWaterMark, sizeAlgorithm);
 }
 function createReadableStream(startAlgorithm, pullAlgorithm, cancelAlgorithm, highWaterMark = 1, sizeAlgorithm = () => 1) {
   const stream = newReadableRecord();
@@ -792,16 +797,22 @@ function setUpReadableByteStreamController(stream, controller, startAlgorithm, p
 }
 function setUpReadableByteStreamControllerFromUnderlyingSource(stream, source, dictionary, highWaterMark) {
   const controller = newByteControllerRecord();
-  const {start, pull, cancel} = dictionary;
-  const startAlgorithm = start ? () => ReflectApply(start, source, [controller.object]) : () => undefined;
-  const pullAlgorithm = pull ? () => promiseCall(pull, source, [controller.object]) : () => resolvedWith(undefined);
-  const cancelAlgorithm = cancel ? (reason) => promiseCall(cancel, source, [reason]) : () => resolvedWith(undefined);
-  let autoAllocateChunkSize = dictionary.autoAllocateChunkSize;
+  const autoAllocateChunkSize = dictionary.autoAllocateChunkSize;
   if (autoAllocateChunkSize === 0) throw typeError('autoAllocateChunkSize must be more than 0.');
-  setUpReadableByteStreamController(stream, controller, startAlgorithm, pullAlgorithm, cancelAlgorithm, highWaterMark, autoAllocateChunkSize);
+  setUpReadableByteStreamController(stream, controller, ...underlyingSourceAlgorithms(source, dictionary, controller), highWaterMark, autoAllocateChunkSize);
 }
 
 // tee().
+// The branches' cancel algorithms: `cancelBranch(branch, reason)` marks the branch cancelled and
+// answers both reasons once both are, when the source is cancelled with them.
+function teeCancelAlgorithms(stream, cancelPromise, cancelBranch) {
+  const cancel = (branch) => (reason) => {
+    const reasons = cancelBranch(branch, reason);
+    if (reasons !== undefined) cancelPromise.resolve(readableStreamCancel(stream, reasons));
+    return cancelPromise.promise;
+  };
+  return [cancel(1), cancel(2)];
+}
 function readableStreamTee(stream, cloneForBranch2) {
   if (stream.controller.kind === 'byte') return readableByteStreamTee(stream);
   return readableStreamDefaultTee(stream, cloneForBranch2);
@@ -846,18 +857,12 @@ function readableStreamDefaultTee(stream, cloneForBranch2) {
     });
     return resolvedWith(undefined);
   };
-  const cancel1Algorithm = (reason) => {
-    canceled1 = true;
-    reason1 = reason;
-    if (canceled2) cancelPromise.resolve(readableStreamCancel(stream, [reason1, reason2]));
-    return cancelPromise.promise;
-  };
-  const cancel2Algorithm = (reason) => {
+  const [cancel1Algorithm, cancel2Algorithm] = teeCancelAlgorithms(stream, cancelPromise, (branch, reason) => {
+    if (branch === 1) { canceled1 = true; reason1 = reason; return canceled2 ? [reason1, reason2] : undefined; }
     canceled2 = true;
     reason2 = reason;
-    if (canceled1) cancelPromise.resolve(readableStreamCancel(stream, [reason1, reason2]));
-    return cancelPromise.promise;
-  };
+    return canceled1 ? [reason1, reason2] : undefined;
+  });
   const startAlgorithm = () => {};
   branch1 = createReadableStream(startAlgorithm, pullAlgorithm, cancel1Algorithm);
   branch2 = createReadableStream(startAlgorithm, pullAlgorithm, cancel2Algorithm);
@@ -972,34 +977,26 @@ function readableByteStreamTee(stream) {
       errorSteps: () => { reading = false; },
     });
   };
-  const pull1Algorithm = () => {
-    if (reading) { readAgainForBranch1 = true; return resolvedWith(undefined); }
+  const pullAlgorithmFor = (forBranch2) => () => {
+    if (reading) {
+      if (forBranch2) readAgainForBranch2 = true;
+      else readAgainForBranch1 = true;
+      return resolvedWith(undefined);
+    }
     reading = true;
-    const byobRequest = readableByteStreamControllerGetBYOBRequest(branch1.controller);
+    const byobRequest = readableByteStreamControllerGetBYOBRequest((forBranch2 ? branch2 : branch1).controller);
     if (byobRequest === null) pullWithDefaultReader();
-    else pullWithBYOBReader(byobRequest.view, false);
+    else pullWithBYOBReader(byobRequest.view, forBranch2);
     return resolvedWith(undefined);
   };
-  const pull2Algorithm = () => {
-    if (reading) { readAgainForBranch2 = true; return resolvedWith(undefined); }
-    reading = true;
-    const byobRequest = readableByteStreamControllerGetBYOBRequest(branch2.controller);
-    if (byobRequest === null) pullWithDefaultReader();
-    else pullWithBYOBReader(byobRequest.view, true);
-    return resolvedWith(undefined);
-  };
-  const cancel1Algorithm = (reason) => {
-    canceled1 = true;
-    reason1 = reason;
-    if (canceled2) cancelPromise.resolve(readableStreamCancel(stream, [reason1, reason2]));
-    return cancelPromise.promise;
-  };
-  const cancel2Algorithm = (reason) => {
+  const pull1Algorithm = pullAlgorithmFor(false);
+  const pull2Algorithm = pullAlgorithmFor(true);
+  const [cancel1Algorithm, cancel2Algorithm] = teeCancelAlgorithms(stream, cancelPromise, (branch, reason) => {
+    if (branch === 1) { canceled1 = true; reason1 = reason; return canceled2 ? [reason1, reason2] : undefined; }
     canceled2 = true;
     reason2 = reason;
-    if (canceled1) cancelPromise.resolve(readableStreamCancel(stream, [reason1, reason2]));
-    return cancelPromise.promise;
-  };
+    return canceled1 ? [reason1, reason2] : undefined;
+  });
   const startAlgorithm = () => undefined;
   branch1 = createReadableByteStream(startAlgorithm, pull1Algorithm, cancel1Algorithm);
   branch2 = createReadableByteStream(startAlgorithm, pull2Algorithm, cancel2Algorithm);
@@ -1389,17 +1386,6 @@ class ReadableStreamDefaultReader {
     recordKeys.set(this, {objectClass: ReadableStreamDefaultReader, record});
     record.object = this;
   }
-  get closed() {
-    const reader = recordBehind(this, ReadableStreamDefaultReader);
-    if (reader === undefined) return rejectedWith(typeError('Illegal invocation'));
-    return reader.closed.promise;
-  }
-  cancel(reason = undefined) {
-    const reader = recordBehind(this, ReadableStreamDefaultReader);
-    if (reader === undefined) return rejectedWith(typeError('Illegal invocation'));
-    if (reader.stream === undefined) return rejectedWith(typeError('The reader has no stream.'));
-    return readableStreamReaderGenericCancel(reader, reason);
-  }
   read() {
     const reader = recordBehind(this, ReadableStreamDefaultReader);
     if (reader === undefined) return rejectedWith(typeError('Illegal invocation'));
@@ -1424,17 +1410,6 @@ class ReadableStreamBYOBReader {
     const record = newBYOBReaderRecord(streamRecord);
     recordKeys.set(this, {objectClass: ReadableStreamBYOBReader, record});
     record.object = this;
-  }
-  get closed() {
-    const reader = recordBehind(this, ReadableStreamBYOBReader);
-    if (reader === undefined) return rejectedWith(typeError('Illegal invocation'));
-    return reader.closed.promise;
-  }
-  cancel(reason = undefined) {
-    const reader = recordBehind(this, ReadableStreamBYOBReader);
-    if (reader === undefined) return rejectedWith(typeError('Illegal invocation'));
-    if (reader.stream === undefined) return rejectedWith(typeError('The reader has no stream.'));
-    return readableStreamReaderGenericCancel(reader, reason);
   }
   read(view, options = undefined) {
     const reader = recordBehind(this, ReadableStreamBYOBReader);
@@ -1469,6 +1444,31 @@ class ReadableStreamBYOBReader {
     readableStreamBYOBReaderRelease(reader);
   }
 }
+
+// The members both readers have (the standard's generic reader).
+function defineGenericReaderMembers(cls) {
+  Object.defineProperties(cls.prototype, {
+    closed: {
+      get() {
+        const reader = recordBehind(this, cls);
+        if (reader === undefined) return rejectedWith(typeError('Illegal invocation'));
+        return reader.closed.promise;
+      },
+      configurable: true,
+    },
+    cancel: {
+      value: function cancel(reason = undefined) {
+        const reader = recordBehind(this, cls);
+        if (reader === undefined) return rejectedWith(typeError('Illegal invocation'));
+        if (reader.stream === undefined) return rejectedWith(typeError('The reader has no stream.'));
+        return readableStreamReaderGenericCancel(reader, reason);
+      },
+      writable: true, configurable: true,
+    },
+  });
+}
+defineGenericReaderMembers(ReadableStreamDefaultReader);
+defineGenericReaderMembers(ReadableStreamBYOBReader);
 
 class ReadableStreamDefaultController {
   constructor(key = undefined) { if (key !== INTERNAL) throw idl.illegalConstructor(); }
@@ -2262,35 +2262,24 @@ function strategyHighWaterMark(given, init, name) {
   if (dictionary.highWaterMark === undefined) throw typeError(`Failed to construct '${name}': Failed to read the 'highWaterMark' property from 'QueuingStrategyInit': Required member is undefined.`);
   return Number(dictionary.highWaterMark);
 }
+// The two strategies differ in their size function alone.
 const strategyMarks = new WeakMap();
-function strategyMark(object) {
-  if (!strategyMarks.has(object)) throw typeError('Illegal invocation');
-  return strategyMarks.get(object);
+function queuingStrategy(name, size) {
+  const cls = class {
+    constructor(init) { strategyMarks.set(this, {cls, highWaterMark: strategyHighWaterMark(arguments.length, init, name)}); }
+    get highWaterMark() { return strategyMark(this, cls).highWaterMark; }
+    get size() { strategyMark(this, cls); return size; }
+  };
+  Object.defineProperty(cls, 'name', {value: name});
+  return cls;
 }
-class ByteLengthQueuingStrategy {
-  constructor(init) { strategyMarks.set(this, {cls: ByteLengthQueuingStrategy, highWaterMark: strategyHighWaterMark(arguments.length, init, 'ByteLengthQueuingStrategy')}); }
-  get highWaterMark() {
-    const mark = strategyMark(this);
-    if (mark.cls !== ByteLengthQueuingStrategy) throw typeError('Illegal invocation');
-    return mark.highWaterMark;
-  }
-  get size() {
-    if (strategyMark(this).cls !== ByteLengthQueuingStrategy) throw typeError('Illegal invocation');
-    return byteLengthSize;
-  }
+function strategyMark(object, cls) {
+  const mark = strategyMarks.get(object);
+  if (mark === undefined || mark.cls !== cls) throw typeError('Illegal invocation');
+  return mark;
 }
-class CountQueuingStrategy {
-  constructor(init) { strategyMarks.set(this, {cls: CountQueuingStrategy, highWaterMark: strategyHighWaterMark(arguments.length, init, 'CountQueuingStrategy')}); }
-  get highWaterMark() {
-    const mark = strategyMark(this);
-    if (mark.cls !== CountQueuingStrategy) throw typeError('Illegal invocation');
-    return mark.highWaterMark;
-  }
-  get size() {
-    if (strategyMark(this).cls !== CountQueuingStrategy) throw typeError('Illegal invocation');
-    return countSize;
-  }
-}
+const ByteLengthQueuingStrategy = queuingStrategy('ByteLengthQueuingStrategy', byteLengthSize);
+const CountQueuingStrategy = queuingStrategy('CountQueuingStrategy', countSize);
 
 // ---- What the engine's other interfaces use ---------------------------------------------------
 
