@@ -1,5 +1,6 @@
 #include "engine/content/navigator.h"
 
+#include <string>
 #include <utility>
 
 #include "engine/base/logging.h"
@@ -13,6 +14,7 @@
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_observer.h"
 #include "engine/content/page_contents_view.h"
+#include "engine/content/referrer_policy.h"
 #include "engine/content/render_process_host.h"
 #include "engine/content/url_loading.h"
 #include "engine/content/url_schemes.h"
@@ -23,6 +25,42 @@
 namespace content {
 
 namespace {
+
+// The Referer header a navigation to `destination` sends for `referrer` under its policy; empty
+// for none. Only http and https referrers are told, without their fragment, user or password;
+// the default policy is the web's (strict origin when cross-origin).
+std::string ReferrerHeaderValue(const Referrer& referrer, const url::Url& destination) {
+  const url::Url& from = referrer.url;
+  if (!from.SchemeIsHTTPOrHTTPS())
+    return std::string();
+  const bool downgrade =
+      from.SchemeIs(url::kHttpsScheme) && !destination.SchemeIs(url::kHttpsScheme);
+  const bool same_origin = from.GetOrigin().IsSameOriginWith(destination.GetOrigin());
+  url::Url full = from.WithoutFragment();
+  full.SetPart(url::UrlPart::kUsername, "");
+  full.SetPart(url::UrlPart::kPassword, "");
+  const std::string origin = from.GetOrigin().Serialize() + "/";
+  switch (static_cast<ReferrerPolicy>(referrer.policy)) {
+    case ReferrerPolicy::kAlways:
+      return full.href();
+    case ReferrerPolicy::kNoReferrerWhenDowngrade:
+      return downgrade ? std::string() : full.href();
+    case ReferrerPolicy::kNever:
+      return std::string();
+    case ReferrerPolicy::kOrigin:
+      return origin;
+    case ReferrerPolicy::kOriginWhenCrossOrigin:
+      return same_origin ? full.href() : origin;
+    case ReferrerPolicy::kSameOrigin:
+      return same_origin ? full.href() : std::string();
+    case ReferrerPolicy::kStrictOrigin:
+      return downgrade ? std::string() : origin;
+    case ReferrerPolicy::kDefault:
+    case ReferrerPolicy::kStrictOriginWhenCrossOrigin:
+      break;
+  }
+  return same_origin ? full.href() : downgrade ? std::string() : origin;
+}
 
 // The site a navigation's document belongs to: a guest page's own site for every document.
 std::string SiteFor(PageContents* page, const url::Url& url) {
@@ -254,6 +292,10 @@ void Navigator::StartRequest(int64_t navigation_id, int node_id) {
   if (std::string user_agent = page_contents_->GetUserAgent();
       !user_agent.empty() && !extra_headers.GetHeader(net::kUserAgentHeader)) {
     extra_headers.SetHeader(net::kUserAgentHeader, user_agent);
+  }
+  if (std::string referer = ReferrerHeaderValue(navigation->GetReferrer(), request.url);
+      !referer.empty() && !extra_headers.GetHeader(net::kRefererHeader)) {
+    extra_headers.SetHeader(net::kRefererHeader, referer);
   }
   for (const auto& [name, value] : extra_headers.headers())
     request.headers[name] = value;

@@ -252,6 +252,10 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
   bool IsCurrentlyAudible() const { return audible_; }
   void SetAudible(bool audible);
   void NotifyMediaPlaying(bool playing);
+  // The page's muted setting: kept across navigations, a muted page's sound is silenced whatever
+  // it plays (its audible state still says whether it plays sound).
+  void SetAudioMuted(bool muted) { audio_muted_ = muted; }
+  bool IsAudioMuted() const { return audio_muted_; }
 
   // The theme colour of the main frame's document, as its renderer reports it; none when the
   // document names none. A change is told to the observers.
@@ -391,6 +395,7 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
   std::unique_ptr<WidgetHost> widget_host_;
   std::string contents_mime_type_;
   bool audible_ = false;
+  bool audio_muted_ = false;
   std::optional<uint32_t> theme_color_;
   CaptureHandleConfig capture_handle_config_;
   UserAgentOverride user_agent_override_;

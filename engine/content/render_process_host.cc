@@ -193,6 +193,10 @@ bool RenderProcessHost::Init() {
   if (connection_)
     return true;
   ready_ = false;
+  // The browser client hears of every renderer before it starts, so that it can follow its
+  // readiness and its exit (the process metrics list each renderer while it runs).
+  if (ContentClient* client = GetContentClient(); client && client->browser())
+    client->browser()->RenderProcessWillLaunch(this);
   auto lost =
       base::BindOnce([](RenderProcessHost* host,
                         const ChildProcessTerminationInfo& info) { host->OnConnectionLost(info); },

@@ -18,6 +18,7 @@ namespace net {
 
 // The header the engine fills with the page's or the client's agent when a request has none.
 inline constexpr std::string_view kUserAgentHeader = "User-Agent";
+inline constexpr std::string_view kRefererHeader = "Referer";
 
 // An HTTP token (RFC 9110): visible ASCII without separators, not empty.
 bool IsValidHeaderName(std::string_view name);

@@ -3064,6 +3064,12 @@ for (let i = 1; i <= 12; i++) KEY_NAMES[111 + i] = 'F' + i;
 // What the left button went down on, until it comes up.
 let pressedTarget = null;
 function inputTarget() { return currentDocument.activeElement || currentDocument.body || currentDocument; }
+const TEXT_INPUT_TYPES = new Set(['', 'text', 'search', 'url', 'tel', 'email', 'password']);
+function isTextField(element) {
+  if (!element || !element.localName) return false;
+  if (element.localName === 'textarea') return true;
+  return element.localName === 'input' && TEXT_INPUT_TYPES.has((element.getAttribute('type') || '').toLowerCase());
+}
 
 // localStorage and sessionStorage: every call asks the main process, which keeps the items of the
 // document's origin (its local storage in the page's session, its session storage in the page).
@@ -3359,7 +3365,16 @@ return {
         shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8), repeat: !!(modifiers & 32)});
     userActivation = eventType !== 'keyup' && key !== 'Escape';
     stickyActivation = stickyActivation || userActivation;
-    try { dispatchInEveryWorld(inputTarget(), event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat}); } finally { userActivation = false; }
+    const target = inputTarget();
+    try {
+      dispatchInEveryWorld(target, event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat});
+      // A character the page let through goes into the text field that has the focus (at its
+      // end: the model keeps no caret), which hears input.
+      if (eventType === 'keypress' && !event.defaultPrevented && text && text >= ' ' && isTextField(target)) {
+        target.value = target.value + text;
+        dispatchInEveryWorld(target, new Event('input', {bubbles: true}), {bubbles: true});
+      }
+    } finally { userActivation = false; }
     return event.defaultPrevented;
   },
   dispatchMouse(type, button, x, y, modifiers, clickCount) {

@@ -1,5 +1,7 @@
 #include "src/api/contents_module.h"
 
+#include <node.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "src/api/contents_object_impl.h"
 #include "src/api/frame_message_sender.h"
 #include "src/api/frame_object.h"
+#include "src/api/session_names.h"
 #include "src/bindings/context_menu_converter.h"
 #include "src/bindings/event_emitter.h"
 #include "src/bindings/file_path_converter.h"
@@ -33,10 +36,14 @@
 #include "src/bindings/wrapper_binding.h"
 #include "src/browser/save_page_handler.h"
 #include "src/startup/builtin_modules.h"
+#include "src/startup/script_runtime_utilities.h"
 
 namespace brindlex {
 
 namespace {
+
+// The script layer's part of the class (src/lib/browser/contents.js).
+constexpr std::string_view kContentsScriptId = "brindlex/browser/contents";
 
 // The options argument is optional; anything but an object counts as none.
 ScriptDictionary OptionsArgument(v8_helpers::Arguments* args) {
@@ -63,35 +70,17 @@ void ConstructContents(const v8::FunctionCallbackInfo<v8::Value>& info) {
   raw->RunScriptInitializer();
 }
 
+// (url, options): both required; the options object may be empty.
 void LoadUrl(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
-  std::string text;
-  if (!args->GetNext(&text)) {
+  std::string url;
+  v8::Local<v8::Value> value;
+  ScriptDictionary options(args->isolate());
+  if (!args->GetNext(&url) || !args->GetNext(&value) ||
+      !DictionaryFromValue(args->isolate(), value, &options)) {
     args->ThrowError();
     return;
   }
-  const url::Url url(text);
-  content::PageContents* page = contents->page();
-  if (!url.is_valid()) {
-    ScriptErrorThrower(args->isolate()).ThrowTypeError(kInvalidUrlError);
-    return;
-  }
-  if (!page)
-    return;
-  content::LoadURLParams params(url);
-  // As if typed: the application's own load is not one of the page's navigations, which its
-  // will-navigate listeners may veto.
-  params.transition_type = content::kPageTransitionTyped | content::kPageTransitionFromAddressBar;
-  page->GetController().LoadURLWithParams(params);
-}
-
-std::string GetUrl(ContentsObjectImpl* contents) {
-  content::PageContents* page = contents->page();
-  return page ? page->GetLastCommittedURL().href() : std::string();
-}
-
-std::u16string GetTitle(ContentsObjectImpl* contents) {
-  content::PageContents* page = contents->page();
-  return page ? page->GetTitle() : std::u16string();
+  contents->LoadUrl(args->isolate(), url, options);
 }
 
 void Close(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
@@ -191,6 +180,49 @@ void ContextMenuFrameProperty(const ScriptDictionary& details,
                           /*enumerable=*/false);
 }
 
+bool Equal(ContentsObjectImpl* contents, ContentsObjectImpl* other) {
+  return contents->IsSameContents(other);
+}
+
+// (userAgent): a text that holds CR, LF or NUL is refused and the page keeps its agent.
+void SetUserAgent(ContentsObjectImpl* contents, v8::Isolate* isolate, const std::string& agent) {
+  if (!contents->SetUserAgent(agent))
+    ScriptErrorThrower(isolate).ThrowTypeError(kUserAgentError);
+}
+
+// What stopFindInPage(action) does with the selected match.
+constexpr auto kStopFindActionNames = std::to_array<NamedValue<content::StopFindAction>>({
+    {"activateSelection", content::StopFindAction::kActivateSelection},
+    {"clearSelection", content::StopFindAction::kClearSelection},
+    {"keepSelection", content::StopFindAction::kKeepSelection},
+});
+static_assert(IsSortedByName(kStopFindActionNames));
+
+void StopFindInPage(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
+  v8::Local<v8::Value> value;
+  content::StopFindAction action = content::StopFindAction::kClearSelection;
+  if (!args->GetNext(&value) ||
+      !LookupEnumByName(args->isolate(), value, kStopFindActionNames, &action)) {
+    args->ThrowTypeError(kStopFindActionError);
+    return;
+  }
+  contents->StopFindInPage(action);
+}
+
+void SendInputEvent(ContentsObjectImpl* contents,
+                    v8::Isolate* isolate,
+                    v8::Local<v8::Value> event) {
+  if (!contents->SendInputEvent(isolate, event))
+    ScriptErrorThrower(isolate).ThrowError(kInvalidInputEventError);
+}
+
+// (index): { url, title } of a history entry, or null.
+v8::Local<v8::Value> GetHistoryEntry(ContentsObjectImpl* contents,
+                                     v8::Isolate* isolate,
+                                     int32_t index) {
+  return contents->GetHistoryEntry(isolate, index);
+}
+
 // For any receiver: whether it has no live contents object (also once its page went).
 void IsDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> receiver = info.This();
@@ -198,20 +230,79 @@ void IsDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
       !WrappedNativeObjectFromWrapper<ContentsObjectImpl>(info.GetIsolate(), receiver));
 }
 
+// The members in the order the class has always defined them; docs/api/contents.md lists them.
 void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> class_template) {
+  using C = ContentsObjectImpl;
+  class_template->PrototypeTemplate()->Set(isolate, "isDestroyed",
+                                           v8::FunctionTemplate::New(isolate, &IsDestroyed));
   ScriptObjectTemplateBuilder(isolate, class_template->PrototypeTemplate(), kContentsTypeName)
-      .SetMethod("loadURL", &LoadUrl)
-      .SetMethod("getURL", &GetUrl)
-      .SetMethod("getTitle", &GetTitle)
-      .SetMethod("getType", &ContentsObjectImpl::kind)
-      .SetMethod("close", &Close)
       .SetValue("destroy", v8::FunctionTemplate::New(isolate, &Destroy))
-      .SetMethod(kSetPendingChildSettingsMethodName, &SetPendingChildWebSettings)
-      .SetValue("isDestroyed", v8::FunctionTemplate::New(isolate, &IsDestroyed))
-      .SetMethod("getProcessId", &ContentsObjectImpl::MainFrameProcessId)
-      .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
+      .SetMethod("close", &Close)
+      .SetMethod("getBackgroundThrottling", &C::ContentsFlagGet)
+      .SetMethod("setBackgroundThrottling", &C::SetThrottling)
+      .SetMethod("getProcessId", &C::MainFrameProcessId)
+      .SetMethod("getOSProcessId", &C::GetOsProcessId)
+      .SetMethod("equal", &Equal)
+      .SetMethod("_loadURL", &LoadUrl)
+      .SetMethod("reload", &C::Reload)
+      .SetMethod("reloadIgnoringCache", &C::ReloadIgnoringCache)
+      .SetMethod("getURL", &C::GetUrl)
+      .SetMethod("getTitle", &C::GetTitle)
+      .SetMethod("isLoading", &C::IsLoading)
+      .SetMethod("isLoadingMainFrame", &C::IsLoadingMainFrame)
+      .SetMethod("isWaitingForResponse", &C::IsWaitingForResponse)
+      .SetMethod("stop", &C::Stop)
+      .SetMethod("canGoBack", &C::CanGoBack)
+      .SetMethod("goBack", &C::GoBack)
+      .SetMethod("canGoForward", &C::CanGoForward)
+      .SetMethod("goForward", &C::GoForward)
+      .SetMethod("canGoToOffset", &C::CanGoToOffset)
+      .SetMethod("goToOffset", &C::GoToOffset)
+      .SetMethod("canGoToIndex", &C::CanGoToIndex)
+      .SetMethod("goToIndex", &C::GoToIndex)
+      .SetMethod("getActiveIndex", &C::GetActiveIndex)
+      .SetMethod("clearHistory", &C::ClearHistory)
+      .SetMethod("length", &C::GetEntryCount)
+      .SetMethod("isCrashed", &C::IsCrashed)
+      .SetMethod("forcefullyCrashRenderer", &C::ForcefullyCrashRenderer)
+      .SetMethod("setUserAgent", &SetUserAgent)
+      .SetMethod("getUserAgent", &C::GetUserAgent)
       .SetMethod("savePage", &SavePage)
-      .SetProperty("id", &ContentsObjectImpl::id)
+      .SetMethod("openDevTools", &C::OpenDevTools)
+      .SetMethod("closeDevTools", &C::CloseDevTools)
+      .SetMethod("isDevToolsOpened", &C::IsDevToolsOpened)
+      .SetMethod("isDevToolsFocused", &C::IsDevToolsFocused)
+      .SetMethod("getDevToolsTitle", &C::GetDevToolsTitle)
+      .SetMethod("setDevToolsTitle", &C::SetDevToolsTitle)
+      .SetMethod("toggleDevTools", &C::ToggleDevTools)
+      .SetMethod("inspectElement", &C::InspectElement)
+      .SetMethod("setAudioMuted", &C::SetAudioMuted)
+      .SetMethod("isAudioMuted", &C::IsAudioMuted)
+      .SetMethod("isCurrentlyAudible", &C::IsCurrentlyAudible)
+      .SetMethod("findInPage", &C::FindInPage)
+      .SetMethod("stopFindInPage", &StopFindInPage)
+      .SetMethod("focus", &C::Focus)
+      .SetMethod("isFocused", &C::IsFocused)
+      .SetMethod("sendInputEvent", &SendInputEvent)
+      .SetMethod("isOffscreen", &C::IsOffscreen)
+      .SetMethod("startPainting", &C::StartPainting)
+      .SetMethod("stopPainting", &C::StopPainting)
+      .SetMethod("isPainting", &C::IsPainting)
+      .SetMethod("setFrameRate", &C::SetFrameRate)
+      .SetMethod("getFrameRate", &C::GetFrameRate)
+      .SetMethod("invalidate", &C::Invalidate)
+      .SetMethod("setZoomLevel", &C::SetZoomLevel)
+      .SetMethod("getZoomLevel", &C::GetPageZoomLevel)
+      .SetMethod("setZoomFactor", &C::SetZoomFactor)
+      .SetMethod("getZoomFactor", &C::GetZoomFactor)
+      .SetMethod("getType", &C::kind)
+      .SetMethod(kSetPendingChildSettingsMethodName, &SetPendingChildWebSettings)
+      .SetMethod("capturePage", &C::CapturePage)
+      .SetMethod("isBeingCaptured", &C::IsBeingCaptured)
+      .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
+      .SetMethod("_getProcessMemoryInfo", &C::GetProcessMemoryInfo)
+      .SetMethod("_getNavigationEntry", &GetHistoryEntry)
+      .SetProperty("id", &C::id)
       .SetProperty("mainFrame", &GetMainFrame);
 }
 
@@ -251,6 +342,13 @@ void InitializeContentsModule(v8::Local<v8::Object> exports,
   v8_helpers::Dictionary dictionary(isolate, exports);
   SetScriptMethod(dictionary, "fromId", &FromId);
   SetScriptMethod(dictionary, "getAllWebContents", &GetAllContents);
+  // The members made of the native ones (loadURL's promise, the navigation history object).
+  v8::Local<v8::Function> contents_class;
+  if (!ContentsClassTemplate(isolate)->GetFunction(context).ToLocal(&contents_class))
+    return;
+  CompileAndCallBuiltin(context, kContentsScriptId,
+                        {v8_helpers::StringToV8(isolate, "WebContents")}, {contents_class},
+                        node::GetCurrentEnvironment(context));
 }
 
 void RegisterContentsModules() {

@@ -187,6 +187,44 @@ static_assert(kInputEventEvent.size() == 11);
 static_assert(kEnterHtmlFullScreenEvent.size() == 22 && kLeaveHtmlFullScreenEvent.size() == 22 &&
               kBeforeInputEvent.size() == 18);
 
+// The load options of loadURL (docs/api/contents.md).
+inline constexpr std::string_view kLoadReferrerKey = "httpReferrer";
+inline constexpr std::string_view kLoadUserAgentKey = "userAgent";
+inline constexpr std::string_view kLoadExtraHeadersKey = "extraHeaders";
+inline constexpr std::string_view kLoadPostDataKey = "postData";
+inline constexpr std::string_view kLoadBaseUrlForDataUrlKey = "baseURLForDataURL";
+static_assert(kLoadReferrerKey.size() == 12 && kLoadUserAgentKey.size() == 9 &&
+              kLoadExtraHeadersKey.size() == 12 && kLoadPostDataKey.size() == 8 &&
+              kLoadBaseUrlForDataUrlKey.size() == 17);
+// A post body entry: { type: "rawData", bytes: <Buffer or ArrayBuffer view> }.
+inline constexpr std::string_view kPostDataTypeKey = "type";
+inline constexpr std::string_view kPostDataBytesKey = "bytes";
+inline constexpr std::string_view kPostDataRawType = "rawData";
+// A history entry of the navigation history object.
+inline constexpr std::string_view kHistoryEntryUrlKey = "url";
+inline constexpr std::string_view kHistoryEntryTitleKey = "title";
+// findInPage's options.
+inline constexpr std::string_view kFindForwardKey = "forward";
+inline constexpr std::string_view kFindMatchCaseKey = "matchCase";
+inline constexpr std::string_view kFindNewSessionKey = "findNext";
+static_assert(kFindForwardKey.size() == 7 && kFindMatchCaseKey.size() == 9 &&
+              kFindNewSessionKey.size() == 8);
+// openDevTools' options, and the docking state of a page that no window shows.
+inline constexpr std::string_view kDevToolsModeKey = "mode";
+inline constexpr std::string_view kDevToolsActivateKey = "activate";
+inline constexpr std::string_view kDevToolsTitleKey = "title";
+inline constexpr std::string_view kDevToolsDetachedMode = "detach";
+static_assert(kDevToolsModeKey.size() == 4 && kDevToolsActivateKey.size() == 8 &&
+              kDevToolsTitleKey.size() == 5 && kDevToolsDetachedMode.size() == 6);
+// capturePage's options.
+inline constexpr std::string_view kCaptureStayHiddenKey = "stayHidden";
+inline constexpr std::string_view kCaptureStayAwakeKey = "stayAwake";
+static_assert(kCaptureStayHiddenKey.size() == 10 && kCaptureStayAwakeKey.size() == 9);
+// The renderer's memory figures (kilobytes).
+inline constexpr std::string_view kMemoryResidentSetKey = "residentSet";
+inline constexpr std::string_view kMemoryPrivateKey = "private";
+inline constexpr std::string_view kMemorySharedKey = "shared";
+
 // Errors.
 inline constexpr std::string_view kInvalidUrlError = "The URL is not valid";
 inline constexpr std::string_view kWebViewWithoutEmbedderError =
@@ -196,6 +234,31 @@ inline constexpr std::string_view kPathMustBeAbsoluteError = "Path must be absol
 inline constexpr std::string_view kSavePageTypeError =
     "The save type must be one of HTMLOnly, HTMLComplete, MHTML";
 static_assert(kPathMustBeAbsoluteError.size() == 21);
+// findInPage() without a text to find (39 characters).
+inline constexpr std::string_view kFindEmptyTextError = "Must provide a non-empty search content";
+static_assert(kFindEmptyTextError.size() == 39);
+// stopFindInPage() with an action that is not one of the three.
+inline constexpr std::string_view kStopFindActionError =
+    "The action must be one of clearSelection, keepSelection, activateSelection";
+// sendInputEvent() with something that is no input event.
+inline constexpr std::string_view kInvalidInputEventError = "Invalid event object";
+// setZoomFactor() with a factor at or below 0, or NaN (46 characters).
+inline constexpr std::string_view kZoomFactorRangeError =
+    "The zoom factor must be a number larger than 0";
+static_assert(kZoomFactorRangeError.size() == 46);
+// capturePage() of a page whose view cannot be copied (49 characters).
+inline constexpr std::string_view kCaptureUnavailableError =
+    "The page cannot be captured: it has no live view.";
+static_assert(kCaptureUnavailableError.size() == 49);
+// getProcessMemoryInfo() without a renderer (28 characters), and without its figures (60).
+inline constexpr std::string_view kMemoryDumpFailedError = "Failed to create memory dump";
+static_assert(kMemoryDumpFailedError.size() == 28);
+inline constexpr std::string_view kMemoryDumpMissingError =
+    "The memory figures of the page's renderer could not be found";
+static_assert(kMemoryDumpMissingError.size() == 60);
+// loadURL's postData is not a list of raw data entries.
+inline constexpr std::string_view kPostDataError =
+    "postData must be an array of { type: 'rawData', bytes } entries";
 
 }  // namespace brindlex
 

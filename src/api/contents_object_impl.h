@@ -42,6 +42,7 @@
 
 #include "engine/base/observer_list.h"
 #include "engine/base/weak_ptr.h"
+#include "engine/content/find_options.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
@@ -60,6 +61,10 @@
 
 namespace content {
 class NavigationEntry;
+}
+
+namespace v8_helpers {
+class Arguments;
 }
 
 namespace brindlex {
@@ -212,6 +217,76 @@ class ContentsObjectImpl : public ContentsObject,
   // kind 5 routes mouse and wheel events through its offscreen view; keyboard events always go
   // to the widget. False, sending nothing, when `value` is not an event.
   bool SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> value);
+
+  // Page operations (contents_page_operations.cc). Each does nothing (or answers false, 0, an
+  // empty text) once the page is gone.
+
+  // Loads `url` into the page with the load options (kLoadReferrerKey and the others of
+  // contents_names.h). A URL that is invalid or too long, or a load while the page goes to an
+  // entry of its history, is no load: kDidFailLoadEvent says why (ERR_INVALID_URL, ERR_FAILED).
+  // A bad option throws a TypeError through `thrower` and loads nothing.
+  void LoadUrl(v8::Isolate* isolate, const std::string& url, const ScriptDictionary& options);
+  // The load failure event of a load that never started: (code, its text, the URL, main frame).
+  void EmitLoadFailure(int error_code, const std::string& url);
+  std::string GetUrl() const;
+  std::u16string GetTitle() const;
+  bool IsLoading() const;
+  bool IsLoadingMainFrame() const;
+  bool IsWaitingForResponse() const;
+  void Stop();
+  void Reload();
+  void ReloadIgnoringCache();
+  // History: each move first asks whether it can, and does nothing when it cannot.
+  bool CanGoBack() const;
+  void GoBack();
+  bool CanGoForward() const;
+  void GoForward();
+  bool CanGoToOffset(int32_t offset) const;
+  void GoToOffset(int32_t offset);
+  bool CanGoToIndex(int32_t index) const;
+  void GoToIndex(int32_t index);
+  int32_t GetActiveIndex() const;
+  void ClearHistory();
+  int32_t GetEntryCount() const;
+  // { url, title } of the history entry at `index`; null out of range.
+  v8::Local<v8::Value> GetHistoryEntry(v8::Isolate* isolate, int32_t index) const;
+  bool IsCrashed() const;
+  void ForcefullyCrashRenderer();
+  // The operating system's id of the main frame's renderer process; 0 without one.
+  int32_t GetOsProcessId() const;
+  bool IsSameContents(ContentsObjectImpl* other) const { return other && other->id() == id_; }
+  // The page's own agent: its override, else the browser client's.
+  std::string GetUserAgent() const;
+  void SetAudioMuted(bool muted);
+  bool IsAudioMuted() const;
+  bool IsCurrentlyAudible() const;
+  // findInPage(text, options): the request id (1, 2, ... for accepted searches); an empty text
+  // throws kFindEmptyTextError and answers 0. Replies come as kFoundInPageEvent.
+  int32_t FindInPage(v8_helpers::Arguments* args);
+  void StopFindInPage(content::StopFindAction action);
+  void Focus();
+  bool IsFocused() const;
+  // Zoom: levels are the engine's (0 is 100 %); a level set for a page is kept for its host, so
+  // every page of that host follows it.
+  void SetZoomLevel(double level);
+  double GetPageZoomLevel() const;
+  // A factor at or below 0, or NaN, throws a RangeError.
+  void SetZoomFactor(v8::Isolate* isolate, double factor);
+  double GetZoomFactor() const;
+  // DevTools (nothing for kind 3 or when DevTools is not allowed).
+  void OpenDevTools(v8_helpers::Arguments* args);
+  void CloseDevTools();
+  bool IsDevToolsOpened() const;
+  bool IsDevToolsFocused() const;
+  std::u16string GetDevToolsTitle() const;
+  void SetDevToolsTitle(const std::u16string& title);
+  void ToggleDevTools();
+  void InspectElement(int32_t x, int32_t y);
+  // capturePage([rect]): a promise of the page's image (its view's size, or the rectangle's).
+  v8::Local<v8::Promise> CapturePage(v8_helpers::Arguments* args);
+  bool IsBeingCaptured() const;
+  // A promise of the renderer's memory figures (kilobytes): rejected without a renderer.
+  v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
 
   // HTML full screen. The page's window counts as full screen when the owner window is, or while
   // the page holds HTML full screen; false without a live owner window.
@@ -472,6 +547,10 @@ class ContentsObjectImpl : public ContentsObject,
   // What GetDialogWebSettings() answered last: read from the page's web settings on each call.
   mutable ScriptDialogWebSettings dialog_web_settings_;
   PageZoomController* zoom_controller_ = nullptr;
+  // findInPage's last request id: it counts the searches that were accepted.
+  int32_t find_request_id_ = 0;
+  // Captures in progress keep the page counted as captured.
+  int32_t capturer_count_ = 0;
   base::WeakPtr<HostWindow> owner_window_;
   base::ObserverList<ContentsObjectObserver> observers_{base::ObserverListPolicy::kAll};
   // What one frame marked draggable, and the document (frame host) that marked it.

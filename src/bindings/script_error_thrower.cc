@@ -19,6 +19,10 @@ void ScriptErrorThrower::ThrowTypeError(std::string_view message) const {
   Throw(&v8::Exception::TypeError, message);
 }
 
+void ScriptErrorThrower::ThrowRangeError(std::string_view message) const {
+  Throw(v8::Exception::RangeError, message);
+}
+
 void ScriptErrorThrower::Throw(v8::Local<v8::Value> (*make_error)(v8::Local<v8::String>),
                                std::string_view message) const {
   v8::HandleScope handle_scope(isolate_);

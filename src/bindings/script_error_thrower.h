@@ -30,6 +30,8 @@ class ScriptErrorThrower {
   void ThrowError(std::string_view message) const;
   // Throws a new TypeError whose message is `message` (UTF-8).
   void ThrowTypeError(std::string_view message) const;
+  // Throws a new RangeError whose message is `message` (UTF-8).
+  void ThrowRangeError(std::string_view message) const;
 
   v8::Isolate* isolate() const { return isolate_; }
 

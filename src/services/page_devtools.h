@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/base/values.h"
 #include "engine/base/weak_ptr.h"
@@ -95,6 +96,12 @@ class PageDevTools {
   void ShowDevTools(bool activate);
   void CloseDevTools();
   bool IsDevToolsShowing() const { return showing_; }
+  // Where the front end shows ("right", "bottom", "undocked", "detach"; empty: as last time).
+  void SetDockState(std::string dock_state) { dock_state_ = std::move(dock_state); }
+  const std::string& dock_state() const { return dock_state_; }
+  // The title of the front end's window, as the application set it.
+  void SetDevToolsTitle(std::u16string title) { title_ = std::move(title); }
+  const std::u16string& devtools_title() const { return title_; }
   // The external front end when one was set, else the own one; null while none exists.
   content::PageContents* GetFrontEndContents() const;
   // The embedder's own front-end page; null goes back to the host's own.
@@ -121,6 +128,8 @@ class PageDevTools {
   PageDevToolsViewDelegate* view_delegate_ = nullptr;
   PageDevToolsHostDelegate* host_delegate_ = nullptr;
   bool showing_ = false;
+  std::string dock_state_;
+  std::u16string title_;
   std::unique_ptr<views::View> view_;
 };
 

@@ -73,6 +73,9 @@ function report(name, call, seen = built) {
     error = thrown;
   }
   trapIndices(false);
+  // A getter's promise may be refused (no renderer yet); only what it answered at once counts.
+  if (result instanceof Promise)
+    result.catch(() => {});
   lines.push(`${name}: ${error ? `threw ${error.name}` : keysOf(result, seen)}`);
 }
 

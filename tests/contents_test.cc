@@ -1,0 +1,267 @@
+// Black-box tests of the contents object's script interface: the built `brindlex` runs the small
+// applications under apps/contents, whose main scripts drive pages through their contents objects
+// and print what they saw.
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/string_split.h"
+#include "gtest/gtest.h"
+#include "tests/app_test.h"
+
+namespace brindlex {
+namespace {
+
+using blackbox::Describe;
+using blackbox::ProcessResult;
+
+constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
+constexpr char kAppsDir[] = BRINDLEX_CONTENTS_APPS_DIR;
+
+class ContentsTest : public blackbox::AppTest {
+ protected:
+  ProcessResult Run(std::string_view app) {
+    return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
+  }
+};
+
+// A page navigated through three documents goes back, forward, to an index and by offsets; moves
+// out of range do nothing and answer false; the history object lists the entries; reloads keep
+// the entry, clearing keeps only it; a URL that is not valid fails with -300 (event and rejected
+// promise) and a load during a move through the history with -2; bad arguments throw.
+TEST_F(ContentsTest, HistoryMovesThroughThreeDocuments) {
+  const ProcessResult result = Run("history");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "loaded: page3.html \"page 3\" index 2 of 3 back true forward false\n"
+            "back: page2.html \"page 2\" index 1 of 3 back true forward true\n"
+            "forward: page3.html \"page 3\" index 2 of 3 back true forward false\n"
+            "index 0: page1.html \"page 1\" index 0 of 3 back false forward true\n"
+            "offset 2: page3.html \"page 3\" index 2 of 3 back true forward false\n"
+            "offset -1: page2.html \"page 2\" index 1 of 3 back true forward true\n"
+            "out of range: index -1 false, index 3 false, index 100 false, offset 2 false, "
+            "offset -2 false | unmoved true loading false\n"
+            "history object: true 3 1 [[\"page1.html\",\"page 1\"],[\"page2.html\",\"page "
+            "2\"],[\"page3.html\",\"page 3\"]] null null\n"
+            "reload: page2.html \"page 2\" index 1 of 3 back true forward true\n"
+            "reload ignoring cache: page2.html \"page 2\" index 1 of 3 back true forward true\n"
+            "cleared: page2.html \"page 2\" index 0 of 1 back false forward false\n"
+            "did-fail-load: -300 ERR_INVALID_URL not a url true\n"
+            "rejected: -300 ERR_INVALID_URL not a url\n"
+            "after the invalid URL: page2.html \"page 2\" index 0 of 1 back false forward false\n"
+            "during the move: did-fail-load -2\n"
+            "during the move: rejected -2\n"
+            "after the move: page2.html \"page 2\" index 0 of 2 back false forward true\n"
+            "no url: TypeError: Argument 1 has the wrong type: expected a string, got undefined\n"
+            "options not an object: TypeError: Argument 2 has the wrong type: got a number\n"
+            "bad header line: TypeError: extraHeaders must be header lines separated by \\n\n"
+            "bad post data: TypeError: postData must be an array of { type: 'rawData', bytes } "
+            "entries\n"
+            "agent with a line break: TypeError: userAgent must not contain CR, LF or NUL\n")
+      << Describe(result);
+}
+
+// loadURL's options reach the request: a referrer as a plain URL (sent as its origin, the default
+// policy) and as a record with its policy, the user agent (kept for the page), extra header
+// lines and a post body of raw data entries; a data: URL with a base URL is listed under it.
+TEST_F(ContentsTest, LoadOptionsReachTheRequest) {
+  const ProcessResult result = Run("load_options");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "plain: GET | the default agent | - | - | - | -\n"
+            "referrer text: GET | the default agent | http://referrer.test/ | - | - | -\n"
+            "referrer record: GET | the default agent | http://referrer.test/record | - | - | -\n"
+            "agent and headers: GET | Brindlex-Test/1 | - | 1 | 2 | -\n"
+            "post body: POST | Brindlex-Test/1 | - | - | - | a=1&b=2\n"
+            "user agent kept: Brindlex-Test/1\n"
+            "data with a base: with a base http://base.test/dir/\n")
+      << Describe(result);
+}
+
+// Find in page counts the page's text (with and without case) and gives one final reply per
+// request, ids counting only accepted searches; an empty text and an unknown stop action throw.
+// A zoom factor set on one page follows to another page of its host, not to another host; a
+// factor of 0 or less, or NaN, is a RangeError. Muting is per page; the agent refuses line breaks.
+TEST_F(ContentsTest, FindZoomAudioAndAgent) {
+  const ProcessResult result = Run("find_zoom");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "find apple null: id 1, reply 1 matches 4 active 1 final true\n"
+      "find apple {\"matchCase\":true}: id 2, reply 2 matches 2 active 1 final true\n"
+      "find pie {}: id 3, reply 3 matches 1 active 1 final true\n"
+      "find durian {}: id 4, reply 4 matches 0 active 0 final true\n"
+      "find empty: Error: Must provide a non-empty search content\n"
+      "find number: Error: Must provide a non-empty search content\n"
+      "find after the refusals: id 5 matches 1\n"
+      "stop keep: gave undefined\n"
+      "stop bad: TypeError: The action must be one of clearSelection, keepSelection, "
+      "activateSelection\n"
+      "zoom at first: 1 0\n"
+      "zoom set: 1.500 2.224\n"
+      "same host follows: 1.500 | other host: 1.000\n"
+      "level 0 on the second page: 1.000\n"
+      "zoom factor 0: RangeError: The zoom factor must be a number larger than 0\n"
+      "zoom factor -1: RangeError: The zoom factor must be a number larger than 0\n"
+      "zoom factor NaN: RangeError: The zoom factor must be a number larger than 0\n"
+      "zoom factor big: TypeError: Argument 1 has the wrong type: expected a number, got a string\n"
+      "zoom unchanged: 1.000\n"
+      "audio: false false\n"
+      "muted: true | other page: false\n"
+      "agent at first is the default: true\n"
+      "agent set: Brindlex-Find/2\n"
+      "agent refused: TypeError: userAgent must not contain CR, LF or NUL Brindlex-Find/2\n"
+      "same page: true false TypeError: Argument 1 has the wrong type: expected a native object of "
+      "the right class, got an object\n")
+      << Describe(result);
+}
+
+// A one-colour page captured whole, or a rectangle of it (clipped to the page; outside it empty),
+// gives an image of that colour, and the page counts as captured while the copy runs; characters
+// sent as input events go into the focused input (which hears input), a click reaches the
+// page's listener, and what is no input event throws; focus needs a shown window; the renderer's
+// ids and its memory figures.
+TEST_F(ContentsTest, CaptureInputFocusAndMemory) {
+  const ProcessResult result = Run("capture_input");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "capture null: the content size true, empty false, first pixel 204,102,51,255 one "
+            "colour true\n"
+            "capture {\"x\":10,\"y\":10,\"width\":8,\"height\":4}: 8x4, empty false, first pixel "
+            "204,102,51,255 one colour true\n"
+            "capture {\"x\":179,\"y\":0,\"width\":10,\"height\":2}: 5x2, empty false, first pixel "
+            "204,102,51,255 one colour true\n"
+            "capture {\"x\":500,\"y\":500,\"width\":1,\"height\":1}: 0x0, empty true, first pixel  "
+            "one colour true\n"
+            "being captured while the copy runs: true\n"
+            "being captured after: false\n"
+            "page: input event: h\n"
+            "page: input event: hi\n"
+            "page: input event: hi!\n"
+            "page: click at 5,6\n"
+            "{\"type\":\"nonsense\"}: Error: Invalid event object\n"
+            "\"keyDown\": Error: Invalid event object\n"
+            "{}: Error: Invalid event object\n"
+            "typed value: hi!\n"
+            "focused in a hidden window: false\n"
+            "focused once shown: true\n"
+            "process ids: true true true\n"
+            "memory: residentSet,private,shared true true\n")
+      << Describe(result);
+}
+
+// DevTools opens (with its title and without taking the focus when asked not to), closes, toggles
+// and opens to inspect an element, each with its event, and never for a page whose devTools
+// setting is false; the process metrics list the page's renderer and drop it once it has gone.
+TEST_F(ContentsTest, DevToolsAndTheRendererInTheMetrics) {
+  const ProcessResult result = Run("devtools_metrics");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "open\n"
+            "  devtools-opened\n"
+            "  opened true title \"Inspector\"\n"
+            "open again\n"
+            "  devtools-opened\n"
+            "  devtools-focused\n"
+            "  opened true title \"\"\n"
+            "close\n"
+            "  devtools-closed\n"
+            "  opened false title \"\"\n"
+            "close again\n"
+            "  opened false title \"\"\n"
+            "toggle\n"
+            "  devtools-opened\n"
+            "  devtools-focused\n"
+            "  opened true title \"\"\n"
+            "toggle back\n"
+            "  devtools-closed\n"
+            "  opened false title \"\"\n"
+            "inspect element\n"
+            "  devtools-opened\n"
+            "  devtools-focused\n"
+            "  opened true title \"\"\n"
+            "title set: Renamed\n"
+            "  devtools-closed\n"
+            "devTools false: false\n"
+            "renderer listed: true\n"
+            "after the crash: crashed true listed false\n")
+      << Describe(result);
+}
+
+// The class's prototype defines its members in their order, each a method or a read-only
+// property that works on a live object and throws the destroyed-object TypeError on a destroyed
+// one. The members not defined yet are all of the list below (members still to come may arrive;
+// none that is defined may go).
+TEST_F(ContentsTest, ThePrototypeHasTheClassMembersInOrder) {
+  const ProcessResult result = Run("prototype");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::set<std::string> may_be_missing = {"downloadURL",
+                                                "enableDeviceEmulation",
+                                                "disableDeviceEmulation",
+                                                "setIgnoreMenuShortcuts",
+                                                "undo",
+                                                "redo",
+                                                "cut",
+                                                "copy",
+                                                "centerSelection",
+                                                "paste",
+                                                "pasteAndMatchStyle",
+                                                "delete",
+                                                "selectAll",
+                                                "unselect",
+                                                "scrollToTop",
+                                                "scrollToBottom",
+                                                "adjustSelection",
+                                                "replace",
+                                                "replaceMisspelling",
+                                                "beginFrameSubscription",
+                                                "endFrameSubscription",
+                                                "startDrag",
+                                                "attachToIframe",
+                                                "detachFromOuterFrame",
+                                                "_getPreloadPaths",
+                                                "getLastWebPreferences",
+                                                "getOwnerBrowserWindow",
+                                                "inspectServiceWorker",
+                                                "inspectSharedWorker",
+                                                "inspectSharedWorkerById",
+                                                "getAllSharedWorkers",
+                                                "_print",
+                                                "_printToPDF",
+                                                "addWorkSpace",
+                                                "removeWorkSpace",
+                                                "showDefinitionForSelection",
+                                                "copyImageAt",
+                                                "setEmbedder",
+                                                "setDevToolsWebContents",
+                                                "getNativeView",
+                                                "setWebRTCIPHandlingPolicy",
+                                                "setWebRTCUDPPortRange",
+                                                "getMediaSourceId",
+                                                "getWebRTCIPHandlingPolicy",
+                                                "getWebRTCUDPPortRange",
+                                                "setImageAnimationPolicy",
+                                                "session",
+                                                "hostWebContents",
+                                                "devToolsWebContents",
+                                                "debugger",
+                                                "opener"};
+  const std::vector<std::string> lines =
+      base::SplitString(result.out, "\n", base::KEEP_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
+  ASSERT_EQ(lines.size(), 5u) << Describe(result);
+  EXPECT_TRUE(lines[0].starts_with("defined: ") && lines[0].ends_with(" of 119, in order true"))
+      << lines[0];
+  EXPECT_EQ(lines[1], "wrong kinds: none");
+  EXPECT_EQ(lines[2], "destroyed and silent: none");
+  EXPECT_EQ(lines[3], "isDestroyed: true, on a plain object: true");
+  ASSERT_TRUE(lines[4].starts_with("missing: ")) << lines[4];
+  for (const std::string& name : base::SplitString(lines[4].substr(9), " ", base::TRIM_WHITESPACE,
+                                                   base::SPLIT_WANT_NONEMPTY)) {
+    EXPECT_TRUE(may_be_missing.contains(name)) << name << " is no longer defined";
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
