@@ -263,5 +263,40 @@ TEST_F(ContentsTest, ThePrototypeHasTheClassMembersInOrder) {
   }
 }
 
+// A contents object names its session (the default one, or its partition's), the page that
+// embeds it once it is attached into a frame of its embedder (a page that is no webview attaches
+// nowhere), the page that shows its DevTools and the frame that opened it (null for none); the
+// renderer's network settings take a policy text and a UDP port range, a bad range throwing and
+// keeping the one before.
+TEST_F(ContentsTest, RelationsAndNetworkSettings) {
+  const ProcessResult result = Run("relations");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "sessions: true true true\n"
+      "a plain page: null null null\n"
+      "guest: did-attach\n"
+      "guest attached: host is the embedder true\n"
+      "a page that is no webview: null\n"
+      "DevTools page: remote true\n"
+      "IP policy at first: \"\"\n"
+      "IP policy set: default_public_interface_only\n"
+      "port range at first: {\"min\":0,\"max\":0}\n"
+      "port range {\"min\":1000,\"max\":2000}: ok -> {\"min\":1000,\"max\":2000}\n"
+      "port range {\"min\":0,\"max\":0}: ok -> {\"min\":0,\"max\":0}\n"
+      "port range {\"min\":0,\"max\":10}: Error: 'max' must be in 1..65535 and 'min' above 0, or "
+      "both be 0 -> {\"min\":0,\"max\":0}\n"
+      "port range {\"min\":1,\"max\":70000}: Error: 'max' must be in 1..65535 and 'min' above 0, "
+      "or both be 0 -> {\"min\":0,\"max\":0}\n"
+      "port range {\"min\":10,\"max\":5}: Error: 'max' must be greater than or equal to 'min' -> "
+      "{\"min\":0,\"max\":0}\n"
+      "port range {\"min\":-1,\"max\":5}: Error: 'min' and 'max' are both required -> "
+      "{\"min\":0,\"max\":0}\n"
+      "port range {\"min\":5}: Error: 'min' and 'max' are both required -> {\"min\":0,\"max\":0}\n"
+      "port range \"ports\": Error: 'min' and 'max' are both required -> {\"min\":0,\"max\":0}\n"
+      "no definition panel: ok\n")
+      << Describe(result);
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -34,6 +34,12 @@ struct RendererPreferences {
   FontRenderParams font_render_params;
   // Unset: the engine's default blink interval.
   std::optional<base::TimeDelta> caret_blink_interval;
+  // Which addresses the page's peer connections may use ("default" and the like; empty: the
+  // engine's default).
+  std::string webrtc_ip_handling_policy;
+  // The UDP ports its peer connections may bind; (0, 0): any.
+  uint16_t webrtc_udp_min_port = 0;
+  uint16_t webrtc_udp_max_port = 0;
 };
 
 }  // namespace content

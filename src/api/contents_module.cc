@@ -180,6 +180,9 @@ void ContextMenuFrameProperty(const ScriptDictionary& details,
                           /*enumerable=*/false);
 }
 
+// This platform has no dictionary panel to show a definition in.
+void ShowDefinitionForSelection(ContentsObjectImpl* contents) {}
+
 bool Equal(ContentsObjectImpl* contents, ContentsObjectImpl* other) {
   return contents->IsSameContents(other);
 }
@@ -276,6 +279,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("setDevToolsTitle", &C::SetDevToolsTitle)
       .SetMethod("toggleDevTools", &C::ToggleDevTools)
       .SetMethod("inspectElement", &C::InspectElement)
+      .SetMethod("setIgnoreMenuShortcuts", &C::SetIgnoreMenuShortcuts)
       .SetMethod("setAudioMuted", &C::SetAudioMuted)
       .SetMethod("isAudioMuted", &C::IsAudioMuted)
       .SetMethod("isCurrentlyAudible", &C::IsCurrentlyAudible)
@@ -284,6 +288,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("focus", &C::Focus)
       .SetMethod("isFocused", &C::IsFocused)
       .SetMethod("sendInputEvent", &SendInputEvent)
+      .SetMethod("attachToIframe", &C::AttachToIframe)
       .SetMethod("isOffscreen", &C::IsOffscreen)
       .SetMethod("startPainting", &C::StartPainting)
       .SetMethod("stopPainting", &C::StopPainting)
@@ -297,13 +302,24 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("getZoomFactor", &C::GetZoomFactor)
       .SetMethod("getType", &C::kind)
       .SetMethod(kSetPendingChildSettingsMethodName, &SetPendingChildWebSettings)
+      .SetMethod("showDefinitionForSelection", &ShowDefinitionForSelection)
       .SetMethod("capturePage", &C::CapturePage)
+      .SetMethod("setEmbedder", &C::SetEmbedder)
+      .SetMethod("setDevToolsWebContents", &C::SetDevToolsContents)
       .SetMethod("isBeingCaptured", &C::IsBeingCaptured)
+      .SetMethod("setWebRTCIPHandlingPolicy", &C::SetWebRtcIpHandlingPolicy)
+      .SetMethod("setWebRTCUDPPortRange", &C::SetWebRtcUdpPortRange)
+      .SetMethod("getWebRTCIPHandlingPolicy", &C::GetWebRtcIpHandlingPolicy)
+      .SetMethod("getWebRTCUDPPortRange", &C::GetWebRtcUdpPortRange)
       .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
       .SetMethod("_getProcessMemoryInfo", &C::GetProcessMemoryInfo)
       .SetMethod("_getNavigationEntry", &GetHistoryEntry)
       .SetProperty("id", &C::id)
-      .SetProperty("mainFrame", &GetMainFrame);
+      .SetProperty("session", &C::GetSessionObject)
+      .SetProperty("hostWebContents", &C::GetHostContents)
+      .SetProperty("devToolsWebContents", &C::GetDevToolsContents)
+      .SetProperty("mainFrame", &GetMainFrame)
+      .SetProperty("opener", &C::GetOpenerFrame);
 }
 
 v8::Local<v8::Value> FromId(v8::Isolate* isolate, int32_t id) {

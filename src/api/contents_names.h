@@ -220,6 +220,9 @@ static_assert(kDevToolsModeKey.size() == 4 && kDevToolsActivateKey.size() == 8 &
 inline constexpr std::string_view kCaptureStayHiddenKey = "stayHidden";
 inline constexpr std::string_view kCaptureStayAwakeKey = "stayAwake";
 static_assert(kCaptureStayHiddenKey.size() == 10 && kCaptureStayAwakeKey.size() == 9);
+// setWebRTCUDPPortRange's keys.
+inline constexpr std::string_view kPortRangeMinKey = "min";
+inline constexpr std::string_view kPortRangeMaxKey = "max";
 // The renderer's memory figures (kilobytes).
 inline constexpr std::string_view kMemoryResidentSetKey = "residentSet";
 inline constexpr std::string_view kMemoryPrivateKey = "private";
@@ -256,6 +259,14 @@ static_assert(kMemoryDumpFailedError.size() == 28);
 inline constexpr std::string_view kMemoryDumpMissingError =
     "The memory figures of the page's renderer could not be found";
 static_assert(kMemoryDumpMissingError.size() == 60);
+// setWebRTCUDPPortRange() with a bad range (33, 57 and 44 characters).
+inline constexpr std::string_view kPortRangeMissingError = "'min' and 'max' are both required";
+inline constexpr std::string_view kPortRangeBoundsError =
+    "'max' must be in 1..65535 and 'min' above 0, or both be 0";
+inline constexpr std::string_view kPortRangeOrderError =
+    "'max' must be greater than or equal to 'min'";
+static_assert(kPortRangeMissingError.size() == 33 && kPortRangeBoundsError.size() == 57 &&
+              kPortRangeOrderError.size() == 44);
 // loadURL's postData is not a list of raw data entries.
 inline constexpr std::string_view kPostDataError =
     "postData must be an array of { type: 'rawData', bytes } entries";

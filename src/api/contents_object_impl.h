@@ -287,6 +287,28 @@ class ContentsObjectImpl : public ContentsObject,
   bool IsBeingCaptured() const;
   // A promise of the renderer's memory figures (kilobytes): rejected without a renderer.
   v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
+  // The web setting kWebSettingsIgnoreMenuShortcutsKey of the page.
+  void SetIgnoreMenuShortcuts(bool ignore);
+  // The renderer's network settings: the IP handling policy and the UDP port range
+  // ({ min, max }; a bad range throws and keeps the one before). A change reaches the renderer.
+  void SetWebRtcIpHandlingPolicy(const std::string& policy);
+  std::string GetWebRtcIpHandlingPolicy() const;
+  void SetWebRtcUdpPortRange(v8_helpers::Arguments* args);
+  v8::Local<v8::Value> GetWebRtcUdpPortRange(v8::Isolate* isolate) const;
+  // `embedder`'s window becomes the window of this page.
+  void SetEmbedder(ContentsObjectImpl* embedder);
+  // `front_end`'s page shows this page's DevTools from now on.
+  void SetDevToolsContents(ContentsObjectImpl* front_end);
+  // Kind 4: attaches the page into the frame of `embedder`'s page that has `frame_routing_id`
+  // (its delegate emits kDidAttachEvent); nothing for other kinds or an unknown frame.
+  void AttachToIframe(ContentsObjectImpl* embedder, int32_t frame_routing_id);
+  // The script objects of what the page belongs to: the session it was made in (undefined
+  // without one), the page that embeds it, the page that shows its DevTools and the frame that
+  // opened it (null for none).
+  v8::Local<v8::Value> GetSessionObject(v8::Isolate* isolate) const;
+  v8::Local<v8::Value> GetHostContents(v8::Isolate* isolate) const;
+  v8::Local<v8::Value> GetDevToolsContents(v8::Isolate* isolate) const;
+  v8::Local<v8::Value> GetOpenerFrame(v8::Isolate* isolate) const;
 
   // HTML full screen. The page's window counts as full screen when the owner window is, or while
   // the page holds HTML full screen; false without a live owner window.

@@ -17,6 +17,7 @@
 #include "engine/content/page_zoom.h"
 #include "engine/content/process_type.h"
 #include "engine/content/render_process_host.h"
+#include "engine/content/renderer_preferences.h"
 #include "engine/content/widget_host.h"
 #include "engine/content/widget_host_view.h"
 #include "engine/net/http_headers.h"
@@ -27,7 +28,9 @@
 #include "engine/url/url.h"
 #include "engine/v8/arguments.h"
 #include "src/api/contents_object_impl.h"
+#include "src/api/frame_object.h"
 #include "src/api/image_converter.h"
+#include "src/api/script_session_impl.h"
 #include "src/api/session_names.h"
 #include "src/bindings/context_menu_converter.h"
 #include "src/bindings/geometry_converter.h"
@@ -36,6 +39,7 @@
 #include "src/bindings/script_promise.h"
 #include "src/browser/process_metric.h"
 #include "src/services/page_devtools.h"
+#include "src/services/page_web_settings.h"
 #include "src/services/page_zoom_controller.h"
 #include "src/ui/host_window.h"
 
@@ -544,6 +548,104 @@ v8::Local<v8::Promise> ContentsObjectImpl::GetProcessMemoryInfo(v8::Isolate* iso
                                      : 0));
   promise.Resolve(record.GetHandle());
   return handle;
+}
+
+// Settings of the page and its renderer.
+
+void ContentsObjectImpl::SetIgnoreMenuShortcuts(bool ignore) {
+  content::PageContents* contents = page();
+  if (PageWebSettings* settings = contents ? GetPageWebSettings(contents) : nullptr)
+    settings->set_ignore_menu_shortcuts(ignore);
+}
+
+void ContentsObjectImpl::SetWebRtcIpHandlingPolicy(const std::string& policy) {
+  content::PageContents* contents = page();
+  if (!contents)
+    return;
+  content::RendererPreferences* prefs = contents->GetMutableRendererPrefs();
+  if (prefs->webrtc_ip_handling_policy == policy)
+    return;
+  prefs->webrtc_ip_handling_policy = policy;
+  contents->SyncRendererPrefs();
+}
+
+std::string ContentsObjectImpl::GetWebRtcIpHandlingPolicy() const {
+  content::PageContents* contents = page();
+  return contents ? contents->GetMutableRendererPrefs()->webrtc_ip_handling_policy : std::string();
+}
+
+void ContentsObjectImpl::SetWebRtcUdpPortRange(v8_helpers::Arguments* args) {
+  ScriptErrorThrower thrower(args->isolate());
+  v8::Local<v8::Value> value;
+  ScriptDictionary range(args->isolate());
+  uint32_t minimum = 0;
+  uint32_t maximum = 0;
+  if (!args->GetNext(&value) || !DictionaryFromValue(args->isolate(), value, &range) ||
+      !range.Get(kPortRangeMinKey, &minimum) || !range.Get(kPortRangeMaxKey, &maximum)) {
+    return thrower.ThrowError(kPortRangeMissingError);
+  }
+  if ((minimum == 0 && maximum != 0) || maximum > 65535)
+    return thrower.ThrowError(kPortRangeBoundsError);
+  if (maximum < minimum)
+    return thrower.ThrowError(kPortRangeOrderError);
+  content::PageContents* contents = page();
+  if (!contents)
+    return;
+  content::RendererPreferences* prefs = contents->GetMutableRendererPrefs();
+  if (prefs->webrtc_udp_min_port == minimum && prefs->webrtc_udp_max_port == maximum)
+    return;
+  prefs->webrtc_udp_min_port = static_cast<uint16_t>(minimum);
+  prefs->webrtc_udp_max_port = static_cast<uint16_t>(maximum);
+  contents->SyncRendererPrefs();
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::GetWebRtcUdpPortRange(v8::Isolate* isolate) const {
+  content::PageContents* contents = page();
+  const content::RendererPreferences* prefs =
+      contents ? contents->GetMutableRendererPrefs() : nullptr;
+  ScriptDictionary range = ScriptDictionary::CreateEmpty(isolate);
+  range.Set(kPortRangeMinKey, prefs ? prefs->webrtc_udp_min_port : 0);
+  range.Set(kPortRangeMaxKey, prefs ? prefs->webrtc_udp_max_port : 0);
+  return range.GetHandle();
+}
+
+// The pages around this one.
+
+void ContentsObjectImpl::SetEmbedder(ContentsObjectImpl* embedder) {
+  if (HostWindow* window = embedder->owner_window())
+    AttachOwnerWindow(devtools_ ? devtools_->GetInspectedContents() : nullptr, window);
+}
+
+void ContentsObjectImpl::SetDevToolsContents(ContentsObjectImpl* front_end) {
+  if (devtools_)
+    devtools_->SetExternalFrontEnd(front_end->page());
+}
+
+void ContentsObjectImpl::AttachToIframe(ContentsObjectImpl* embedder, int32_t frame_routing_id) {
+  // The guest's delegate emits the attach event.
+  if (content::PageContents* embedder_page = embedder->page())
+    AttachToFrame(embedder_page, frame_routing_id);
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::GetSessionObject(v8::Isolate* isolate) const {
+  if (!session_)
+    return v8::Undefined(isolate);
+  return v8_helpers::ConvertToV8(isolate, ScriptSessionImpl::ForContext(session_));
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::GetHostContents(v8::Isolate* isolate) const {
+  v8::Local<v8::Object> wrapper = embedder_ ? embedder_->GetWrapper() : v8::Local<v8::Object>();
+  return wrapper.IsEmpty() ? v8::Null(isolate).As<v8::Value>() : wrapper.As<v8::Value>();
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::GetDevToolsContents(v8::Isolate* isolate) const {
+  return devtools_page_.IsEmpty() ? v8::Null(isolate).As<v8::Value>()
+                                  : devtools_page_.Get(isolate).As<v8::Value>();
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::GetOpenerFrame(v8::Isolate* isolate) const {
+  content::PageContents* contents = page();
+  return FrameObject::ToScript(isolate, contents ? contents->GetOpener() : nullptr);
 }
 
 }  // namespace brindlex

@@ -4,19 +4,25 @@
 #include "engine/content/renderer_preferences.h"
 #include "src/api/application_platform.h"
 #include "src/browser/browser_process_services.h"
+#include "winsys/window/system_metrics.h"
 
 namespace brindlex {
 
 namespace {
 
-// The platform's caret blink time in milliseconds.
-// TODO: the system's own setting, once the platform layer reads it.
-constexpr uint32_t kSystemCaretBlinkTimeMs = 530;
+uint32_t SystemParameter(uint32_t action, uint32_t fallback) {
+  uint32_t value = fallback;
+  return winsys::SystemParametersInfo(action, 0, &value, 0) ? value : fallback;
+}
 
 // Read once per process: the platform's text drawing does not change under a running
 // application.
 const content::FontRenderParams& PlatformFontRenderParams() {
-  static const content::FontRenderParams params;
+  static const content::FontRenderParams params = FontRenderParamsFor(
+      SystemParameter(winsys::SPI_GETFONTSMOOTHING, 1) != 0,
+      SystemParameter(winsys::SPI_GETFONTSMOOTHINGTYPE, winsys::FE_FONTSMOOTHINGCLEARTYPE),
+      SystemParameter(winsys::SPI_GETFONTSMOOTHINGORIENTATION,
+                      winsys::FE_FONTSMOOTHINGORIENTATIONRGB));
   return params;
 }
 
@@ -33,6 +39,20 @@ std::string AcceptLanguagesFor(std::string_view locale,
     languages += language;
   }
   return languages;
+}
+
+content::FontRenderParams FontRenderParamsFor(bool smoothing,
+                                              uint32_t smoothing_type,
+                                              uint32_t orientation) {
+  content::FontRenderParams params;
+  params.antialiasing = smoothing;
+  const bool clear_type = smoothing && smoothing_type == winsys::FE_FONTSMOOTHINGCLEARTYPE;
+  // ClearType draws on the display's colour stripes and places glyphs between pixels.
+  params.subpixel_positioning = clear_type;
+  params.subpixel_rendering = !clear_type                                             ? 0
+                              : orientation == winsys::FE_FONTSMOOTHINGORIENTATIONBGR ? 2
+                                                                                      : 1;
+  return params;
 }
 
 std::optional<base::TimeDelta> CaretBlinkIntervalFor(uint32_t blink_time_ms) {
@@ -52,7 +72,7 @@ void FillRendererPreferences(content::PageContents* page) {
     system_languages = preferred();
   prefs->accept_languages = AcceptLanguagesFor(locale, system_languages);
   prefs->font_render_params = PlatformFontRenderParams();
-  prefs->caret_blink_interval = CaretBlinkIntervalFor(kSystemCaretBlinkTimeMs);
+  prefs->caret_blink_interval = CaretBlinkIntervalFor(winsys::GetCaretBlinkTime());
 }
 
 }  // namespace brindlex

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/base/time.h"
+#include "engine/content/renderer_preferences.h"
+#include "winsys/window/system_metrics.h"
 
 namespace content {
 class PageContents;
@@ -22,7 +24,7 @@ namespace brindlex {
 // Between two languages of the accepted list.
 inline constexpr char kAcceptLanguagesSeparator = ',';
 // The platform's answer for a caret that never blinks.
-inline constexpr uint32_t kCaretNeverBlinks = 0xFFFFFFFF;
+inline constexpr uint32_t kCaretNeverBlinks = winsys::INFINITE_CARET_BLINK;
 
 // `locale` first, then every system language that differs from it, in their order.
 std::string AcceptLanguagesFor(std::string_view locale,
@@ -31,6 +33,12 @@ std::string AcceptLanguagesFor(std::string_view locale,
 // The blink interval for the platform's blink time: none (the engine's default) for 0, 0 for a
 // caret that never blinks, else the time.
 std::optional<base::TimeDelta> CaretBlinkIntervalFor(uint32_t blink_time_ms);
+
+// The engine's font rendering for the platform's font smoothing (on or off), its type and
+// ClearType's stripe order (system_metrics.h's FE_ values).
+content::FontRenderParams FontRenderParamsFor(bool smoothing,
+                                              uint32_t smoothing_type,
+                                              uint32_t orientation);
 
 // Fills the page's renderer preferences from the application locale, the user's languages, the
 // platform's font rendering and caret blink time.

@@ -71,6 +71,9 @@ size_t LiveWindowCount();
 void SetSystemBuildNumberForTesting(uint32_t build);
 void SetSystemMetricForTesting(int index, int value);
 void SetSysColorForTesting(int index, COLORREF color);
+void SetCaretBlinkTimeForTesting(uint32_t milliseconds);
+// The answer of SystemParametersInfo for `action` (one of system_metrics.h's SPI_ values).
+void SetSystemParameterForTesting(uint32_t action, uint32_t value);
 void SetDwmFailsForTesting(bool fails);
 void SetTaskbarListAvailableForTesting(bool available);
 

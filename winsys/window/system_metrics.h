@@ -38,6 +38,23 @@ COLORREF GetSysColor(int index);
 // The system's build number (22621 is Windows 11 22H2).
 uint32_t GetSystemBuildNumber();
 
+// The caret's blink time in milliseconds (530 by default); INFINITE_CARET_BLINK: it never blinks.
+inline constexpr uint32_t INFINITE_CARET_BLINK = 0xFFFFFFFFu;
+uint32_t GetCaretBlinkTime();
+
+// SystemParametersInfo's questions about text drawing: font smoothing on or off (a BOOL, on by
+// default), its type (ClearType by default) and ClearType's stripe order (RGB by default).
+inline constexpr uint32_t SPI_GETFONTSMOOTHING = 0x004A;
+inline constexpr uint32_t SPI_GETFONTSMOOTHINGTYPE = 0x200A;
+inline constexpr uint32_t SPI_GETFONTSMOOTHINGORIENTATION = 0x2012;
+inline constexpr uint32_t FE_FONTSMOOTHINGSTANDARD = 1;
+inline constexpr uint32_t FE_FONTSMOOTHINGCLEARTYPE = 2;
+inline constexpr uint32_t FE_FONTSMOOTHINGORIENTATIONBGR = 0;
+inline constexpr uint32_t FE_FONTSMOOTHINGORIENTATIONRGB = 1;
+// Writes the answer (a 32-bit value) to `value`; false, writing nothing, for an action the model
+// does not know or a null `value`.
+bool SystemParametersInfo(uint32_t action, uint32_t param, void* value, uint32_t flags);
+
 // The colour as 32-bit ARGB, opaque.
 inline constexpr uint32_t ColorRefToArgb(COLORREF color) {
   return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);

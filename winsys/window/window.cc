@@ -96,6 +96,8 @@ struct WindowSystem {
   std::optional<uint32_t> build_number;
   std::map<int, int> metrics;
   std::map<int, COLORREF> sys_colors;
+  std::optional<uint32_t> caret_blink_time;
+  std::map<uint32_t, uint32_t> parameters;
   bool dwm_fails = false;
   bool taskbar_available = true;
   // Low-level mouse hooks, oldest first.
@@ -1151,6 +1153,37 @@ uint32_t GetSystemBuildNumber() {
   return System().build_number.value_or(22631);
 }
 
+uint32_t GetCaretBlinkTime() {
+  Guard guard(System().lock);
+  return System().caret_blink_time.value_or(530);
+}
+
+bool SystemParametersInfo(uint32_t action, uint32_t param, void* value, uint32_t flags) {
+  uint32_t answer = 0;
+  switch (action) {
+    case SPI_GETFONTSMOOTHING:
+      answer = 1;
+      break;
+    case SPI_GETFONTSMOOTHINGTYPE:
+      answer = FE_FONTSMOOTHINGCLEARTYPE;
+      break;
+    case SPI_GETFONTSMOOTHINGORIENTATION:
+      answer = FE_FONTSMOOTHINGORIENTATIONRGB;
+      break;
+    default:
+      return false;
+  }
+  if (!value)
+    return false;
+  {
+    Guard guard(System().lock);
+    if (auto it = System().parameters.find(action); it != System().parameters.end())
+      answer = it->second;
+  }
+  std::memcpy(value, &answer, sizeof(answer));
+  return true;
+}
+
 // Desktop window manager ----------------------------------------------------------------------
 
 HRESULT DwmSetWindowAttribute(HWND hwnd, DWORD attribute, const void* value, size_t size) {
@@ -1451,6 +1484,16 @@ void SetSysColorForTesting(int index, COLORREF color) {
   System().sys_colors[index] = color;
 }
 
+void SetCaretBlinkTimeForTesting(uint32_t milliseconds) {
+  Guard guard(System().lock);
+  System().caret_blink_time = milliseconds;
+}
+
+void SetSystemParameterForTesting(uint32_t action, uint32_t value) {
+  Guard guard(System().lock);
+  System().parameters[action] = value;
+}
+
 void SetDwmFailsForTesting(bool fails) {
   Guard guard(System().lock);
   System().dwm_fails = fails;
@@ -1477,6 +1520,8 @@ void ResetWindowSystemForTesting() {
   system.build_number.reset();
   system.metrics.clear();
   system.sys_colors.clear();
+  system.caret_blink_time.reset();
+  system.parameters.clear();
   system.dwm_fails = false;
   system.taskbar_available = true;
   // Handles and message identifiers stay unique for the whole process.
