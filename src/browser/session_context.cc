@@ -16,10 +16,10 @@
 #include "engine/prefs/json_pref_store.h"
 #include "engine/prefs/pref_registry.h"
 #include "src/browser/cookie_change_notifier.h"
-#include "src/browser/download_manager_delegate.h"
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/media_device_salt.h"
 #include "src/browser/permission_arbiter.h"
+#include "src/browser/session_download_delegate.h"
 #include "src/startup/application_info.h"
 #include "src/startup/runtime_path_provider.h"
 
@@ -191,7 +191,7 @@ SessionContext::SessionContext(SessionRegistryKey key, base::Value::Dict options
                << "; its preferences will not be saved";
   }
   PrefsInit();
-  download_delegate_ = std::make_unique<DownloadManagerDelegate>(
+  download_delegate_ = std::make_unique<SessionDownloadDelegate>(
       content::DownloadManager::ForContext(this), prefs_.get());
   // The cookie change notifier and, for persistent sessions, the extension system's start-up
   // join here with the areas that own them.

@@ -63,7 +63,7 @@
 namespace brindlex {
 
 class CookieChangeNotifier;
-class DownloadManagerDelegate;
+class SessionDownloadDelegate;
 
 // The options dictionary's boolean that turns the HTTP cache on or off (5 characters).
 inline constexpr std::string_view kCacheOptionKey = "cache";
@@ -228,7 +228,7 @@ class SessionContext : public content::BrowserContext {
   std::shared_ptr<prefs::InMemoryPrefStore> extra_prefs_;
   std::unique_ptr<prefs::PrefService> prefs_;
   // The answers to the session's download manager.
-  std::unique_ptr<DownloadManagerDelegate> download_delegate_;
+  std::unique_ptr<SessionDownloadDelegate> download_delegate_;
   std::optional<std::string> user_agent_override_;
   const base::FilePath storage_path_;
   const bool in_memory_;

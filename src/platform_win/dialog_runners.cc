@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "src/api/image_module.h"
-#include "src/browser/download_manager_delegate.h"
 #include "src/browser/file_chooser_helper.h"
 #include "src/browser/script_dialog_manager.h"
+#include "src/browser/session_download_delegate.h"
 #include "src/platform_win/dialog_thread.h"
 #include "src/platform_win/file_dialog.h"
 #include "src/platform_win/file_thumbnail.h"

@@ -1,4 +1,4 @@
-#include "src/browser/download_manager_delegate.h"
+#include "src/browser/session_download_delegate.h"
 
 #include <optional>
 #include <utility>
@@ -41,30 +41,30 @@ void SetDownloadSaveDialogRunner(DownloadSaveDialogRunner runner) {
   g_save_dialog_runner = runner;
 }
 
-DownloadManagerDelegate::DownloadManagerDelegate(content::DownloadManager* manager,
+SessionDownloadDelegate::SessionDownloadDelegate(content::DownloadManager* manager,
                                                  prefs::PrefService* prefs)
     : fallback_directory_(DownloadFallbackDirectory()), manager_(manager), prefs_(prefs) {
   manager_->SetDelegate(this);
 }
 
-DownloadManagerDelegate::~DownloadManagerDelegate() {
+SessionDownloadDelegate::~SessionDownloadDelegate() {
   if (manager_ && manager_->GetDelegate() == this)
     manager_->SetDelegate(nullptr);
 }
 
 // static
-void DownloadManagerDelegate::DownloadSaveDialogOptionsGet(content::DownloadItem* item,
+void SessionDownloadDelegate::DownloadSaveDialogOptionsGet(content::DownloadItem* item,
                                                            FileDialogSettings* settings) {
   const ScriptDownloadRecord* record = ScriptDownloadFromEngineDownload(item);
   if (record && record->save_dialog_options())
     *settings = *record->save_dialog_options();
 }
 
-void DownloadManagerDelegate::GetNextId(IdCallback callback) {
+void SessionDownloadDelegate::GetNextId(IdCallback callback) {
   std::move(callback).Run(DownloadNextId());
 }
 
-bool DownloadManagerDelegate::DetermineDownloadTarget(content::DownloadItem* item,
+bool SessionDownloadDelegate::DetermineDownloadTarget(content::DownloadItem* item,
                                                       TargetCallback* callback) {
   if (std::optional<base::FilePath> chosen =
           DownloadTargetAlreadyChosen(item->GetTargetFilePath(), ScriptSavePath(item))) {
@@ -85,12 +85,12 @@ bool DownloadManagerDelegate::DetermineDownloadTarget(content::DownloadItem* ite
             *out = DownloadPathGenerate(hints, preferred, fallback);
           },
           std::move(hints), preferred, fallback_directory_, generated),
-      base::BindOnce(&DownloadManagerDelegate::DownloadTargetChoose, weak_factory_.GetWeakPtr(),
+      base::BindOnce(&SessionDownloadDelegate::DownloadTargetChoose, weak_factory_.GetWeakPtr(),
                      item->GetId(), std::move(*callback), generated));
   return true;
 }
 
-void DownloadManagerDelegate::DownloadTargetChoose(uint32_t id,
+void SessionDownloadDelegate::DownloadTargetChoose(uint32_t id,
                                                    TargetCallback callback,
                                                    std::shared_ptr<base::FilePath> generated_path) {
   content::DownloadItem* item = manager_ ? manager_->GetDownload(id) : nullptr;
@@ -112,11 +112,11 @@ void DownloadManagerDelegate::DownloadTargetChoose(uint32_t id,
     return;
   }
   g_save_dialog_runner(settings,
-                       base::BindOnce(&DownloadManagerDelegate::DownloadSaveDialogDone,
+                       base::BindOnce(&SessionDownloadDelegate::DownloadSaveDialogDone,
                                       weak_factory_.GetWeakPtr(), id, std::move(callback)));
 }
 
-void DownloadManagerDelegate::DownloadSaveDialogDone(uint32_t id,
+void SessionDownloadDelegate::DownloadSaveDialogDone(uint32_t id,
                                                      TargetCallback callback,
                                                      bool canceled,
                                                      const base::FilePath& chosen_path) {
@@ -130,7 +130,7 @@ void DownloadManagerDelegate::DownloadSaveDialogDone(uint32_t id,
   std::move(callback).Run(std::move(answer));
 }
 
-void DownloadManagerDelegate::Shutdown() {
+void SessionDownloadDelegate::Shutdown() {
   weak_factory_.InvalidateWeakPtrs();
   manager_ = nullptr;
 }

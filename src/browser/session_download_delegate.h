@@ -1,4 +1,4 @@
-// DownloadManagerDelegate: the session's answers to its engine download manager: the ids of new
+// SessionDownloadDelegate: the session's answers to its engine download manager: the ids of new
 // downloads, and where each download goes (download_target.h has the decisions themselves).
 //
 // A download goes, in this order, to the target the engine already has (a page save), to the path
@@ -14,8 +14,8 @@
 // Ownership: the session context owns its delegate, which lives as long as the session's download
 // manager; the delegate clears itself from the manager when it goes.
 // Threading: UI thread; the path generation runs on the worker pool.
-#ifndef SRC_BROWSER_DOWNLOAD_MANAGER_DELEGATE_H_
-#define SRC_BROWSER_DOWNLOAD_MANAGER_DELEGATE_H_
+#ifndef SRC_BROWSER_SESSION_DOWNLOAD_DELEGATE_H_
+#define SRC_BROWSER_SESSION_DOWNLOAD_DELEGATE_H_
 
 #include <cstdint>
 #include <memory>
@@ -40,14 +40,14 @@ using DownloadSaveDialogRunner = void (*)(const FileDialogSettings& settings,
                                           DownloadSaveDialogReply reply);
 void SetDownloadSaveDialogRunner(DownloadSaveDialogRunner runner);
 
-class DownloadManagerDelegate : public content::DownloadManagerDelegate {
+class SessionDownloadDelegate : public content::DownloadManagerDelegate {
  public:
   // `prefs` (the session's, with the download folder preference registered) must outlive the
   // delegate; null for none.
-  DownloadManagerDelegate(content::DownloadManager* manager, prefs::PrefService* prefs);
-  DownloadManagerDelegate(const DownloadManagerDelegate&) = delete;
-  DownloadManagerDelegate& operator=(const DownloadManagerDelegate&) = delete;
-  ~DownloadManagerDelegate() override;
+  SessionDownloadDelegate(content::DownloadManager* manager, prefs::PrefService* prefs);
+  SessionDownloadDelegate(const SessionDownloadDelegate&) = delete;
+  SessionDownloadDelegate& operator=(const SessionDownloadDelegate&) = delete;
+  ~SessionDownloadDelegate() override;
 
   // The folder used when the preferred one is unset or missing; never empty (download_target.h).
   const base::FilePath& fallback_directory() const { return fallback_directory_; }
@@ -73,9 +73,9 @@ class DownloadManagerDelegate : public content::DownloadManagerDelegate {
   const base::FilePath fallback_directory_;
   content::DownloadManager* manager_;
   prefs::PrefService* const prefs_;
-  base::WeakPtrFactory<DownloadManagerDelegate> weak_factory_{this};
+  base::WeakPtrFactory<SessionDownloadDelegate> weak_factory_{this};
 };
 
 }  // namespace brindlex
 
-#endif  // SRC_BROWSER_DOWNLOAD_MANAGER_DELEGATE_H_
+#endif  // SRC_BROWSER_SESSION_DOWNLOAD_DELEGATE_H_

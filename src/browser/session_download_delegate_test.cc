@@ -1,4 +1,4 @@
-#include "src/browser/download_manager_delegate.h"
+#include "src/browser/session_download_delegate.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +74,10 @@ class ItemRecorder : public content::DownloadManager::Observer {
   std::optional<FileDialogSettings> dialog_options;
 };
 
-class DownloadManagerDelegateTest : public ::testing::Test {
+class SessionDownloadDelegateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ThreadPoolInstance::Create("DownloadManagerDelegateTest");
+    base::ThreadPoolInstance::Create("SessionDownloadDelegateTest");
     base::ThreadPoolInstance::Get()->Start();
     ASSERT_TRUE(dir_.CreateUniqueTempDir());
     ASSERT_TRUE(base::WriteFile(dir_.GetPath().Append("report.pdf"), "%PDF"));
@@ -89,7 +89,7 @@ class DownloadManagerDelegateTest : public ::testing::Test {
         std::make_unique<prefs::JsonPrefStore>(base::FilePath(), executor_.task_runner()));
     prefs_ = factory.Create(std::move(registry));
     manager_ = content::DownloadManager::ForContext(&context_);
-    delegate_ = std::make_unique<DownloadManagerDelegate>(manager_, prefs_.get());
+    delegate_ = std::make_unique<SessionDownloadDelegate>(manager_, prefs_.get());
     manager_->AddObserver(&recorder_);
     g_dialogs = &dialogs_;
     SetDownloadSaveDialogRunner(&RecordSaveDialog);
@@ -135,13 +135,13 @@ class DownloadManagerDelegateTest : public ::testing::Test {
   TestBrowserContext context_;
   std::unique_ptr<prefs::PrefService> prefs_;
   content::DownloadManager* manager_ = nullptr;
-  std::unique_ptr<DownloadManagerDelegate> delegate_;
+  std::unique_ptr<SessionDownloadDelegate> delegate_;
   ItemRecorder recorder_;
   std::vector<ShownDialog> dialogs_;
   std::unique_ptr<content::PageContents> page_;
 };
 
-TEST_F(DownloadManagerDelegateTest, IdsComeFromTheProcessCounter) {
+TEST_F(SessionDownloadDelegateTest, IdsComeFromTheProcessCounter) {
   Download();
   Download();
   ASSERT_EQ(recorder_.ids.size(), 2u);
@@ -150,7 +150,7 @@ TEST_F(DownloadManagerDelegateTest, IdsComeFromTheProcessCounter) {
   EXPECT_FALSE(delegate_->fallback_directory().empty());
 }
 
-TEST_F(DownloadManagerDelegateTest, AScriptSavePathIsUsedWithoutADialog) {
+TEST_F(SessionDownloadDelegateTest, AScriptSavePathIsUsedWithoutADialog) {
   recorder_.save_path = Path("chosen-by-script.pdf");
   Download();
   EXPECT_TRUE(dialogs_.empty());
@@ -159,7 +159,7 @@ TEST_F(DownloadManagerDelegateTest, AScriptSavePathIsUsedWithoutADialog) {
   EXPECT_EQ(Read(Path("chosen-by-script.pdf")), "%PDF");
 }
 
-TEST_F(DownloadManagerDelegateTest, TheSaveDialogStartsAtTheGeneratedPathAndDecides) {
+TEST_F(SessionDownloadDelegateTest, TheSaveDialogStartsAtTheGeneratedPathAndDecides) {
   struct Case {
     const char* name;
     bool canceled;
@@ -196,7 +196,7 @@ TEST_F(DownloadManagerDelegateTest, TheSaveDialogStartsAtTheGeneratedPathAndDeci
   }
 }
 
-TEST_F(DownloadManagerDelegateTest, TheScriptsDialogOptionsAreCompletedNotReplaced) {
+TEST_F(SessionDownloadDelegateTest, TheScriptsDialogOptionsAreCompletedNotReplaced) {
   FileDialogSettings options;
   options.title = "Where to?";
   options.filters = {FileDialogFilter{"Documents", {"pdf", "txt"}}};
@@ -208,7 +208,7 @@ TEST_F(DownloadManagerDelegateTest, TheScriptsDialogOptionsAreCompletedNotReplac
   EXPECT_EQ(dialogs_[0].settings.default_path, Path("downloads").Append("report.pdf"));
 }
 
-TEST_F(DownloadManagerDelegateTest, TheDialogBelongsToThePagesWindowUnlessDetached) {
+TEST_F(SessionDownloadDelegateTest, TheDialogBelongsToThePagesWindowUnlessDetached) {
   HostWindow* const window = reinterpret_cast<HostWindow*>(0x20);
   page_ = content::PageContents::Create(content::PageContents::CreateParams(&context_));
   WindowedContentsObject contents;
@@ -231,7 +231,7 @@ TEST_F(DownloadManagerDelegateTest, TheDialogBelongsToThePagesWindowUnlessDetach
   ContentsObjectDetach(page_.get(), &contents);
 }
 
-TEST_F(DownloadManagerDelegateTest, ADownloadThatGoesWhileItsDialogIsOpenIsDropped) {
+TEST_F(SessionDownloadDelegateTest, ADownloadThatGoesWhileItsDialogIsOpenIsDropped) {
   Download();
   ASSERT_EQ(dialogs_.size(), 1u);
   manager_->Shutdown();
@@ -241,7 +241,7 @@ TEST_F(DownloadManagerDelegateTest, ADownloadThatGoesWhileItsDialogIsOpenIsDropp
   EXPECT_EQ(Read(Path("late.pdf")), "<missing>");
 }
 
-TEST_F(DownloadManagerDelegateTest, WithoutAPlatformDialogTheUserIsTakenToHaveCancelled) {
+TEST_F(SessionDownloadDelegateTest, WithoutAPlatformDialogTheUserIsTakenToHaveCancelled) {
   SetDownloadSaveDialogRunner(nullptr);
   Download();
   ASSERT_NE(LastItem(), nullptr);
