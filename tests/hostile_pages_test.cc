@@ -97,13 +97,13 @@ TEST_F(HostilePagesTest, AFencedFrameIsTheTopOfItsOwnTree) {
             "embedder: frames 1, window[1] undefined\n");
 }
 
-// Only the application's own pages reach the main process's messaging: a remote page, its frames
-// and a data: document get no messaging global.
-TEST_F(HostilePagesTest, OnlyTheApplicationsOwnPagesGetTheMessagingGlobal) {
+// No page reaches the main process's messaging through a global of the runtime's: neither the
+// application's own file nor a remote page, its frames or a data: document (only a preload has it).
+TEST_F(HostilePagesTest, NoPageGetsAMessagingGlobal) {
   const ProcessResult result = Run("messaging-global");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
-            "the application's file: object\n"
+            "the application's file: undefined\n"
             "a remote page: undefined\n"
             "its frame: undefined\n"
             "a data: document: undefined\n");

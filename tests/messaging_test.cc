@@ -48,10 +48,10 @@ TEST_F(MessagingTest, MainProcessPortsQueueTransferAndClose) {
             "b2 closed\n");
 }
 
-// A page in a real renderer sends, invokes and sends synchronously; the main script answers (one
-// invocation twice, the second refused), a call nobody takes is answered at once, an uncloneable
-// value throws in the page; then the main script sends to the page, also with a port, which the
-// page closes: the end that stayed in the main process hears it.
+// A page's preload in a real renderer sends, invokes and sends synchronously; the main script
+// answers (one invocation twice, the second refused), a call nobody takes is answered at once, an
+// uncloneable value throws in the page; then the main script sends to the page, also with a port,
+// which the page closes: the end that stayed in the main process hears it.
 TEST_F(MessagingTest, PageAndMainScriptTalkBothWays) {
   const ProcessResult result = Run("page_channels");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -66,22 +66,20 @@ TEST_F(MessagingTest, PageAndMainScriptTalkBothWays) {
             "embedder to-embedder up\n"
             "replies true false\n"
             "message invoked 42 from frame true\n"
-            "message page heard [true,\"to-page\",0,{\"x\":1}] from frame true\n"
-            "message page heard [false,\"ported\",1,[\"with a port\"]] from frame true\n"
+            "message page heard [\"to-page\",0,[{\"x\":1}]] from frame true\n"
+            "message page heard [\"ported\",1,[\"with a port\"]] from frame true\n"
             "kept port closed\n");
 }
 
-// A sub-frame reaches the main script only when its page's settings allow it; the other one's
-// invocation rejects and its synchronous send throws, instead of waiting forever or answering
-// null.
+// A sub-frame gets the page's preload, and through it the main script, only when its page's
+// settings allow it; the other one's document loads without it.
 TEST_F(MessagingTest, SubFramesMessageOnlyWhenThePageAllowsIt) {
   const ProcessResult result = Run("subframes");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
-            "allowed: from main frame, from sub-frame (sub), sub-frame answer (sub)\n"
-            "refused: from main frame\n"
-            "sub-frame rejected: The main process did not answer the invocation\n"
-            "sub-frame sync: Error: The main process did not answer the synchronous message\n");
+            "allowed: from main frame, from sub-frame (sub), sub-frame answer (sub); sub-frame "
+            "preload: ran, sub-frame sync: answered \"answered\"\n"
+            "refused: from main frame; sub-frame preload: none\n");
 }
 
 // Ports across three processes: the main process makes a channel between two pages in two
@@ -114,33 +112,34 @@ TEST_F(MessagingTest, APagesOwnChannelsReachTheMainProcessAndAnotherRenderer) {
             "receiver: \"one\" | {\"two\":2} | [3] | \"last\"\n");
 }
 
-// With its isolation setting on, a page's own scripts do not see the messaging hook (it lives in
-// the runtime's world), and the main process's messages never reach the page's world.
+// With its isolation setting on, a page's own scripts do not see what its preload leaves on its
+// world's global (the preload runs in the runtime's world); the main process's messages reach the
+// preload either way.
 TEST_F(MessagingTest, AnIsolatedPageKeepsTheMessagingOutOfThePagesWorld) {
   const ProcessResult result = Run("isolated_delivery");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
             "plain page sees object, isolated page sees undefined\n"
-            "plain page heard: to plain\n");
+            "plain page heard: to plain, isolated page heard: to isolated\n");
 }
 
-// A listener in the runtime's world (999) of an isolated page hears the main process's channel and
-// port messages and answers through the messaging there; a look-alike hook in the page's own world
-// hears nothing. A plain page hears them in its own world and nothing in world 999.
+// A preload's listeners in the runtime's world (999) of an isolated page hear the main process's
+// channel and port messages and answer through the messaging there, and the page's own world hears
+// nothing; a plain page's preload hears them in the page's own world and nothing in world 999.
 TEST_F(MessagingTest, TheMainProcessReachesTheRuntimesWorldOfAnIsolatedPageOnly) {
   const ProcessResult result = RunWithWorldScripts("runtime_world");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
-            "isolated: world 999 has the hook, the page's world has no hook\n"
-            "isolated: main process heard heard [\"channel message\",{\"n\":1},0] | "
+            "isolated: world 999 has the messaging, the page's world has no messaging\n"
+            "isolated: main process heard heard [\"channel message\",[{\"n\":1}],0] | "
             "heard [\"port message\",[\"body\"],1] | port heard \"back\"; "
-            "its port heard \"from world 999\"\n"
+            "its port heard \"from the preload\"\n"
             "isolated: world 999 heard [\"channel message\",\"port message\"], "
             "the page's world heard []\n"
-            "plain: world 999 has no hook, the page's world has the hook\n"
-            "plain: main process heard heard [\"channel message\",{\"n\":1},0] | "
+            "plain: world 999 has no messaging, the page's world has the messaging\n"
+            "plain: main process heard heard [\"channel message\",[{\"n\":1}],0] | "
             "heard [\"port message\",[\"body\"],1] | port heard \"back\"; "
-            "its port heard \"from world 0\"\n"
+            "its port heard \"from the preload\"\n"
             "plain: world 999 heard [], the page's world heard "
             "[\"channel message\",\"port message\"]\n");
 }

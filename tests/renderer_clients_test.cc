@@ -149,7 +149,8 @@ TEST_F(RendererClientsTest, PreloadSetsAndRemovesCrashKeys) {
 
 // A page whose application gives it Node has `process` (of the renderer type) and a `require`
 // of Node's modules, and reads a file beside it with fs; a page without, by its setting or by
-// default, sees neither. A renderer that dies while its page loads ends the application's wait.
+// default, sees neither; a sub-frame has Node only by its page's sub-frames setting. A renderer
+// that dies while its page loads ends the application's wait.
 TEST_F(RendererClientsTest, OnlyAPageGivenNodeHasRequireAndProcess) {
   const ProcessResult result = Run("node_pages");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -157,6 +158,12 @@ TEST_F(RendererClientsTest, OnlyAPageGivenNodeHasRequireAndProcess) {
             "with node: function | object | string | renderer | read through fs\n"
             "without: undefined | undefined | no process | no type | none\n"
             "default: undefined | undefined | no process | no type | none\n"
+            "sub-frame with node console sub-frame: function | object | string | renderer | read "
+            "through fs\n"
+            "sub-frame with node: framed\n"
+            "sub-frame without console sub-frame: undefined | undefined | no process | no type | "
+            "none\n"
+            "sub-frame without: framed\n"
             "crashing: renderer gone (crashed)\n");
 }
 

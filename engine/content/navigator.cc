@@ -164,6 +164,8 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
   if (PageContents* page = handle->GetPageContents()) {
     params.context_isolation = page->GetWebPreferences().context_isolation;
     params.node_integration = page->GetWebPreferences().node_integration;
+    params.node_integration_in_sub_frames =
+        page->GetWebPreferences().node_integration_in_sub_frames;
     params.preload_script_path = page->GetWebPreferences().preload_script_path;
     params.media = page->GetMediaValues();
     params.user_agent = page->GetUserAgent();

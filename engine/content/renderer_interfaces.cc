@@ -756,6 +756,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetInt32(24, params.net_error);
   record.SetBool(28, params.context_isolation);
   record.SetBool(28, params.node_integration, /*bit=*/1);
+  record.SetBool(28, params.node_integration_in_sub_frames, /*bit=*/2);
   record.SetText(32, params.url);
   record.SetText(40, params.origin);
   record.SetText(48, params.mime_type);
@@ -980,6 +981,7 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       commit.net_error = params.GetInt32(24);
       commit.context_isolation = params.GetBool(28);
       commit.node_integration = params.GetBool(28, /*bit=*/1);
+      commit.node_integration_in_sub_frames = params.GetBool(28, /*bit=*/2);
       commit.base_background_color = static_cast<uint32_t>(params.GetInt32(80));
       commit.media = ReadMediaValues(params, 88);
       std::span<const uint8_t> body;

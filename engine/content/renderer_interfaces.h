@@ -71,6 +71,7 @@ struct CommitNavigationParams {
   // the renderer comes to read them.
   bool context_isolation = false;
   bool node_integration = false;
+  bool node_integration_in_sub_frames = false;
   std::string preload_script_path;
   // What the document's navigator.userAgent says: the agent its page's requests send.
   std::string user_agent;

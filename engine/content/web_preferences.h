@@ -59,6 +59,9 @@ struct WebPreferences {
   // The embedder gives the page's scripts a Node environment of their own (the renderer reads
   // it as context_isolation).
   bool node_integration = false;
+  // Sub-frames get the embedder's scripts as main frames do: its preload, and Node when
+  // node_integration is on (the renderer reads it as context_isolation).
+  bool node_integration_in_sub_frames = false;
   // The embedder's script that runs in each main frame's document before the document's own
   // scripts (a file path; empty for none). The renderer reads it as context_isolation.
   std::string preload_script_path;

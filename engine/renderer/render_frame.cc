@@ -974,6 +974,7 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   user_agent_ = params.user_agent;
   web_prefs_.context_isolation = params.context_isolation;
   web_prefs_.node_integration = params.node_integration;
+  web_prefs_.node_integration_in_sub_frames = params.node_integration_in_sub_frames;
   web_prefs_.preload_script_path = params.preload_script_path;
   media_values_ = params.media;
   base_background_color_ = params.base_background_color;

@@ -26,11 +26,6 @@ std::unique_ptr<NodeIntegration> PageNodeEnvironments::InitializeNodeForProcess(
   return integration;
 }
 
-// static
-bool PageNodeEnvironments::WantsNode(content::RenderFrame* frame) {
-  return !frame->parent() && frame->GetWebPreferences().node_integration;
-}
-
 void PageNodeEnvironments::CreateFor(content::RenderFrame* frame, v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);

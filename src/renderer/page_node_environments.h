@@ -1,7 +1,8 @@
 // PageNodeEnvironments: the Node environments of a renderer's pages. A page whose preferences
 // ask for Node integration (the `nodeIntegration` web setting; off unless the application asks)
-// gets one environment per document, in the context of the runtime's world of its main frame
-// (the page's main world, or the isolated world 999 when the page runs isolated): `require`,
+// gets one environment per document of each frame that gets the application's scripts (its main
+// frame, and its sub-frames when its sub-frames setting is on), in the context of the runtime's
+// world (the page's main world, or the isolated world 999 when the page runs isolated): `require`,
 // `process` and Node's modules there (src/lib/renderer/init.js). The environment goes with its
 // context.
 //
@@ -39,9 +40,6 @@ class PageNodeEnvironments {
 
   // Node's per-process set-up for a renderer; before the render thread makes its isolate.
   static std::unique_ptr<NodeIntegration> InitializeNodeForProcess();
-
-  // Whether `frame`'s document gets an environment in its runtime world.
-  static bool WantsNode(content::RenderFrame* frame);
 
   // Makes and loads the environment of `context`, a context of `frame`'s document.
   void CreateFor(content::RenderFrame* frame, v8::Local<v8::Context> context);

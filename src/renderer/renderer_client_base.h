@@ -1,27 +1,22 @@
-// RendererClientBase: the runtime's client of the engine in a renderer process, as far as
-// messaging needs it: every frame gets its RendererMessageReceiver, and the world where the
-// runtime's page-side scripts live (RuntimeScriptContextOf) gets the page-side messaging hook,
-// kPageMessagingGlobal, until the preload binding brings the runtime's page-side script layer:
-//
-//   brindlexIpc.ipc      the frame's RendererIpcObject (send, sendSync, sendToHost, invoke,
-//                        postMessage)
-//   brindlexIpc.onMessage = (internal, channel, ports, args) => ...   the main process's messages
-//
-// Only the application's own pages get the hook: a file, or a page of a scheme the application
-// registered as privileged (ShowsApplicationOwnPage). A remote page's frames, data: documents
-// among them, get none.
+// RendererClientBase: the runtime's client of the engine in a renderer process. Every frame gets
+// its RendererMessageReceiver; the frames that get the application's scripts (LoadsRuntimeScripts:
+// main frames, and sub-frames of a page whose sub-frames setting is on) get them in the world
+// where the runtime's page-side scripts live (RuntimeScriptContextOf): a Node environment when
+// the page's nodeIntegration setting is on (page_node_environments.h), then the page's preload
+// script (preload_runner.h), before the document's own scripts. The preload's messaging module
+// (renderer_ipc_object.h) is the page's one way to the main process; a page without a preload
+// has none.
 //
 // That world is the main world, or kRuntimeWorldId when the page runs with its isolation setting
-// (the web preferences' context isolation): the hook is then out of the page's own scripts' reach,
-// and the main process's messages go there. The world's context is made as the main world's is
-// announced, in main frames; a sub-frame of such a page makes it when a message first needs it.
-// In main frames the page's preload script then runs in that world (preload_runner.h), before
-// the document's own scripts; a frame whose preload runs gets no hook global: the messaging
-// module's object (renderer_ipc_object.h), which the preload requires, takes its place.
+// (the web preferences' context isolation): the application's scripts are then out of the page's
+// own scripts' reach, and the main process's messages go there. The world's context is made as
+// the main world's is announced.
 //
-// TODO: the scheme lists of the command line, the frame context observer with the sub-frames
-// setting, and the full and compact clients with their Node environments (the full client's
-// preload with Node's require; both take the hook object over from the page's global).
+// Node's per-process set-up runs as the render thread starts, before its script engine
+// (RenderThreadWillStartScriptEngine).
+//
+// TODO: the scheme lists of the command line, and the full and compact clients (a sandboxed
+// renderer's preload without Node).
 //
 // Ownership: the start-up delegate owns the one client for the process's life.
 // Threading: the render thread.
@@ -45,8 +40,6 @@ namespace brindlex {
 class NodeIntegration;
 class PageNodeEnvironments;
 
-inline constexpr std::string_view kPageMessagingGlobal = "brindlexIpc";
-inline constexpr std::string_view kPageMessagingIpcKey = "ipc";
 // The isolated world of the runtime's page-side scripts.
 inline constexpr int kRuntimeWorldId = 999;
 
@@ -58,8 +51,8 @@ class RendererClientBase : public content::ContentRendererClient {
   // The context of `frame` where the runtime's page-side scripts live: world kRuntimeWorldId's
   // (made when missing) when the page runs isolated, else its main world's.
   static v8::Local<v8::Context> RuntimeScriptContextOf(content::RenderFrame* frame);
-  // Whether `frame` shows one of the application's own pages (see above).
-  static bool ShowsApplicationOwnPage(content::RenderFrame* frame);
+  // Whether `frame` gets the application's scripts (see above).
+  static bool LoadsRuntimeScripts(content::RenderFrame* frame);
 
   // content::ContentRendererClient:
   void RenderThreadStarted() override;
@@ -74,11 +67,6 @@ class RendererClientBase : public content::ContentRendererClient {
                                 int world_id) override;
 
  private:
-  // Gives `context` (the runtime's world of a page of the application's own) the page-side
-  // messaging hook.
-  static void InstallMessagingHook(content::RenderFrame* render_frame,
-                                   v8::Local<v8::Context> context);
-
   std::unique_ptr<v8_helpers::PerIsolateData> per_isolate_data_;
   // Node's per-process state, set up before the render thread's isolate; handed to
   // node_environments_ once the thread has started.

@@ -94,6 +94,7 @@ void ApplyPageWebSettings(const PageWebSettings& settings,
   prefs->dom_paste_enabled = settings.clipboard_access();
   prefs->context_isolation = settings.context_isolation();
   prefs->node_integration = settings.node_integration();
+  prefs->node_integration_in_sub_frames = settings.subframe_messaging();
   prefs->preload_script_path = settings.preload();
   // TODO: the record's fonts and sizes, and the renderer's preferences, once the record has them.
   static_cast<void>(renderer_prefs);

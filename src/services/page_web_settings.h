@@ -40,7 +40,8 @@ inline constexpr std::string_view kWebSettingsOffscreenKey = "offscreen";
 inline constexpr std::string_view kWebSettingsTransparentKey = "transparent";
 // A colour text (ParseHexColor).
 inline constexpr std::string_view kWebSettingsBackgroundColorKey = "backgroundColor";
-// Sub-frames of the page may send messages to the main process.
+// Sub-frames of the page get the application's scripts as its main frame does (the preload, with
+// its messaging to the main process, and Node when nodeIntegration is on).
 inline constexpr std::string_view kWebSettingsSubframeMessagingKey = "nodeInSubframes";
 // HTML full screen changes the page's state only, never the owner window's.
 inline constexpr std::string_view kWebSettingsFullscreenKeepsWindowKey = "fullscreenKeepsWindow";

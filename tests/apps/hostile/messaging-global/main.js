@@ -1,6 +1,6 @@
-// Which pages get the messaging global: the application's own file does; a remote page, a frame
-// of it and a data: document do not. Prints what each page's script saw,
-// then quits.
+// No page gets a messaging global of the runtime's (an application reaches its pages through
+// their preload): neither the application's own file nor a remote page, a frame of it or a data:
+// document. Prints what each page's script saw, then quits.
 const http = require('http');
 const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');

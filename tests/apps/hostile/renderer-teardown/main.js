@@ -15,7 +15,7 @@ const page = 'file://' + path.join(__dirname, 'page.html');
 const unanswered = [];
 
 function open(name, whenWaiting) {
-  const contents = new WebContents({ show: false });
+  const contents = new WebContents({ show: false, preload: path.join(__dirname, 'preload.js') });
   contents.on('page-invoke', (event, internal, channel) => {
     unanswered.push(event._replyChannel);
     console.log(`${name} invoked: ${channel}`);

@@ -8,7 +8,7 @@ const { WebContents } = process._linkedBinding('brindlex_web_contents');
 const print = (line) => console.log(line);
 
 app.whenReady().then(() => {
-  const contents = new WebContents({ show: false });
+  const contents = new WebContents({ show: false, preload: path.join(__dirname, 'preload.js') });
   let reply;
   contents.on('page-message-sync', (event, internal, channel) => {
     print(`sync ${channel}`);

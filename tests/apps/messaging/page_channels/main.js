@@ -23,7 +23,7 @@ const finish = () => {
 const done = () => {
   if (--pending > 0)
     return;
-  contents.mainFrame._send(true, 'to-page', { x: 1 });
+  contents.mainFrame._send(false, 'to-page', { x: 1 });
   const { port1, port2 } = newChannel();
   port1.on('close', () => {
     keptPortClosed = true;
@@ -34,11 +34,11 @@ const done = () => {
 };
 
 app.whenReady().then(() => {
-  contents = new WebContents({ show: false });
+  contents = new WebContents({ show: false, preload: path.join(__dirname, 'preload.js') });
   contents.on('page-message', (event, internal, channel, args) => {
     print(`message ${channel} ${JSON.stringify(args)} from frame ${event.frameId > 0}`);
     if (channel === 'invoked' || channel === 'synced') done();
-    if (channel === 'page heard' && args[1] === 'ported') {
+    if (channel === 'page heard' && args[0] === 'ported') {
       pageHeardPorts = true;
       finish();
     }

@@ -30,8 +30,9 @@ const receiverPage = 'file://' + path.join(__dirname, 'receiver.html');
 let sender;
 let receiver;
 app.whenReady().then(() => {
-  sender = new WebContents({ show: false });
-  receiver = new WebContents({ show: false, partition: 'receiver' });
+  sender = new WebContents({ show: false, preload: path.join(__dirname, 'sender.js') });
+  receiver = new WebContents({ show: false, partition: 'receiver',
+                              preload: path.join(__dirname, 'receiver.js') });
   for (const [contents, side] of [[sender, 'sender'], [receiver, 'receiver']])
     contents.on('page-message', (event, internal, channel, args) => record(side, args));
   sender.on('page-ports', (event, internal, channel, message, ports) => {

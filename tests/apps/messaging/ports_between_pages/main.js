@@ -27,8 +27,9 @@ function report() {
 let sender;
 let receiver;
 app.whenReady().then(() => {
-  sender = new WebContents({ show: false });
-  receiver = new WebContents({ show: false, partition: 'receiver' });
+  sender = new WebContents({ show: false, preload: path.join(__dirname, 'sender.js') });
+  receiver = new WebContents({ show: false, partition: 'receiver',
+                              preload: path.join(__dirname, 'receiver.js') });
   let loaded = 0;
   const start = () => {
     if (++loaded < 2)

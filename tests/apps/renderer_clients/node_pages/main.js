@@ -1,5 +1,6 @@
 // Pages with and without Node: one whose application gives it Node reads a file with fs and its
-// process' versions; one without sees neither require nor process. Prints each title and quits;
+// process' versions; one without sees neither require nor process; a sub-frame has Node only when
+// its page's sub-frames setting gives it. Prints each title and quits;
 // a renderer that dies or a load that fails is printed as such and ends the wait as well.
 const path = require('path');
 const { app, webContents } = require('brindlex');
@@ -8,11 +9,14 @@ const cases = [
   { name: 'with node', nodeIntegration: true },
   { name: 'without', nodeIntegration: false },
   { name: 'default' },
+  // A page whose sub-frame shows page.html, with Node there only by its sub-frames setting.
+  { name: 'sub-frame with node', nodeIntegration: true, nodeInSubframes: true, file: 'framed.html' },
+  { name: 'sub-frame without', nodeIntegration: true, file: 'framed.html' },
   // Its page ends its own renderer with the signal of a failed check, mid-load.
   { name: 'crashing', nodeIntegration: true, search: '?crash' },
 ];
 
-function run({ name, search = '', ...settings }) {
+function run({ name, file = 'page.html', search = '', ...settings }) {
   return new Promise((settle) => {
     // The pages share a renderer: a page that is done hears no more of it.
     let done = false;
@@ -32,7 +36,7 @@ function run({ name, search = '', ...settings }) {
       print(`${name}: load failed ${code} ${description}`);
       resolve();
     });
-    contents.loadURL('file://' + path.join(__dirname, 'page.html') + search);
+    contents.loadURL('file://' + path.join(__dirname, file) + search);
   });
 }
 

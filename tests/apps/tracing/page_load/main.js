@@ -45,7 +45,7 @@ app.whenReady().then(async () => {
   await tracing.startRecording({ categoryFilter: 'toplevel,brindlex', traceOptions: 'record-until-full' });
   const usage = await tracing.getTraceBufferUsage();
   print(`usage ${Object.keys(usage).join(' ')} ${usage.percentage >= 0 && usage.percentage <= 1}`);
-  const contents = new WebContents({ show: false });
+  const contents = new WebContents({ show: false, preload: path.join(__dirname, 'preload.js') });
   contents.on('page-message-sync', (event, internal, channel, args) => event._replyChannel.sendReply(args + 1));
   contents.on('page-message', (event, internal, channel, args) => {
     print(`page said ${channel} ${args}`);

@@ -8,7 +8,7 @@ const { start } = process._linkedBinding('brindlex_utility_process');
 
 const keepAlive = setInterval(() => {}, 1000);
 app.whenReady().then(() => {
-  const contents = new WebContents({ show: false });
+  const contents = new WebContents({ show: false, preload: path.join(__dirname, 'preload.js') });
   contents.on('page-message', (event, internal, channel, args) => {
     if (channel !== 'page heard') return;
     console.log(`page heard: ${JSON.stringify(args)}`);

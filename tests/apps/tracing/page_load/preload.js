@@ -1,0 +1,2 @@
+const { ipc } = require('brindlex');
+ipc.send(false, 'answered', ipc.sendSync(false, 'ping', 1));
