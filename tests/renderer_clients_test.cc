@@ -148,16 +148,25 @@ TEST_F(RendererClientsTest, PreloadSetsAndRemovesCrashKeys) {
 }
 
 // A page whose application gives it Node has `process` (of the renderer type) and a `require`
-// of Node's modules, and reads a file beside it with fs; a page without, by its setting or by
-// default, sees neither; a sub-frame has Node only by its page's sub-frames setting. A renderer
-// that dies while its page loads ends the application's wait.
+// of Node's modules, and reads a file beside it with fs, even after a sandboxed page of the same
+// site started its renderer; a page without, by its setting, by default or by its sandbox, sees
+// neither; a preload's require reaches Node's modules, beside the preload, only where its page has
+// Node; a sub-frame has Node only by its page's sub-frames setting. A renderer that dies while its
+// page loads ends the application's wait.
 TEST_F(RendererClientsTest, OnlyAPageGivenNodeHasRequireAndProcess) {
   const ProcessResult result = Run("node_pages");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
+            "default: undefined | undefined | no process | no type | none\n"
             "with node: function | object | string | renderer | read through fs\n"
             "without: undefined | undefined | no process | no type | none\n"
-            "default: undefined | undefined | no process | no type | none\n"
+            "sandboxed with node: undefined | undefined | no process | no type | none\n"
+            "unsandboxed without node: undefined | undefined | no process | no type | none\n"
+            "preload with node console preload: ipc object, fs function, beside it found\n"
+            "preload with node: function | object | string | renderer | read through fs\n"
+            "sandboxed preload console preload: ipc object, fs MODULE_NOT_FOUND, beside it "
+            "MODULE_NOT_FOUND\n"
+            "sandboxed preload: undefined | undefined | no process | no type | none\n"
             "sub-frame with node console sub-frame: function | object | string | renderer | read "
             "through fs\n"
             "sub-frame with node: framed\n"

@@ -424,8 +424,10 @@ void Navigator::PickHostAndCommit(FrameTreeNode* node) {
     return;
   }
   const std::string site = SiteFor(page_contents_, navigation->GetURL());
+  const bool sandboxed = page_contents_->GetWebPreferences().sandboxed_renderer;
   const bool reuse_current = current && current->IsRenderFrameLive() && current->GetProcess() &&
                              current->GetProcess()->site() == site &&
+                             current->GetProcess()->IsSandboxed() == sandboxed &&
                              current->GetProcess()->IsInitializedAndNotDead();
   if (reuse_current) {
     node->SetSpeculativeFrameHost(nullptr);
@@ -433,7 +435,7 @@ void Navigator::PickHostAndCommit(FrameTreeNode* node) {
     return;
   }
   RenderProcessHost* process =
-      RenderProcessHost::GetOrCreateForSite(page_contents_->GetBrowserContext(), site);
+      RenderProcessHost::GetOrCreateForSite(page_contents_->GetBrowserContext(), site, sandboxed);
   if (!process->Init()) {
     FinishWithoutCommit(node, net::ERR_FAILED);
     return;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "engine/base/json_writer.h"
@@ -57,10 +58,10 @@ std::map<int, RenderProcessHost*>& LiveHosts() {
   return *hosts;
 }
 
-// The hosts the table made for sites, by (context, site).
-std::map<std::pair<BrowserContext*, std::string>, std::unique_ptr<RenderProcessHost>>& SiteHosts() {
-  static auto* const hosts =
-      new std::map<std::pair<BrowserContext*, std::string>, std::unique_ptr<RenderProcessHost>>;
+// The hosts the table made for sites, by (context, site, sandboxed).
+using SiteHostKey = std::tuple<BrowserContext*, std::string, bool>;
+std::map<SiteHostKey, std::unique_ptr<RenderProcessHost>>& SiteHosts() {
+  static auto* const hosts = new std::map<SiteHostKey, std::unique_ptr<RenderProcessHost>>;
   return *hosts;
 }
 
@@ -157,8 +158,13 @@ void DestroyOwnedRenderProcessHostsForTesting() {
   SiteHosts().clear();
 }
 
-RenderProcessHost::RenderProcessHost(BrowserContext* browser_context, std::string site)
-    : id_(NextProcessId()), browser_context_(browser_context), site_(std::move(site)) {
+RenderProcessHost::RenderProcessHost(BrowserContext* browser_context,
+                                     std::string site,
+                                     bool sandboxed)
+    : id_(NextProcessId()),
+      browser_context_(browser_context),
+      site_(std::move(site)),
+      sandboxed_(sandboxed) {
   LiveHosts().emplace(id_, this);
 }
 
@@ -180,12 +186,15 @@ RenderProcessHost* RenderProcessHost::FromID(int id) {
 
 // static
 RenderProcessHost* RenderProcessHost::GetOrCreateForSite(BrowserContext* browser_context,
-                                                         const std::string& site) {
+                                                         const std::string& site,
+                                                         bool sandboxed) {
   auto& hosts = SiteHosts();
-  const auto key = std::make_pair(browser_context, site);
+  const SiteHostKey key(browser_context, site, sandboxed);
   auto it = hosts.find(key);
-  if (it == hosts.end())
-    it = hosts.emplace(key, std::make_unique<RenderProcessHost>(browser_context, site)).first;
+  if (it == hosts.end()) {
+    it = hosts.emplace(key, std::make_unique<RenderProcessHost>(browser_context, site, sandboxed))
+             .first;
+  }
   return it->second.get();
 }
 
@@ -277,14 +286,14 @@ void RenderProcessHost::ReleaseIfUnused() {
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE,
       base::BindOnce(
-          [](BrowserContext* context, std::string site, int id) {
+          [](BrowserContext* context, std::string site, bool sandboxed, int id) {
             auto& hosts = SiteHosts();
-            auto it = hosts.find(std::make_pair(context, site));
+            auto it = hosts.find(SiteHostKey(context, std::move(site), sandboxed));
             if (it != hosts.end() && it->second->GetID() == id && it->second->frame_count() == 0) {
               hosts.erase(it);
             }
           },
-          browser_context_, site_, id_));
+          browser_context_, site_, sandboxed_, id_));
 }
 
 void RenderProcessHost::OnConnectionLost(const ChildProcessTerminationInfo& info) {

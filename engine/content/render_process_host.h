@@ -56,7 +56,9 @@ inline constexpr int kResultCodeKilled = 2;
 
 class RenderProcessHost : public mojom::RendererHost {
  public:
-  explicit RenderProcessHost(BrowserContext* browser_context, std::string site = std::string());
+  explicit RenderProcessHost(BrowserContext* browser_context,
+                             std::string site = std::string(),
+                             bool sandboxed = true);
   RenderProcessHost(const RenderProcessHost&) = delete;
   RenderProcessHost& operator=(const RenderProcessHost&) = delete;
   // Ends the renderer when it still runs, tells the observers (RenderProcessHostDestroyed), then
@@ -65,13 +67,17 @@ class RenderProcessHost : public mojom::RendererHost {
 
   // The live host with `id`, or null.
   static RenderProcessHost* FromID(int id);
-  // The host that renders `site` in `browser_context`, made (not launched) when there is none.
+  // The host that renders `site` in `browser_context`, sandboxed or not (see WebPreferences'
+  // sandboxed_renderer), made (not launched) when there is none.
   static RenderProcessHost* GetOrCreateForSite(BrowserContext* browser_context,
-                                               const std::string& site);
+                                               const std::string& site,
+                                               bool sandboxed = true);
 
   int GetID() const { return id_; }
   BrowserContext* GetBrowserContext() const { return browser_context_; }
   const std::string& site() const { return site_; }
+  // Whether its renderer runs sandboxed: the embedder tells the renderer on its command line.
+  bool IsSandboxed() const { return sandboxed_; }
 
   // Launches the renderer unless it runs already; false when it cannot be launched (observers
   // then hear RenderProcessExited with kLaunchFailed, from a posted task).
@@ -243,6 +249,7 @@ class RenderProcessHost : public mojom::RendererHost {
   const int id_;
   BrowserContext* const browser_context_;
   const std::string site_;
+  const bool sandboxed_;
   std::unique_ptr<RendererConnection> connection_;
   bool ready_ = false;
   int last_routing_id_ = 0;

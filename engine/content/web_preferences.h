@@ -62,6 +62,10 @@ struct WebPreferences {
   // Sub-frames get the embedder's scripts as main frames do: its preload, and Node when
   // node_integration is on (the renderer reads it as context_isolation).
   bool node_integration_in_sub_frames = false;
+  // The page's documents run in a sandboxed renderer (the embedder's decision; a renderer without
+  // the sandbox may carry the embedder's script runtime). Documents of sandboxed and unsandboxed
+  // pages never share a renderer.
+  bool sandboxed_renderer = true;
   // The embedder's script that runs in each main frame's document before the document's own
   // scripts (a file path; empty for none). The renderer reads it as context_isolation.
   std::string preload_script_path;

@@ -58,6 +58,7 @@
 #include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/platform_win/views_menu_object.h"
+#include "src/renderer/full_renderer_client.h"
 #include "src/renderer/renderer_client_base.h"
 #include "src/renderer/renderer_modules.h"
 #include "src/ui/toolkit_delegate.h"
@@ -108,11 +109,10 @@ brindlex::StartupClientFactories ClientFactories() {
   };
   factories.build_feature_list = &brindlex::FeatureListSwitchesBuild;
   factories.gpu_client = [] { return std::make_unique<brindlex::GpuClient>(); };
-  // TODO: the full client with its Node environments and the compact one with the preload
-  // binding; both have the base client's messaging meanwhile.
+  // A renderer without the sandbox may give its pages Node; a sandboxed one never does.
   factories.full_renderer_client = [] {
     brindlex::RegisterRendererModules();
-    return std::make_unique<brindlex::RendererClientBase>();
+    return std::make_unique<brindlex::FullRendererClient>();
   };
   factories.compact_renderer_client = [] {
     brindlex::RegisterRendererModules();

@@ -79,4 +79,11 @@ void AppendStackDumpSwitch(base::CommandLine* command_line) {
     command_line->AppendSwitch(switches::kInProcessStackDump);
 }
 
+void AppendRendererSandboxSwitch(bool sandboxed, base::CommandLine* command_line) {
+  if (command_line->HasSwitch(switches::kEnableSandbox))
+    return;
+  command_line->AppendSwitch(sandboxed ? std::string_view(switches::kEnableSandbox)
+                                       : std::string_view(content::switches::kNoSandbox));
+}
+
 }  // namespace brindlex

@@ -62,6 +62,12 @@ void AppendAppUserModelIdSwitch(base::CommandLine* command_line);
 // switches::kInProcessStackDump when env_vars::kRendererStackDumpsVariable is set.
 void AppendStackDumpSwitch(base::CommandLine* command_line);
 
+// A renderer's sandbox decision (its pages' web settings): switches::kEnableSandbox for a
+// sandboxed one, which then gets the compact client without Node; otherwise the engine's
+// sandbox-off switch, unless the command line already has kEnableSandbox (the application
+// sandboxed every renderer).
+void AppendRendererSandboxSwitch(bool sandboxed, base::CommandLine* command_line);
+
 }  // namespace brindlex
 
 #endif  // SRC_BROWSER_CHILD_PROCESS_POLICY_H_

@@ -398,6 +398,8 @@ void EmbedderBrowserClient::AppendExtraCommandLineSwitches(base::CommandLine* co
 void EmbedderBrowserClient::AppendRendererStateSwitches(base::CommandLine* command_line,
                                                         int child_process_id) {
   AppendAppUserModelIdSwitch(command_line);
+  if (content::RenderProcessHost* host = content::RenderProcessHost::FromID(child_process_id))
+    AppendRendererSandboxSwitch(host->IsSandboxed(), command_line);
   if (application_)
     command_line->AppendSwitchPath(switches::kAppPath, application_->GetApplicationPath());
   AppendStackDumpSwitch(command_line);

@@ -368,6 +368,31 @@ TEST_F(EmbedderBrowserClientTest, ARunningChildMustBeTheChildExecutable) {
   client_.AppendExtraCommandLineSwitches(&other_case, 1);
 }
 
+// A renderer's command line carries its process's sandbox decision, and nothing turns the sandbox
+// off where the application sandboxed every renderer.
+TEST(RendererSandboxSwitchTest, SandboxedOrNotUnlessEveryRendererIs) {
+  struct Case {
+    bool sandboxed;
+    bool every_renderer_sandboxed;
+    bool enable_sandbox;
+    bool no_sandbox;
+  } cases[] = {
+      {true, false, true, false},
+      {false, false, false, true},
+      {false, true, true, false},
+      {true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sandboxed << c.every_renderer_sandboxed);
+    base::CommandLine command_line(base::FilePath("/opt/app/brindlex"));
+    if (c.every_renderer_sandboxed)
+      command_line.AppendSwitch(switches::kEnableSandbox);
+    AppendRendererSandboxSwitch(c.sandboxed, &command_line);
+    EXPECT_EQ(command_line.HasSwitch(switches::kEnableSandbox), c.enable_sandbox);
+    EXPECT_EQ(command_line.HasSwitch(content::switches::kNoSandbox), c.no_sandbox);
+  }
+}
+
 TEST_F(EmbedderBrowserClientTest, TheProcessWideClientIsClearedFirstAndOnlyByItsOwner) {
   EXPECT_EQ(EmbedderBrowserClient::Get(), &client_);
   {

@@ -6,6 +6,7 @@
 #include "engine/base/logging.h"
 #include "engine/renderer/render_frame.h"
 #include "engine/renderer/render_thread.h"
+#include "engine/v8/converter.h"
 
 namespace brindlex {
 
@@ -26,25 +27,35 @@ std::unique_ptr<NodeIntegration> PageNodeEnvironments::InitializeNodeForProcess(
   return integration;
 }
 
-void PageNodeEnvironments::CreateFor(content::RenderFrame* frame, v8::Local<v8::Context> context) {
+v8::Local<v8::Function> PageNodeEnvironments::CreateFor(content::RenderFrame* frame,
+                                                        v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::HandleScope handle_scope(isolate);
+  v8::EscapableHandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   // The engine made the context: Node's own set-up of a context comes first.
   if (node::InitializeContext(context).IsNothing()) {
     LOG(ERROR) << "Node cannot set up the page's script context";
-    return;
+    return {};
   }
   NodeEnvironmentHandle environment = NodeEnvironmentCreateFor(
       integration_.get(), context, content::RenderThread::Get()->platform());
   if (!environment)
-    return;
+    return {};
   environments_.push_back(environment);
   integration_->set_environment(environment.get());
   LoadNodeEnvironment(integration_.get(), environment.get());
   // Both only act the first time: the first environment starts the polling that serves all.
   integration_->PrepareEmbedThread();
   integration_->StartLoopPolling();
+  // Only the start-up script has run in the context yet: the property is the one it defined.
+  v8::Local<v8::Value> require;
+  if (!context->Global()
+           ->GetRealNamedProperty(context, v8_helpers::StringToV8(isolate, kPageRequireGlobal))
+           .ToLocal(&require) ||
+      !require->IsFunction()) {
+    return {};
+  }
+  return handle_scope.Escape(require.As<v8::Function>());
 }
 
 void PageNodeEnvironments::ReleaseFor(v8::Local<v8::Context> context) {

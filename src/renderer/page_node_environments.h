@@ -19,6 +19,7 @@
 #include <v8.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "src/startup/node_environment.h"
@@ -29,6 +30,9 @@ class RenderFrame;
 }  // namespace content
 
 namespace brindlex {
+
+// The global of Node's require that the start-up script gives an environment's context.
+inline constexpr std::string_view kPageRequireGlobal = "require";
 
 class PageNodeEnvironments {
  public:
@@ -41,8 +45,9 @@ class PageNodeEnvironments {
   // Node's per-process set-up for a renderer; before the render thread makes its isolate.
   static std::unique_ptr<NodeIntegration> InitializeNodeForProcess();
 
-  // Makes and loads the environment of `context`, a context of `frame`'s document.
-  void CreateFor(content::RenderFrame* frame, v8::Local<v8::Context> context);
+  // Makes and loads the environment of `context`, a context of `frame`'s document. Returns the
+  // `require` its start-up script gave the context (empty when it has no environment).
+  v8::Local<v8::Function> CreateFor(content::RenderFrame* frame, v8::Local<v8::Context> context);
   // Frees the environment of `context`, if it has one.
   void ReleaseFor(v8::Local<v8::Context> context);
   // Frees every environment and ends the loop's polling; before the isolate goes.

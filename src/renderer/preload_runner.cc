@@ -154,7 +154,9 @@ v8::MaybeLocal<v8::Function> CompilePreload(v8::Local<v8::Context> context,
 
 }  // namespace
 
-void RunPreloadScript(content::RenderFrame* frame, v8::Local<v8::Context> context) {
+void RunPreloadScript(content::RenderFrame* frame,
+                      v8::Local<v8::Context> context,
+                      v8::Local<v8::Function> node_require) {
   const std::string& path = frame->GetWebPreferences().preload_script_path;
   if (path.empty())
     return;
@@ -175,7 +177,9 @@ void RunPreloadScript(content::RenderFrame* frame, v8::Local<v8::Context> contex
   }
   v8::Local<v8::String> parameters[] = {v8_helpers::StringToV8(isolate, "linkedBinding"),
                                         v8_helpers::StringToV8(isolate, "installApplicationModule"),
-                                        v8_helpers::StringToV8(isolate, "preload")};
+                                        v8_helpers::StringToV8(isolate, "preload"),
+                                        v8_helpers::StringToV8(isolate, "nodeRequire"),
+                                        v8_helpers::StringToV8(isolate, "preloadPath")};
   v8::Local<v8::Function> preload;
   v8::Local<v8::Function> runner;
   if (!CompilePreload(context, path, source).ToLocal(&preload) ||
@@ -185,7 +189,10 @@ void RunPreloadScript(content::RenderFrame* frame, v8::Local<v8::Context> contex
   }
   v8::Local<v8::Value> arguments[] = {
       v8::Function::New(context, &LinkedBinding).ToLocalChecked(),
-      v8::Function::New(context, &InstallRendererApplicationModule).ToLocalChecked(), preload};
+      v8::Function::New(context, &InstallRendererApplicationModule).ToLocalChecked(), preload,
+      node_require.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
+                             : node_require.As<v8::Value>(),
+      v8_helpers::StringToV8(isolate, path)};
   if (runner->Call(context, v8::Undefined(isolate), std::size(arguments), arguments).IsEmpty())
     ReportPreloadFailure(frame, path, try_catch.GetStackTrace());
 }

@@ -34,8 +34,12 @@ static_assert(kModuleCacheKeyName.size() == 20);
 // What the failure's console message starts with, before the path.
 inline constexpr std::string_view kPreloadFailedMessage = "Unable to load preload script: ";
 
-// Runs the frame's preload, when its web preferences name one, in `context`.
-void RunPreloadScript(content::RenderFrame* frame, v8::Local<v8::Context> context);
+// Runs the frame's preload, when its web preferences name one, in `context`. `node_require`: the
+// require of the context's Node environment, which answers the preload's requests for other
+// modules than the runtime's; empty where the page has no Node.
+void RunPreloadScript(content::RenderFrame* frame,
+                      v8::Local<v8::Context> context,
+                      v8::Local<v8::Function> node_require);
 
 }  // namespace brindlex
 

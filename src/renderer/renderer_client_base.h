@@ -12,11 +12,11 @@
 // own scripts' reach, and the main process's messages go there. The world's context is made as
 // the main world's is announced.
 //
-// Node's per-process set-up runs as the render thread starts, before its script engine
-// (RenderThreadWillStartScriptEngine).
+// By itself it is the client of a sandboxed renderer (the compact one; see
+// ChooseCompactRendererClient): its preloads' require answers the runtime's module only, and no
+// page gets Node. FullRendererClient adds Node (full_renderer_client.h).
 //
-// TODO: the scheme lists of the command line, and the full and compact clients (a sandboxed
-// renderer's preload without Node).
+// TODO: the scheme lists of the command line.
 //
 // Ownership: the start-up delegate owns the one client for the process's life.
 // Threading: the render thread.
@@ -37,9 +37,6 @@ class RenderFrame;
 
 namespace brindlex {
 
-class NodeIntegration;
-class PageNodeEnvironments;
-
 // The isolated world of the runtime's page-side scripts.
 inline constexpr int kRuntimeWorldId = 999;
 
@@ -58,21 +55,21 @@ class RendererClientBase : public content::ContentRendererClient {
   void RenderThreadStarted() override;
   void RenderThreadWillExit() override;
   void RenderFrameCreated(content::RenderFrame* render_frame) override;
-  void RenderThreadWillStartScriptEngine() override;
   void DidCreateScriptContext(content::RenderFrame* render_frame,
                               v8::Local<v8::Context> context,
                               int world_id) override;
-  void WillReleaseScriptContext(content::RenderFrame* render_frame,
-                                v8::Local<v8::Context> context,
-                                int world_id) override;
+
+ protected:
+  // Before the preload of `context`, a frame's runtime world whose application's scripts are
+  // about to run: what a subclass adds to the context. Returns the require that the preload's
+  // own one answers other modules with (empty: none).
+  virtual v8::Local<v8::Function> PrepareRuntimeContext(content::RenderFrame* render_frame,
+                                                        v8::Local<v8::Context> context) {
+    return {};
+  }
 
  private:
   std::unique_ptr<v8_helpers::PerIsolateData> per_isolate_data_;
-  // Node's per-process state, set up before the render thread's isolate; handed to
-  // node_environments_ once the thread has started.
-  std::unique_ptr<NodeIntegration> node_integration_;
-  // Made with the render thread, gone before its isolate.
-  std::unique_ptr<PageNodeEnvironments> node_environments_;
 };
 
 }  // namespace brindlex

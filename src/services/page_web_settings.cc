@@ -46,6 +46,7 @@ void PageWebSettings::Reset() {
   dialog_suppression_message_.reset();
   context_isolation_ = false;
   node_integration_ = false;
+  sandbox_.reset();
   preload_.clear();
 }
 
@@ -67,6 +68,9 @@ void PageWebSettings::Merge(const ScriptDictionary& options) {
     dialog_suppression_message_ = std::move(suppression_message);
   options.Get(kWebSettingsContextIsolationKey, &context_isolation_);
   options.Get(kWebSettingsNodeIntegrationKey, &node_integration_);
+  bool sandbox = false;
+  if (options.Get(kWebSettingsSandboxKey, &sandbox))
+    sandbox_ = sandbox;
   options.Get(kWebSettingsPreloadKey, &preload_);
   bool transparent = false;
   if (options.Get(kWebSettingsTransparentKey, &transparent) && transparent)
@@ -95,6 +99,7 @@ void ApplyPageWebSettings(const PageWebSettings& settings,
   prefs->context_isolation = settings.context_isolation();
   prefs->node_integration = settings.node_integration();
   prefs->node_integration_in_sub_frames = settings.subframe_messaging();
+  prefs->sandboxed_renderer = settings.sandboxed();
   prefs->preload_script_path = settings.preload();
   // TODO: the record's fonts and sizes, and the renderer's preferences, once the record has them.
   static_cast<void>(renderer_prefs);

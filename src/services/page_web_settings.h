@@ -75,6 +75,9 @@ inline constexpr std::string_view kWebSettingsContextIsolationKey = "contextIsol
 // The page's scripts (the runtime's world's, when the page is isolated) get Node: `require`,
 // `process` and Node's modules. Off unless the application asks.
 inline constexpr std::string_view kWebSettingsNodeIntegrationKey = "nodeIntegration";
+// Whether the page's renderer runs sandboxed, without Node (the compact renderer client). When
+// absent, the page is sandboxed unless its nodeIntegration setting is on.
+inline constexpr std::string_view kWebSettingsSandboxKey = "sandbox";
 // The path of the application's script that runs in the page before the page's own scripts (in
 // the runtime's world when the page is isolated).
 inline constexpr std::string_view kWebSettingsPreloadKey = "preload";
@@ -117,6 +120,8 @@ class PageWebSettings : public base::SupportsUserData::Data {
   }
   bool context_isolation() const { return context_isolation_; }
   bool node_integration() const { return node_integration_; }
+  // The page's sandbox decision: its sandbox setting, else whether Node stays out of it.
+  bool sandboxed() const { return sandbox_.value_or(!node_integration_); }
   // Empty: no preload script.
   const std::string& preload() const { return preload_; }
 
@@ -139,6 +144,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   std::optional<std::string> dialog_suppression_message_;
   bool context_isolation_ = false;
   bool node_integration_ = false;
+  std::optional<bool> sandbox_;
   std::string preload_;
 };
 

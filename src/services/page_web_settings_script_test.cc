@@ -18,6 +18,15 @@ class PageWebSettingsTest : public v8_helpers::testing::V8Test {
     return options;
   }
 
+  // The engine's preferences that the page's record made of `options` give.
+  content::WebPreferences PreferencesFrom(const char* options) {
+    PageWebSettings* settings = PageWebSettings::Create(page_.get(), Options(options));
+    content::WebPreferences prefs;
+    content::RendererPreferences renderer_prefs;
+    ApplyPageWebSettings(*settings, &prefs, &renderer_prefs);
+    return prefs;
+  }
+
   std::unique_ptr<content::PageContents> page_ =
       content::PageContents::Create(content::PageContents::CreateParams(nullptr));
 };
@@ -72,15 +81,32 @@ TEST_F(PageWebSettingsTest, SecurityAndLocalAccessSwitchesReachThePreferences) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    PageWebSettings* settings = PageWebSettings::Create(page_.get(), Options(c.options));
-    content::WebPreferences prefs;
-    content::RendererPreferences renderer_prefs;
-    ApplyPageWebSettings(*settings, &prefs, &renderer_prefs);
+    const content::WebPreferences prefs = PreferencesFrom(c.options);
     EXPECT_EQ(prefs.web_security_enabled, c.web_security);
     EXPECT_EQ(prefs.allow_file_access_from_file_urls, c.file_access);
     EXPECT_EQ(prefs.allow_universal_access_from_file_urls, c.universal_access);
     EXPECT_EQ(prefs.javascript_can_access_clipboard, c.clipboard);
     EXPECT_EQ(prefs.dom_paste_enabled, c.clipboard);
+  }
+}
+
+TEST_F(PageWebSettingsTest, TheSandboxFollowsItsSettingElseKeepsNodeOut) {
+  struct Case {
+    const char* options;
+    bool sandboxed;
+    bool node_in_sub_frames;
+  } cases[] = {
+      {"{}", true, false},
+      {"{nodeIntegration: true}", false, false},
+      {"{nodeIntegration: true, sandbox: true}", true, false},
+      {"{sandbox: false}", false, false},
+      {"{sandbox: 'no', nodeInSubframes: true}", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const content::WebPreferences prefs = PreferencesFrom(c.options);
+    EXPECT_EQ(prefs.sandboxed_renderer, c.sandboxed);
+    EXPECT_EQ(prefs.node_integration_in_sub_frames, c.node_in_sub_frames);
   }
 }
 
