@@ -5,12 +5,9 @@
 const http = require('http');
 const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
-const { WebContents } = process._linkedBinding('brindlex_web_contents');
+const { giveUpAfter, casesDocument, casesScript, runPageCases } = require('../harness.js');
 
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 30000);
+const stopClock = giveUpAfter(30000);
 
 let pagePort = 0;
 let otherPort = 0;
@@ -29,12 +26,11 @@ const pageServer = http.createServer((request, response) => {
   switch (url.pathname) {
     case '/':
       response.writeHead(200, { 'Content-Type': 'text/html' });
-      return response.end(`<script>const OTHER = 'http://127.0.0.1:${otherPort}';` +
-                          `const FILE = ${JSON.stringify('file://' + path.join(__dirname, 'data.txt'))};</script>` +
-                          '<script src="/cases.js"></script>');
+      return response.end(casesDocument({ OTHER: `http://127.0.0.1:${otherPort}`,
+                                          FILE: `file://${path.join(__dirname, 'data.txt')}` }));
     case '/cases.js':
       response.writeHead(200, { 'Content-Type': 'text/javascript' });
-      return response.end(require('fs').readFileSync(path.join(__dirname, 'cases.js')));
+      return response.end(casesScript(__dirname));
     case '/same':
       response.writeHead(200, { 'Content-Type': 'text/plain', 'X-Own': 'mine', 'Set-Cookie': 'own=1' });
       return response.end(`same ${cookie(request)}`);
@@ -99,33 +95,17 @@ const otherServer = http.createServer((request, response) => {
   }
 });
 
-const kept = [];
-function runPage(preferences) {
-  return new Promise((resolve) => {
-    const page = new WebContents({ show: false, ...preferences });
-    kept.push(page);
-    page.on('did-finish-load', async () => {
-      try {
-        resolve(await page.mainFrame.executeJavaScript('runCases()'));
-      } catch (e) {
-        resolve([`the cases did not run: ${e.message || e}`]);
-      }
-    });
-    page.loadURL(`${pageOrigin()}/`);
-  });
-}
-
 app.whenReady().then(() => {
   pageServer.listen(0, '127.0.0.1', () => {
     pagePort = pageServer.address().port;
     otherServer.listen(0, '127.0.0.1', async () => {
       otherPort = otherServer.address().port;
-      for (const line of await runPage({})) console.log(line);
+      for (const line of await runPageCases(`${pageOrigin()}/`)) console.log(line);
       console.log('the other server saw:');
       for (const line of seen) console.log(`  ${line.replace(pageOrigin(), 'PAGE')}`);
       console.log('web security off:');
-      for (const line of await runPage({ webSecurity: false })) console.log(line);
-      clearTimeout(giveUp);
+      for (const line of await runPageCases(`${pageOrigin()}/`, { webSecurity: false })) console.log(line);
+      stopClock();
       pageServer.close();
       otherServer.close();
       app.quit();

@@ -2,12 +2,10 @@
 // the handler echoes, a 10 MiB body, a redirect, an intercepted https URL, a request whose
 // handler never answers until the page aborts it, and a fetch of another (unprivileged) scheme
 // it may not read. Prints the page's lines and what the handlers saw, then quits.
-const { app, protocol, webContents } = require('brindlex');
+const { app, protocol } = require('brindlex');
+const { giveUpAfter, runPageCases } = require('../harness.js');
 
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 30000);
+const stopClock = giveUpAfter(30000);
 
 protocol.registerSchemesAsPrivileged([
   { scheme: 'app', privileges: { standard: true, secure: true, supportFetchAPI: true } },
@@ -81,13 +79,10 @@ app.whenReady().then(() => {
     seen.push(`intercepted ${request.url}`);
     return new Response('intercepted', { headers: { 'access-control-allow-origin': '*' } });
   });
-  const page = new webContents.WebContents({ show: false });
-  page.on('did-finish-load', async () => {
-    for (const line of await page.mainFrame.executeJavaScript('runCases()'))
-      console.log(line);
+  runPageCases('app://bundle/index.html').then((lines) => {
+    for (const line of lines) console.log(line);
     console.log(`handlers saw: ${seen.join(', ')}`);
-    clearTimeout(giveUp);
+    stopClock();
     app.quit();
   });
-  page.loadURL('app://bundle/index.html');
 });

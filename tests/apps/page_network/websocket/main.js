@@ -6,12 +6,9 @@
 const crypto = require('crypto');
 const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
-const { WebContents } = process._linkedBinding('brindlex_web_contents');
+const { giveUpAfter, casesDocument, casesScript, runPageCases } = require('../harness.js');
 
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 30000);
+const stopClock = giveUpAfter(30000);
 const heard = [];
 
 // A server frame (never masked).
@@ -54,11 +51,10 @@ function readFrames(state, chunk) {
 const server = http.createServer((request, response) => {
   if (request.url === '/cases.js') {
     response.writeHead(200, { 'Content-Type': 'text/javascript' });
-    return response.end(require('fs').readFileSync(require('path').join(__dirname, 'cases.js')));
+    return response.end(casesScript(__dirname));
   }
   response.writeHead(200, { 'Content-Type': 'text/html' });
-  response.end(`<script>const SERVER = 'ws://127.0.0.1:${server.address().port}';</script>` +
-               '<script src="/cases.js"></script>');
+  response.end(casesDocument({ SERVER: `ws://127.0.0.1:${server.address().port}` }));
 });
 server.on('upgrade', (request, socket) => {
   const path = request.url;
@@ -108,19 +104,13 @@ server.on('upgrade', (request, socket) => {
 
 app.whenReady().then(() => {
   server.listen(0, '127.0.0.1', () => {
-    const page = new WebContents({ show: false });
-    page.on('did-finish-load', async () => {
-      try {
-        for (const line of await page.mainFrame.executeJavaScript('runCases()')) console.log(line);
-      } catch (e) {
-        console.log(`the cases did not run: ${e.message || e}`);
-      }
+    runPageCases(`http://127.0.0.1:${server.address().port}/`).then((lines) => {
+      for (const line of lines) console.log(line);
       console.log('the server heard:');
       for (const line of heard) console.log(`  ${line}`);
-      clearTimeout(giveUp);
+      stopClock();
       server.close();
       app.quit();
     });
-    page.loadURL(`http://127.0.0.1:${server.address().port}/`);
   });
 });

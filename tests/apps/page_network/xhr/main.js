@@ -4,12 +4,9 @@
 // Prints the page's lines, then quits.
 const http = require('http');
 const { app } = process._linkedBinding('brindlex_application');
-const { WebContents } = process._linkedBinding('brindlex_web_contents');
+const { giveUpAfter, casesDocument, casesScript, runPageCases } = require('../harness.js');
 
-const giveUp = setTimeout(() => {
-  console.log('gave up');
-  process.exit(1);
-}, 30000);
+const stopClock = giveUpAfter(30000);
 
 let pagePort = 0;
 let otherPort = 0;
@@ -20,11 +17,10 @@ function answer(request, response, body) {
   switch (url.pathname) {
     case '/':
       response.writeHead(200, { 'Content-Type': 'text/html' });
-      return response.end(`<script>const OTHER = 'http://127.0.0.1:${otherPort}';</script>` +
-                          `<script src="/cases.js"></script>`);
+      return response.end(casesDocument({ OTHER: `http://127.0.0.1:${otherPort}` }));
     case '/cases.js':
       response.writeHead(200, { 'Content-Type': 'text/javascript' });
-      return response.end(require('fs').readFileSync(require('path').join(__dirname, 'cases.js')));
+      return response.end(casesScript(__dirname));
     case '/text':
       response.writeHead(200, 'Fine', { 'Content-Type': 'text/plain; charset=utf-8', 'X-Extra': 'one', 'Content-Length': '5' });
       return response.end('héll');
@@ -65,21 +61,15 @@ app.whenReady().then(() => {
     pagePort = pageServer.address().port;
     otherServer.listen(0, '127.0.0.1', () => {
       otherPort = otherServer.address().port;
-      const page = new WebContents({ show: false });
-      page.on('did-finish-load', async () => {
-        try {
-          for (const line of await page.mainFrame.executeJavaScript('runCases()')) console.log(line);
-        } catch (e) {
-          console.log(`the cases did not run: ${e.message || e}`);
-        }
-        clearTimeout(giveUp);
+      runPageCases(`${origin()}/`).then((lines) => {
+        for (const line of lines) console.log(line);
+        stopClock();
         pageServer.closeAllConnections();
         otherServer.closeAllConnections();
         pageServer.close();
         otherServer.close();
         app.quit();
       });
-      page.loadURL(`${origin()}/`);
     });
   });
 });
