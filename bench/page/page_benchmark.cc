@@ -21,6 +21,9 @@
 //          handle() of a privileged scheme (read from disk per request, as a file: load reads
 //          it), timed by the application; against the same application loading it from file:;
 //          target at most 1.3
+//   body   a page's fetch() of a 100 MiB body from a loopback server, read whole with
+//          arrayBuffer(), timed by the page; against the application's main script reading the
+//          same body from the same server's socket directly; target at most 2
 // After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -463,6 +466,84 @@ BENCHMARK(BM_FilePageLoadInApplication)
     ->UseManualTime()
     ->Iterations(5);
 
+// An application whose main script serves 100 MiB on a loopback port and writes how long
+// reading it took, in milliseconds: by a page's fetch() ("page", timed by the page from the call
+// to the end of arrayBuffer()) or by the main script's own request ("socket").
+constexpr char kBodyAppScript[] = R"JS(
+const http = require('http');
+const { app, webContents } = require('brindlex');
+const [mode, resultPath] = process.argv.slice(-2);
+const body = Buffer.alloc(100 << 20, 0x61);
+const server = http.createServer((request, response) => {
+  if (request.url === '/') {
+    response.writeHead(200, { 'Content-Type': 'text/html' });
+    return response.end('<title>body</title>');
+  }
+  response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length });
+  response.end(body);
+});
+const finish = (milliseconds) => {
+  require('fs').writeFileSync(resultPath, String(milliseconds));
+  server.close();
+  app.quit();
+};
+app.whenReady().then(() => server.listen(0, '127.0.0.1', async () => {
+  const url = `http://127.0.0.1:${server.address().port}`;
+  if (mode === 'socket') {
+    const start = process.hrtime.bigint();
+    http.get(`${url}/body`, (response) => {
+      let size = 0;
+      response.on('data', (chunk) => { size += chunk.length; });
+      response.on('end', () => finish(size === body.length ? Number(process.hrtime.bigint() - start) / 1e6 : -1));
+    });
+    return;
+  }
+  const page = new webContents.WebContents({ show: false });
+  page.once('did-finish-load', async () => finish(await page.mainFrame.executeJavaScript(`(async () => {
+    const start = performance.now();
+    const bytes = await (await fetch('/body')).arrayBuffer();
+    return bytes.byteLength === ${body.length} ? performance.now() - start : -1;
+  })()`)));
+  page.loadURL(`${url}/`);
+}));
+)JS";
+
+// The body application's time for `mode` ("page" or "socket").
+void BodyBenchLoads(benchmark::State& state, const std::string& mode) {
+  Fixture& fixture = Fixture::Get();
+  const base::FilePath app = fixture.dir.GetPath().Append("body-app");
+  const std::string result_path = fixture.dir.GetPath().Append("body-ms").value();
+  if (!base::CreateDirectory(app) ||
+      !base::WriteFile(app.Append("package.json"), R"({"name":"body-app","main":"main.js"})") ||
+      !base::WriteFile(app.Append("main.js"), kBodyAppScript)) {
+    state.SkipWithError("cannot write the application");
+    return;
+  }
+  for (auto _ : state) {
+    std::string milliseconds;
+    base::DeleteFile(base::FilePath(result_path));
+    if (!RunExecutable({app.value(), mode, result_path},
+                       {"XDG_CONFIG_HOME=" + fixture.dir.GetPath().Append("config").value(),
+                        "XDG_CACHE_HOME=" + fixture.dir.GetPath().Append("cache").value()}) ||
+        !base::ReadFileToString(base::FilePath(result_path), &milliseconds) ||
+        std::stod(milliseconds) < 0) {
+      state.SkipWithError("the application did not read the body");
+      return;
+    }
+    state.SetIterationTime(std::stod(milliseconds) / 1000);
+  }
+}
+
+void BM_PageFetch100MiB(benchmark::State& state) {
+  BodyBenchLoads(state, "page");
+}
+BENCHMARK(BM_PageFetch100MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_LoopbackRead100MiB(benchmark::State& state) {
+  BodyBenchLoads(state, "socket");
+}
+BENCHMARK(BM_LoopbackRead100MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 // What a navigation's document costs at the least: the parse, a context, the script.
 class InProcessEngine {
  public:
@@ -634,6 +715,10 @@ int main(int argc, char** argv) {
         .measured = "BM_ScriptSchemePageLoad",
         .baseline = "BM_FilePageLoadInApplication",
         .target = 1.3},
+       {.label = "a page's fetch of 100 MiB / the same body read from the socket",
+        .measured = "BM_PageFetch100MiB",
+        .baseline = "BM_LoopbackRead100MiB",
+        .target = 2.0},
        {.label = "parsing 40,000 nested elements / 40,000 siblings",
         .measured = "BM_ParseNested40k",
         .baseline = "BM_ParseFlat40k",
