@@ -726,7 +726,8 @@ void RenderProcessHost::SendFetchResult(int32_t routing_id, const mojom::FetchRe
   if (result.net_error == net::OK) {
     renderer->FetchResponseStarted(routing_id, result.head);
     for (size_t offset = 0; offset < result.body.size(); offset += kFetchChunkBytes)
-      renderer->FetchBodyChunk(routing_id, fetch_id, result.body.substr(offset, kFetchChunkBytes));
+      renderer->FetchBodyChunk(routing_id, fetch_id,
+                               std::string_view(result.body).substr(offset, kFetchChunkBytes));
   }
   renderer->FetchFinished(routing_id, fetch_id, result.net_error);
 }

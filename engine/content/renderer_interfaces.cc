@@ -935,11 +935,12 @@ void RendererProxy::FetchResponseStarted(int32_t routing_id, const FetchResponse
   Send(client_, std::move(builder));
 }
 
-void RendererProxy::FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) {
+void RendererProxy::FetchBodyChunk(int32_t routing_id, int32_t fetch_id, std::string_view chunk) {
   MessageBuilder builder(kFetchBodyChunkId, 0, kFetchChunk.size);
   builder.payload().SetInt32(8, routing_id);
   builder.payload().SetInt32(12, fetch_id);
-  builder.payload().SetBytes(16, BytesOf(chunk));
+  builder.payload().SetBytes(
+      16, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
   Send(client_, std::move(builder));
 }
 
@@ -1057,10 +1058,13 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       return true;
     }
     case kFetchBodyChunkId: {
-      std::string chunk;
-      if (!ReadBody(params, 16, &chunk))
+      // Read where the message holds it: a body's pieces are large.
+      std::span<const uint8_t> chunk;
+      if (!params.ReadBytesView(16, &chunk))
         return false;
-      impl->FetchBodyChunk(params.GetInt32(8), params.GetInt32(12), chunk);
+      impl->FetchBodyChunk(
+          params.GetInt32(8), params.GetInt32(12),
+          std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()));
       return true;
     }
     case kFetchFinishedId:

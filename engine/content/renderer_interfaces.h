@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -404,7 +405,7 @@ class Renderer {
   // order, then its end with 0 or the network error that ended it (alone when it failed before
   // a head). A renderer that makes no fetches ignores them.
   virtual void FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) {}
-  virtual void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) {}
+  virtual void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, std::string_view chunk) {}
   virtual void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) {}
   // A page's WebSocket opened, heard a message, sent, failed or closed.
   virtual void WebSocketEventReceived(int32_t routing_id, const WebSocketEvent& event) {}
@@ -665,7 +666,7 @@ class RendererProxy : public Renderer {
   void StopFinding(int32_t routing_id, int32_t action) override;
   void DeliverWindowMessage(int32_t routing_id, WindowMessage message) override;
   void FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) override;
-  void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) override;
+  void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, std::string_view chunk) override;
   void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) override;
   void WebSocketEventReceived(int32_t routing_id, const WebSocketEvent& event) override;
 

@@ -180,7 +180,7 @@ void DispatchFetchHead(const mojom::FetchResponseHead& head) {
   });
 }
 
-void DispatchFetchChunk(int32_t fetch_id, const std::string& chunk) {
+void DispatchFetchChunk(int32_t fetch_id, std::string_view chunk) {
   Dispatch(fetch_id, /*last=*/false, [&](v8::Isolate* isolate) {
     return std::vector<v8::Local<v8::Value>>{v8::Integer::New(isolate, kFetchChunkEvent),
                                              v8::Integer::New(isolate, fetch_id),

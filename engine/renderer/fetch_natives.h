@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/content/renderer_interfaces.h"
 #include "engine/renderer/render_frame.h"
@@ -29,7 +30,7 @@ void AddFetchNatives(v8::Local<v8::Context> context,
 
 // The main process's answers (mojom::Renderer's Fetch* messages), for the fetch of their id.
 void DispatchFetchHead(const mojom::FetchResponseHead& head);
-void DispatchFetchChunk(int32_t fetch_id, const std::string& chunk);
+void DispatchFetchChunk(int32_t fetch_id, std::string_view chunk);
 void DispatchFetchEnd(int32_t fetch_id, int32_t net_error);
 
 }  // namespace content

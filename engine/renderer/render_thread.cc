@@ -547,7 +547,7 @@ void RenderThread::FetchResponseStarted(int32_t routing_id, const mojom::FetchRe
   DispatchFetchHead(head);
 }
 
-void RenderThread::FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) {
+void RenderThread::FetchBodyChunk(int32_t routing_id, int32_t fetch_id, std::string_view chunk) {
   DispatchFetchChunk(fetch_id, chunk);
 }
 

@@ -121,7 +121,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   void StopFinding(int32_t routing_id, int32_t action) override;
   void DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;
   void FetchResponseStarted(int32_t routing_id, const mojom::FetchResponseHead& head) override;
-  void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, const std::string& chunk) override;
+  void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, std::string_view chunk) override;
   void FetchFinished(int32_t routing_id, int32_t fetch_id, int32_t net_error) override;
   void WebSocketEventReceived(int32_t routing_id, const mojom::WebSocketEvent& event) override;
 
