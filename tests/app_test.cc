@@ -11,7 +11,8 @@ ProcessResult AppTest::RunInHome(const std::string& executable,
   ProcessOptions options;
   options.environment = {{"HOME", home()},
                          {"XDG_CONFIG_HOME", home() + "/config"},
-                         {"XDG_CACHE_HOME", home() + "/cache"}};
+                         {"XDG_CACHE_HOME", home() + "/cache"},
+                         {"XDG_DATA_HOME", home() + "/data"}};
   options.working_directory = home();
   return RunProcess(executable, argv, options);
 }

@@ -1,7 +1,9 @@
-// Black-box tests of the desktop's dialogs, menus, tray icons, clipboard and global shortcuts: the
+// Black-box tests of the desktop's dialogs, menus, tray icons, clipboard, global shortcuts, shell
+// and secret storage: the
 // built `brindlex`, started with the test switches whose modules answer the platform's dialogs,
 // choose menu items and act on tray icons as a user and the shell would, runs the applications
 // under apps/desktop and prints what each call answered and what each dialog, menu or icon showed.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,14 @@ constexpr char kInjectedWindowMessages[] = "--injected-window-messages-for-testi
 constexpr char kClipboardTesting[] = "--clipboard-testing";
 // src/platform_win/testing/injected_hot_keys.h: the user's presses and other programs' hot keys.
 constexpr char kInjectedHotKeys[] = "--injected-hot-keys-for-testing";
+// src/platform_win/testing/recorded_shell_actions.h: the shell records instead of starting helpers.
+constexpr char kRecordedShellActions[] = "--recorded-shell-actions-for-testing";
 
 class DesktopTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
     return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs, kInjectedWindowMessages,
-                                   kClipboardTesting, kInjectedHotKeys,
+                                   kClipboardTesting, kInjectedHotKeys, kRecordedShellActions,
                                    base::FilePath(kAppsDir).Append(app).value()});
   }
 };
@@ -290,6 +294,122 @@ TEST_F(DesktopTest, GlobalShortcutsClaimTheSystemsHotKeys) {
       "accelerator strings, got a string\n"
       "wrong receiver: TypeError: This method must be called on an object of type GlobalShortcut\n"
       "after bad input: false system hot keys 0\n");
+}
+
+// Paths and URLs reach the shell only when they may be opened (documents and folders; http,
+// https and mailto URLs, as one escaped argument); the shell's failures pass through as the
+// promises' texts; an item goes to the freedesktop trash under the test's home with its record;
+// shortcut links are files that read back as written, updated and replaced by their operations;
+// relative link paths and files that are no links throw.
+TEST_F(DesktopTest, ShellHandsPathsAndUrlsToTheSystem) {
+  const ProcessResult result = Run("shell");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "openPath a document: resolved \"\" [open open ~/docs/report.txt]\n"
+      "openPath a folder: resolved \"\" [open explore ~/docs]\n"
+      "openPath a program: resolved \"Refused to open a program; only documents and folders are "
+      "opened\" []\n"
+      "openPath a missing file: resolved \"Failed to open path\" []\n"
+      "openExternal https://example.test/a b?q=\"x\": resolved undefined [open open "
+      "https://example.test/a%20b?q=%22x%22]\n"
+      "openExternal mailto:me@example.test: resolved undefined [open open mailto:me@example.test]\n"
+      "openExternal file:///etc/passwd: rejected Refused to open: not a valid http, https or "
+      "mailto URL []\n"
+      "openExternal javascript:alert(1): rejected Refused to open: not a valid http, https or "
+      "mailto URL []\n"
+      "openExternal not a url: rejected Refused to open: not a valid http, https or mailto URL []\n"
+      "openExternal without an opener: rejected Failed to open: The system cannot find the file "
+      "specified. [open open https://example.test/]\n"
+      "openExternal options not an object: resolved undefined [open open https://example.test/]\n"
+      "beep: [beep]\n"
+      "show: [show file://~/docs/report.txt]\n"
+      "trash a file: resolved undefined still there false\n"
+      "trash holds: report.txt record Path=~/docs/report.txt\n"
+      "trash a missing file: rejected Failed to parse path\n"
+      "write: true file true\n"
+      "read: {\"target\":\"/opt/app/brindlex\",\"cwd\":\"/opt/app\",\"args\":\"--flag \\\"two "
+      "words\\\"\",\"description\":\"The "
+      "app\",\"icon\":\"/opt/app/"
+      "icon.ico\",\"iconIndex\":2,\"appUserModelId\":\"Brindlex.Example\",\"toastActivatorClsid\":"
+      "\"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}\"}\n"
+      "update: true {\"target\":\"/opt/app/brindlex\",\"cwd\":\"\",\"args\":\"--flag \\\"two "
+      "words\\\"\",\"description\":\"Updated\",\"icon\":\"/opt/app/"
+      "icon.ico\",\"iconIndex\":2,\"appUserModelId\":\"Brindlex.Example\",\"toastActivatorClsid\":"
+      "\"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}\"}\n"
+      "replace keeps the arguments: true {\"target\":\"/opt/other\",\"cwd\":\"\",\"args\":\"--flag "
+      "\\\"two "
+      "words\\\"\",\"description\":\"\",\"icon\":\"\",\"iconIndex\":0,\"appUserModelId\":\"\","
+      "\"toastActivatorClsid\":\"\"}\n"
+      "icon without index, bad clsid: true "
+      "{\"target\":\"/bin/"
+      "true\",\"cwd\":\"\",\"args\":\"\",\"description\":\"\",\"icon\":\"\",\"iconIndex\":0,"
+      "\"appUserModelId\":\"\",\"toastActivatorClsid\":\"\"}\n"
+      "update a missing link: false\n"
+      "operation in other case: TypeError: Argument 2 has the wrong type: expected an object, got "
+      "a string\n"
+      "no options: TypeError: Not enough arguments were given\n"
+      "relative path write: TypeError: The shortcut link path must be absolute\n"
+      "relative path read: TypeError: The shortcut link path must be absolute\n"
+      "read a file that is none: Error: Failed to read shortcut link\n"
+      "read a missing file: Error: Failed to read shortcut link\n"
+      "openPath a number: TypeError: Argument 1 has the wrong type: expected a path string without "
+      "NUL characters, got a number\n"
+      "openExternal nothing: TypeError: Not enough arguments were given\n"
+      "relative link written nowhere: true\n");
+}
+
+// A secret sealed in one run opens in the next, under the user's key beside the local state; once
+// that key is gone a new one is made and the old secret no longer opens. Bad input and use
+// before ready throw the module's errors.
+TEST_F(DesktopTest, SecretsSurviveARestartAndFailUnderAnotherKey) {
+  const std::string sealed = home() + "/sealed";
+  const auto run = [&](const char* mode) {
+    return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append("secrets").value(),
+                                   mode, sealed});
+  };
+  const ProcessResult seal = run("seal");
+  ASSERT_EQ(seal.exit_code, 0) << Describe(seal);
+  EXPECT_EQ(seal.out,
+            "before ready: false Error: Secret storage cannot be used before app ready\n"
+            "available: true\n"
+            "sealed: prefix v10 plaintext inside false two seals differ true\n"
+            "a string: Error: The ciphertext to decrypt must be a Buffer (or a typed array)\n"
+            "no argument: TypeError: Not enough arguments were given\n"
+            "0 bytes: Error: The ciphertext could not be decrypted: it does not begin with a known "
+            "version prefix, so encryptString did not make this\n"
+            "1 bytes: Error: The ciphertext could not be decrypted: it does not begin with a known "
+            "version prefix, so encryptString did not make this\n"
+            "2 bytes: Error: The ciphertext could not be decrypted: it does not begin with a known "
+            "version prefix, so encryptString did not make this\n"
+            "another prefix: Error: The ciphertext could not be decrypted: it does not begin with "
+            "a known version prefix, so encryptString did not make this\n"
+            "a changed text: Error: The ciphertext could not be decrypted: it was changed or "
+            "another key made it\n"
+            "the prefix and junk: Error: The ciphertext could not be decrypted: it was changed or "
+            "another key made it\n"
+            "encrypt a number: TypeError: Argument 1 has the wrong type: expected a string, got a "
+            "number\n"
+            "plain text switch: no error: undefined\n");
+  const ProcessResult open = run("open");
+  ASSERT_EQ(open.exit_code, 0) << Describe(open);
+  EXPECT_EQ(open.out,
+            "before ready: false Error: Secret storage cannot be used before app ready\n"
+            "available: true\n"
+            "opened: no error: \"the secret ☃\"\n");
+
+  size_t keys = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home())) {
+    if (entry.path().filename() == "encryption-key" && std::filesystem::remove(entry.path()))
+      ++keys;
+  }
+  ASSERT_EQ(keys, 1u);
+  const ProcessResult other_key = run("open");
+  ASSERT_EQ(other_key.exit_code, 0) << Describe(other_key);
+  EXPECT_NE(other_key.out.find("opened: Error: The ciphertext could not be decrypted: it was "
+                               "changed or another key made it\n"),
+            std::string::npos)
+      << other_key.out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #ifndef WINSYS_WIN_TYPES_H_
 #define WINSYS_WIN_TYPES_H_
 
+#include <array>
 #include <cstdint>
 
 namespace winsys {
@@ -16,6 +17,8 @@ using ULONG_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
 using DWORD_PTR = uintptr_t;
+// A class or interface identifier, its 16 bytes in the order its text gives them.
+using GUID = std::array<uint8_t, 16>;
 
 }  // namespace winsys
 

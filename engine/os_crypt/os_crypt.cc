@@ -195,14 +195,19 @@ bool Seal(const std::string& key, std::string_view plaintext, std::string* seale
   return true;
 }
 
+// Texts sealed under the current or the legacy prefix open: the prefix they carry is the one
+// they authenticate.
 bool Open(const std::string& key, std::string_view sealed, std::string* plaintext) {
+  static_assert(kLegacyEncryptionVersionPrefix.size() == kEncryptionVersionPrefix.size());
   if (sealed.size() < kEncryptionVersionPrefix.size() + kNonceSize + kTagSize ||
-      !sealed.starts_with(kEncryptionVersionPrefix)) {
+      !(sealed.starts_with(kEncryptionVersionPrefix) ||
+        sealed.starts_with(kLegacyEncryptionVersionPrefix))) {
     return false;
   }
-  const unsigned char* nonce = Bytes(sealed) + kEncryptionVersionPrefix.size();
+  const std::string_view prefix = sealed.substr(0, kEncryptionVersionPrefix.size());
+  const unsigned char* nonce = Bytes(sealed) + prefix.size();
   const unsigned char* body = nonce + kNonceSize;
-  const size_t body_size = sealed.size() - kEncryptionVersionPrefix.size() - kNonceSize - kTagSize;
+  const size_t body_size = sealed.size() - prefix.size() - kNonceSize - kTagSize;
   std::string out(body_size, '\0');
   std::string tag(sealed.substr(sealed.size() - kTagSize));
   CipherContext context(EVP_CIPHER_CTX_new());
@@ -211,8 +216,7 @@ bool Open(const std::string& key, std::string_view sealed, std::string* plaintex
   const bool opened =
       context &&
       EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), nonce) == 1 &&
-      EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(kEncryptionVersionPrefix),
-                        kEncryptionVersionPrefix.size()) == 1 &&
+      EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(prefix), prefix.size()) == 1 &&
       EVP_DecryptUpdate(context.get(), Bytes(out), &length, body, static_cast<int>(body_size)) ==
           1 &&
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, Bytes(tag)) == 1 &&
@@ -251,6 +255,21 @@ bool OSCrypt::SetRawEncryptionKey(std::string key) {
   ForgetKey(&state.key);
   state.key = std::move(key);
   return true;
+}
+
+// static
+bool OSCrypt::MakeKeyAvailable() {
+  std::string key = KeyCopy(/*make=*/true);
+  const bool available = !key.empty();
+  ForgetKey(&key);
+  return available;
+}
+
+// static
+bool OSCrypt::HasKnownVersionPrefix(std::string_view ciphertext) {
+  return ciphertext.starts_with(kEncryptionVersionPrefix) ||
+         ciphertext.starts_with(kNextEncryptionVersionPrefix) ||
+         ciphertext.starts_with(kLegacyEncryptionVersionPrefix);
 }
 
 // static

@@ -6,7 +6,10 @@
 //
 // A ciphertext is kEncryptionVersionPrefix, a random 12-byte nonce, the AES-256-GCM ciphertext
 // and its 16-byte tag; the prefix is authenticated with the rest, so that a later layout can tell
-// its texts from these.
+// its texts from these. The cookie store and the script's secret storage share this one layout.
+// Texts written before the prefix was settled carry kLegacyEncryptionVersionPrefix in the same
+// layout; they still decrypt (their prefix is the one they authenticate), and new texts always
+// get kEncryptionVersionPrefix.
 //
 // Key file: a file of another size or kind is kept aside as "<name>.bad" (logged, never read
 // out) when a new key is needed, since what it encrypted cannot be read anyway. Two processes
@@ -30,7 +33,11 @@
 namespace os_crypt {
 
 inline constexpr size_t kEncryptionKeySize = 32;
-inline constexpr std::string_view kEncryptionVersionPrefix = "bx1";
+inline constexpr std::string_view kEncryptionVersionPrefix = "v10";
+inline constexpr std::string_view kLegacyEncryptionVersionPrefix = "bx1";
+// Reserved for the texts of a later key in this layout: recognised as this layout's, never opened
+// by this key.
+inline constexpr std::string_view kNextEncryptionVersionPrefix = "v11";
 
 class OSCrypt {
  public:
@@ -47,6 +54,11 @@ class OSCrypt {
   static bool SetRawEncryptionKey(std::string key);
   // Whether a key is at hand: handed over, or in the file that Init named. Never makes one.
   static bool IsEncryptionAvailable();
+  // Reads the key, or makes it when there is none yet; whether one is at hand afterwards.
+  static bool MakeKeyAvailable();
+  // Whether `ciphertext` begins with a prefix of this layout, the reserved one included (it may
+  // still not decrypt).
+  static bool HasKnownVersionPrefix(std::string_view ciphertext);
 
   // False (and `ciphertext` untouched) when no key can be had.
   static bool EncryptString(std::string_view plaintext, std::string* ciphertext);

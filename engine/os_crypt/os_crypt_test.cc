@@ -1,6 +1,8 @@
 #include "engine/os_crypt/os_crypt.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <string>
 
@@ -142,6 +144,49 @@ TEST_F(OSCryptTest, AHandedOverKeyOpensWhatTheFileKeySealed) {
   std::string opened;
   ASSERT_TRUE(OSCrypt::DecryptString(sealed, &opened));
   EXPECT_EQ(opened, "secret");
+}
+
+// A text in the layout as it was written before the prefix was settled: the legacy prefix, a
+// nonce, the AES-256-GCM body and tag, with the prefix authenticated.
+std::string SealWithLegacyPrefix(const std::string& key, std::string_view plaintext) {
+  std::string sealed(kLegacyEncryptionVersionPrefix);
+  unsigned char nonce[12];
+  RAND_bytes(nonce, sizeof(nonce));
+  sealed.append(reinterpret_cast<const char*>(nonce), sizeof(nonce));
+  std::string body(plaintext.size(), '\0');
+  unsigned char tag[16];
+  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+  int length = 0;
+  EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr,
+                     reinterpret_cast<const unsigned char*>(key.data()), nonce);
+  EVP_EncryptUpdate(context, nullptr, &length,
+                    reinterpret_cast<const unsigned char*>(kLegacyEncryptionVersionPrefix.data()),
+                    kLegacyEncryptionVersionPrefix.size());
+  EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(body.data()), &length,
+                    reinterpret_cast<const unsigned char*>(plaintext.data()),
+                    static_cast<int>(plaintext.size()));
+  EVP_EncryptFinal_ex(context, nullptr, &length);
+  EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, sizeof(tag), tag);
+  EVP_CIPHER_CTX_free(context);
+  return sealed + body + std::string(reinterpret_cast<const char*>(tag), sizeof(tag));
+}
+
+// Texts written under the legacy prefix still open with their key; one relabelled with the new
+// prefix does not, since the prefix is authenticated. New texts carry the new prefix.
+TEST_F(OSCryptTest, TextsOfTheLegacyPrefixStillOpen) {
+  EXPECT_TRUE(Encrypt("new").starts_with(kEncryptionVersionPrefix));
+  const std::string legacy = SealWithLegacyPrefix(OSCrypt::GetRawEncryptionKey(), "old cookie");
+  EXPECT_TRUE(OSCrypt::HasKnownVersionPrefix(legacy));
+  std::string opened;
+  ASSERT_TRUE(OSCrypt::DecryptString(legacy, &opened));
+  EXPECT_EQ(opened, "old cookie");
+  std::string relabelled = legacy;
+  relabelled.replace(0, kEncryptionVersionPrefix.size(), kEncryptionVersionPrefix);
+  EXPECT_FALSE(OSCrypt::DecryptString(relabelled, &opened));
+  EXPECT_FALSE(OSCrypt::HasKnownVersionPrefix("v12" + legacy.substr(3)));
+  const std::string next = std::string(kNextEncryptionVersionPrefix) + legacy.substr(3);
+  EXPECT_TRUE(OSCrypt::HasKnownVersionPrefix(next));
+  EXPECT_FALSE(OSCrypt::DecryptString(next, &opened));
 }
 
 }  // namespace

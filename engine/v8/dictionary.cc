@@ -24,6 +24,13 @@ bool Dictionary::GetValue(std::string_view key, v8::Local<v8::Value>* out) const
   return object_->Get(isolate_->GetCurrentContext(), name).ToLocal(out);
 }
 
+bool Dictionary::Has(std::string_view key) const {
+  if (object_.IsEmpty())
+    return false;
+  v8::Local<v8::String> name = StringToV8(isolate_, key);
+  return !name.IsEmpty() && object_->Has(isolate_->GetCurrentContext(), name).FromMaybe(false);
+}
+
 bool Dictionary::SetValue(std::string_view key, v8::Local<v8::Value> value) {
   if (object_.IsEmpty())
     return false;

@@ -18,6 +18,7 @@
 
 #include <v8.h>
 
+#include <optional>
 #include <string_view>
 
 #include "engine/v8/converter.h"
@@ -42,6 +43,20 @@ class Dictionary {
     if (!GetValue(key, &value))
       return false;
     return ConvertFromV8(isolate_, value, out);
+  }
+
+  // Whether the object has `key`, its own or inherited (a proxy's trap may throw: false, with the
+  // exception pending).
+  bool Has(std::string_view key) const;
+
+  // The value under `key` converted: nothing when the object lacks the key, or when its value
+  // does not convert. A presence test, then a read, then the conversion.
+  template <typename T>
+  std::optional<T> GetIfPresent(std::string_view key) const {
+    T value;
+    if (!Has(key) || !Get(key, &value))
+      return std::nullopt;
+    return value;
   }
 
   template <typename T>

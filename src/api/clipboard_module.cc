@@ -118,40 +118,24 @@ void WriteFormatBuffer(v8_helpers::Arguments* args,
   writer.WriteRawData(name.value, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-// A value under `key` that converts; nothing for an absent key or one that does not convert.
-template <typename T>
-std::optional<T> ReadOption(v8_helpers::Dictionary& data, std::string_view key) {
-  v8::Isolate* isolate = data.isolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  if (!data.GetHandle()->Has(context, v8_helpers::StringToV8(isolate, key)).FromMaybe(false))
-    return std::nullopt;
-  T value;
-  if (!data.Get(key, &value))
-    return std::nullopt;
-  return value;
-}
-
 void WriteAll(v8::Local<v8::Object> object, v8_helpers::Arguments* args) {
   v8_helpers::Dictionary data(args->isolate(), object);
   ui::ScopedClipboardWriter writer(ClipboardBufferFromArguments(args));
-  if (std::optional<std::u16string> text = ReadOption<std::u16string>(data, kClipboardTextKey)) {
+  if (std::optional<std::u16string> text = data.GetIfPresent<std::u16string>(kClipboardTextKey)) {
     writer.WriteText(*text);
     if (std::optional<std::u16string> title =
-            ReadOption<std::u16string>(data, kClipboardBookmarkKey)) {
+            data.GetIfPresent<std::u16string>(kClipboardBookmarkKey)) {
       writer.WriteBookmark(*title, base::UTF16ToUTF8(*text));
     }
   }
-  if (std::optional<std::string> rtf = ReadOption<std::string>(data, kClipboardRtfKey))
+  if (std::optional<std::string> rtf = data.GetIfPresent<std::string>(kClipboardRtfKey))
     writer.WriteRtf(*rtf);
-  if (std::optional<std::u16string> html = ReadOption<std::u16string>(data, kClipboardHtmlKey))
+  if (std::optional<std::u16string> html = data.GetIfPresent<std::u16string>(kClipboardHtmlKey))
     writer.WriteHtml(*html, "");
-  if (data.GetHandle()
-          ->Has(data.isolate()->GetCurrentContext(),
-                v8_helpers::StringToV8(data.isolate(), kClipboardImageKey))
-          .FromMaybe(false)) {
-    v8::Local<v8::Value> value;
+  if (std::optional<v8::Local<v8::Value>> image =
+          data.GetIfPresent<v8::Local<v8::Value>>(kClipboardImageKey)) {
     gfx::Bitmap bitmap;
-    if (data.Get(kClipboardImageKey, &value) && ScriptToBitmap(data.isolate(), value, &bitmap))
+    if (ScriptToBitmap(data.isolate(), *image, &bitmap))
       writer.WriteImage(bitmap);
   }
 }

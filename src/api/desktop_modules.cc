@@ -3,12 +3,14 @@
 #include "src/api/clipboard_module.h"
 #include "src/api/global_shortcut_object.h"
 #include "src/api/power_events_object.h"
+#include "src/api/secret_storage_module.h"
 
 namespace brindlex {
 
 void RegisterDesktopModules() {
   RegisterPowerEventsModule();
   RegisterGlobalShortcutModule();
+  RegisterSecretStorageModule();
 }
 
 void RegisterCommonDesktopModules() {

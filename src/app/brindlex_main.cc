@@ -54,6 +54,7 @@
 #include "src/platform_win/protocol_clients.h"
 #include "src/platform_win/recent_documents.h"
 #include "src/platform_win/relauncher.h"
+#include "src/platform_win/shell_module.h"
 #include "src/platform_win/testing/desktop_testing.h"
 #include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
   brindlex::RegisterEnvironmentModule();
   brindlex::RegisterNetworkUtilitiesModule();
   brindlex::RegisterCommonDesktopModules();
+  brindlex::RegisterShellModule();
   brindlex::ApplicationPlatform platform;
   platform.preferred_languages = &brindlex::GetPreferredLanguages;
   platform.set_app_user_model_id = &brindlex::SetApplicationUserModelId;

@@ -64,8 +64,6 @@ inline constexpr UINT WM_MBUTTONDBLCLK = 0x209;
 inline constexpr int32_t kFirstIconLeft = 1800;
 inline constexpr int32_t kIconTop = 1050;
 
-using GUID = std::array<uint8_t, 16>;
-
 struct NOTIFYICONDATAW {
   DWORD cbSize = 0;
   HWND hWnd = nullptr;

@@ -8,9 +8,13 @@
 //   characters. GetPath: E_FAIL for a link whose path was never set (the shell cannot resolve
 //   it), else S_OK. The other getters: S_OK and the text (empty when unset).
 // - The link's property store: SetValue and GetValue of PKEY_Title, PKEY_Link_Arguments (the
-//   same text as SetArguments/GetArguments) and PKEY_AppUserModel_IsDestListSeparator; GetValue of
-//   an unset key gives VT_EMPTY; other keys: E_INVALIDARG. Commit: S_OK (the link keeps values
-//   from the moment they are set).
+//   same text as SetArguments/GetArguments), PKEY_AppUserModel_IsDestListSeparator,
+//   PKEY_AppUserModel_ID (VT_LPWSTR) and PKEY_AppUserModel_ToastActivatorCLSID (VT_CLSID);
+//   GetValue of an unset key gives VT_EMPTY; a value of another type: E_INVALIDARG. Commit: S_OK
+//   (the link keeps values from the moment they are set).
+// - Save and Load keep a link in a file of the model's own layout, a small JSON object (the
+//   system's binary layout is not modelled): what matters is that the file outlives the process
+//   and reads back as it was written.
 //
 // Ownership: links and items are shared; a collection holds references on its objects.
 // Threading: any thread; one object is used by one thread at a time.
@@ -25,6 +29,7 @@
 
 #include "winsys/com/hresult.h"
 #include "winsys/shell/shell_item.h"
+#include "winsys/win_types.h"
 
 namespace winsys {
 
@@ -34,19 +39,30 @@ using VARTYPE = uint16_t;
 inline constexpr VARTYPE VT_EMPTY = 0;
 inline constexpr VARTYPE VT_BOOL = 11;
 inline constexpr VARTYPE VT_LPWSTR = 31;
+inline constexpr VARTYPE VT_CLSID = 72;
 
 struct PROPVARIANT {
   VARTYPE vt = VT_EMPTY;
   bool boolVal = false;
   std::u16string pwszVal;
+  GUID puuid = {};
 };
 
 // The properties a link's store keeps.
-enum class PROPERTYKEY { PKEY_Title, PKEY_Link_Arguments, PKEY_AppUserModel_IsDestListSeparator };
+enum class PROPERTYKEY {
+  PKEY_Title,
+  PKEY_Link_Arguments,
+  PKEY_AppUserModel_IsDestListSeparator,
+  PKEY_AppUserModel_ID,
+  PKEY_AppUserModel_ToastActivatorCLSID,
+};
 inline constexpr PROPERTYKEY PKEY_Title = PROPERTYKEY::PKEY_Title;
 inline constexpr PROPERTYKEY PKEY_Link_Arguments = PROPERTYKEY::PKEY_Link_Arguments;
 inline constexpr PROPERTYKEY PKEY_AppUserModel_IsDestListSeparator =
     PROPERTYKEY::PKEY_AppUserModel_IsDestListSeparator;
+inline constexpr PROPERTYKEY PKEY_AppUserModel_ID = PROPERTYKEY::PKEY_AppUserModel_ID;
+inline constexpr PROPERTYKEY PKEY_AppUserModel_ToastActivatorCLSID =
+    PROPERTYKEY::PKEY_AppUserModel_ToastActivatorCLSID;
 
 class ShellLink {
  public:
@@ -70,6 +86,12 @@ class ShellLink {
   HRESULT GetValue(PROPERTYKEY key, PROPVARIANT* value) const;
   HRESULT Commit();
 
+  // The link's IPersistFile: the link as a file at `path` (written whole, in place of any file
+  // there) and back. Save: E_FAIL when the file cannot be written. Load: E_FAIL for a file that
+  // is missing, too large or not a link; the link is then unchanged.
+  HRESULT Save(std::u16string_view path) const;
+  HRESULT Load(std::u16string_view path);
+
  private:
   bool has_path_ = false;
   std::u16string path_;
@@ -80,6 +102,8 @@ class ShellLink {
   int icon_index_ = 0;
   PROPVARIANT title_;
   PROPVARIANT separator_;
+  PROPVARIANT app_user_model_id_;
+  PROPVARIANT toast_activator_;
 };
 
 HRESULT CreateShellLink(std::shared_ptr<ShellLink>* link);

@@ -3,6 +3,7 @@
 #include "src/api/testing/clipboard_testing.h"
 #include "src/platform_win/testing/injected_hot_keys.h"
 #include "src/platform_win/testing/injected_power_events.h"
+#include "src/platform_win/testing/recorded_shell_actions.h"
 
 namespace brindlex::testing {
 
@@ -10,6 +11,7 @@ void InstallDesktopTestingIfAsked() {
   InstallInjectedPowerEventsIfAsked();
   InstallClipboardTestingIfAsked();
   InstallInjectedHotKeysIfAsked();
+  InstallRecordedShellActionsIfAsked();
 }
 
 }  // namespace brindlex::testing
