@@ -29,13 +29,15 @@ constexpr char kClipboardTesting[] = "--clipboard-testing";
 constexpr char kInjectedHotKeys[] = "--injected-hot-keys-for-testing";
 // src/platform_win/testing/recorded_shell_actions.h: the shell records instead of starting helpers.
 constexpr char kRecordedShellActions[] = "--recorded-shell-actions-for-testing";
+// src/api/testing/theme_testing.h: what the system prefers for its colours.
+constexpr char kThemeTesting[] = "--system-theme-for-testing";
 
 class DesktopTest : public blackbox::AppTest {
  protected:
   ProcessResult Run(std::string_view app) {
     return RunInHome(kExecutable, {"brindlex", kScriptAnsweredDialogs, kInjectedWindowMessages,
                                    kClipboardTesting, kInjectedHotKeys, kRecordedShellActions,
-                                   base::FilePath(kAppsDir).Append(app).value()});
+                                   kThemeTesting, base::FilePath(kAppsDir).Append(app).value()});
   }
 };
 
@@ -410,6 +412,39 @@ TEST_F(DesktopTest, SecretsSurviveARestartAndFailUnderAnotherKey) {
                                "changed or another key made it\n"),
             std::string::npos)
       << other_key.out;
+}
+
+// The theme follows the system until the application overrides it; the updated event comes after
+// a change of an answer, from a task, and not for a source that changes nothing; only the three
+// source texts are taken.
+TEST_F(DesktopTest, NativeThemeFollowsTheSystemOrTheOverride) {
+  const ProcessResult result = Run("theme");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "at first: dark false source system contrast false inverted false transparency false\n"
+            "system goes dark: dark true source system contrast false inverted false transparency "
+            "false; updates 0 during, 1 after\n"
+            "source dark on a dark system: dark true source dark contrast false inverted false "
+            "transparency false; updates 0 during, 0 after\n"
+            "source light: dark false source light contrast false inverted false transparency "
+            "false; updates 0 during, 1 after\n"
+            "system goes light under light: dark false source light contrast false inverted false "
+            "transparency false; updates 0 during, 0 after\n"
+            "source system: dark false source system contrast false inverted false transparency "
+            "false; updates 0 during, 0 after\n"
+            "contrast, inverted: dark false source system contrast true inverted true transparency "
+            "false; updates 0 during, 1 after\n"
+            "less transparency: dark false source system contrast true inverted true transparency "
+            "true; updates 0 during, 1 after\n"
+            "source \"Dark\": TypeError: Argument 1 has the wrong type: expected \"system\", "
+            "\"dark\" or \"light\", got a string\n"
+            "source \"light \": TypeError: Argument 1 has the wrong type: expected \"system\", "
+            "\"dark\" or \"light\", got a string\n"
+            "source 1: TypeError: Argument 1 has the wrong type: expected \"system\", \"dark\" or "
+            "\"light\", got a number\n"
+            "source null: TypeError: Argument 1 has the wrong type: expected \"system\", \"dark\" "
+            "or \"light\", got null\n"
+            "read-only stays: false source system\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "src/api/clipboard_module.h"
 #include "src/api/global_shortcut_object.h"
+#include "src/api/native_theme_object.h"
 #include "src/api/power_events_object.h"
 #include "src/api/secret_storage_module.h"
 
@@ -11,6 +12,7 @@ void RegisterDesktopModules() {
   RegisterPowerEventsModule();
   RegisterGlobalShortcutModule();
   RegisterSecretStorageModule();
+  RegisterNativeThemeModule();
 }
 
 void RegisterCommonDesktopModules() {

@@ -1,6 +1,7 @@
 #include "src/platform_win/testing/desktop_testing.h"
 
 #include "src/api/testing/clipboard_testing.h"
+#include "src/api/testing/theme_testing.h"
 #include "src/platform_win/testing/injected_hot_keys.h"
 #include "src/platform_win/testing/injected_power_events.h"
 #include "src/platform_win/testing/recorded_shell_actions.h"
@@ -12,6 +13,7 @@ void InstallDesktopTestingIfAsked() {
   InstallClipboardTestingIfAsked();
   InstallInjectedHotKeysIfAsked();
   InstallRecordedShellActionsIfAsked();
+  InstallThemeTestingIfAsked();
 }
 
 }  // namespace brindlex::testing
