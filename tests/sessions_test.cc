@@ -203,8 +203,10 @@ TEST_F(SessionTest, DownloadsPauseResumeCancelAndStayWhereTheUserChose) {
 
 // A session's own proxy is real: its download of a host that does not exist goes to the loopback
 // proxy, which answers it, while the default session keeps its own answer; a bypass rule loads
-// directly; a mode that is no mode rejects. Host lookups answer the resolver's addresses, reject
-// a host without any with the network error, and refuse a text that is no host.
+// directly; a mode that is no mode rejects. Emulated offline, its download fails without reaching
+// the proxy; an emulated latency holds the request back; disabled, it loads again. Host lookups
+// answer the resolver's addresses, reject a host without any with the network error, and refuse a
+// text that is no host.
 TEST_F(SessionTest, ASessionsProxyCarriesItsLoadsAndItsHostLookupsAnswer) {
   const ProcessResult result = Run("network");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -213,6 +215,10 @@ TEST_F(SessionTest, ASessionsProxyCarriesItsLoadsAndItsHostLookupsAnswer) {
             "resolved: true; the default session's differs true\n"
             "download: completed holds \"through the proxy\" proxy asked "
             "[\"http://downloads.example/file.txt\"]\n"
+            "offline: interrupted, the proxy was asked 1 time(s)\n"
+            "latency: completed after 300 ms true\n"
+            "emulation off: completed\n"
+            "emulation of no options: TypeError\n"
             "bypassed: DIRECT\n"
             "no such mode: rejected " +
                 std::string(kProxyModeError) +

@@ -38,6 +38,7 @@ struct NetworkURLLoaderFactory::SharedState {
   std::vector<net::AllowedCertificate> allowed_certificates;
   // The client certificate chosen for each "host:port", for the rest of the factory's life.
   std::map<std::string, net::ClientCertificateChoice> client_certificates;
+  NetworkURLLoaderFactory::EmulatedConditions emulated;
 };
 
 namespace {
@@ -199,6 +200,19 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     // A load stopped while it waited for an answer goes no further.
     if (request_.canceler && request_.canceler->IsCancelled())
       return Finish(URLLoaderFailure(net::ERR_ABORTED));
+    if (state_->emulated.offline)
+      return Finish(URLLoaderFailure(net::ERR_INTERNET_DISCONNECTED));
+    if (state_->emulated.latency.is_positive() && !waited_latency_) {
+      waited_latency_ = true;
+      runner_->PostDelayedTask(
+          FROM_HERE,
+          base::BindOnce([](std::shared_ptr<NetworkLoad> load) { load->Start(); },
+                         shared_from_this()),
+          state_->emulated.latency);
+      return;
+    }
+    // Each request of the load (a redirect's, an authenticated retry) waits again.
+    waited_latency_ = false;
     net::HttpRequestInfo transaction;
     transaction.url = request_.url;
     transaction.method = request_.method;
@@ -508,6 +522,8 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   bool login_unasked_ = false;
   std::optional<net::HttpAuthAnswer> server_auth_;
   std::optional<net::HttpAuthAnswer> proxy_auth_;
+  // The emulated latency of the request about to go has passed.
+  bool waited_latency_ = false;
 };
 
 // One web socket from its first handshake to its answer, asking about a certificate on the way
@@ -673,6 +689,10 @@ void NetworkURLLoaderFactory::ConnectWebSocket(net::WebSocketHandshakeRequest re
 }  // namespace content
 
 namespace content {
+
+void NetworkURLLoaderFactory::SetEmulatedConditions(EmulatedConditions conditions) {
+  state_->emulated = conditions;
+}
 
 void NetworkURLLoaderFactory::SetProxyConfig(net::ProxyConfig config) {
   state_->params.proxy_config = std::move(config);

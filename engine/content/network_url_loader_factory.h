@@ -66,6 +66,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/base/time.h"
 #include "engine/content/url_loader_factory.h"
 #include "engine/ipc/receiver.h"
 #include "engine/net/cert_verifier.h"
@@ -117,6 +118,14 @@ class NetworkURLLoaderFactory : public URLLoaderFactory {
   // Loads that start from now on follow `config`; those under way keep their route.
   void SetProxyConfig(net::ProxyConfig config);
   const net::ProxyConfig& proxy_config() const;
+
+  // The network as an emulation makes it look to loads that start from now on: none gets out
+  // while it is offline, and each request waits `latency` before it goes.
+  struct EmulatedConditions {
+    bool offline = false;
+    base::TimeDelta latency;
+  };
+  void SetEmulatedConditions(EmulatedConditions conditions);
 
   // What TLS connections made from now on follow.
   const net::TlsConfig& tls_config() const;

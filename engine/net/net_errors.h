@@ -26,6 +26,8 @@ enum Error : int {
   ERR_CONNECTION_RESET = -101,
   ERR_CONNECTION_REFUSED = -102,
   ERR_NAME_NOT_RESOLVED = -105,
+  // The network is off (a session's network emulation says so).
+  ERR_INTERNET_DISCONNECTED = -106,
   ERR_SSL_PROTOCOL_ERROR = -107,
   // The server asked for a client certificate and none has been chosen for it yet.
   ERR_SSL_CLIENT_AUTH_CERT_NEEDED = -110,

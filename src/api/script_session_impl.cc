@@ -206,6 +206,8 @@ void ScriptSessionImpl::BuildClassTemplate(v8::Isolate* isolate,
       .SetMethod(kSetProxyMethod, &ScriptSessionImpl::SetProxy)
       .SetMethod(kForceReloadProxyConfigMethod, &ScriptSessionImpl::ForceReloadProxyConfig)
       .SetMethod(kSetDownloadPathMethod, &ScriptSessionImpl::SetDownloadPath)
+      .SetMethod(kEnableNetworkEmulationMethod, &ScriptSessionImpl::EnableNetworkEmulation)
+      .SetMethod(kDisableNetworkEmulationMethod, &ScriptSessionImpl::DisableNetworkEmulation)
       .SetMethod(kIsPersistentMethod, &ScriptSessionImpl::IsPersistent)
       .SetMethod(kSetUserAgentMethod, &ScriptSessionImpl::SetUserAgent)
       .SetMethod(kGetUserAgentMethod, &ScriptSessionImpl::GetUserAgent)
@@ -328,6 +330,15 @@ v8::Local<v8::Value> ScriptSessionImpl::ForceReloadProxyConfig(v8::Isolate* isol
 v8::Local<v8::Value> ScriptSessionImpl::ResolveHost(v8_helpers::Arguments* arguments,
                                                     const std::string& host) {
   return SessionResolveHost(arguments, host);
+}
+
+void ScriptSessionImpl::EnableNetworkEmulation(v8::Isolate* isolate,
+                                               v8::Local<v8::Object> options) {
+  SessionEnableNetworkEmulation(session_, isolate, options);
+}
+
+void ScriptSessionImpl::DisableNetworkEmulation() {
+  SessionDisableNetworkEmulation(session_);
 }
 
 void ScriptSessionImpl::DownloadUrl(v8_helpers::Arguments* arguments, const std::string& url) {

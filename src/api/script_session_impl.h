@@ -90,6 +90,8 @@ class ScriptSessionImpl : public ScriptSession, private content::DownloadManager
   v8::Local<v8::Value> ResolveProxy(v8::Isolate* isolate, const std::string& url);
   v8::Local<v8::Value> ForceReloadProxyConfig(v8::Isolate* isolate);
   v8::Local<v8::Value> ResolveHost(v8_helpers::Arguments* arguments, const std::string& host);
+  void EnableNetworkEmulation(v8::Isolate* isolate, v8::Local<v8::Object> options);
+  void DisableNetworkEmulation();
   // (url[, {headers}]) Starts a download in the session.
   void DownloadUrl(v8_helpers::Arguments* arguments, const std::string& url);
   // (options) Makes an interrupted download from what an application kept of one, announced in

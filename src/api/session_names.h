@@ -50,6 +50,13 @@ inline constexpr std::string_view kNoSessionNetworkContextError =
 inline constexpr std::string_view kResolveHostError =
     "host must be a host name or an address, without spaces, slashes or NUL";
 
+// The session's network emulation and its options.
+inline constexpr std::string_view kEnableNetworkEmulationMethod = "enableNetworkEmulation";
+inline constexpr std::string_view kDisableNetworkEmulationMethod = "disableNetworkEmulation";
+inline constexpr std::string_view kEmulationOfflineKey = "offline";
+inline constexpr std::string_view kEmulationLatencyKey = "latency";
+static_assert(kEmulationOfflineKey.size() == 7 && kEmulationLatencyKey.size() == 7);
+
 // The session's download members and event: emitted with the download item and its page's
 // contents (null for none); preventing it cancels the download.
 inline constexpr std::string_view kWillDownloadEvent = "will-download";

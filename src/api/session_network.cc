@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -144,6 +146,29 @@ v8::Local<v8::Value> SessionForceReloadProxyConfig(SessionContext* session, v8::
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(&ScriptPromise::ResolveEmptyOnMainThread, std::move(promise)));
   return handle;
+}
+
+void SessionEnableNetworkEmulation(SessionContext* session,
+                                   v8::Isolate* isolate,
+                                   v8::Local<v8::Object> options) {
+  const ScriptDictionary dictionary(isolate, options);
+  content::NetworkURLLoaderFactory::EmulatedConditions conditions;
+  dictionary.Get(kEmulationOfflineKey, &conditions.offline);
+  double latency_ms = 0;
+  if (dictionary.Get(kEmulationLatencyKey, &latency_ms) && std::isfinite(latency_ms) &&
+      latency_ms > 0) {
+    // A latency past what a time span holds waits as long as one can.
+    constexpr double kLongestMs = static_cast<double>(std::numeric_limits<int64_t>::max() / 1000);
+    conditions.latency = base::TimeDelta::FromMicroseconds(
+        static_cast<int64_t>(std::min(latency_ms, kLongestMs) * 1000));
+  }
+  if (content::NetworkURLLoaderFactory* network = NetworkContextOf(session))
+    network->SetEmulatedConditions(conditions);
+}
+
+void SessionDisableNetworkEmulation(SessionContext* session) {
+  if (content::NetworkURLLoaderFactory* network = NetworkContextOf(session))
+    network->SetEmulatedConditions({});
 }
 
 v8::Local<v8::Value> SessionResolveHost(v8_helpers::Arguments* arguments, const std::string& host) {

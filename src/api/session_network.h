@@ -1,5 +1,6 @@
 // A session's network members that reach its own network context: the proxy its loads go through
-// (setProxy, resolveProxy, forceReloadProxyConfig) and the addresses of a host (resolveHost),
+// (setProxy, resolveProxy, forceReloadProxyConfig), the network conditions it emulates
+// (enableNetworkEmulation, disableNetworkEmulation) and the addresses of a host (resolveHost),
 // as docs/api/sessions.md lists them. Every one answers a promise; only a bad argument throws.
 //
 //   await session.setProxy({proxyRules: 'http=proxy.internal:3128', proxyBypassRules: '<local>'});
@@ -30,6 +31,15 @@ v8::Local<v8::Value> SessionResolveProxy(SessionContext* session,
                                          const std::string& url);
 // () Settled once the session's proxy is read again (the system's settings as they are now).
 v8::Local<v8::Value> SessionForceReloadProxyConfig(SessionContext* session, v8::Isolate* isolate);
+// ({offline, latency}) The session's loads from now on meet the network the options describe:
+// offline every load fails with net::ERR_INTERNET_DISCONNECTED; `latency` (milliseconds) holds
+// each request back that long. Options that are no object throw (the template method's
+// conversion).
+void SessionEnableNetworkEmulation(SessionContext* session,
+                                   v8::Isolate* isolate,
+                                   v8::Local<v8::Object> options);
+// () The session's network as it is again.
+void SessionDisableNetworkEmulation(SessionContext* session);
 // (host) {endpoints: [{address, family}]} of the host's addresses, or rejected with the network
 // error text (net::ERR_NAME_NOT_RESOLVED). A host that is empty or holds a character no host
 // name has throws a TypeError.

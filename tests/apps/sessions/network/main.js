@@ -1,6 +1,7 @@
 // A session's own proxy and host lookups: a session whose proxy is a loopback server of this app
 // downloads a file of a host that does not exist through it, while the default session's answer
-// stays its own; a bypass rule, a mode that is no mode, a reload; the addresses of localhost, a
+// stays its own, offline the download fails and a latency holds it back; a bypass rule, a mode that
+// is no mode, a reload; the addresses of localhost, a
 // host that does not resolve, and a host text that is none. Prints what it saw, then quits.
 const fs = require('fs');
 const http = require('http');
@@ -35,12 +36,31 @@ app.whenReady().then(async () => {
 
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brindlex-proxied-'));
   const file = path.join(folder, 'file.txt');
-  const downloaded = new Promise((resolve) => work.once('will-download', (event, item) => {
-    item.setSavePath(file);
-    item.once('done', (event, state) => resolve(state));
-  }));
-  work.downloadURL(target);
-  console.log(`download: ${await downloaded} holds "${fs.readFileSync(file, 'utf8')}" proxy asked ${JSON.stringify(asked)}`);
+  // The state the session's download of the target ends in.
+  const download = () => {
+    const done = new Promise((resolve) => work.once('will-download', (event, item) => {
+      item.setSavePath(file);
+      item.once('done', (event, state) => resolve(state));
+    }));
+    work.downloadURL(target);
+    return done;
+  };
+  console.log(`download: ${await download()} holds "${fs.readFileSync(file, 'utf8')}" proxy asked ${JSON.stringify(asked)}`);
+
+  // The emulated network: offline nothing gets out; a latency holds each request back.
+  work.enableNetworkEmulation({ offline: true });
+  console.log(`offline: ${await download()}, the proxy was asked ${asked.length} time(s)`);
+  work.enableNetworkEmulation({ latency: 300 });
+  const started = Date.now();
+  console.log(`latency: ${await download()} after 300 ms ${Date.now() - started >= 300}`);
+  work.disableNetworkEmulation();
+  console.log(`emulation off: ${await download()}`);
+  try {
+    work.enableNetworkEmulation(5);
+    console.log('emulation of no options: accepted');
+  } catch (error) {
+    console.log(`emulation of no options: ${error.name}`);
+  }
   fs.rmSync(folder, { recursive: true, force: true });
 
   await work.setProxy({ proxyRules: `http=127.0.0.1:${port}`, proxyBypassRules: 'downloads.example' });
