@@ -151,6 +151,8 @@ TEST_F(ApplicationTest, MethodsCheckTheirReceiverAndArguments) {
       {"the host resolver before ready", "Error: " + std::string(kHostResolverBeforeReadyError)},
       {"a proxy before ready", std::string(kSetProxyBeforeReadyError)},
       {"a secure-DNS mode of a number", "TypeError: " + std::string(kSecureDnsModeError)},
+      {"a proxy of a number",
+       "TypeError: Argument 1 has the wrong type: expected an object, got a number"},
       {"a proxy of an unknown mode", std::string(kProxyModeError)},
       {"unreadable proxy rules", std::string(kSetProxyErrorPrefix) + "Invalid proxy rule: p:0"},
       {"a proxy of rules", "undefined"},

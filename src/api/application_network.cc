@@ -170,8 +170,9 @@ v8::Local<v8::Value> SetProxy(ApplicationObject* application, v8_helpers::Argume
   base::Value::Dict settings;
   std::string rejection;
   if (!ProxySettingsFromArguments(arguments, &settings, &rejection)) {
+    // The arguments' TypeError is already thrown: the call answers nothing else.
     if (rejection.empty())
-      return v8::Local<v8::Value>();
+      return v8::Undefined(isolate);
     return RejectedPromise(isolate, rejection);
   }
   ProcessNetworkManager* manager = BrowserProcessServices::SystemNetworkManagerGet();

@@ -71,6 +71,7 @@ app.whenReady().then(() => {
   attempt('the system locale after ready', () => app.getSystemLocale());
   attempt('the country', () => app.getLocaleCountryCode());
   attempt('a secure-DNS mode of a number', () => app.configureHostResolver({ secureDnsMode: 1 }));
+  attempt('a proxy of a number', () => app.setProxy(5));
   const settle = (label, promise) => promise.then(
     (value) => console.log(`${label}: ${JSON.stringify(value)}`),
     (error) => console.log(`${label}: ${error.message}`));
