@@ -122,7 +122,7 @@ TEST_F(ContentsTest, FindZoomAudioAndAgent) {
 // gives an image of that colour, and the page counts as captured while the copy runs; characters
 // sent as input events go into the focused input (which hears input), a click reaches the
 // page's listener, and what is no input event throws; focus needs a shown window; the renderer's
-// ids and its memory figures.
+// ids and its memory figures; a heap snapshot that cannot be taken says why.
 TEST_F(ContentsTest, CaptureInputFocusAndMemory) {
   const ProcessResult result = Run("capture_input");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -148,7 +148,11 @@ TEST_F(ContentsTest, CaptureInputFocusAndMemory) {
             "focused in a hidden window: false\n"
             "focused once shown: true\n"
             "process ids: true true true\n"
-            "memory: residentSet,private,shared true true\n")
+            "memory: residentSet,private,shared true true\n"
+            "snapshot into a missing folder: Failed to take heap snapshot: cannot open the file: "
+            "<path>\n"
+            "snapshot of a page never loaded: Failed to take heap snapshot: the page has no main "
+            "frame to ask.\n")
       << Describe(result);
 }
 

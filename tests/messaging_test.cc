@@ -188,7 +188,7 @@ TEST_F(MessagingTest, HeapSnapshotOfAPageIntoAFileOfTheMainProcess) {
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   EXPECT_EQ(result.out,
             "snapshot has nodes true, the marker true\n"
-            "refused: Failed to take heap snapshot\n"
+            "refused: Failed to take heap snapshot: cannot open the file: <path>\n"
             "unanswered: The renderer did not answer the heap snapshot request\n");
 }
 

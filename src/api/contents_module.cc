@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/base/file.h"
 #include "engine/base/file_path.h"
 #include "engine/base/string_util.h"
 #include "engine/base/utf_string_conversions.h"
@@ -123,11 +124,26 @@ v8::Local<v8::Value> GetMainFrame(ContentsObjectImpl* contents, v8::Isolate* iso
   return FrameObject::ToScript(isolate, contents->MainFrame());
 }
 
-// (path): a heap snapshot of the main frame's renderer, written into the file at `path`.
+// (path): a heap snapshot of the main frame's renderer, written into the file at `path`, which is
+// made (or emptied) first; each way it can fail has its own rejection.
 v8::Local<v8::Promise> TakeHeapSnapshot(ContentsObjectImpl* contents,
                                         v8::Isolate* isolate,
                                         const base::FilePath& path) {
-  return FrameTakeHeapSnapshot(isolate, contents->MainFrame(), path);
+  base::File file(path, base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
+  content::FrameHost* frame = contents->MainFrame();
+  std::string refusal;
+  if (!file.IsValid())
+    refusal = std::string(kHeapSnapshotFileError) + path.value();
+  else if (!frame)
+    refusal = kHeapSnapshotNoFrameError;
+  else if (!frame->IsRenderFrameLive())
+    refusal = kHeapSnapshotFrameNotLiveError;
+  if (refusal.empty())
+    return FrameTakeHeapSnapshotIntoFile(isolate, frame, std::move(file));
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  promise.RejectWithMessage(refusal);
+  return handle;
 }
 
 // The save types of savePage() by lower-case name; scripts may write them in any case.

@@ -267,6 +267,16 @@ inline constexpr std::string_view kPortRangeOrderError =
     "'max' must be greater than or equal to 'min'";
 static_assert(kPortRangeMissingError.size() == 33 && kPortRangeBoundsError.size() == 57 &&
               kPortRangeOrderError.size() == 44);
+// takeHeapSnapshot(): the file cannot be made (52 characters, then the path), the page has no
+// main frame (64) or its main frame is not live (58).
+inline constexpr std::string_view kHeapSnapshotFileError =
+    "Failed to take heap snapshot: cannot open the file: ";
+inline constexpr std::string_view kHeapSnapshotNoFrameError =
+    "Failed to take heap snapshot: the page has no main frame to ask.";
+inline constexpr std::string_view kHeapSnapshotFrameNotLiveError =
+    "Failed to take heap snapshot: the main frame is not loaded";
+static_assert(kHeapSnapshotFileError.size() == 52 && kHeapSnapshotNoFrameError.size() == 64 &&
+              kHeapSnapshotFrameNotLiveError.size() == 58);
 // loadURL's postData is not a list of raw data entries.
 inline constexpr std::string_view kPostDataError =
     "postData must be an array of { type: 'rawData', bytes } entries";

@@ -166,10 +166,16 @@ bool FramePostMessage(v8::Isolate* isolate,
 v8::Local<v8::Promise> FrameTakeHeapSnapshot(v8::Isolate* isolate,
                                              content::FrameHost* frame,
                                              const base::FilePath& path) {
+  return FrameTakeHeapSnapshotIntoFile(
+      isolate, frame, base::File(path, base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE));
+}
+
+v8::Local<v8::Promise> FrameTakeHeapSnapshotIntoFile(v8::Isolate* isolate,
+                                                     content::FrameHost* frame,
+                                                     base::File file) {
   auto pending = std::make_unique<PendingSnapshot>(isolate, isolate->GetCurrentContext());
   v8::Local<v8::Promise> promise = pending->GetPromise();
   MainToRendererIpc* sender = GetFrameMessageSender(frame);
-  base::File file(path, base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
   if (!sender || !file.IsValid()) {
     // An invalid file would make the renderer refuse the message and close the frame's channel.
     pending->OnAnswer(false);

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/file.h"
 #include "engine/base/file_path.h"
 #include "src/ipc/main_to_renderer_ipc.h"
 
@@ -65,6 +66,10 @@ bool FramePostMessage(v8::Isolate* isolate,
 v8::Local<v8::Promise> FrameTakeHeapSnapshot(v8::Isolate* isolate,
                                              content::FrameHost* frame,
                                              const base::FilePath& path);
+// The same into `file`, opened for writing by the caller.
+v8::Local<v8::Promise> FrameTakeHeapSnapshotIntoFile(v8::Isolate* isolate,
+                                                     content::FrameHost* frame,
+                                                     base::File file);
 
 }  // namespace brindlex
 

@@ -58,6 +58,17 @@ app.whenReady().then(async () => {
               contents.getOSProcessId() === contents.mainFrame.osProcessId);
   const memory = await contents.getProcessMemoryInfo();
   console.log('memory:', Object.keys(memory).join(','), memory.residentSet > 0, memory.private > 0);
+  // Heap snapshots that cannot be taken say why.
+  const missing = path.join(__dirname, 'no-such-folder', 'page.heapsnapshot');
+  await contents.takeHeapSnapshot(missing).then(
+    () => console.log('snapshot into a missing folder: written'),
+    (error) => console.log('snapshot into a missing folder:',
+                           error.message.replace(missing, '<path>')));
+  const unloaded = new (require('brindlex').webContents.WebContents)({ show: false });
+  await unloaded.takeHeapSnapshot(path.join(require('os').tmpdir(), 'unloaded.heapsnapshot')).then(
+    () => console.log('snapshot of a page never loaded: written'),
+    (error) => console.log('snapshot of a page never loaded:', error.message));
+  unloaded.destroy();
   win.destroy();
   app.quit();
 });

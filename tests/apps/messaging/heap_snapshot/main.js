@@ -17,10 +17,11 @@ app.whenReady().then(() => {
     const text = fs.readFileSync(file, 'utf8');
     const snapshot = JSON.parse(text);
     print(`snapshot has nodes ${snapshot.nodes.length > 0}, the marker ${text.includes('heap-snapshot-marker')}`);
+    const unopenable = path.join(file, 'no', 'such', 'folder');
     try {
-      await contents.takeHeapSnapshot(path.join(file, 'no', 'such', 'folder'));
+      await contents.takeHeapSnapshot(unopenable);
     } catch (e) {
-      print(`refused: ${e.message}`);
+      print(`refused: ${e.message.replace(unopenable, '<path>')}`);
     }
     // Asked for after a long script, which the renderer runs first; it is killed meanwhile.
     const busy = contents.mainFrame.executeJavaScript(
