@@ -18,6 +18,8 @@ constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_PAGE_WINDOW_APPS_DIR;
 // The test module of src/api/testing/page_window_testing.h.
 constexpr char kPageWindowTesting[] = "--page-window-testing";
+// The window testing module of src/platform_win/testing/injected_window_messages.h.
+constexpr char kWindowTesting[] = "--injected-window-messages-for-testing";
 // The dialog testing module of src/platform_win/testing/script_answered_dialogs.h.
 constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing";
 
@@ -115,6 +117,34 @@ TEST_F(PageWindowsTest, AFileInputInAWindowGetsTheChosenFile) {
             "dialogs: open owned true, open owned true\n"
             "without a window: cancelled\n"
             "dialogs still: 2\n");
+}
+
+// A caption-less page window's caption buttons cover a corner that the page keeps clear; the
+// main script recolours them and changes their height. A colour that is no CSS colour throws
+// without undoing what was set before it (shown at the next change), and a window without the
+// overlay refuses.
+TEST_F(PageWindowsTest, TheCaptionOverlayTakesNewColoursAndHeights) {
+  const ProcessResult result = Run("caption_overlay", {kWindowTesting, kPageWindowTesting});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "a window without the overlay: Error: Caption overlay is switched off\n"
+            "at first: 263,0 137x40 #ff102030 on #ffffffff, the page keeps 263,0 137x40\n"
+            "colours and height: done\n"
+            "  then: 263,0 137x32 #ffc80000 on #ff00ff00, the page keeps 263,0 137x32\n"
+            "the height alone: done\n"
+            "  then: 263,0 137x50 #ffc80000 on #ff00ff00, the page keeps 263,0 137x50\n"
+            "a bad button colour: Error: Could not parse the overlay colour\n"
+            "  then: 263,0 137x50 #ffc80000 on #ff00ff00, the page keeps 263,0 137x50\n"
+            "a good colour, a bad symbol colour: Error: Could not parse the overlay symbol "
+            "colour\n"
+            "  then: 263,0 137x50 #ffc80000 on #ff00ff00, the page keeps 263,0 137x50\n"
+            "nothing it knows: done\n"
+            "  then: 263,0 137x50 #ffc80000 on #ff00ff00, the page keeps 263,0 137x50\n"
+            "the height again: done\n"
+            "  then: 263,0 137x30 #ff0000ff on #ff00ff00, the page keeps 263,0 137x30\n"
+            "no options: TypeError: Not enough arguments were given\n"
+            "a number: TypeError: Argument 1 has the wrong type: got a number\n"
+            "a plain window's buttons: null\n");
 }
 
 }  // namespace

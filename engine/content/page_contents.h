@@ -301,6 +301,14 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
   // TODO: the renderer's reports, once documents are laid out.
   void EnablePreferredSizeMode() { preferred_size_mode_ = true; }
   bool IsPreferredSizeModeEnabled() const { return preferred_size_mode_; }
+  // The size the document would like; empty until the renderer reports one.
+  const gfx::Size& GetPreferredSize() const { return preferred_size_; }
+
+  // The part of the page's window that the window's caption buttons cover, in window
+  // coordinates; empty while none do. TODO: sent to the page's renderers, once documents expose
+  // the area to their script.
+  void UpdateWindowControlsOverlay(const gfx::Rect& area) { window_controls_overlay_ = area; }
+  const gfx::Rect& window_controls_overlay() const { return window_controls_overlay_; }
 
   // The user's settings the page's renderers are told (renderer_preferences.h); the embedder
   // fills them and then asks for them to be sent on.
@@ -403,6 +411,8 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
   std::optional<uint32_t> base_background_color_;
   std::optional<uint32_t> background_color_;
   bool preferred_size_mode_ = false;
+  gfx::Size preferred_size_;
+  gfx::Rect window_controls_overlay_;
   RendererPreferences renderer_prefs_;
   std::unique_ptr<WebPreferences> web_prefs_;
   // AllowFileAccessFromFilesForTesting(): kept by the pages it opens too.

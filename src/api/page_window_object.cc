@@ -1,5 +1,6 @@
 #include "src/api/page_window_object.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,7 @@ void BuildPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> class_
       .SetMethod(kFocusPageName, &PageWindowObject::FocusPage)
       .SetMethod(kBlurPageName, &PageWindowObject::BlurPage)
       .SetMethod(kIsPageFocusedName, &PageWindowObject::IsPageFocused)
+      .SetMethod(kSetCaptionOverlayName, &PageWindowObject::SetCaptionOverlay)
       .SetMethod(kLoadUrlName, &PageWindowObject::LoadUrl)
       .SetMethod(kLoadFileName, &PageWindowObject::LoadFile)
       .SetProperty(kPageContentsPropertyName, &PageWindowObject::GetContentsWrapper);
@@ -203,6 +205,9 @@ bool PageWindowObject::CreatePage(v8::Isolate* isolate, v8::Local<v8::Object> op
   contents->AddContentsObserver(this);
   Observe(contents->page());
   contents->SetOwnerWindow(host_window());
+  // The window laid out its caption buttons before the page existed.
+  if (std::optional<gfx::Rect> area = host_window()->GetCaptionAreaRect())
+    contents->page()->UpdateWindowControlsOverlay(*area);
   SetContentView(isolate, view->GetWrapper(), view->view());
   return true;
 }
@@ -332,6 +337,11 @@ void PageWindowObject::FireUnresponsiveEvent() {
 
 // HostWindowObserver ----------------------------------------------------------------------------
 
+void PageWindowObject::OnPreferredWidthQuery(int32_t* width) {
+  if (content::PageContents* page = page_contents())
+    *width = page->GetPreferredSize().width();
+}
+
 void PageWindowObject::OnCloseRequested(bool* prevent) {
   // The page decides: the window closes when the page goes.
   *prevent = true;
@@ -373,6 +383,12 @@ void PageWindowObject::OnHidden() {
   if (content::PageContents* page = page_contents())
     page->WasHidden();
   WindowObject::OnHidden();
+}
+
+void PageWindowObject::OnCaptionAreaChanged(const gfx::Rect& area) {
+  // What the caption buttons cover is the page's to keep clear.
+  if (content::PageContents* page = page_contents())
+    page->UpdateWindowControlsOverlay(area);
 }
 
 // content::PageContentsObserver ---------------------------------------------------------------

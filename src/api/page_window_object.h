@@ -69,6 +69,10 @@ class PageWindowObject : public WindowObject,
   void FocusPage();
   void BlurPage();
   bool IsPageFocused() const;
+  // Changes the caption-button overlay's colours and height (the keys of its window option);
+  // throws when the window has no overlay or a colour is no CSS colour, keeping what was set
+  // before the error.
+  void SetCaptionOverlay(v8_helpers::Arguments* args);
   // Load through the page's contents object (its loadURL): a URL, or a file path, relative paths
   // taken from the working folder.
   void LoadUrl(v8_helpers::Arguments* args);
@@ -92,11 +96,13 @@ class PageWindowObject : public WindowObject,
   void FireUnresponsiveEvent();
 
   // HostWindowObserver:
+  void OnPreferredWidthQuery(int32_t* width) override;
   void OnCloseRequested(bool* prevent) override;
   void OnFocusLost() override;
   void OnFocusGained() override;
   void OnShown() override;
   void OnHidden() override;
+  void OnCaptionAreaChanged(const gfx::Rect& area) override;
 
   // content::PageContentsObserver:
   void OnRendererUnresponsive(content::RenderProcessHost* process) override;

@@ -25,6 +25,16 @@ inline constexpr std::string_view kLoadFileName = "loadFile";
 static_assert(kFocusPageName.size() == 14 && kBlurPageName.size() == 11 &&
               kIsPageFocusedName.size() == 16 && kPageContentsPropertyName.size() == 11);
 
+// The caption-overlay setter takes the keys of the window's caption-button overlay option
+// (src/ui/window_options.h): its colours as CSS colour texts and its height.
+inline constexpr std::string_view kSetCaptionOverlayName = "setTitleBarOverlay";
+inline constexpr std::string_view kCaptionOverlayOffError = "Caption overlay is switched off";
+inline constexpr std::string_view kOverlayColorError = "Could not parse the overlay colour";
+inline constexpr std::string_view kOverlaySymbolColorError =
+    "Could not parse the overlay symbol colour";
+static_assert(kSetCaptionOverlayName.size() == 18 && kCaptionOverlayOffError.size() == 31 &&
+              kOverlayColorError.size() == 34 && kOverlaySymbolColorError.size() == 41);
+
 // The option that keeps a hidden page painting (default true); when false, the window's show
 // option reaches the page's settings.
 inline constexpr std::string_view kPaintWhenHiddenOption = "paintWhenInitiallyHidden";

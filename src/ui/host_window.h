@@ -291,6 +291,8 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate, 
   CaptionStyle caption_style() const { return caption_style_; }
   bool caption_button_overlay() const { return overlay_; }
   int32_t caption_button_overlay_height() const { return overlay_height_; }
+  // The frame view takes a new height at its next layout.
+  void set_caption_button_overlay_height(int32_t height) { overlay_height_ = height; }
   HostWindow* parent() const { return parent_; }
   bool is_modal() const { return modal_; }
   const std::string& background_material() const { return background_material_; }

@@ -164,6 +164,9 @@ class ToolkitHostWindow : public HostWindow, public views::WidgetObserver, publi
   int32_t modal_children() const { return modal_children_; }
   uint32_t overlay_button_color() const { return overlay_button_color_; }
   uint32_t overlay_symbol_color() const { return overlay_symbol_color_; }
+  // The caption-button area shows new colours once it is refreshed (RefreshCaptionButtonArea).
+  void set_overlay_button_color(uint32_t argb) { overlay_button_color_ = argb; }
+  void set_overlay_symbol_color(uint32_t argb) { overlay_symbol_color_ = argb; }
   bool widget_destroyed() const { return widget_destroyed_; }
   ToolkitFrameView* toolkit_frame_view() const;
 

@@ -4,10 +4,13 @@
 //
 // Only when the main process starts with kPageWindowTestingSwitch:
 // InstallPageWindowTestingIfAsked() then links the module kPageWindowTestingModuleName, whose
-// function
+// functions
 //   setHangTimeout(webContentsId, milliseconds)
-// sets how long that page's render thread may leave the monitor's probe unanswered (from its next
-// probe on); an unknown id throws a TypeError. Without the switch the module does not exist.
+// set how long that page's render thread may leave the monitor's probe unanswered (from its next
+// probe on), and
+//   getWindowControlsOverlay(webContentsId)
+// answers the rectangle the page keeps clear for its window's caption buttons; an unknown id
+// throws a TypeError. Without the switch the module does not exist.
 //
 // Threading: the main process's UI thread, which runs the main script.
 #ifndef SRC_API_TESTING_PAGE_WINDOW_TESTING_H_
@@ -20,6 +23,7 @@ namespace brindlex::testing {
 inline constexpr std::string_view kPageWindowTestingSwitch = "page-window-testing";
 inline constexpr char kPageWindowTestingModuleName[] = "brindlex_page_window_testing";
 inline constexpr std::string_view kSetHangTimeoutName = "setHangTimeout";
+inline constexpr std::string_view kGetWindowControlsOverlayName = "getWindowControlsOverlay";
 inline constexpr std::string_view kNoSuchContentsError = "No page has this id";
 
 // Links the module when the process's command line has the switch; does nothing otherwise.

@@ -18,7 +18,10 @@
 #include "src/platform_win/testing/injected_menu_choices.h"
 #include "src/platform_win/testing/injected_tray_events.h"
 #include "src/startup/builtin_modules.h"
+#include "src/startup/color_text.h"
 #include "src/ui/taskbar_buttons_controller_win.h"
+#include "src/ui/toolkit_frame_view_win.h"
+#include "src/ui/toolkit_host_window_win.h"
 #include "winsys/testing/window_test_api.h"
 #include "winsys/window/taskbar_list.h"
 #include "winsys/window/window.h"
@@ -176,6 +179,24 @@ v8::Local<v8::Value> GetAppDetails(v8::Isolate* isolate, int32_t id) {
   return result.GetHandle();
 }
 
+// The caption buttons drawn over the window: their area (window coordinates) with its colours
+// as "#AARRGGBB" texts; null when the window draws none.
+v8::Local<v8::Value> GetCaptionButtons(v8::Isolate* isolate, int32_t id) {
+  if (!WindowHandle(isolate, id))
+    return {};
+  // Every host window of this platform is a toolkit window.
+  auto* window = static_cast<ToolkitHostWindow*>(WindowObject::FromId(id)->host_window());
+  ToolkitFrameView* frame_view = window->toolkit_frame_view();
+  CaptionButtonContainer* buttons = frame_view ? frame_view->caption_button_container() : nullptr;
+  if (!buttons)
+    return v8::Null(isolate);
+  ScriptDictionary result = ScriptDictionary::CreateEmpty(isolate);
+  result.Set("area", RectToScript(isolate, buttons->bounds()));
+  result.Set("color", ColorToTextWithAlpha(buttons->GetBackgroundColor().value_or(0), true));
+  result.Set("symbolColor", ColorToTextWithAlpha(window->overlay_symbol_color(), true));
+  return result.GetHandle();
+}
+
 void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
                                    v8::Local<v8::Value> module,
                                    v8::Local<v8::Context> context,
@@ -192,6 +213,7 @@ void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
   SetScriptMethod(functions, "getTaskbarProgress", &GetTaskbarProgress);
   SetScriptMethod(functions, "getThumbnailButtons", &GetThumbnailButtons);
   SetScriptMethod(functions, "getAppDetails", &GetAppDetails);
+  SetScriptMethod(functions, "getCaptionButtons", &GetCaptionButtons);
   AddInjectedMenuFunctions(context->GetIsolate(), exports);
   AddInjectedTrayFunctions(context->GetIsolate(), exports);
 }

@@ -18,6 +18,8 @@
 //   getTaskbarProgress(id)                 {state, completed, total}
 //   getThumbnailButtons(id)                [{id, flags, tooltip, hasIcon}], hidden slots included
 //   getAppDetails(id)                      the application details the shell keeps for it
+//   getCaptionButtons(id)                  {area, color, symbolColor} of the caption buttons
+//                                          drawn over a caption-less window; null without
 //
 // Threading: the main process's UI thread, which runs the main script.
 #ifndef SRC_PLATFORM_WIN_TESTING_INJECTED_WINDOW_MESSAGES_H_
