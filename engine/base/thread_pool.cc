@@ -47,6 +47,7 @@ class ThreadPoolCore {
                 const Location& from_here,
                 OnceClosure task,
                 TimeDelta delay);
+  uint64_t FlushForTesting();
 
  private:
   enum class State { kNotStarted, kRunning, kShuttingDown, kShutDown };
@@ -90,6 +91,11 @@ class ThreadPoolCore {
   // Workers waiting for work.
   size_t idle_workers_ = 0;
   ConditionVariable work_available_{&lock_};
+  // Tasks taken by a worker and not finished yet, and tasks finished since the start: what
+  // FlushForTesting() waits on and answers.
+  size_t running_tasks_ = 0;
+  uint64_t finished_tasks_ = 0;
+  ConditionVariable flushed_{&lock_};
   State state_ = State::kNotStarted;
   TimeTicks shutdown_started_;
   // Sequences with a ready task that no worker has taken yet, oldest first.
@@ -187,6 +193,7 @@ void ThreadPoolCore::Shutdown() {
     state_ = State::kShuttingDown;
     shutdown_started_ = TimeTicks::Now();
     work_available_.Broadcast();
+    flushed_.Broadcast();
   }
   // No worker is added once shutdown has started, so the list holds still.
   for (std::thread& worker : workers_)
@@ -232,12 +239,17 @@ void ThreadPoolCore::WorkerMain(size_t index) {
   // Counted as idle by whoever started it, until it first waits.
   --idle_workers_;
   while (std::optional<Work> work = WaitForWorkLocked()) {
+    ++running_tasks_;
     {
       AutoUnlock unlocked(lock_);
       work->sequence->RunTask(std::move(work->task));
     }
+    --running_tasks_;
+    ++finished_tasks_;
     work->sequence->scheduled = false;
     ScheduleSequenceLocked(work->sequence, NowLocked(), /*by_worker=*/true);
+    if (running_tasks_ == 0 && ready_sequences_.empty())
+      flushed_.Broadcast();
     // When `work` held the last reference to its sequence, that sequence has no task left (a
     // sequence with one is in the ready list or has a wake-up), so releasing it here under the
     // lock destroys no task.
@@ -285,6 +297,15 @@ void ThreadPoolCore::ScheduleWokenSequencesLocked(TimeTicks now) {
     wake_ups_.pop_back();
     ScheduleSequenceLocked(sequence, now, /*by_worker=*/true);
   }
+}
+
+uint64_t ThreadPoolCore::FlushForTesting() {
+  CHECK(t_current_pool != this) << "a worker pool cannot wait for its own tasks ";
+  AutoLock hold(lock_);
+  // A pool that is not running runs nothing more: waiting would never end.
+  while (state_ == State::kRunning && (running_tasks_ > 0 || !ready_sequences_.empty()))
+    flushed_.Wait();
+  return finished_tasks_;
 }
 
 TimeTicks ThreadPoolCore::NowLocked() const {
@@ -372,6 +393,10 @@ void ThreadPoolInstance::Start(const InitParams& params) {
 
 void ThreadPoolInstance::Shutdown() {
   core_->Shutdown();
+}
+
+uint64_t ThreadPoolInstance::FlushForTesting() {
+  return core_->FlushForTesting();
 }
 
 bool ThreadPoolInstance::PostDelayedTask(const Location& from_here,

@@ -31,6 +31,7 @@
 #define ENGINE_BASE_THREAD_POOL_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,11 @@ class ThreadPoolInstance {
   void Start(const InitParams& params);
   // See the file comment. Later calls do nothing.
   void Shutdown();
+  // Blocks until no task of the pool is ready or running (delayed tasks not due yet are not
+  // waited for), and answers how many tasks the pool has finished since it started: a caller
+  // that reads the same count before and after its own work knows the pool ran nothing for it.
+  // A pool that is not running answers at once. Never from a task of the pool.
+  uint64_t FlushForTesting();
 
   bool PostDelayedTask(const Location& from_here, OnceClosure task, TimeDelta delay);
   std::shared_ptr<TaskRunner> CreateTaskRunner();

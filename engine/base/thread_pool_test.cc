@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -267,6 +268,36 @@ TEST(ThreadPoolShutdownTest, APoolThatNeverStartedRunsNothing) {
   }
   EXPECT_FALSE(ran);
   EXPECT_EQ(destroyed_on, std::this_thread::get_id());
+}
+
+TEST_F(ThreadPoolTest, FlushWaitsForReadyAndRunningTasksButNotForDelayedOnes) {
+  const uint64_t finished_before = pool_.FlushForTesting();
+  std::atomic<int> ran{0};
+  std::shared_ptr<SequencedTaskRunner> runner = pool_.CreateSequencedTaskRunner();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(runner->PostTask(FROM_HERE, BindOnce(
+                                                [](std::atomic<int>* ran) {
+                                                  std::this_thread::sleep_for(
+                                                      std::chrono::milliseconds(2));
+                                                  ++*ran;
+                                                },
+                                                &ran)));
+  }
+  bool delayed_ran = false;
+  ASSERT_TRUE(runner->PostDelayedTask(
+      FROM_HERE, BindOnce([](bool* ran) { *ran = true; }, &delayed_ran), Seconds(60)));
+  EXPECT_EQ(pool_.FlushForTesting(), finished_before + 20);
+  EXPECT_EQ(ran.load(), 20);
+  EXPECT_FALSE(delayed_ran);
+}
+
+TEST(ThreadPoolShutdownTest, FlushOfAPoolThatIsNotRunningAnswersAtOnce) {
+  ThreadPoolInstance pool("NotRunning");
+  ASSERT_TRUE(pool.PostDelayedTask(FROM_HERE, BindOnce([] {}), TimeDelta()));
+  EXPECT_EQ(pool.FlushForTesting(), 0u);
+  pool.Start();
+  pool.Shutdown();
+  EXPECT_EQ(pool.FlushForTesting(), 1u);
 }
 
 // The process-wide pool and the static posting functions.

@@ -158,6 +158,11 @@ bool DefaultURLLoaderFactory::CanServe(const ResourceRequest& request) {
 }
 
 void DefaultURLLoaderFactory::Load(const ResourceRequest& request, Callback callback) {
+  if (request.url.is_valid() && request.url.SchemeIsFile()) {
+    PostURLLoadToPool(base::BindOnce(&LoadFileNow, FilePathForFileURL(request.url)),
+                      std::move(callback));
+    return;
+  }
   PostURLLoaderResult(std::move(callback), LoadNow(request));
 }
 

@@ -7,7 +7,8 @@
 //                device) fails with net::ERR_FILE_NOT_FOUND without being read (it could block
 //                the read, or never end), an unreadable file with net::ERR_ACCESS_DENIED; a
 //                file is read to at most kMaxLocalFileBytes
-// Any other URL is not served. Answers always arrive from a posted task, never inside Load().
+// Any other URL is not served. Answers always arrive from a posted task, never inside Load();
+// files are read on the worker pool (PostURLLoadToPool()).
 //
 // Threading: UI thread; LoadNow() and LoadFileNow() run on any thread.
 #ifndef ENGINE_CONTENT_DEFAULT_URL_LOADER_FACTORY_H_

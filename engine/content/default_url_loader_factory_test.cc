@@ -6,6 +6,9 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/testing/run_until_idle_with_pool.h"
+#include "engine/base/thread_pool.h"
+#include "engine/base/waitable_event.h"
 #include "engine/net/net_errors.h"
 #include "gtest/gtest.h"
 
@@ -75,6 +78,46 @@ TEST(DefaultURLLoaderFactoryTest, TheChainAnswersLaterAndRefusesUnknownSchemes) 
   base::RunLoop().RunUntilIdle();
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->net_error, net::ERR_UNKNOWN_URL_SCHEME);
+}
+
+// A page chooses the files it loads: a read that blocks (a slow disk, a file of /proc) must stall a
+// worker of the pool, never the thread that loads.
+TEST(DefaultURLLoaderFactoryTest, FilesAreReadOnTheWorkerPoolWhileTheLoadingThreadRunsOn) {
+  base::SingleThreadTaskExecutor executor;
+  base::ThreadPoolInstance::Create("FileReads");
+  base::ThreadPoolInstance::Get()->Start({.max_num_workers = 1});
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  ASSERT_TRUE(base::WriteFile(dir.GetPath().Append("page.html"), "<p>read"));
+  // The pool's one worker is held until the test lets it go.
+  base::WaitableEvent release;
+  ASSERT_TRUE(base::ThreadPool::PostTask(
+      FROM_HERE, base::BindOnce([](base::WaitableEvent* release) { release->Wait(); }, &release)));
+
+  DefaultURLLoaderFactory factory;
+  std::optional<URLLoaderResult> file_result;
+  std::optional<URLLoaderResult> data_result;
+  auto keep = [](std::optional<URLLoaderResult>* out) {
+    return base::BindOnce([](std::optional<URLLoaderResult>* out,
+                             URLLoaderResult result) { *out = std::move(result); },
+                          out);
+  };
+  ResourceRequest file_request;
+  file_request.url = url::Url("file://" + dir.GetPath().value() + "/page.html");
+  factory.Load(file_request, keep(&file_result));
+  ResourceRequest data_request;
+  data_request.url = url::Url("data:,inline");
+  factory.Load(data_request, keep(&data_result));
+  base::RunLoop().RunUntilIdle();
+  EXPECT_TRUE(data_result.has_value()) << "a data: URL needs no disk";
+  EXPECT_FALSE(file_result.has_value()) << "the file was read on the loading thread";
+
+  release.Signal();
+  base::test::RunUntilIdleWithPool();
+  ASSERT_TRUE(file_result.has_value());
+  EXPECT_EQ(file_result->net_error, net::OK);
+  EXPECT_EQ(file_result->body, "<p>read");
+  base::ThreadPoolInstance::Set(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/base/string_util.h"
 #include "engine/base/supports_user_data.h"
 #include "engine/base/task_runner.h"
+#include "engine/base/thread_pool.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/content_browser_client.h"
 #include "engine/content/content_client.h"
@@ -63,6 +64,35 @@ void PostURLLoaderResult(URLLoaderFactory::Callback callback, URLLoaderResult re
 void URLLoaderFactory::LoadStreaming(const ResourceRequest& request,
                                      std::unique_ptr<URLLoaderClient> client) {
   Load(request, WholeResultToClient(std::move(client)));
+}
+
+void PostURLLoadToPool(base::OnceCallback<URLLoaderResult()> load,
+                       URLLoaderFactory::Callback callback) {
+  if (!base::ThreadPoolInstance::Get() || !base::SequencedTaskRunner::HasCurrentDefault()) {
+    PostURLLoaderResult(std::move(callback), std::move(load).Run());
+    return;
+  }
+  // Kept here as well as in the reply, so that a refused post still answers.
+  struct Pending {
+    URLLoaderFactory::Callback callback;
+    URLLoaderResult result;
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->callback = std::move(callback);
+  const bool posted = base::ThreadPool::PostTaskAndReply(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::OnceCallback<URLLoaderResult()> load, std::shared_ptr<Pending> pending) {
+            pending->result = std::move(load).Run();
+          },
+          std::move(load), pending),
+      base::BindOnce(
+          [](std::shared_ptr<Pending> pending) {
+            std::move(pending->callback).Run(std::move(pending->result));
+          },
+          pending));
+  if (!posted)
+    PostURLLoaderResult(std::move(pending->callback), URLLoaderFailure(net::ERR_ABORTED));
 }
 
 URLLoaderFactory::Callback WholeResultToClient(std::unique_ptr<URLLoaderClient> client) {

@@ -129,6 +129,14 @@ URLLoaderResult URLLoaderFailure(int net_error);
 // answer never arrives inside its own Load().
 void PostURLLoaderResult(URLLoaderFactory::Callback callback, URLLoaderResult result);
 
+// Runs `load`, which may block on the disk, on the worker pool, then `callback` with its answer
+// from a task on the calling sequence, so that no read of a page's choosing stalls the thread
+// that loads (a slow disk, a file of /proc). A pool that refuses the task (it is shutting down)
+// answers net::ERR_ABORTED. Without a pool or a current sequence (unit tests of a factory's
+// callers), `load` runs at once and its answer is posted as PostURLLoaderResult() does.
+void PostURLLoadToPool(base::OnceCallback<URLLoaderResult()> load,
+                       URLLoaderFactory::Callback callback);
+
 // A callback that hands a whole result to `client` as a streaming load would: the head and the
 // body as one chunk, then the end (the end alone for a failure).
 URLLoaderFactory::Callback WholeResultToClient(std::unique_ptr<URLLoaderClient> client);

@@ -49,11 +49,17 @@ bool ArchiveFileResponderFactory::CanServe(const content::ResourceRequest& reque
 }
 
 void ArchiveFileResponderFactory::Load(const content::ResourceRequest& request, Callback callback) {
+  content::PostURLLoadToPool(base::BindOnce(&LoadNow, request), std::move(callback));
+}
+
+// static
+content::URLLoaderResult ArchiveFileResponderFactory::LoadNow(
+    const content::ResourceRequest& request) {
   content::URLLoaderResult result;
   if (!LoadFromArchiveNow(request, &result))
     result = content::DefaultURLLoaderFactory::LoadNow(request);
   content::ApplyRequestedRange(request, &result);
-  content::PostURLLoaderResult(std::move(callback), std::move(result));
+  return result;
 }
 
 // static

@@ -8,7 +8,8 @@
 //
 // Answers always arrive from a posted task, never inside Load().
 //
-// Threading: UI thread. The archive readers are the process's shared ones (archive_path.h).
+// Threading: UI thread; the reads run on the worker pool. The archive readers are the process's
+// shared ones (archive_path.h).
 #ifndef SRC_BROWSER_ARCHIVE_FILE_RESPONDER_FACTORY_H_
 #define SRC_BROWSER_ARCHIVE_FILE_RESPONDER_FACTORY_H_
 
@@ -23,10 +24,12 @@ class ArchiveFileResponderFactory : public content::URLLoaderFactory {
 
   // content::URLLoaderFactory:
   bool CanServe(const content::ResourceRequest& request) override;
-  // TODO: read on a worker sequence of the request's own, stream the body from the file region
-  // (and its range), and sniff the type of an entry whose extension names none; today the entry
-  // is read whole where the engine's file loader reads its files.
+  // Reads on the worker pool. TODO: stream the body from the file region (and its range), and
+  // sniff the type of an entry whose extension names none; today the entry is read whole.
   void Load(const content::ResourceRequest& request, Callback callback) override;
+
+  // The answer Load() posts, computed at once on the calling thread (any thread).
+  static content::URLLoaderResult LoadNow(const content::ResourceRequest& request);
 
   // The answer Load() posts for a path inside an archive, computed at once; false, with `result`
   // untouched, for one that runs through no archive.

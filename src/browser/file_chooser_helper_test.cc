@@ -12,6 +12,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/testing/run_until_idle_with_pool.h"
 #include "engine/base/thread_pool.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
@@ -111,7 +112,7 @@ class FileChooserHelperTest : public ::testing::Test {
       return;
     page_ = content::PageContents::Create(content::PageContents::CreateParams(nullptr));
     ASSERT_TRUE(page_->GetController().LoadURL(url::Url("file://" + Path("page.html").value())));
-    base::RunLoop().RunUntilIdle();
+    base::test::RunUntilIdleWithPool();
     ContentsObjectAttach(page_.get(), &contents_);
   }
   void TearDown() override {
@@ -124,7 +125,7 @@ class FileChooserHelperTest : public ::testing::Test {
     if (page_)
       ContentsObjectDetach(page_.get(), &contents_);
     page_.reset();
-    base::RunLoop().RunUntilIdle();
+    base::test::RunUntilIdleWithPool();
     content::DestroyOwnedRenderProcessHostsForTesting();
   }
 

@@ -90,8 +90,8 @@ void ProcessFileLoaderFactory::Load(const content::ResourceRequest& request, Cal
     content::PostURLLoaderResult(std::move(callback), std::move(denied));
     return;
   }
-  content::PostURLLoaderResult(std::move(callback),
-                               content::DefaultURLLoaderFactory::LoadNow(request));
+  content::PostURLLoadToPool(base::BindOnce(&content::DefaultURLLoaderFactory::LoadNow, request),
+                             std::move(callback));
 }
 
 void AddSchemeLoaderFactories(content::BrowserContext* session,

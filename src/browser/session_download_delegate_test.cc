@@ -10,6 +10,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/testing/run_until_idle_with_pool.h"
 #include "engine/base/thread_pool.h"
 #include "engine/content/browser_context.h"
 #include "engine/content/download_manager.h"
@@ -108,7 +109,7 @@ class SessionDownloadDelegateTest : public ::testing::Test {
   // Runs until the background path generation has replied.
   void RunUntilSettled() {
     for (int i = 0; i < 200; ++i) {
-      base::RunLoop().RunUntilIdle();
+      base::test::RunUntilIdleWithPool();
       content::DownloadItem* item = LastItem();
       if (item && (item->IsDone() || !dialogs_.empty()))
         return;
@@ -183,7 +184,7 @@ TEST_F(SessionDownloadDelegateTest, TheSaveDialogStartsAtTheGeneratedPathAndDeci
     EXPECT_EQ(settings.parent_window, nullptr);
     const base::FilePath chosen = c.chosen.empty() ? base::FilePath() : Path(c.chosen);
     std::move(dialogs_[0].reply).Run(c.canceled, chosen);
-    base::RunLoop().RunUntilIdle();
+    base::test::RunUntilIdleWithPool();
     content::DownloadItem* item = LastItem();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetState(), c.state);
@@ -237,7 +238,7 @@ TEST_F(SessionDownloadDelegateTest, ADownloadThatGoesWhileItsDialogIsOpenIsDropp
   manager_->Shutdown();
   // The late answer finds neither the item nor the delegate's manager.
   std::move(dialogs_[0].reply).Run(false, Path("late.pdf"));
-  base::RunLoop().RunUntilIdle();
+  base::test::RunUntilIdleWithPool();
   EXPECT_EQ(Read(Path("late.pdf")), "<missing>");
 }
 

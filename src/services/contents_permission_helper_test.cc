@@ -13,6 +13,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/scoped_temp_dir.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/base/testing/run_until_idle_with_pool.h"
 #include "engine/base/thread_pool.h"
 #include "engine/content/content_client.h"
 #include "engine/content/frame_host.h"
@@ -65,7 +66,7 @@ class ContentsPermissionHelperTest : public testing::Test {
 
   void TearDown() override {
     page_.reset();
-    base::RunLoop().RunUntilIdle();
+    base::test::RunUntilIdleWithPool();
     content::DestroyOwnedRenderProcessHostsForTesting();
     SessionContext::DestroyAll();
     base::ThreadPoolInstance::Set(nullptr);
@@ -75,7 +76,7 @@ class ContentsPermissionHelperTest : public testing::Test {
 
   void Load(const std::string& url) {
     ASSERT_TRUE(page_->GetController().LoadURL(url::Url(url)));
-    base::RunLoop().RunUntilIdle();
+    base::test::RunUntilIdleWithPool();
     ASSERT_EQ(page_->GetLastCommittedURL().href(), url);
   }
   void LoadAppPage() { Load("file://" + temp_dir_.GetPath().Append("index.html").value()); }

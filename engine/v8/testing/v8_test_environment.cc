@@ -7,6 +7,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/run_loop.h"
+#include "engine/base/testing/run_until_idle_with_pool.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/try_catch.h"
 
@@ -163,7 +164,7 @@ void V8Test::CollectAllGarbage() {
 
 void V8Test::RunUntilIdle() {
   V8TestEnvironment::platform()->DrainTasks(isolate_);
-  base::RunLoop().RunUntilIdle();
+  base::test::RunUntilIdleWithPool();
 }
 
 void ExitWithTestResult() {

@@ -89,7 +89,9 @@ class V8Test : public ::testing::Test {
   // A full collection, weak callbacks of both passes included. Locals of the test's outer handle
   // scope keep their objects alive: make what should die inside an inner scope.
   void CollectAllGarbage();
-  // Runs every task posted to the test thread's runner, and the platform's tasks for the isolate.
+  // Runs every task posted to the test thread's runner and the platform's tasks for the isolate,
+  // then waits for the worker pool (its replies come back to the test's thread), until none is
+  // left.
   void RunUntilIdle();
 
  private:
