@@ -30,25 +30,36 @@ class WindowsTest : public blackbox::AppTest {
   }
 };
 
-// The main script lets one window through (with settings that forbid the new page windows of its
-// own), refuses one before a page exists, and destroys one when it is handed over; a link clicked
-// with control asks it for a background tab.
+// A page opens windows only on the user's gesture, one per gesture. The main script lets one
+// window through (with settings that forbid the new page windows of its own), refuses one before
+// a page exists, and destroys one when it is handed over; a link clicked with control asks it for
+// a background tab.
 TEST_F(WindowsTest, TheMainScriptAllowsRefusesAndDropsWindows) {
   const ProcessResult result = Run("open_and_handover");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  const std::string blocked =
+      "opener warned: Blocked opening 'child.html' in a new window: the page was not activated "
+      "by the user.\n";
   EXPECT_EQ(result.out,
-            "asked: child.html \"kept\" \"left=10,top=20,width=300,height=200\" new-window\n"
-            "handed over: window new-window 300x200 at 10,20 child.html \"kept\" from "
-            "opener.html \"left=10,top=20,width=300,height=200\" body null\n"
-            "asked: child.html \"refused\" \"\" foreground-tab\n"
-            "asked: child.html \"dropped\" \"width=50\" new-window\n"
-            "handed over: window new-window 50x0 at 0,0 child.html \"dropped\" from opener.html "
-            "\"width=50\" body null\n"
-            "opener said: open gave: true true true\n"
-            "new-window event: child.html background-tab\n"
-            "child said: kept: opener true, its own open gave null\n"
-            "the dropped window was destroyed\n"
-            "opener said: closed: dropped true, kept false\n");
+            blocked +
+                "asked: child.html \"kept\" \"left=10,top=20,width=300,height=200\" new-window\n"
+                "handed over: window new-window 300x200 at 10,20 child.html \"kept\" from "
+                "opener.html \"left=10,top=20,width=300,height=200\" body null\n" +
+                blocked +
+                "kept: a second open on one gesture refused: true\n"
+                "asked: child.html \"refused\" \"\" foreground-tab\n" +
+                blocked +
+                "refused: a second open on one gesture refused: true\n"
+                "asked: child.html \"dropped\" \"width=50\" new-window\n"
+                "handed over: window new-window 50x0 at 0,0 child.html \"dropped\" from "
+                "opener.html \"width=50\" body null\n" +
+                blocked +
+                "dropped: a second open on one gesture refused: true\n"
+                "opener said: open gave: true true true true\n"
+                "new-window event: child.html background-tab\n"
+                "child said: kept: opener true, its own open gave null\n"
+                "the dropped window was destroyed\n"
+                "opener said: closed: dropped true, kept false\n");
 }
 
 // Opener and child talk both ways with origin checks (file documents, each of an opaque origin),

@@ -2293,7 +2293,7 @@ function navigateTo(url, replace) {
     dispatch(windowTarget, new Event('hashchange'));
     return;
   }
-  native.navigate(target, !!replace, userActivation);
+  native.navigate(target, !!replace, hasTransientActivation());
 }
 function setDocumentUrl(url, replace) {
   native.sameDocument(url, !!replace);
@@ -2304,7 +2304,7 @@ const location = {
   set href(url) { navigateTo(url, false); },
   assign(url) { navigateTo(url, false); },
   replace(url) { navigateTo(url, true); },
-  reload() { native.navigate(currentUrl(), true, userActivation); },
+  reload() { native.navigate(currentUrl(), true, hasTransientActivation()); },
   toString() { return currentUrl(); },
 };
 for (const part of ['protocol', 'host', 'hostname', 'port', 'pathname', 'search', 'origin']) {
@@ -2397,11 +2397,21 @@ native.portHooks({
 
 // Requests the page makes of its embedder, and their answers (the hooks below).
 
-// True while an input event of the user is dispatched: requests made then carry a user gesture.
-let userActivation = false;
-// Whether the user ever activated the document (an input event, or the embedder on the user's
-// behalf).
+// The user's activation of the document: an input event of the user, or the embedder acting on
+// the user's behalf. Requests made within a few seconds of it carry a user gesture (transient
+// activation); opening a popup uses it up, so that one click opens one window. Kept on a clock
+// read before any page script could replace it.
+const TRANSIENT_ACTIVATION_MS = 5000;
+const activationClock = Date.now;
+let lastActivation = -Infinity;
+// Whether the user ever activated the document.
 let stickyActivation = false;
+function hasTransientActivation() {
+  const since = activationClock() - lastActivation;
+  return since >= 0 && since < TRANSIENT_ACTIVATION_MS;
+}
+function activate() { lastActivation = activationClock(); stickyActivation = true; }
+function consumeActivation() { lastActivation = -Infinity; }
 
 const fullscreen = {element: null, requests: [], exits: []};
 function requestFullscreenFor(element, options) {
@@ -2457,7 +2467,7 @@ function requestPointerLockFor(element) {
   }
   return new Promise((resolve, reject) => {
     pointerLock.pending = {element, resolve, reject};
-    native.pointerLock(true, userActivation);
+    native.pointerLock(true, hasTransientActivation());
   });
 }
 function pointerLockResult(code) {
@@ -2578,14 +2588,14 @@ function remoteWindow(nodeId) {
   const members = {
     get closed() { return native.windowClosed(nodeId); },
     close() { native.closeWindow(nodeId); },
-    focus() { native.focusWindow(nodeId, userActivation); },
+    focus() { native.focusWindow(nodeId, hasTransientActivation()); },
     blur() {},
     postMessage(message, options, transfer) {
       const refused = native.postToWindow(nodeId, message, targetOriginOf(options, native.origin()), transferOf(options, transfer));
       if (refused) throw portRefusal(refused[0], refused[1], 'Window', refused[2]);
     },
   };
-  const location = crossOriginLocation((url, replace) => native.navigateWindow(nodeId, url, replace, userActivation));
+  const location = crossOriginLocation((url, replace) => native.navigateWindow(nodeId, url, replace, hasTransientActivation()));
   const across = crossOriginWindowObject(members, location, (key) => windowOfNode(native.relatedWindow(nodeId, key)),
       () => Math.max(0, native.relatedWindow(nodeId, 'length')), () => proxy);
   const own = (key) => Object.prototype.hasOwnProperty.call(members, key);
@@ -2627,7 +2637,7 @@ function crossOriginWindow(routingId) {
         if (refused) throw portRefusal(refused[0], refused[1], 'Window', refused[2]);
       },
     };
-    const location = crossOriginLocation((url, replace) => native.navigateFrameTo(routingId, url, userActivation, replace));
+    const location = crossOriginLocation((url, replace) => native.navigateFrameTo(routingId, url, hasTransientActivation(), replace));
     const children = () => native.frameRelative(routingId, 'frames') || [];
     const relative = (key) => {
       if (typeof key === 'number') return windowValue(children()[key]);
@@ -2685,7 +2695,7 @@ function postToThisWindow(message, options, transfer) {
 // another page whose script reached this window directly (being of its origin).
 function incumbentActivation() {
   const sender = native.incumbent();
-  if (!sender || sender[0] === global) return userActivation;
+  if (!sender || sender[0] === global) return hasTransientActivation();
   try { return !!sender[0].navigator.userActivation.isActive; } catch { return false; }
 }
 
@@ -2700,7 +2710,7 @@ function activateLink(element, event) {
   const link = element.closest('a[href]');
   if (!link) return;
   const disposition = linkDisposition(event);
-  if (disposition !== 1) { native.openUrl(link.href, disposition, userActivation); return; }
+  if (disposition !== 1) { native.openUrl(link.href, disposition, hasTransientActivation()); return; }
   const target = link.getAttribute('target');
   if (!target || target === '_self') navigateTo(link.href, false);
   else openWindow(link.href, target, '');
@@ -2714,12 +2724,18 @@ function openWindow(url, target = '_blank', features = '') {
   if (name === '_self') { navigateTo(resolved, false); return global; }
   // A frame of this page: "_top", "_parent", or one of the name.
   const frameId = native.findFrame(name);
-  if (frameId >= 0) { native.navigateFrameTo(frameId, resolved, userActivation); return windowValue(native.windowOf(frameId)); }
+  if (frameId >= 0) { native.navigateFrameTo(frameId, resolved, hasTransientActivation()); return windowValue(native.windowOf(frameId)); }
   const featuresText = features === undefined || features === null ? '' : String(features);
   // Features beyond the opener switches ask for a popup; none, for a new tab (the engine's
   // dispositions).
   const popup = featuresText.split(/[\s,]+/).some((item) => item && !/^no(opener|referrer)(=|$)/i.test(item));
-  return remoteWindow(native.openWindow(resolved, name, featuresText, popup ? 5 : 3, userActivation));
+  // As browsers do: a new window only for the user's own gesture, and one per gesture.
+  if (!hasTransientActivation()) {
+    native.log(2, `Blocked opening '${resolved}' in a new window: the page was not activated by the user.`, 0, '');
+    return null;
+  }
+  consumeActivation();
+  return remoteWindow(native.openWindow(resolved, name, featuresText, popup ? 5 : 3, true));
 }
 
 class MediaStreamTrack extends EventTarget {
@@ -2764,7 +2780,7 @@ const mediaDevices = {
     return new Promise((resolve, reject) => {
       const id = nextMedia++;
       pendingMedia.set(id, {resolve, reject, kinds: [audio && 'audio', video && 'video'].filter(Boolean)});
-      native.mediaAccess(id, audio, video, userActivation);
+      native.mediaAccess(id, audio, video, hasTransientActivation());
     });
   },
   getDisplayMedia(options = {}) {
@@ -2774,7 +2790,7 @@ const mediaDevices = {
     return new Promise((resolve, reject) => {
       const id = nextMedia++;
       pendingMedia.set(id, {resolve, reject, kinds: [audio && 'audio', 'video'].filter(Boolean)});
-      native.mediaAccess(id, audio, video, userActivation, true);
+      native.mediaAccess(id, audio, video, hasTransientActivation(), true);
     });
   },
   setCaptureHandleConfig(config = {}) {
@@ -3169,7 +3185,7 @@ function windowStorage(kind) {
 const properties = {
   window: global, self: global, document: currentDocument, console, history,
   navigator: {userAgent: native.userAgent(), language: 'en-US', languages: ['en-US'], onLine: true, platform: 'Win32', cookieEnabled: false, keyboard, mediaDevices, permissions, setAppBadge, clearAppBadge,
-              userActivation: {get isActive() { return userActivation; }, get hasBeenActive() { return stickyActivation || userActivation; }}},
+              userActivation: {get isActive() { return hasTransientActivation(); }, get hasBeenActive() { return stickyActivation; }}},
   name: native.frameName(),
   ...domInterfaces, CSSStyleDeclaration, CSSStyleSheet, Storage, MessagePort, MessageChannel, MediaStream, MediaStreamTrack,
   setTimeout: (callback, delay = 0, ...args) => addTimer(callback, delay, args, false),
@@ -3353,7 +3369,7 @@ return {
   fullscreenChanged,
   pointerLockResult,
   pointerLockLost,
-  userActivated() { stickyActivation = true; },
+  userActivated() { activate(); },
   keyboardLockResult,
   mediaAccessResult,
   fileChooserResult,
@@ -3363,18 +3379,15 @@ return {
     const key = text && text >= ' ' ? text : (KEY_NAMES[keyCode] || 'Unidentified');
     const event = new KeyboardEvent(eventType, {bubbles: true, cancelable: true, key, keyCode,
         shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8), repeat: !!(modifiers & 32)});
-    userActivation = eventType !== 'keyup' && key !== 'Escape';
-    stickyActivation = stickyActivation || userActivation;
+    if (eventType !== 'keyup' && key !== 'Escape') activate();
     const target = inputTarget();
-    try {
-      dispatchInEveryWorld(target, event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat});
-      // A character the page let through goes into the text field that has the focus (at its
-      // end: the model keeps no caret), which hears input.
-      if (eventType === 'keypress' && !event.defaultPrevented && text && text >= ' ' && isTextField(target)) {
-        target.value = target.value + text;
-        dispatchInEveryWorld(target, new Event('input', {bubbles: true}), {bubbles: true});
-      }
-    } finally { userActivation = false; }
+    dispatchInEveryWorld(target, event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat});
+    // A character the page let through goes into the text field that has the focus (at its
+    // end: the model keeps no caret), which hears input.
+    if (eventType === 'keypress' && !event.defaultPrevented && text && text >= ' ' && isTextField(target)) {
+      target.value = target.value + text;
+      dispatchInEveryWorld(target, new Event('input', {bubbles: true}), {bubbles: true});
+    }
     return event.defaultPrevented;
   },
   dispatchMouse(type, button, x, y, modifiers, clickCount) {
@@ -3388,14 +3401,11 @@ return {
         shiftKey: !!(modifiers & 1), ctrlKey: !!(modifiers & 2), altKey: !!(modifiers & 4), metaKey: !!(modifiers & 8)};
     const target = inputTarget();
     const event = new MouseEvent(eventType, init);
-    userActivation = pressed;
-    stickyActivation = stickyActivation || pressed;
-    try {
-      dispatchInEveryWorld(target, event, init);
-      // A left button released over what it pressed clicks it.
-      if (eventType === 'mouseup' && button === 0 && pressedTarget === target)
-        dispatchInEveryWorld(target, new MouseEvent('click', init), init);
-    } finally { userActivation = false; }
+    if (pressed) activate();
+    dispatchInEveryWorld(target, event, init);
+    // A left button released over what it pressed clicks it.
+    if (eventType === 'mouseup' && button === 0 && pressedTarget === target)
+      dispatchInEveryWorld(target, new MouseEvent('click', init), init);
     pressedTarget = eventType === 'mousedown' && button === 0 ? target : null;
     return event.defaultPrevented;
   },

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/files.h"
@@ -307,13 +308,15 @@ TEST_F(RenderProcessTest, BeforeUnloadCanCancelOrProceed) {
   ASSERT_TRUE(RunUntil([&] { return delegate_.closes == 1; }));
 }
 
+// The embedder acting for the user activates the document as the user's input would: for a few
+// seconds (until a popup uses it up), and for good as the document's sticky activation.
 TEST_F(RenderProcessTest, AUserActivationFromTheEmbedderStaysWithTheDocument) {
   ASSERT_TRUE(LoadAndWait(Write("active.html", "<p>x")));
   EXPECT_EQ(Evaluate("navigator.userActivation.hasBeenActive"), "false");
   page_->GetPrimaryMainFrame()->NotifyUserActivation();
   EXPECT_EQ(Evaluate("navigator.userActivation.hasBeenActive + ' ' + "
                      "navigator.userActivation.isActive"),
-            "\"true false\"");
+            "\"true true\"");
   // A new document starts without one.
   ASSERT_TRUE(LoadAndWait(Write("next.html", "<p>y")));
   EXPECT_EQ(Evaluate("navigator.userActivation.hasBeenActive"), "false");
@@ -529,7 +532,8 @@ TEST_F(RenderProcessTest, PageRequestsAreAnsweredByTheDelegate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     delegate_.grant = c.grant;
-    EXPECT_EQ(Evaluate(c.script), c.expected);
+    const bool opens_a_window = std::string_view(c.name).starts_with("window.open");
+    EXPECT_EQ(opens_a_window ? EvaluateAsUser(c.script) : Evaluate(c.script), c.expected);
   }
   EXPECT_EQ(delegate_.requests,
             (std::vector<std::string>{
@@ -636,12 +640,13 @@ TEST_F(RenderProcessTest, TheWidgetRoutesInputIntoTheDocument) {
             "\"mousedown:body:2:2:1:1:2:false:true\","
             "\"mouseup:body:2:0:1:1:2:false:true\","
             "\"mouseup:body:0:0:1:1:2:false:true\","
-            "\"mouseout:body:0:0:0:0:0:false:false\","
+            // The presses before activated the page for the events that follow.
+            "\"mouseout:body:0:0:0:0:0:false:true\","
             // A wheel event is a mouse event with no button, and key events carry UIEvent's detail,
             // as in every browser.
-            "\"wheel:body:0:0:0:0:0:false:false\","
+            "\"wheel:body:0:0:0:0:0:false:true\","
             "\"keydown:body:::0:::false:true\","
-            "\"keyup:body:::0:::false:false\"]");
+            "\"keyup:body:::0:::false:true\"]");
   EXPECT_EQ(observer.types.size(), 11u);
   widget->RemoveInputEventObserver(&observer);
 }

@@ -105,7 +105,7 @@ TEST_F(WindowOpenTest, OpenerAndOpenedPageReachEachOther) {
             "  e.source.postMessage('for another origin', 'https://elsewhere.example');"
             "  e.source.postMessage('for the child', '/');"
             "});</script>")));
-  EXPECT_EQ(Evaluate("window.child = open('child.html', 'kid'); typeof child.postMessage"),
+  EXPECT_EQ(EvaluateAsUser("window.child = open('child.html', 'kid'); typeof child.postMessage"),
             "\"function\"");
   ASSERT_EQ(delegate_.opened.size(), 1u);
   PageContents* child = delegate_.opened[0].get();
@@ -120,7 +120,7 @@ TEST_F(WindowOpenTest, OpenerAndOpenedPageReachEachOther) {
   EXPECT_EQ(Evaluate("[opener !== null, name]", child), "[true,\"kid\"]");
 
   // Opening the name again loads into the same window; the object is the same.
-  EXPECT_EQ(Evaluate("open('child.html', 'kid') === child"), "true");
+  EXPECT_EQ(EvaluateAsUser("open('child.html', 'kid') === child"), "true");
   EXPECT_EQ(delegate_.opened.size(), 1u);
 
   EXPECT_EQ(Evaluate("[child.closed, child.close()]"), "[false,null]");
@@ -132,6 +132,32 @@ TEST_F(WindowOpenTest, OpenerAndOpenedPageReachEachOther) {
   EXPECT_EQ(Evaluate("[child.closed, child.postMessage('nobody hears this', '*')]"), "[true,null]");
 }
 
+// A page opens a window only on the user's activation, and one per activation: a page cannot
+// open windows at load or by the thousand.
+TEST_F(WindowOpenTest, APopupNeedsTheUsersActivationAndUsesItUp) {
+  ASSERT_TRUE(LoadAndWait(Write("opener.html", "<title>opener</title>")));
+  EXPECT_EQ(Evaluate("[open('about:blank'), navigator.userActivation.hasBeenActive]"),
+            "[null,false]");
+  EXPECT_TRUE(SawConsole(
+      "main: Blocked opening 'about:blank' in a new window: the page was not activated by the "
+      "user."));
+  EXPECT_EQ(EvaluateAsUser("let opened = 0;"
+                           "for (let i = 0; i < 1000; ++i) if (open('about:blank')) ++opened;"
+                           "[opened, navigator.userActivation.isActive,"
+                           " navigator.userActivation.hasBeenActive]"),
+            "[1,false,true]");
+  EXPECT_EQ(delegate_.opened.size(), 1u);
+  // A key the user pressed activates the page as well.
+  NativeWebKeyboardEvent key;
+  key.event.type = WebInputEvent::Type::kRawKeyDown;
+  key.event.windows_key_code = 65;
+  key.event.text[0] = u'a';
+  page_->ForwardKeyboardEvent(key);
+  EXPECT_TRUE(RunUntil([&] { return Evaluate("navigator.userActivation.isActive") == "true"; }));
+  EXPECT_EQ(Evaluate("open('about:blank') !== null"), "true");
+  EXPECT_EQ(delegate_.opened.size(), 2u);
+}
+
 TEST_F(WindowOpenTest, NoopenerLeavesBothSidesUnlinked) {
   Write("child.html", "<title>child</title><script>console.log('opener is', opener)</script>");
   ASSERT_TRUE(LoadAndWait(Write("opener.html", "<title>opener</title>")));
@@ -141,7 +167,7 @@ TEST_F(WindowOpenTest, NoopenerLeavesBothSidesUnlinked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.features);
     delegate_.console.clear();
-    EXPECT_EQ(Evaluate(std::string("open('child.html', 'x', '") + c.features + "')"), "null");
+    EXPECT_EQ(EvaluateAsUser(std::string("open('child.html', 'x', '") + c.features + "')"), "null");
     ASSERT_FALSE(delegate_.opened.empty());
     EXPECT_EQ(delegate_.opened.back()->GetOpener(), nullptr);
     EXPECT_TRUE(
@@ -220,10 +246,10 @@ TEST_F(WindowOpenTest, TransferredPortsGoWithAWindowMessage) {
       " console.log('child got', e.data, e.ports.length);"
       " for (const p of e.ports) p.onmessage = (m) => p.postMessage('child got ' + m.data);"
       "}); opener.postMessage('ready', '*');</script>";
-  EXPECT_EQ(Evaluate("addEventListener('message', (e) => { if (e.data === 'ready') "
-                     "console.log('child is ready') });"
-                     "window.child = open('data:text/html,' + encodeURIComponent(`" +
-                     child_page + "`)); typeof child"),
+  EXPECT_EQ(EvaluateAsUser("addEventListener('message', (e) => { if (e.data === 'ready') "
+                           "console.log('child is ready') });"
+                           "window.child = open('data:text/html,' + encodeURIComponent(`" +
+                           child_page + "`)); typeof child"),
             "\"object\"");
   ASSERT_EQ(delegate_.opened.size(), 1u);
   EXPECT_TRUE(SawConsole("main: child is ready"));
@@ -311,8 +337,8 @@ TEST_F(WindowOpenTest, APortInsideAWindowMessageArrivesAsItsTransferredPort) {
                                "console.log('child is ready') });</script>")));
   const std::string child_page =
       "<title>child</title><script>" + answer + "opener.postMessage('ready', '*');</script>";
-  EXPECT_EQ(Evaluate("window.child = open('data:text/html,' + encodeURIComponent(`" + child_page +
-                     "`)); typeof child"),
+  EXPECT_EQ(EvaluateAsUser("window.child = open('data:text/html,' + encodeURIComponent(`" +
+                           child_page + "`)); typeof child"),
             "\"object\"");
   ASSERT_EQ(delegate_.opened.size(), 1u);
   ASSERT_TRUE(SawConsole("main: child is ready"));
@@ -372,9 +398,8 @@ TEST_F(WindowOpenTest, AnotherPagesWindowComesForwardForItsOpenerOrTheUser) {
   Write("child.html",
         "<title>child</title><script>addEventListener('keydown', () => opener.focus());</script>");
   ASSERT_TRUE(LoadAndWait(Write("opener.html", "<title>opener</title>")));
-  EXPECT_EQ(Evaluate("window.child = open('child.html');"
-                     "window.far = open('data:text/html,<title>far</title>'); 0"),
-            "0");
+  EXPECT_EQ(EvaluateAsUser("window.child = open('child.html'); 0"), "0");
+  EXPECT_EQ(EvaluateAsUser("window.far = open('data:text/html,<title>far</title>'); 0"), "0");
   ASSERT_EQ(delegate_.opened.size(), 2u);
   PageContents* child = delegate_.opened[0].get();
   PageContents* far = delegate_.opened[1].get();
@@ -433,13 +458,14 @@ TEST_F(WindowOpenTest, OtherWindowsAreScriptedAsFarAsTheirOriginAllows) {
       "opener.html",
       "<title>opener</title><iframe src=\"data:text/html,<title>opaque</title><iframe></iframe>\">"
       "</iframe>")));
-  EXPECT_EQ(Evaluate("window.child = open('child.html'); 0"), "0");
+  EXPECT_EQ(EvaluateAsUser("window.child = open('child.html'); 0"), "0");
   ASSERT_EQ(delegate_.opened.size(), 1u);
   PageContents* same = delegate_.opened[0].get();
   ASSERT_TRUE(RunUntil([&] { return same->GetTitle() == u"child" && !same->IsLoading(); }));
-  EXPECT_EQ(Evaluate("window.other = open('data:text/html,<title>other</title><iframe></iframe>');"
+  EXPECT_EQ(
+      EvaluateAsUser("window.other = open('data:text/html,<title>other</title><iframe></iframe>');"
                      " 0"),
-            "0");
+      "0");
   ASSERT_EQ(delegate_.opened.size(), 2u);
   PageContents* other = delegate_.opened[1].get();
   ASSERT_TRUE(RunUntil([&] { return other->GetTitle() == u"other" && !other->IsLoading(); }));

@@ -251,8 +251,10 @@ v8::Local<v8::Promise> FrameObject::ExecuteJavaScript(v8::Isolate* isolate,
     }
     user_gesture = gesture.As<v8::Boolean>()->Value();
   }
-  // TODO: the user gesture, once the engine's script runs carry one.
-  (void)user_gesture;
+  // The activation arrives before the script on the frame's one channel, so the script runs as
+  // if the user had just acted (it may open a popup, ask for full screen).
+  if (user_gesture && !disposed_)
+    frame_host_->NotifyUserActivation();
   return RunScriptInWorld(isolate, base::UTF16ToUTF8(script), /*world_id=*/0);
 }
 

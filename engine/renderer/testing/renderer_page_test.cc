@@ -63,4 +63,9 @@ std::string RendererPageTest::Evaluate(const std::string& script,
   return result;
 }
 
+std::string RendererPageTest::EvaluateAsUser(const std::string& script, PageContents* page) {
+  page->GetPrimaryMainFrame()->NotifyUserActivation();
+  return Evaluate(script, page);
+}
+
 }  // namespace content

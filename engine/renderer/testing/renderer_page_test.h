@@ -42,6 +42,12 @@ class RendererPageTest : public testing::Test {
   std::string Evaluate(const std::string& script, int world_id = 0) {
     return Evaluate(script, page_.get(), world_id);
   }
+  // The same, run as on the user's input: the main frame is activated first (a page opens a window
+  // only then, and once per activation).
+  std::string EvaluateAsUser(const std::string& script, PageContents* page);
+  std::string EvaluateAsUser(const std::string& script) {
+    return EvaluateAsUser(script, page_.get());
+  }
 
  private:
   ipc::ScopedIpcSupport ipc_support_;

@@ -41,5 +41,9 @@ app.whenReady().then(() => {
     });
   });
   opener.on('console-message', (event, level, message) => said.opener.push(message));
+  opener.once('did-finish-load', async () => {
+    await opener.mainFrame.executeJavaScript('openUnlinked()', true);
+    await opener.mainFrame.executeJavaScript('openChild()', true);
+  });
   opener.loadURL('file://' + path.join(__dirname, 'opener.html'));
 });

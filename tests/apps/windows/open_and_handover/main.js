@@ -1,6 +1,7 @@
-// A page opens three windows: the main script lets the first through and keeps settings for it
-// that forbid it new windows, refuses the second before any page is made, and destroys the third
-// when it is handed over. Prints what the main script and the pages saw, then quits.
+// A page opens three windows, each on a gesture of its own (the main script's runs as the user's),
+// and none without: the main script lets the first through and keeps settings for it that forbid
+// it new windows, refuses the second before any page is made, and destroys the third when it is
+// handed over. Prints what the main script and the pages saw, then quits.
 const path = require('path');
 const { app } = process._linkedBinding('brindlex_application');
 const { WebContents } = process._linkedBinding('brindlex_web_contents');
@@ -48,14 +49,26 @@ app.whenReady().then(() => {
       return;
     }
     child.on('console-message', (event, level, message) => finish('child', `child said: ${message}`));
+    child.once('did-finish-load', () => child.mainFrame.executeJavaScript('report()', true));
   });
   opener.on('open-window', (event, url, name, disposition) =>
     lines.push(`new-window event: ${path.basename(url)} ${disposition}`));
   opener.on('console-message', (event, level, message) => {
     if (message.startsWith('closed'))
       finish('opener', `opener said: ${message}`);
+    else if (message.startsWith('Blocked opening'))
+      lines.push(`opener warned: ${message.replace(/'[^']*'/, "'child.html'")}`);
     else
       lines.push(`opener said: ${message}`);
+  });
+  opener.once('did-finish-load', async () => {
+    for (const [name, features] of [['kept', 'left=10,top=20,width=300,height=200'],
+                                    ['refused', ''], ['dropped', 'width=50']]) {
+      const call = `openOne(${JSON.stringify(name)}, ${JSON.stringify(features)})`;
+      lines.push(`${name}: a second open on one gesture refused: ` +
+                 `${await opener.mainFrame.executeJavaScript(call, true)}`);
+    }
+    opener.mainFrame.executeJavaScript('report()');
   });
   opener.loadURL('file://' + path.join(__dirname, 'opener.html'));
 });
