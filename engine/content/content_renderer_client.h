@@ -6,6 +6,8 @@
 #ifndef ENGINE_CONTENT_CONTENT_RENDERER_CLIENT_H_
 #define ENGINE_CONTENT_CONTENT_RENDERER_CLIENT_H_
 
+#include <string>
+
 // Declared rather than included: the embedder's headers that name this interface are read by code
 // that does not see the script engine's headers.
 namespace v8 {
@@ -17,6 +19,7 @@ class Local;
 namespace content {
 
 class RenderFrame;
+struct WebPreferences;
 
 class ContentRendererClient {
  public:
@@ -44,6 +47,13 @@ class ContentRendererClient {
   virtual void WillReleaseScriptContext(RenderFrame* render_frame,
                                         v8::Local<v8::Context> context,
                                         int world_id);
+  // On a dedicated worker's thread: its context (entered) has its global and is about to run the
+  // worker's script from `url`, for a document of a page with `preferences`; and it is about to
+  // be released, the worker ending.
+  virtual void WorkerScriptReadyForEvaluationOnWorkerThread(v8::Local<v8::Context> context,
+                                                            const WebPreferences& preferences,
+                                                            const std::string& url);
+  virtual void WillDestroyWorkerContextOnWorkerThread(v8::Local<v8::Context> context);
 };
 
 }  // namespace content

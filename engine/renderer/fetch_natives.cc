@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/net/net_errors.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/script_natives.h"
 #include "engine/renderer/script_text.h"
@@ -22,6 +24,44 @@ enum FetchEvent { kFetchHeadEvent = 0, kFetchChunkEvent = 1, kFetchEndEvent = 2 
 std::map<int32_t, RenderFrame::NativeLink*>& PendingFetches() {
   static std::map<int32_t, RenderFrame::NativeLink*> pending;
   return pending;
+}
+
+// The engine's own fetches under way, and what each has received so far.
+struct EngineFetch {
+  EngineFetchCallback callback;
+  mojom::FetchResponseHead head;
+  std::string body;
+  int32_t routing_id = 0;
+};
+std::map<int32_t, EngineFetch>& EngineFetches() {
+  static std::map<int32_t, EngineFetch> fetches;
+  return fetches;
+}
+
+// Whether `fetch_id` is one of the engine's own; `event` then took its answer.
+bool TakeEngineFetchEvent(int32_t fetch_id,
+                          const mojom::FetchResponseHead* head,
+                          std::string_view chunk,
+                          std::optional<int32_t> net_error) {
+  auto& fetches = EngineFetches();
+  const auto it = fetches.find(fetch_id);
+  if (it == fetches.end())
+    return false;
+  EngineFetch& fetch = it->second;
+  if (head)
+    fetch.head = *head;
+  if (!net_error && fetch.body.size() + chunk.size() > kMaxEngineFetchBytes) {
+    RenderThread::Get()->host()->CancelFetch(fetch.routing_id, fetch_id);
+    net_error = net::ERR_FILE_TOO_BIG;
+  } else {
+    fetch.body.append(chunk);
+  }
+  if (net_error) {
+    EngineFetch done = std::move(fetch);
+    fetches.erase(it);
+    std::move(done.callback).Run(*net_error, done.head, std::move(done.body));
+  }
+  return true;
 }
 
 int32_t NextFetchId() {
@@ -166,7 +206,17 @@ void AddFetchNatives(v8::Local<v8::Context> context,
                      v8::Integer::New(isolate, kFetchEventSlot));
 }
 
+void StartEngineFetch(int32_t routing_id,
+                      mojom::FetchRequestParams params,
+                      EngineFetchCallback callback) {
+  params.fetch_id = NextFetchId();
+  EngineFetches()[params.fetch_id] = EngineFetch{std::move(callback), {}, {}, routing_id};
+  RenderThread::Get()->host()->StartFetch(routing_id, params);
+}
+
 void DispatchFetchHead(const mojom::FetchResponseHead& head) {
+  if (TakeEngineFetchEvent(head.fetch_id, &head, {}, std::nullopt))
+    return;
   Dispatch(head.fetch_id, /*last=*/false, [&](v8::Isolate* isolate) {
     return std::vector<v8::Local<v8::Value>>{
         v8::Integer::New(isolate, kFetchHeadEvent),
@@ -181,6 +231,8 @@ void DispatchFetchHead(const mojom::FetchResponseHead& head) {
 }
 
 void DispatchFetchChunk(int32_t fetch_id, std::string_view chunk) {
+  if (TakeEngineFetchEvent(fetch_id, nullptr, chunk, std::nullopt))
+    return;
   Dispatch(fetch_id, /*last=*/false, [&](v8::Isolate* isolate) {
     return std::vector<v8::Local<v8::Value>>{v8::Integer::New(isolate, kFetchChunkEvent),
                                              v8::Integer::New(isolate, fetch_id),
@@ -189,6 +241,8 @@ void DispatchFetchChunk(int32_t fetch_id, std::string_view chunk) {
 }
 
 void DispatchFetchEnd(int32_t fetch_id, int32_t net_error) {
+  if (TakeEngineFetchEvent(fetch_id, nullptr, {}, net_error))
+    return;
   Dispatch(fetch_id, /*last=*/true, [&](v8::Isolate* isolate) {
     return std::vector<v8::Local<v8::Value>>{v8::Integer::New(isolate, kFetchEndEvent),
                                              v8::Integer::New(isolate, fetch_id),

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/callback.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/renderer/render_frame.h"
 
@@ -27,6 +28,16 @@ namespace content {
 void AddFetchNatives(v8::Local<v8::Context> context,
                      v8::Local<v8::Object> natives,
                      RenderFrame::NativeLink* link);
+
+// A fetch the engine makes for itself (a worker's script), on the path and under the rules of a
+// page's: `callback` hears the whole answer once it ended, with 0 or the network error that
+// ended it. A body that grows past kMaxEngineFetchBytes ends it with net::ERR_FILE_TOO_BIG.
+inline constexpr size_t kMaxEngineFetchBytes = size_t{64} << 20;
+using EngineFetchCallback = base::OnceCallback<
+    void(int32_t net_error, const mojom::FetchResponseHead& head, std::string body)>;
+void StartEngineFetch(int32_t routing_id,
+                      mojom::FetchRequestParams params,
+                      EngineFetchCallback callback);
 
 // The main process's answers (mojom::Renderer's Fetch* messages), for the fetch of their id.
 void DispatchFetchHead(const mojom::FetchResponseHead& head);

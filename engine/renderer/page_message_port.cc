@@ -8,6 +8,7 @@
 #include "engine/ipc/transferable_message_record.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/serialized_script_value.h"
+#include "engine/renderer/web_interfaces.h"
 
 namespace content {
 namespace {
@@ -203,8 +204,7 @@ class PageMessagePort final : public ipc::MessagePortEndpoint::Client {
     v8::MaybeLocal<v8::Value> result = hook->Call(
         context, v8::Undefined(isolate_), static_cast<int>(arguments.size()), arguments.data());
     (void)result;
-    if (RenderThread* thread = RenderThread::Get())
-      thread->PumpScriptEngine();
+    PumpScriptEngineOfThread();
   }
 
   v8::Isolate* const isolate_;

@@ -12,6 +12,7 @@
 #include "engine/content/content_client.h"
 #include "engine/content/content_renderer_client.h"
 #include "engine/net/net_errors.h"
+#include "engine/renderer/dedicated_worker.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/dom_tree_natives.h"
 #include "engine/renderer/media_query_list.h"
@@ -952,6 +953,8 @@ void RenderFrame::ReleaseContext(int world_id) {
   const auto world = worlds_.find(world_id);
   if (world == worlds_.end())
     return;
+  if (world->second.link)
+    TerminateDedicatedWorkersOf(world->second.link);
   context->SetAlignedPointerInEmbedderData(kFrameLinkSlot, nullptr);
   if (world->second.link)
     world->second.link->frame = nullptr;
@@ -1182,11 +1185,20 @@ bool RenderFrame::CreateWorldContext(int world_id) {
                                         ->Run(context)
                                         .ToLocalChecked()
                                         .As<v8::Function>();
-  v8::Local<v8::Value> arguments[] = {DomNatives::Make(isolate, world.link),
-                                      MakeDomTreeNatives(isolate, world.link),
-                                      V8String(isolate, url_), v8::Integer::New(isolate, world_id)};
+  v8::Local<v8::Object> natives = DomNatives::Make(isolate, world.link);
+  v8::Local<v8::Object> events;
   v8::Local<v8::Value> hooks;
-  if (!install->Call(context, context->Global(), 4, arguments).ToLocal(&hooks) ||
+  if (!InstallEventScript(context, natives).ToLocal(&events)) {
+    if (world_id != kMainWorldId) {
+      world.link->frame = nullptr;
+      worlds_.erase(world_id);
+    }
+    return false;
+  }
+  v8::Local<v8::Value> arguments[] = {natives, MakeDomTreeNatives(isolate, world.link),
+                                      V8String(isolate, url_), v8::Integer::New(isolate, world_id),
+                                      events};
+  if (!install->Call(context, context->Global(), std::size(arguments), arguments).ToLocal(&hooks) ||
       !hooks->IsObject()) {
     LOG(ERROR) << "the document's script surface could not be installed in world " << world_id
                << ": " << Utf8(isolate, try_catch.Exception());

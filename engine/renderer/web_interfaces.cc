@@ -8,9 +8,11 @@
 #include "engine/renderer/blob_natives.h"
 #include "engine/renderer/blob_script.h"
 #include "engine/renderer/compression_natives.h"
+#include "engine/renderer/dedicated_worker.h"
 #include "engine/renderer/dom_parser.h"
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
+#include "engine/renderer/event_script.h"
 #include "engine/renderer/fetch_natives.h"
 #include "engine/renderer/fetch_script.h"
 #include "engine/renderer/form_data_script.h"
@@ -49,21 +51,23 @@ struct ScriptPart {
   // A script whose completion value is a function (natives, idl, global).
   const char* script;
   AddNatives add_natives;
+  // Whether a worker's global gets it too (the others need the document or its frame's loaders).
+  bool in_workers;
 };
 
 // In order: a part may use what an earlier one installed.
 constexpr ScriptPart kScriptParts[] = {
-    {"URL", renderer::kUrlScript, AddUrlNatives},
-    {"encoding", renderer::kEncodingScript, AddEncodingNatives},
-    {"performance", renderer::kPerformanceScript, AddPerformanceNatives},
-    {"blob", renderer::kBlobScript, AddBlobNatives},
-    {"FormData", renderer::kFormDataScript, nullptr},
-    {"fetch", renderer::kFetchScript, AddFetchNatives},
-    {"XMLHttpRequest", renderer::kXhrScript, nullptr},
-    {"WebSocket", renderer::kWebSocketScript, AddWebSocketNatives},
-    {"geometry", renderer::kGeometryScript, nullptr},
-    {"streams", renderer::kStreamsScript, AddStreamsNatives},
-    {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives},
+    {"URL", renderer::kUrlScript, AddUrlNatives, true},
+    {"encoding", renderer::kEncodingScript, AddEncodingNatives, true},
+    {"performance", renderer::kPerformanceScript, AddPerformanceNatives, false},
+    {"blob", renderer::kBlobScript, AddBlobNatives, true},
+    {"FormData", renderer::kFormDataScript, nullptr, true},
+    {"fetch", renderer::kFetchScript, AddFetchNatives, false},
+    {"XMLHttpRequest", renderer::kXhrScript, nullptr, false},
+    {"WebSocket", renderer::kWebSocketScript, AddWebSocketNatives, false},
+    {"geometry", renderer::kGeometryScript, nullptr, true},
+    {"streams", renderer::kStreamsScript, AddStreamsNatives, true},
+    {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives, true},
 };
 
 std::string Describe(v8::Isolate* isolate, const v8::TryCatch& try_catch) {
@@ -87,7 +91,7 @@ v8::MaybeLocal<v8::Value> RunScriptPart(v8::Local<v8::Context> context,
   v8::Local<v8::Value> function;
   v8::Local<v8::Value> result;
   v8::Local<v8::Value> arguments[] = {natives, idl, context->Global()};
-  if (!RenderThread::Get()->CompiledScript(script).ToLocal(&unbound) ||
+  if (!CompiledScriptOfThread(script).ToLocal(&unbound) ||
       !unbound->BindToCurrentContext()->Run(context).ToLocal(&function) ||
       !function->IsFunction() ||
       !function.As<v8::Function>()
@@ -100,21 +104,7 @@ v8::MaybeLocal<v8::Value> RunScriptPart(v8::Local<v8::Context> context,
   return result;
 }
 
-void InstallScriptParts(v8::Local<v8::Context> context, RenderFrame::NativeLink* link) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Value> idl;
-  if (!RunScriptPart(context, "IDL", renderer::kWebIdlScript, v8::Undefined(isolate),
-                     v8::Undefined(isolate))
-           .ToLocal(&idl)) {
-    return;
-  }
-  for (const ScriptPart& part : kScriptParts) {
-    v8::Local<v8::Object> natives = v8::Object::New(isolate);
-    if (part.add_natives)
-      part.add_natives(context, natives, link);
-    RunScriptPart(context, part.name, part.script, natives, idl);
-  }
-}
+thread_local ScriptThreadDelegate* g_script_thread_delegate = nullptr;
 
 class WorkerTask : public v8::Task {
  public:
@@ -127,6 +117,61 @@ class WorkerTask : public v8::Task {
 
 }  // namespace
 
+// static
+void ScriptThreadDelegate::SetForCurrentThread(ScriptThreadDelegate* delegate) {
+  g_script_thread_delegate = delegate;
+}
+
+// static
+ScriptThreadDelegate* ScriptThreadDelegate::ForCurrentThread() {
+  return g_script_thread_delegate;
+}
+
+v8::MaybeLocal<v8::UnboundScript> CompiledScriptOfThread(const char* source) {
+  if (g_script_thread_delegate)
+    return g_script_thread_delegate->CompiledScript(source);
+  return RenderThread::Get()->CompiledScript(source);
+}
+
+void PumpScriptEngineOfThread() {
+  if (g_script_thread_delegate)
+    g_script_thread_delegate->PumpScriptEngine();
+  else if (RenderThread* thread = RenderThread::Get())
+    thread->PumpScriptEngine();
+}
+
+v8::MaybeLocal<v8::Object> InstallEventScript(v8::Local<v8::Context> context,
+                                              v8::Local<v8::Object> natives) {
+  v8::Local<v8::Value> events;
+  if (!RunScriptPart(context, "event", renderer::kEventScript, natives,
+                     v8::Undefined(context->GetIsolate()))
+           .ToLocal(&events) ||
+      !events->IsObject()) {
+    return {};
+  }
+  return events.As<v8::Object>();
+}
+
+void InstallScriptParts(v8::Local<v8::Context> context,
+                        RenderFrame::NativeLink* link,
+                        ScriptPartsFor global) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> idl;
+  if (!RunScriptPart(context, "IDL", renderer::kWebIdlScript, v8::Undefined(isolate),
+                     v8::Undefined(isolate))
+           .ToLocal(&idl)) {
+    return;
+  }
+  for (const ScriptPart& part : kScriptParts) {
+    if (global == ScriptPartsFor::kWorker && !part.in_workers)
+      continue;
+    v8::Local<v8::Object> natives = v8::Object::New(isolate);
+    if (part.add_natives)
+      part.add_natives(context, natives, link);
+    RunScriptPart(context, part.name, part.script, natives, idl);
+  }
+}
+
 bool RunInstallerScript(v8::Local<v8::Context> context,
                         const char* source,
                         std::vector<v8::Local<v8::Value>> arguments,
@@ -135,7 +180,7 @@ bool RunInstallerScript(v8::Local<v8::Context> context,
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::UnboundScript> unbound;
   v8::Local<v8::Value> install;
-  if (RenderThread::Get()->CompiledScript(source).ToLocal(&unbound) &&
+  if (CompiledScriptOfThread(source).ToLocal(&unbound) &&
       unbound->BindToCurrentContext()->Run(context).ToLocal(&install) && install->IsFunction() &&
       !install.As<v8::Function>()
            ->Call(context, context->Global(), static_cast<int>(arguments.size()), arguments.data())
@@ -176,7 +221,7 @@ void CallSlotFunction(
     }
   }
   isolate->PerformMicrotaskCheckpoint();
-  RenderThread::Get()->PumpScriptEngine();
+  PumpScriptEngineOfThread();
 }
 
 v8::Local<v8::Context> LiveContextOf(RenderFrame::NativeLink* link) {
@@ -207,7 +252,8 @@ void InstallWebInterfaces(v8::Local<v8::Context> context,
                           static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum))
       .Check();
   InstallWebCrypto(context, link, secure);
-  InstallScriptParts(context, link);
+  InstallScriptParts(context, link, ScriptPartsFor::kDocument);
+  InstallDedicatedWorkers(context, link, dom_hooks);
   InstallMediaQueries(context, link);
   InstallImageElement(context, link, dom_hooks);
   InstallMutationObserver(context, link, dom_hooks);

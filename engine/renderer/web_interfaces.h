@@ -35,6 +35,32 @@ inline constexpr int kFetchEventSlot = RenderFrame::kFrameLinkSlot + 4;
 // The WebSocket script's function that hears what the main process says of its sockets.
 inline constexpr int kWebSocketEventSlot = RenderFrame::kFrameLinkSlot + 5;
 
+// What a thread that runs web interface scripts on an isolate of its own (a worker's) gives them
+// in place of the render thread: the scripts its isolate compiled and the pump of its script
+// engine's loop. The thread sets it for as long as it runs script; the render thread sets none.
+class ScriptThreadDelegate {
+ public:
+  virtual v8::MaybeLocal<v8::UnboundScript> CompiledScript(const char* source) = 0;
+  virtual void PumpScriptEngine() = 0;
+  // Null clears it.
+  static void SetForCurrentThread(ScriptThreadDelegate* delegate);
+  static ScriptThreadDelegate* ForCurrentThread();
+
+ protected:
+  virtual ~ScriptThreadDelegate() = default;
+};
+
+// `source` (a script of static storage), compiled once for the current thread's isolate.
+v8::MaybeLocal<v8::UnboundScript> CompiledScriptOfThread(const char* source);
+// Runs the current thread's script engine's pending work, as after any task that ran script.
+void PumpScriptEngineOfThread();
+
+// Runs the event script (event_script.h) in `context` (entered) for its global, over `natives`,
+// which hold the message port natives (page_message_port.h); its events and helpers, or empty
+// (logged) when it failed.
+v8::MaybeLocal<v8::Object> InstallEventScript(v8::Local<v8::Context> context,
+                                              v8::Local<v8::Object> natives);
+
 // Compiles and runs `source`, a script whose completion value is a function, in `context` (the
 // current context), and calls that function with `arguments`; false (and a logged error naming
 // `what`) when any of that throws.
@@ -61,6 +87,15 @@ v8::Local<v8::Context> LiveContextOf(RenderFrame::NativeLink* link);
 // Runs `work` on one of the script engine's worker threads. What it posts back to the render
 // thread (RenderThread::task_runner(), taken before) runs as a task of its own.
 void PostToWorkerThread(base::OnceClosure work);
+
+// The web interfaces written in script (URL, encoding, blobs, streams and the rest of the list in
+// web_interfaces.cc), on the global of `context` (entered) after its events: a document's get them
+// all, a worker's those that need no document. `link` is the context's (a worker's links no
+// frame). A part that fails to install is logged and left out.
+enum class ScriptPartsFor { kDocument, kWorker };
+void InstallScriptParts(v8::Local<v8::Context> context,
+                        RenderFrame::NativeLink* link,
+                        ScriptPartsFor global);
 
 // Installs them on the global of `context` (entered), the context of world `link->world_id` of
 // `link->frame`'s document; `dom_hooks` is what the DOM script answered for that context. A

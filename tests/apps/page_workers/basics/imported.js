@@ -1,0 +1,1 @@
+self.importedTimes = (self.importedTimes || 0) + 1;

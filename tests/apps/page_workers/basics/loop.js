@@ -1,0 +1,3 @@
+// Tells the page it started, then never yields.
+postMessage('looping');
+for (;;) {}
