@@ -147,5 +147,19 @@ TEST_F(PageWindowsTest, TheCaptionOverlayTakesNewColoursAndHeights) {
             "a plain window's buttons: null\n");
 }
 
+// A guest page in a frame of a window's page opens a window: the guest, not its embedder, hands
+// the new page over, and the window the main script gives it shows the page, whose opener is
+// the guest's frame.
+TEST_F(PageWindowsTest, AGuestsNewPageGetsAWindow) {
+  const ProcessResult result = Run("guest_windows");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "guest: attached\n"
+            "guest's new page: window new-window 300x200 child.html \"from-guest\"\n"
+            "guest: guest opened a window: true\n"
+            "new window: child loaded; shows the page true, visible true, opener is the guest "
+            "true, windows 2\n");
+}
+
 }  // namespace
 }  // namespace brindlex
