@@ -17,6 +17,8 @@ using blackbox::ProcessResult;
 constexpr char kExecutable[] = BRINDLEX_EXECUTABLE;
 constexpr char kAppsDir[] = BRINDLEX_WINDOW_APPS_DIR;
 constexpr char kInjectedWindowMessages[] = "--injected-window-messages-for-testing";
+// The theme testing module of src/api/testing/theme_testing.h.
+constexpr char kSystemTheme[] = "--system-theme-for-testing";
 
 class WindowsTest : public blackbox::AppTest {
  protected:
@@ -24,9 +26,12 @@ class WindowsTest : public blackbox::AppTest {
     return RunInHome(kExecutable, {"brindlex", base::FilePath(kAppsDir).Append(app).value()});
   }
   // With the module that injects the system's messages into script windows.
-  ProcessResult RunWithInjectedMessages(std::string_view app) {
-    return RunInHome(kExecutable, {"brindlex", kInjectedWindowMessages,
-                                   base::FilePath(kAppsDir).Append(app).value()});
+  ProcessResult RunWithInjectedMessages(std::string_view app,
+                                        std::vector<std::string> switches = {}) {
+    std::vector<std::string> argv = {"brindlex", kInjectedWindowMessages};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    argv.push_back(base::FilePath(kAppsDir).Append(app).value());
+    return RunInHome(kExecutable, argv);
   }
 };
 
@@ -248,6 +253,45 @@ TEST_F(WindowsTest, AWindowThatForwardsTheMouseHearsItsMoves) {
             "moved over it and beside it\n"
             "mouse move at 42,29\n"
             "moved over it again\n");
+}
+
+// The caption buttons drawn over a caption-less window follow the pointer's non-client moves
+// (one hovered at a time, none over the caption or once it left), run on a release over the
+// button that was pressed (maximize, which turns the button into restore, restore, and close)
+// and on no other release, and a button the window cannot use is disabled and never pressed.
+// The title bar's dark attribute follows the theme (not under a contrast preference) on builds
+// that can draw it, with a redraw of the frame before Windows 11; an older build's window has
+// none, and windows that went follow nothing.
+TEST_F(WindowsTest, CaptionButtonsFollowThePointerAndTitleBarsTheTheme) {
+  const ProcessResult result = RunWithInjectedMessages("caption_buttons", {kSystemTheme});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "over minimize: Minimize (hovered) Maximize Close\n"
+            "over close: Minimize Maximize Close (hovered)\n"
+            "over the caption between nothing: Minimize Maximize Close\n"
+            "gone: Minimize Maximize Close\n"
+            "pressed on maximize: Minimize Maximize (pressed) Close\n"
+            "  event: maximize\n"
+            "released on maximize: Minimize Restore Close\n"
+            "pressed on restore: Minimize Restore (pressed) Close\n"
+            "  event: unmaximize\n"
+            "released on restore: Minimize Maximize Close\n"
+            "pressed on minimize: Minimize (pressed) Maximize Close\n"
+            "released on close: Minimize Maximize Close\n"
+            "pressed on close: Minimize Maximize Close (pressed)\n"
+            "released on close: Minimize Maximize Close\n"
+            "  event: closed\n"
+            "closed by its button: true\n"
+            "a window that cannot resize, pressed on maximize: Minimize Maximize (disabled) "
+            "Close\n"
+            "  maximized: false\n"
+            "light system: title bar 0, redrawn with []; an older build's null\n"
+            "dark system: title bar 1, redrawn with [1]; an older build's null\n"
+            "with contrast: title bar 0, redrawn with [1]; an older build's null\n"
+            "without contrast: title bar 1, redrawn with [1]; an older build's null\n"
+            "light again on Windows 11: title bar 0, redrawn with []; an older build's null\n"
+            "dark again on Windows 11: title bar 1, redrawn with []; an older build's null\n"
+            "a change after the windows went: no one follows it\n");
 }
 
 }  // namespace

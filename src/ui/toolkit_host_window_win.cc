@@ -185,7 +185,8 @@ ToolkitHostWindow::ToolkitHostWindow(const WindowOptions& options, HostWindow* p
     params.activatable = views::Widget::InitParams::Activatable::kNo;
   if (parent)
     params.parent = parent->GetToolkitWindow();
-  params.native_widget = new ToolkitNativeWidget(this, widget());
+  auto* native_widget = new ToolkitNativeWidget(this, widget());
+  params.native_widget = native_widget;
   widget()->Init(std::move(params));
   SetCanResize(resizable_);
 
@@ -236,8 +237,7 @@ ToolkitHostWindow::ToolkitHostWindow(const WindowOptions& options, HostWindow* p
     window->AddPreTargetHandler(this);
 
   // The title bar follows the system's light or dark theme from the window's creation on.
-  if (SupportsDarkTitleBar())
-    ApplyDarkTitleBar(GetWindowHandle());
+  native_widget->FollowSystemTheme();
 
   SetOwnedByWidget(false);
   RegisterDeleteDelegateCallback(

@@ -186,15 +186,45 @@ bool SupportsDarkTitleBar() {
 }
 
 void ApplyDarkTitleBar(winsys::HWND hwnd) {
-  // The theme model has no high-contrast mode: its dark colours are always the plain ones.
-  const uint32_t dark = ui::ShouldUseDarkColors() ? 1 : 0;
+  // A contrast theme draws its own title bars.
+  const ui::NativeTheme* theme = ui::NativeTheme::GetInstanceForNativeUi();
+  const uint32_t dark = theme->ShouldUseDarkColors() && !theme->UserHasContrastPreference() ? 1 : 0;
   winsys::DwmSetWindowAttribute(hwnd, winsys::DWMWA_USE_IMMERSIVE_DARK_MODE, &dark, sizeof(dark));
 }
 
 ToolkitNativeWidget::ToolkitNativeWidget(ToolkitHostWindow* window, views::Widget* widget)
     : views::NativeWidget(Kind::kDesktop, widget), window_(window) {}
 
-ToolkitNativeWidget::~ToolkitNativeWidget() = default;
+ToolkitNativeWidget::~ToolkitNativeWidget() {
+  StopFollowingSystemTheme();
+}
+
+void ToolkitNativeWidget::FollowSystemTheme() {
+  if (following_theme_ || !hwnd() || !SupportsDarkTitleBar())
+    return;
+  ApplyDarkTitleBar(hwnd());
+  ui::NativeTheme::GetInstanceForNativeUi()->AddObserver(this);
+  following_theme_ = true;
+}
+
+void ToolkitNativeWidget::StopFollowingSystemTheme() {
+  if (!following_theme_)
+    return;
+  ui::NativeTheme::GetInstanceForNativeUi()->RemoveObserver(this);
+  following_theme_ = false;
+}
+
+void ToolkitNativeWidget::OnNativeThemeUpdated(ui::NativeTheme* theme) {
+  if (!hwnd())
+    return;
+  ApplyDarkTitleBar(hwnd());
+  if (winsys::GetSystemBuildNumber() >= kFirstRepaintingTitleBarBuild)
+    return;
+  // Earlier builds keep the old colours until the frame is drawn again: an activation message of
+  // the other state makes the system draw it, and the window then paints as its activation is.
+  const bool active = winsys::GetActiveWindow() == hwnd();
+  winsys::SendMessage(hwnd(), winsys::WM_NCACTIVATE, active ? 0 : 1, 0);
+}
 
 bool ToolkitNativeWidget::PreHandleMessage(winsys::UINT message,
                                            winsys::WPARAM wparam,
@@ -267,6 +297,9 @@ bool ToolkitNativeWidget::PreHandleMessage(winsys::UINT message,
     case winsys::WM_ENDSESSION:
       if (wparam)
         window_->NotifySystemShutdown();
+      return false;
+    case winsys::WM_DESTROY:
+      StopFollowingSystemTheme();
       return false;
     default:
       return false;
@@ -415,8 +448,13 @@ bool ToolkitNativeWidget::HandleCaptionButtonMouse(winsys::UINT message, winsys:
 }
 
 void ToolkitNativeWidget::ResetCaptionButtonsIfOverlaid() {
-  if (window_->caption_style() == CaptionStyle::kHidden && window_->caption_button_overlay())
-    ResetCaptionButtonStates(window_->toolkit_frame_view());
+  if (window_->caption_style() != CaptionStyle::kHidden || !window_->caption_button_overlay())
+    return;
+  ToolkitFrameView* frame_view = window_->toolkit_frame_view();
+  ResetCaptionButtonStates(frame_view);
+  // A maximized window's middle button restores it, a restored one's maximizes it.
+  if (frame_view)
+    UpdateCaptionButtons(frame_view->caption_button_container(), window_);
 }
 
 void ToolkitNativeWidget::RestoreNormalPlacement() {

@@ -6,7 +6,8 @@
 // the system from maximizing a transparent window. Every message is first told to the observers
 // as a raw message. A message counts as handled (the toolkit does not see it) only where it was:
 // a vetoed resize or move, a vetoed system menu, a thumbnail click, the taskbar's return, a press
-// or release on one of the caption buttons drawn over a caption-less window.
+// or release on one of the caption buttons drawn over a caption-less window. Its title bar
+// follows the system's light or dark theme while the window lives.
 //
 // Ownership: made for one window and handed to its widget, which owns it. Threading: UI thread.
 #ifndef SRC_UI_TOOLKIT_NATIVE_WIDGET_WIN_H_
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ui/native_theme.h"
 #include "engine/ui/native_widget.h"
 
 namespace brindlex {
@@ -30,17 +32,26 @@ void SetMouseForwarding(ToolkitHostWindow* window, bool forward);
 // The first system build whose title bars can be drawn dark (Windows 10 20H1), and whether this
 // system is one.
 inline constexpr uint32_t kFirstDarkTitleBarBuild = 19041;
+// The first build of Windows 11, which repaints a title bar by itself when it changes colour.
+inline constexpr uint32_t kFirstRepaintingTitleBarBuild = 22000;
 bool SupportsDarkTitleBar();
-// Draws the window's title bar dark when the theme uses dark colours, else light. A failure of
-// the system's call is ignored.
+// Draws the window's title bar dark when the theme uses dark colours without the user's
+// preference for contrast, else light. A failure of the system's call is ignored.
 void ApplyDarkTitleBar(winsys::HWND hwnd);
 
-class ToolkitNativeWidget : public views::NativeWidget {
+class ToolkitNativeWidget : public views::NativeWidget, public ui::NativeTheme::Observer {
  public:
   ToolkitNativeWidget(ToolkitHostWindow* window, views::Widget* widget);
   ToolkitNativeWidget(const ToolkitNativeWidget&) = delete;
   ToolkitNativeWidget& operator=(const ToolkitNativeWidget&) = delete;
   ~ToolkitNativeWidget() override;
+
+  // Once the system window exists: on a build that can draw a dark title bar, draws it in the
+  // theme's colours now and again whenever the theme changes, until the window is destroyed.
+  void FollowSystemTheme();
+
+  // ui::NativeTheme::Observer:
+  void OnNativeThemeUpdated(ui::NativeTheme* theme) override;
 
  protected:
   // views::NativeWidget:
@@ -59,8 +70,10 @@ class ToolkitNativeWidget : public views::NativeWidget {
   bool HandleCaptionButtonMouse(winsys::UINT message, winsys::LPARAM lparam);
   void ResetCaptionButtonsIfOverlaid();
   void DisableMaximizeInSystemMenu();
+  void StopFollowingSystemTheme();
 
   ToolkitHostWindow* window_;
+  bool following_theme_ = false;
 };
 
 }  // namespace brindlex

@@ -23,6 +23,7 @@
 #include "src/ui/toolkit_frame_view_win.h"
 #include "src/ui/toolkit_host_window_win.h"
 #include "winsys/testing/window_test_api.h"
+#include "winsys/window/dwm.h"
 #include "winsys/window/taskbar_list.h"
 #include "winsys/window/window.h"
 
@@ -190,11 +191,69 @@ v8::Local<v8::Value> GetCaptionButtons(v8::Isolate* isolate, int32_t id) {
   CaptionButtonContainer* buttons = frame_view ? frame_view->caption_button_container() : nullptr;
   if (!buttons)
     return v8::Null(isolate);
+  std::vector<v8::Local<v8::Value>> states;
+  const CaptionButtonKind maximize_kind =
+      buttons->maximize_shows_restore ? CaptionButtonKind::kRestore : CaptionButtonKind::kMaximize;
+  for (CaptionButtonKind kind :
+       {CaptionButtonKind::kMinimize, maximize_kind, CaptionButtonKind::kClose}) {
+    const CaptionButtonContainer::ButtonState& state = buttons->StateOf(kind);
+    ScriptDictionary entry = ScriptDictionary::CreateEmpty(isolate);
+    entry.Set("tooltip", CaptionButtonTooltip(kind));
+    entry.Set("visible", state.visible);
+    entry.Set("enabled", state.enabled);
+    entry.Set("hovered", state.hovered);
+    entry.Set("pressed", state.pressed);
+    states.push_back(entry.GetHandle());
+  }
   ScriptDictionary result = ScriptDictionary::CreateEmpty(isolate);
   result.Set("area", RectToScript(isolate, buttons->bounds()));
   result.Set("color", ColorToTextWithAlpha(buttons->GetBackgroundColor().value_or(0), true));
   result.Set("symbolColor", ColorToTextWithAlpha(window->overlay_symbol_color(), true));
+  result.Set("buttons", v8::Array::New(isolate, states.data(), states.size()));
   return result.GetHandle();
+}
+
+// A non-client mouse message of `kind` ("move", "leave", "down", "up") at screen point (x, y).
+void InjectNonClientMouse(v8::Isolate* isolate,
+                          int32_t id,
+                          const std::string& kind,
+                          int32_t x,
+                          int32_t y) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return;
+  const std::pair<std::string_view, winsys::UINT> kKinds[] = {
+      {"move", winsys::WM_NCMOUSEMOVE},
+      {"leave", winsys::WM_NCMOUSELEAVE},
+      {"down", winsys::WM_NCLBUTTONDOWN},
+      {"up", winsys::WM_NCLBUTTONUP},
+  };
+  for (const auto& [name, message] : kKinds) {
+    if (name != kind)
+      continue;
+    // The window finds the part under the point itself: no hit-test code is passed.
+    winsys::SendMessage(hwnd, message, 0, winsys::MAKELPARAM(x, y));
+    return;
+  }
+  ScriptErrorThrower(isolate).ThrowTypeError("Unknown non-client mouse message kind");
+}
+
+// The title bar's dark-mode attribute (0 or 1); null when the window never had one set.
+v8::Local<v8::Value> GetDarkTitleBar(v8::Isolate* isolate, int32_t id) {
+  winsys::HWND hwnd = WindowHandle(isolate, id);
+  if (!hwnd)
+    return {};
+  uint32_t value = 0;
+  if (winsys::DwmGetWindowAttribute(hwnd, winsys::DWMWA_USE_IMMERSIVE_DARK_MODE, &value,
+                                    sizeof(value)) != 0) {
+    return v8::Null(isolate);
+  }
+  return v8::Integer::NewFromUnsigned(isolate, value);
+}
+
+// The system's build number, which decides what the windows made afterwards draw.
+void SetSystemBuild(uint32_t build) {
+  winsys::testing::SetSystemBuildNumberForTesting(build);
 }
 
 void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
@@ -214,6 +273,9 @@ void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
   SetScriptMethod(functions, "getThumbnailButtons", &GetThumbnailButtons);
   SetScriptMethod(functions, "getAppDetails", &GetAppDetails);
   SetScriptMethod(functions, "getCaptionButtons", &GetCaptionButtons);
+  SetScriptMethod(functions, "injectNonClientMouse", &InjectNonClientMouse);
+  SetScriptMethod(functions, "getDarkTitleBar", &GetDarkTitleBar);
+  SetScriptMethod(functions, "setSystemBuild", &SetSystemBuild);
   AddInjectedMenuFunctions(context->GetIsolate(), exports);
   AddInjectedTrayFunctions(context->GetIsolate(), exports);
 }

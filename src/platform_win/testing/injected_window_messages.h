@@ -18,8 +18,15 @@
 //   getTaskbarProgress(id)                 {state, completed, total}
 //   getThumbnailButtons(id)                [{id, flags, tooltip, hasIcon}], hidden slots included
 //   getAppDetails(id)                      the application details the shell keeps for it
-//   getCaptionButtons(id)                  {area, color, symbolColor} of the caption buttons
-//                                          drawn over a caption-less window; null without
+//   getCaptionButtons(id)                  {area, color, symbolColor, buttons} of the caption
+//                                          buttons drawn over a caption-less window (each
+//                                          button {tooltip, visible, enabled, hovered,
+//                                          pressed}); null without
+//   injectNonClientMouse(id, kind, x, y)   the pointer ("move", "leave") or its left button
+//                                          ("down", "up") at screen point (x, y) over the
+//                                          window's frame
+//   getDarkTitleBar(id)                    the title bar's dark-mode attribute, null unset
+//   setSystemBuild(build)                  the system's build number; takes no window id
 //
 // Threading: the main process's UI thread, which runs the main script.
 #ifndef SRC_PLATFORM_WIN_TESTING_INJECTED_WINDOW_MESSAGES_H_
