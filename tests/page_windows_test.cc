@@ -147,9 +147,9 @@ TEST_F(PageWindowsTest, TheCaptionOverlayTakesNewColoursAndHeights) {
             "a plain window's buttons: null\n");
 }
 
-// A guest page in a frame of a window's page opens a window: the guest, not its embedder, hands
-// the new page over, and the window the main script gives it shows the page, whose opener is
-// the guest's frame.
+// A guest page in a frame of a window's page opens a window on the user's act: the guest, not its
+// embedder, hands the new page over, and the window the main script gives it shows the page,
+// whose opener is the guest's frame.
 TEST_F(PageWindowsTest, AGuestsNewPageGetsAWindow) {
   const ProcessResult result = Run("guest_windows");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);

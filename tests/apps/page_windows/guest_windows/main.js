@@ -1,6 +1,6 @@
-// A guest page shown in a frame of a page window opens a window: the guest's contents object
-// hands the new page over, the main script gives it a window of its own, and the new page loads
-// and shows there. The guest's embedder does not hear of it.
+// A guest page shown in a frame of a page window opens a window on the user's act: the guest's
+// contents object hands the new page over, the main script gives it a window of its own, and
+// the new page loads and shows there. The guest's embedder does not hear of it.
 const path = require('path');
 const { app, BrowserWindow } = require('brindlex');
 const { WebContents } = require('brindlex').webContents;
@@ -43,5 +43,7 @@ app.whenReady().then(async () => {
     });
   });
   guest.attachToIframe(win.webContents, win.webContents.mainFrame.frames[0].routingId);
-  guest.loadURL('file://' + path.join(__dirname, 'guest.html'));
+  await guest.loadURL('file://' + path.join(__dirname, 'guest.html'));
+  // As the user's act in the guest.
+  guest.mainFrame.executeJavaScript('openChild()', true);
 });
