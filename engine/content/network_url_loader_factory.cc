@@ -65,6 +65,7 @@ URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionR
   URLLoaderResult result;
   result.head.http_status = response.status_code;
   result.head.status_text = std::move(response.status_text);
+  result.head.remote_address = std::move(response.remote_address);
   for (const auto& [name, value] : response.headers) {
     std::string& kept = result.head.headers[name];
     kept = kept.empty() ? value : kept + ", " + value;
@@ -364,6 +365,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     head.status_code = response.status_code;
     head.status_text = response.status_text;
     head.headers = response.headers;
+    head.remote_address = response.remote_address;
     if (client_)
       client_->OnReceiveResponse(ResultFromTransaction(request_.url, std::move(head)).head);
   }

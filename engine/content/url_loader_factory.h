@@ -76,6 +76,9 @@ struct ResponseHead {
   std::map<std::string, std::string> headers;
   // Set by a factory that answers with a redirect instead of a body.
   url::Url redirect_url;
+  // The address (without its port) of whom the network spoke to; empty for a response that did
+  // not come over the network.
+  std::string remote_address;
 };
 
 // Redirects a load may follow before it fails with net::ERR_TOO_MANY_REDIRECTS: a navigation's

@@ -37,6 +37,8 @@ enum Error : int {
   ERR_BAD_SSL_CLIENT_AUTH_CERT = -117,
   // A client certificate was chosen whose private key the platform cannot give.
   ERR_SSL_CLIENT_AUTH_CERT_NO_PRIVATE_KEY = -135,
+  // Not a failure: the end of a web socket's handshake that upgraded the connection.
+  ERR_WS_UPGRADE = -173,
   ERR_CERT_COMMON_NAME_INVALID = -200,
   ERR_CERT_DATE_INVALID = -201,
   ERR_CERT_AUTHORITY_INVALID = -202,

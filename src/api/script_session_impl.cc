@@ -23,6 +23,8 @@
 #include "src/api/session_downloads.h"
 #include "src/api/session_names.h"
 #include "src/api/session_network.h"
+#include "src/api/web_request_names.h"
+#include "src/api/web_request_object.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/event_emission.h"
 #include "src/bindings/event_emitter.h"
@@ -50,8 +52,9 @@ void ConstructSession(const v8::FunctionCallbackInfo<v8::Value>& info) {
   arguments.ThrowError(std::string(kSessionConstructorError));
 }
 
-// The private key under which a session's wrapper keeps its cookie object.
+// The private keys under which a session's wrapper keeps its cookie and web-request objects.
 constexpr std::string_view kCookiesPrivateKey = "brindlex:sessionCookies";
+constexpr std::string_view kWebRequestPrivateKey = "brindlex:sessionWebRequest";
 
 // The storage kinds and quota kinds a clear may name, with the engine's removal bits. The names
 // are compared in lower case.
@@ -215,6 +218,7 @@ void ScriptSessionImpl::BuildClassTemplate(v8::Isolate* isolate,
       .SetMethod(kCreateInterruptedDownloadMethod, &ScriptSessionImpl::CreateInterruptedDownload)
       .SetMethod(kGetStoragePathMethod, &ScriptSessionImpl::GetStoragePath)
       .SetProperty(kCookiesProperty, &ScriptSessionImpl::GetCookies)
+      .SetProperty(kWebRequestProperty, &ScriptSessionImpl::GetWebRequest)
       .SetProperty(kStoragePathProperty, &ScriptSessionImpl::GetStoragePath);
 }
 
@@ -299,16 +303,26 @@ v8::Local<v8::Value> ScriptSessionImpl::GetStoragePath(v8::Isolate* isolate) {
 }
 
 v8::Local<v8::Value> ScriptSessionImpl::GetCookies(v8::Isolate* isolate) {
+  return GetOrMakeMemberObject(isolate, kCookiesPrivateKey, &ScriptCookieJar::Create);
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::GetWebRequest(v8::Isolate* isolate) {
+  return GetOrMakeMemberObject(isolate, kWebRequestPrivateKey, &ScriptRequestInterceptor::Create);
+}
+
+v8::Local<v8::Value> ScriptSessionImpl::GetOrMakeMemberObject(v8::Isolate* isolate,
+                                                              std::string_view private_key,
+                                                              MemberObjectFactory make) {
   v8::Local<v8::Object> wrapper = wrapper_.Get();
   if (!session_ || wrapper.IsEmpty())
     return v8::Undefined(isolate);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Private> key =
-      v8::Private::ForApi(isolate, v8_helpers::StringToV8(isolate, kCookiesPrivateKey));
-  v8::Local<v8::Value> cookies;
-  if (wrapper->GetPrivate(context, key).ToLocal(&cookies) && cookies->IsObject())
-    return cookies;
-  v8::Local<v8::Object> made = ScriptCookieJar::Create(isolate, session_);
+      v8::Private::ForApi(isolate, v8_helpers::StringToV8(isolate, private_key));
+  v8::Local<v8::Value> kept;
+  if (wrapper->GetPrivate(context, key).ToLocal(&kept) && kept->IsObject())
+    return kept;
+  v8::Local<v8::Object> made = make(isolate, session_);
   if (made.IsEmpty())
     return v8::Undefined(isolate);
   wrapper->SetPrivate(context, key, made).Check();

@@ -1,16 +1,16 @@
 // ScriptSessionImpl: the script-visible object of one session context (a "Session"): an event
 // emitter on which the browser process core emits the session's events (script_session.h), with
-// the session's methods and its cookie object (docs/api/sessions.md). The session module
-// (session_module.h) hands scripts every session's; the provisional session-permissions module
-// the default session's (`permissions.defaultSession`).
+// the session's methods its cookie object and its web-request object (docs/api/sessions.md). The
+// session module (session_module.h) hands scripts every session's; the provisional
+// session-permissions module the default session's (`permissions.defaultSession`).
 //
 // The first time its wrapper is made, the application object emits kSessionCreatedEvent with it:
 // once per session, whichever lookup made it.
 //
 // Ownership: the session context owns it (as its attached script session); it keeps its wrapper
 // alive while the context lives, so that listeners stay however the script lets go of the object,
-// and lets go of it when the isolate goes. The cookie object hangs off the wrapper, so it lives as
-// long. Threading: the main thread.
+// and lets go of it when the isolate goes. The cookie and web-request objects hang off the
+// wrapper, so they live as long. Threading: the main thread.
 #ifndef SRC_API_SCRIPT_SESSION_IMPL_H_
 #define SRC_API_SCRIPT_SESSION_IMPL_H_
 
@@ -85,6 +85,15 @@ class ScriptSessionImpl : public ScriptSession, private content::DownloadManager
   v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
   // The cookie object, made on the first read.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  // The web-request object (web_request_object.h), made on the first read.
+  v8::Local<v8::Value> GetWebRequest(v8::Isolate* isolate);
+  // The object the wrapper keeps under `private_key`, made by `make` on the first read (a read
+  // after a failed one tries again); undefined when there is none.
+  using MemberObjectFactory = v8::Local<v8::Object> (*)(v8::Isolate* isolate,
+                                                        SessionContext* session);
+  v8::Local<v8::Value> GetOrMakeMemberObject(v8::Isolate* isolate,
+                                             std::string_view private_key,
+                                             MemberObjectFactory make);
   // The session's proxy and host lookups (session_network.h).
   v8::Local<v8::Value> SetProxy(v8_helpers::Arguments* arguments);
   v8::Local<v8::Value> ResolveProxy(v8::Isolate* isolate, const std::string& url);

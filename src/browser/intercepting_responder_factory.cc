@@ -5,34 +5,20 @@
 #include "engine/base/location.h"
 #include "engine/base/task_runner.h"
 #include "engine/net/net_errors.h"
-#include "src/browser/script_request_interceptor.h"
+#include "src/browser/intercepted_request.h"
+#include "src/browser/request_stage_handler.h"
 
 namespace brindlex {
 
-namespace {
-
-// The process's one counter of request ids.
-uint64_t g_last_request_id = 0;
-
-content::URLLoaderResult Blocked() {
-  content::URLLoaderResult result;
-  result.net_error = net::ERR_BLOCKED_BY_CLIENT;
-  result.head.http_status = 0;
-  result.head.status_text.clear();
-  return result;
-}
-
-}  // namespace
-
 InterceptingResponderFactory::InterceptingResponderFactory(
-    ScriptRequestInterceptor* interceptor,
+    content::BrowserContext* session,
     const SchemeHandlerRegistry::Table* intercepted_schemes,
     int render_process_id,
     int frame_routing_id,
     std::optional<int64_t> navigation_id,
     int factory_type,
     std::unique_ptr<content::URLLoaderFactory> network_factory)
-    : interceptor_(interceptor),
+    : session_(session),
       intercepted_schemes_(intercepted_schemes),
       render_process_id_(render_process_id),
       frame_routing_id_(frame_routing_id),
@@ -68,28 +54,20 @@ void InterceptingResponderFactory::Route(const content::ResourceRequest& request
     }
   }
   // TODO: service-worker scripts (factory type 5) of file URLs from the archive-aware loader.
-  if (!interceptor_ || !interceptor_->HasAnyListener())
+  RequestStageHandler* stages = RequestStageHandlerForSession(session_);
+  if (!stages || !stages->HasAnyListener())
     return LoadFromNetwork(network_factory_.get(), request, std::move(answer),
                            net::ERR_UNKNOWN_URL_SCHEME);
-  ++g_last_request_id;
-  std::weak_ptr<content::URLLoaderFactory> network = network_factory_;
-  interceptor_->OnBeforeRequest(
-      request, base::BindOnce(
-                   [](std::weak_ptr<content::URLLoaderFactory> network,
-                      content::ResourceRequest request, Answer answer, RequestVerdict verdict) {
-                     if (verdict.cancel)
-                       return std::move(answer).Post(Blocked());
-                     if (verdict.redirect_url.is_valid()) {
-                       content::URLLoaderResult redirect;
-                       redirect.head.http_status = 307;
-                       redirect.head.status_text = "Internal Redirect";
-                       redirect.head.redirect_url = std::move(verdict.redirect_url);
-                       return std::move(answer).Post(std::move(redirect));
-                     }
-                     std::shared_ptr<content::URLLoaderFactory> target = network.lock();
-                     LoadFromNetwork(target.get(), request, std::move(answer), net::ERR_ABORTED);
-                   },
-                   network, request, std::move(answer)));
+  InterceptedRequest::Params params;
+  params.handler = stages->GetWeakPtr();
+  params.network = network_factory_;
+  params.source.render_process_id = render_process_id_;
+  params.source.frame_routing_id = frame_routing_id_;
+  params.source.is_download =
+      factory_type_ == static_cast<int>(content::URLLoaderFactoryType::kDownload);
+  params.navigation_id = navigation_id_;
+  params.whole_body = answer.wants_whole_body();
+  InterceptedRequest::Start(std::move(params), request, std::move(answer).AsClient());
 }
 
 // static

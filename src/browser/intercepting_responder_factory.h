@@ -1,19 +1,18 @@
-// InterceptingResponderFactory: stands between a requester (a frame, a worker, a navigation) and
-// a session's network factory, and decides per request who answers, in this order:
+// InterceptingResponderFactory: stands between a requester (a frame, a worker, a navigation, a
+// download) and a session's network factory, and decides per request who answers, in this order:
 //   1. the handler of a scheme the session's script intercepted (its SchemeHandlerRegistry's
-//      intercepted table);
-//   2. when the session has a web-request listener, the listener's verdict: cancelled requests
-//      fail with net::ERR_BLOCKED_BY_CLIENT, redirected ones answer with the redirect, the rest
-//      go on to the network factory;
+//      intercepted table), which never meets the web-request listeners;
+//   2. when the session's web-request object has any listener (request_stage_handler.h), an
+//      InterceptedRequest (intercepted_request.h) that walks the request past them, whether or
+//      not their filters match it, with a new request id of the process's counter (a redirect's
+//      next hop keeps its request's id);
 //   3. otherwise the network factory, unchanged.
 // Load() and LoadStreaming() take the same road; a streaming request gets its body as it arrives,
 // from a scheme handler as from the network.
-// Every request of the factory that meets a listener gets a request id of the process's one
-// counter (the first is 1; ids are never reused).
 //
 // Ownership: the engine owns the factory in place of the network factory it wrapped, which the
-// factory owns; the interceptor belongs to the session, which outlives the factories of its
-// loads, and so does its scheme handler registry. Threading: UI thread.
+// factory shares with its requests in flight (they may outlive it); the session outlives the
+// factories of its loads, and so does its scheme handler registry. Threading: UI thread.
 #ifndef SRC_BROWSER_INTERCEPTING_RESPONDER_FACTORY_H_
 #define SRC_BROWSER_INTERCEPTING_RESPONDER_FACTORY_H_
 
@@ -22,19 +21,23 @@
 #include <optional>
 
 #include "engine/content/url_loader_factory.h"
+#include "engine/extensions/request_info_record.h"
 #include "src/browser/scheme_handler_registry.h"
+
+namespace content {
+class BrowserContext;
+}  // namespace content
 
 namespace brindlex {
 
-class ScriptRequestInterceptor;
-
 // The frame's routing id of a factory that serves no frame.
-inline constexpr int kNoFrameRoutingId = -2;
+using extensions::kNoFrameRoutingId;
 
 class InterceptingResponderFactory : public content::URLLoaderFactory {
  public:
   // `intercepted_schemes` may be null: a load of a session with no scheme handler registry.
-  InterceptingResponderFactory(ScriptRequestInterceptor* interceptor,
+  // `session` (may be null: no listeners) is whose web-request listeners the requests meet.
+  InterceptingResponderFactory(content::BrowserContext* session,
                                const SchemeHandlerRegistry::Table* intercepted_schemes,
                                int render_process_id,
                                int frame_routing_id,
@@ -72,6 +75,8 @@ class InterceptingResponderFactory : public content::URLLoaderFactory {
     void Post(content::URLLoaderResult result) &&;
     // Has `network` answer, streaming to a client.
     void LoadFrom(content::URLLoaderFactory& network, const content::ResourceRequest& request) &&;
+    // True when whoever waits wants the body whole.
+    bool wants_whole_body() const { return !callback_.is_null(); }
 
    private:
     Callback callback_;
@@ -86,13 +91,13 @@ class InterceptingResponderFactory : public content::URLLoaderFactory {
                               Answer answer,
                               int error_without_network);
 
-  ScriptRequestInterceptor* const interceptor_;
+  content::BrowserContext* const session_;
   const SchemeHandlerRegistry::Table* const intercepted_schemes_;
   const int render_process_id_;
   const int frame_routing_id_;
   const std::optional<int64_t> navigation_id_;
   const int factory_type_;
-  // Shared with the verdicts in flight, which may outlive the factory.
+  // Shared with the requests in flight, which may outlive the factory.
   std::shared_ptr<content::URLLoaderFactory> network_factory_;
 };
 

@@ -7,11 +7,12 @@
 
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
+#include "engine/content/browser_context.h"
 #include "engine/content/testing/url_loader_testing.h"
 #include "engine/net/net_errors.h"
 #include "gtest/gtest.h"
 #include "src/browser/scheme_handler_registry.h"
-#include "src/browser/script_request_interceptor.h"
+#include "src/browser/testing/request_stage_testing.h"
 
 namespace brindlex {
 namespace {
@@ -34,11 +35,17 @@ class FakeNetworkFactory : public content::URLLoaderFactory {
   std::vector<std::string>* served_;
 };
 
+class InMemoryContext : public content::BrowserContext {
+ public:
+  base::FilePath GetPath() override { return base::FilePath(); }
+  bool IsInMemory() override { return true; }
+};
+
 class InterceptingResponderFactoryTest : public testing::Test {
  protected:
   content::URLLoaderResult Load(const std::string& url) {
-    InterceptingResponderFactory factory(&interceptor_, &registry_.intercepted(), 7,
-                                         kNoFrameRoutingId, std::nullopt, 2,
+    InterceptingResponderFactory factory(&session_, &registry_.intercepted(), 7, kNoFrameRoutingId,
+                                         std::nullopt, 2,
                                          std::make_unique<FakeNetworkFactory>(&served_));
     content::ResourceRequest request;
     request.url = url::Url(url);
@@ -46,7 +53,8 @@ class InterceptingResponderFactoryTest : public testing::Test {
   }
 
   base::SingleThreadTaskExecutor executor_;
-  ScriptRequestInterceptor interceptor_;
+  InMemoryContext session_;
+  TestRequestStages& interceptor_ = *TestRequestStages::ForSession(&session_);
   SchemeHandlerRegistry registry_;
   std::vector<std::string> served_;
   std::vector<std::string> heard_;
@@ -63,10 +71,10 @@ TEST_F(InterceptingResponderFactoryTest, TheListenersVerdictDecidesWhatReachesTh
     bool listener_heard;
   } cases[] = {
       {"no listener", {}, "", net::OK, true, false},
-      {"goes on", {"*"}, "go", net::OK, true, true},
+      {"goes on", {"<all_urls>"}, "go", net::OK, true, true},
       {"cancelled", {"https://a.example/*"}, "cancel", net::ERR_BLOCKED_BY_CLIENT, false, true},
       {"redirected", {"https://a.example/x"}, "redirect", net::OK, false, true},
-      {"let go unanswered", {"*"}, "drop", net::ERR_BLOCKED_BY_CLIENT, false, true},
+      {"let go unanswered", {"<all_urls>"}, "drop", net::ERR_BLOCKED_BY_CLIENT, false, true},
       {"filtered out", {"https://b.example/*"}, "cancel", net::OK, true, false},
   };
   for (const auto& test : cases) {
@@ -80,7 +88,7 @@ TEST_F(InterceptingResponderFactoryTest, TheListenersVerdictDecidesWhatReachesTh
           test.patterns, base::BindRepeating(
                              [](std::vector<std::string>* heard, std::string verdict,
                                 const content::ResourceRequest& request,
-                                ScriptRequestInterceptor::VerdictCallback callback) {
+                                TestRequestStages::VerdictCallback callback) {
                                heard->push_back(request.url.href());
                                if (verdict == "cancel")
                                  std::move(callback).Run(RequestVerdict{.cancel = true});
@@ -103,13 +111,14 @@ TEST_F(InterceptingResponderFactoryTest, TheListenersVerdictDecidesWhatReachesTh
 
 TEST_F(InterceptingResponderFactoryTest, AnInterceptedSchemeIsAnsweredByItsHandlerAlone) {
   interceptor_.SetBeforeRequestListener(
-      {"*"}, base::BindRepeating(
-                 [](std::vector<std::string>* heard, const content::ResourceRequest& request,
-                    ScriptRequestInterceptor::VerdictCallback callback) {
-                   heard->push_back(request.url.href());
-                   std::move(callback).Run(RequestVerdict());
-                 },
-                 &heard_));
+      {"<all_urls>"},
+      base::BindRepeating(
+          [](std::vector<std::string>* heard, const content::ResourceRequest& request,
+             TestRequestStages::VerdictCallback callback) {
+            heard->push_back(request.url.href());
+            std::move(callback).Run(RequestVerdict());
+          },
+          &heard_));
   registry_.RegisterInterceptHandler(
       "https", SchemeHandlerKind::kAny,
       base::BindRepeating([](const content::ResourceRequest& request,

@@ -20,7 +20,6 @@
 #include "engine/net/net_errors.h"
 #include "src/browser/archive_file_responder_factory.h"
 #include "src/browser/intercepting_responder_factory.h"
-#include "src/browser/script_request_interceptor.h"
 #include "src/browser/session_context.h"
 #include "src/common/process_switches.h"
 #include "src/common/scheme_list_switches.h"
@@ -109,12 +108,14 @@ bool LoaderFactoryWillCreate(content::BrowserContext* session,
                              content::URLLoaderFactoryType type,
                              std::optional<int64_t> navigation_id,
                              std::unique_ptr<content::URLLoaderFactory>* factory) {
-  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
-  if (!interceptor)
+  if (!session)
     return false;
   SessionContext* context = SessionContext::FromBrowserContext(session);
+  // A navigation's factory names no process: its frame's is the one its requests are for.
+  if (frame && render_process_id < 0)
+    render_process_id = frame->GetGlobalId().process_id;
   *factory = std::make_unique<InterceptingResponderFactory>(
-      interceptor, context ? &context->GetSchemeHandlerRegistry()->intercepted() : nullptr,
+      session, context ? &context->GetSchemeHandlerRegistry()->intercepted() : nullptr,
       render_process_id, frame ? frame->GetRoutingID() : kNoFrameRoutingId, navigation_id,
       static_cast<int>(type), std::move(*factory));
   return true;

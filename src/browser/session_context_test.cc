@@ -37,8 +37,8 @@
 #include "src/browser/embedder_browser_client.h"
 #include "src/browser/loader_factories.h"
 #include "src/browser/scheme_handler_registry.h"
-#include "src/browser/script_request_interceptor.h"
 #include "src/browser/session_network_service.h"
+#include "src/browser/testing/request_stage_testing.h"
 #include "src/startup/runtime_path_provider.h"
 
 namespace brindlex {
@@ -47,11 +47,11 @@ namespace {
 // Gives `session` a web-request listener that cancels every load of https://blocked.example/ and
 // notes its URL in `heard`.
 void CancelLoadsOfBlockedExample(SessionContext* session, std::vector<std::string>* heard) {
-  ScriptRequestInterceptor::ForSession(session)->SetBeforeRequestListener(
+  TestRequestStages::ForSession(session)->SetBeforeRequestListener(
       {"https://blocked.example/*"},
       base::BindRepeating(
           [](std::vector<std::string>* heard, const content::ResourceRequest& request,
-             ScriptRequestInterceptor::VerdictCallback verdict) {
+             TestRequestStages::VerdictCallback verdict) {
             heard->push_back(request.url.href());
             std::move(verdict).Run(RequestVerdict{.cancel = true});
           },
@@ -685,7 +685,7 @@ TEST_F(SessionContextTest, AWebSocketHandshakeOfASessionsFramePassesItsListener)
     return net_error;
   };
   std::vector<std::string> heard;
-  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
+  TestRequestStages* interceptor = TestRequestStages::ForSession(session);
   const struct {
     const char* name;
     bool listener;
@@ -693,7 +693,7 @@ TEST_F(SessionContextTest, AWebSocketHandshakeOfASessionsFramePassesItsListener)
     int net_error;
     const char* redirect = "";
     // The listener's URL patterns; none matches every URL.
-    std::vector<std::string> patterns = {"ws://*"};
+    std::vector<std::string> patterns = {"ws://*/*"};
   } cases[] = {
       {"no listener", false, false, net::OK},
       {"the listener lets it go on", true, false, net::OK},
@@ -710,7 +710,7 @@ TEST_F(SessionContextTest, AWebSocketHandshakeOfASessionsFramePassesItsListener)
           test.patterns, base::BindRepeating(
                              [](std::vector<std::string>* heard, bool cancel, std::string redirect,
                                 const content::ResourceRequest& request,
-                                ScriptRequestInterceptor::VerdictCallback verdict) {
+                                TestRequestStages::VerdictCallback verdict) {
                                heard->push_back(request.url.href());
                                std::move(verdict).Run(RequestVerdict{
                                    .cancel = cancel, .redirect_url = url::Url(redirect)});
@@ -748,18 +748,18 @@ TEST_F(SessionContextTest, AWssHandshakeMeetsTheListenerThenTheCertificateCheck)
       std::move(identity));
   const url::Url url("wss://localhost:" + std::to_string(server.port()) + "/chat");
   std::vector<std::string> heard;
-  ScriptRequestInterceptor* interceptor = ScriptRequestInterceptor::ForSession(session);
+  TestRequestStages* interceptor = TestRequestStages::ForSession(session);
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled" : "let go on");
     interceptor->SetBeforeRequestListener(
-        {"wss://*"}, base::BindRepeating(
-                         [](std::vector<std::string>* heard, bool cancel,
-                            const content::ResourceRequest& request,
-                            ScriptRequestInterceptor::VerdictCallback verdict) {
-                           heard->push_back(request.url.href());
-                           std::move(verdict).Run(RequestVerdict{.cancel = cancel});
-                         },
-                         &heard, cancel));
+        {"wss://*/*"}, base::BindRepeating(
+                           [](std::vector<std::string>* heard, bool cancel,
+                              const content::ResourceRequest& request,
+                              TestRequestStages::VerdictCallback verdict) {
+                             heard->push_back(request.url.href());
+                             std::move(verdict).Run(RequestVerdict{.cancel = cancel});
+                           },
+                           &heard, cancel));
     std::optional<int> net_error;
     base::RunLoop run_loop;
     content::ConnectWebSocket(
