@@ -71,6 +71,32 @@ void AddExtensionFrameLoaderFactories(content::BrowserContext* session,
     (*map)[url::kFileScheme] = std::make_unique<ProcessFileLoaderFactory>(render_process_id);
 }
 
+// A navigation's factory names no process: its frame's is the one its requests are for.
+int ProcessOfRequester(content::FrameHost* frame, int render_process_id) {
+  return frame && render_process_id < 0 ? frame->GetGlobalId().process_id : render_process_id;
+}
+
+// The script-served schemes of `map` pass the session's web-request listeners as the network's
+// requests do: each scheme's factory goes behind an intercepting factory of the requester's.
+void PutScriptSchemesBehindListeners(content::BrowserContext* session,
+                                     content::FrameHost* frame,
+                                     int render_process_id,
+                                     content::URLLoaderFactoryType type,
+                                     content::URLLoaderFactoryMap* map) {
+  SessionContext* context = SessionContext::FromBrowserContext(session);
+  if (!context)
+    return;
+  for (const auto& [scheme, entry] : context->GetSchemeHandlerRegistry()->registered()) {
+    const auto served = map->find(scheme);
+    if (served == map->end())
+      continue;
+    served->second = std::make_unique<InterceptingResponderFactory>(
+        session, /*intercepted_schemes=*/nullptr, ProcessOfRequester(frame, render_process_id),
+        frame ? frame->GetRoutingID() : kNoFrameRoutingId, std::nullopt, static_cast<int>(type),
+        std::move(served->second));
+  }
+}
+
 }  // namespace
 
 ProcessFileLoaderFactory::ProcessFileLoaderFactory(int render_process_id)
@@ -111,13 +137,11 @@ bool LoaderFactoryWillCreate(content::BrowserContext* session,
   if (!session)
     return false;
   SessionContext* context = SessionContext::FromBrowserContext(session);
-  // A navigation's factory names no process: its frame's is the one its requests are for.
-  if (frame && render_process_id < 0)
-    render_process_id = frame->GetGlobalId().process_id;
   *factory = std::make_unique<InterceptingResponderFactory>(
       session, context ? &context->GetSchemeHandlerRegistry()->intercepted() : nullptr,
-      render_process_id, frame ? frame->GetRoutingID() : kNoFrameRoutingId, navigation_id,
-      static_cast<int>(type), std::move(*factory));
+      ProcessOfRequester(frame, render_process_id),
+      frame ? frame->GetRoutingID() : kNoFrameRoutingId, navigation_id, static_cast<int>(type),
+      std::move(*factory));
   return true;
 }
 
@@ -140,11 +164,15 @@ void NavigationLoaderFactoriesRegister(int frame_tree_node_id, content::URLLoade
   (*map)[std::string(kExtensionScheme)] =
       extensions::CreateExtensionNavigationURLLoaderFactory(session, kExtensionScheme);
   AddSchemeLoaderFactories(session, map, /*add_file=*/true);
+  PutScriptSchemesBehindListeners(session, node ? node->current_frame_host() : nullptr, -1,
+                                  content::URLLoaderFactoryType::kNavigation, map);
 }
 
 void WorkerLoaderFactoriesRegister(content::BrowserContext* session,
                                    content::URLLoaderFactoryMap* map) {
   AddSchemeLoaderFactories(session, map, /*add_file=*/false);
+  PutScriptSchemesBehindListeners(session, nullptr, -1,
+                                  content::URLLoaderFactoryType::kWorkerSubResource, map);
 }
 
 void ServiceWorkerLoaderFactoriesRegister(content::BrowserContext* session,
@@ -166,6 +194,8 @@ void SubresourceLoaderFactoriesRegister(int render_process_id,
   content::PageContents* contents = frame ? frame->GetPageContents() : nullptr;
   content::BrowserContext* session = host->GetBrowserContext();
   AddSchemeLoaderFactories(session, map, contents && PageTurnedWebSecurityOff(contents));
+  PutScriptSchemesBehindListeners(session, frame, render_process_id,
+                                  content::URLLoaderFactoryType::kDocumentSubResource, map);
   if (auto extension_factory = extensions::MaybeCreateExtensionSubresourceURLLoaderFactory(
           render_process_id, render_frame_id, kExtensionScheme)) {
     (*map)[std::string(kExtensionScheme)] = std::move(extension_factory);

@@ -6,7 +6,9 @@
 // Every map passes through AddSchemeLoaderFactories: the file scheme's factory is replaced when
 // the map has one and added when the load may read files; a navigation may, a worker's script
 // keeps what it had, a frame's sub-resource may only when its page turned web security off (then
-// its page is as free as a file page).
+// its page is as free as a file page). The schemes the session's script serves then go behind an
+// intercepting factory (intercepting_responder_factory.h), so that their requests pass the
+// session's web-request listeners as the network's do.
 //
 // The extension scheme's files are served to navigations, service workers and the sub-resources
 // of every frame of the session's processes. A frame that shows an extension's page gets more:
