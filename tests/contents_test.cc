@@ -201,57 +201,20 @@ TEST_F(ContentsTest, DevToolsAndTheRendererInTheMetrics) {
 TEST_F(ContentsTest, ThePrototypeHasTheClassMembersInOrder) {
   const ProcessResult result = Run("prototype");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
-  const std::set<std::string> may_be_missing = {"downloadURL",
-                                                "enableDeviceEmulation",
+  const std::set<std::string> may_be_missing = {"enableDeviceEmulation",
                                                 "disableDeviceEmulation",
-                                                "setIgnoreMenuShortcuts",
-                                                "undo",
-                                                "redo",
-                                                "cut",
-                                                "copy",
-                                                "centerSelection",
-                                                "paste",
-                                                "pasteAndMatchStyle",
-                                                "delete",
-                                                "selectAll",
-                                                "unselect",
-                                                "scrollToTop",
-                                                "scrollToBottom",
-                                                "adjustSelection",
-                                                "replace",
-                                                "replaceMisspelling",
                                                 "beginFrameSubscription",
                                                 "endFrameSubscription",
-                                                "startDrag",
-                                                "attachToIframe",
                                                 "detachFromOuterFrame",
-                                                "_getPreloadPaths",
-                                                "getLastWebPreferences",
-                                                "getOwnerBrowserWindow",
-                                                "inspectServiceWorker",
-                                                "inspectSharedWorker",
-                                                "inspectSharedWorkerById",
-                                                "getAllSharedWorkers",
                                                 "_print",
                                                 "_printToPDF",
                                                 "addWorkSpace",
                                                 "removeWorkSpace",
-                                                "showDefinitionForSelection",
                                                 "copyImageAt",
-                                                "setEmbedder",
-                                                "setDevToolsWebContents",
                                                 "getNativeView",
-                                                "setWebRTCIPHandlingPolicy",
-                                                "setWebRTCUDPPortRange",
                                                 "getMediaSourceId",
-                                                "getWebRTCIPHandlingPolicy",
-                                                "getWebRTCUDPPortRange",
                                                 "setImageAnimationPolicy",
-                                                "session",
-                                                "hostWebContents",
-                                                "devToolsWebContents",
-                                                "debugger",
-                                                "opener"};
+                                                "debugger"};
   const std::vector<std::string> lines =
       base::SplitString(result.out, "\n", base::KEEP_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
   ASSERT_EQ(lines.size(), 5u) << Describe(result);
@@ -299,6 +262,107 @@ TEST_F(ContentsTest, RelationsAndNetworkSettings) {
       "port range {\"min\":5}: Error: 'min' and 'max' are both required -> {\"min\":0,\"max\":0}\n"
       "port range \"ports\": Error: 'min' and 'max' are both required -> {\"min\":0,\"max\":0}\n"
       "no definition panel: ok\n")
+      << Describe(result);
+}
+
+// A page's own download goes through its session with the headers given, and the session's
+// will-download names the contents object that asked; arguments the member refuses throw a
+// TypeError and send nothing.
+TEST_F(ContentsTest, DownloadUrlGoesThroughThePagesSession) {
+  const ProcessResult result = Run("download");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "will-download: true from this page true\n"
+            "done: completed file downloaded body header yes\n"
+            "no url: TypeError: Not enough arguments were given\n"
+            "url not a string: TypeError: Argument 1 has the wrong type: expected a string, got a "
+            "number\n"
+            "url not valid: TypeError: url must be a valid URL\n"
+            "headers not an object: TypeError: headers must map header names to text values.\n"
+            "a header not a text: TypeError: headers must map header names to text values.\n"
+            "requests: /file announced 1\n")
+      << Describe(result);
+}
+
+// The editing commands act on the focused text field (its value and its own selection) and on the
+// document's selection, changing the document only where contenteditable makes it editable: copy
+// and cut fill the clipboard that the clipboard module reads, paste takes from it, undo and redo
+// step through what the commands and typing changed (typing in a row is one step). A password
+// field is never copied, a read-only field takes nothing and a page that is not editable is not
+// cut.
+TEST_F(ContentsTest, EditingCommandsActOnTheFocusedFieldAndTheSelection) {
+  const ProcessResult result = Run("editing");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "field copy: [\"hello world\",0,5] clipboard \"hello\"\n"
+            "field selectAll: [\"hello world\",0,11] clipboard \"hello\"\n"
+            "field cut: [\"\",0,0] clipboard \"hello world\"\n"
+            "field paste: [\"hello world\",11,11] clipboard \"hello world\"\n"
+            "field undo: [\"\",0,0] clipboard \"hello world\"\n"
+            "field undo again: [\"hello world\",0,11] clipboard \"hello world\"\n"
+            "field redo: [\"\",0,0] clipboard \"hello world\"\n"
+            "field redo again: [\"hello world\",11,11] clipboard \"hello world\"\n"
+            "field type \"!?\": [\"hello world!?\",13,13] clipboard \"hello world\"\n"
+            "field undo the typing: [\"hello world\",11,11] clipboard \"hello world\"\n"
+            "field delete: [\"hello worl\",10,10] clipboard \"hello world\"\n"
+            "field caret into \"hello\": [\"hello worl\",2,2] clipboard \"hello world\"\n"
+            "field replace: [\"howdy worl\",5,5] clipboard \"hello world\"\n"
+            "field adjustSelection -5, 0: [\"howdy worl\",0,5] clipboard \"hello world\"\n"
+            "field replaceMisspelling: [\"hi worl\",2,2] clipboard \"hello world\"\n"
+            "field adjustSelection -2, +1: [\"hi worl\",0,3] clipboard \"hello world\"\n"
+            "field adjustSelection \"no object\": [\"hi worl\",0,3] clipboard \"hello world\"\n"
+            "field unselect: [\"hi worl\",3,3] clipboard \"hello world\"\n"
+            "field pasteAndMatchStyle: [\"hi hello worldworl\",14,14] clipboard \"hello world\"\n"
+            "field centre and scroll: [\"hi hello worldworl\",14,14] clipboard \"hello world\"\n"
+            "password: [\"hunter2\",0,7] clipboard \"kept\"\n"
+            "read-only: [\"fixed\",0,5] clipboard \"kept\"\n"
+            "document cut \"me\": \"edit  please\" selected  clipboard \"me\"\n"
+            "document paste: \"edit me please\" selected  clipboard \"me\"\n"
+            "document undo: \"edit  please\" selected  clipboard \"me\"\n"
+            "document delete a character: \"edit me pleas\" selected  clipboard \"me\"\n"
+            "document replace \"me\": \"edit now pleas\" selected  clipboard \"me\"\n"
+            "document select all the page: \"edit now pleas\" selected Plain words edit now pleas "
+            "clipboard \"me\"\n"
+            "document copy the page: \"edit now pleas\" selected Plain words edit now pleas "
+            "clipboard \"Plain words here edit now pleas\"\n"
+            "document cut the page (not editable): \"edit now pleas\" selected Plain words edit "
+            "now pleas clipboard \"untouched\"\n"
+            "document unselect: \"edit now pleas\" selected  clipboard \"untouched\"\n"
+            "input events: 19\n"
+            "replace(): TypeError\n"
+            "replace(5): TypeError\n"
+            "replaceMisspelling({}): TypeError\n")
+      << Describe(result);
+}
+
+// Style sheets added to the page (the user's giving way to the author's) and taken away again,
+// text inserted from the main script and from the preload's frame module, the window, preferences
+// and preload the page was given, file drags and their refusals, and worker inspection on a page
+// without workers.
+TEST_F(ContentsTest, StyleSheetsTextAndWhatThePageWasGiven) {
+  const ProcessResult result = Run("page_members");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "preload inserted: \"afrom the preload b\"\n"
+      "author sheet: key string true color rgb(1, 2, 3)\n"
+      "user sheet under the author's: true color rgb(1, 2, 3)\n"
+      "author sheet removed: color rgb(4, 5, 6)\n"
+      "both removed: color \"\"\n"
+      "insertCSS(5): TypeError: Argument 1 has the wrong type: expected a string, got a number\n"
+      "main inserted: \"afrom the preload main b\"\n"
+      "insertText(): TypeError: Not enough arguments were given\n"
+      "owner window: true alone null\n"
+      "last preferences: preload true zoomFactor 1 contextIsolation true\n"
+      "preload paths: [\"preload.js\"] alone []\n"
+      "startDrag one file: none\n"
+      "startDrag files: none\n"
+      "startDrag no icon: Error: Must specify an 'icon' image\n"
+      "startDrag no file: Error: Must specify either 'file' or 'files' option\n"
+      "startDrag an empty icon: none\n"
+      "startDrag not an object: TypeError: Argument 1 has the wrong type: got a string\n"
+      "workers: [] DevTools false\n"
+      "inspectSharedWorkerById(): TypeError: Not enough arguments were given\n")
       << Describe(result);
 }
 

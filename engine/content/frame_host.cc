@@ -242,6 +242,22 @@ void FrameHost::NotifyUserActivation() {
     process_->renderer()->NotifyUserActivation(id_.routing_id);
 }
 
+void FrameHost::InsertCss(const std::string& css,
+                          mojom::CssOrigin origin,
+                          CssKeyCallback callback) {
+  if (!process_ || !render_frame_live_ || !process_->renderer()) {
+    std::move(callback).Run(std::string());
+    return;
+  }
+  process_->renderer()->InsertStyleSheet(id_.routing_id, css, static_cast<int32_t>(origin),
+                                         std::move(callback));
+}
+
+void FrameHost::RemoveInsertedCss(const std::string& key) {
+  if (process_ && render_frame_live_ && process_->renderer())
+    process_->renderer()->RemoveInsertedStyleSheet(id_.routing_id, key);
+}
+
 void FrameHost::AddMessageToConsole(int32_t level, const std::string& message) {
   PageContents* page = GetPageContents();
   if (!page)

@@ -13,6 +13,7 @@
 #define ENGINE_CONTENT_FRAME_HOST_H_
 
 #include <compare>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ class TransactionCanceler;
 }  // namespace net
 
 namespace content {
+
+namespace mojom {
+enum class CssOrigin : int32_t;
+}
 
 class FrameTreeNode;
 class PageContents;
@@ -127,6 +132,12 @@ class FrameHost {
   // The embedder acts for the user in the frame (activation type 1): its document counts as
   // activated by the user from now on. Nothing without a live document.
   void NotifyUserActivation();
+  // Adds a style sheet to the frame's document, after the document's own; `callback` gets its
+  // key (for RemoveInsertedCss), empty when the frame has no live document. A run in flight when
+  // the frame's renderer ends is not answered.
+  using CssKeyCallback = base::OnceCallback<void(const std::string& key)>;
+  void InsertCss(const std::string& css, mojom::CssOrigin origin, CssKeyCallback callback);
+  void RemoveInsertedCss(const std::string& key);
   // Writes `message` to the console of the frame's document at `level` (the levels of
   // mojom::ConsoleMessage), as the engine's own note: the page's delegate hears it as it hears
   // the document's messages, with no source line.

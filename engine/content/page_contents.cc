@@ -20,6 +20,7 @@
 #include "engine/content/render_process_host.h"
 #include "engine/content/testing/content_test_api.h"
 #include "engine/content/widget_host_view.h"
+#include "engine/ui/clipboard.h"
 #include "engine/ui/screen.h"
 
 namespace content {
@@ -927,6 +928,40 @@ void PageContents::StopFinding(StopFindAction action) {
   FrameHost* main = GetPrimaryMainFrame();
   if (mojom::Renderer* renderer = LiveRendererOf(main))
     renderer->StopFinding(main->GetRoutingID(), static_cast<int32_t>(action));
+}
+
+namespace {
+
+void SendEditCommand(FrameHost* frame, mojom::EditCommandParams params) {
+  mojom::Renderer* renderer = LiveRendererOf(frame);
+  if (!renderer)
+    return;
+  renderer->ExecuteEditCommand(
+      frame->GetRoutingID(), params, base::BindOnce([](bool copied, const std::u16string& text) {
+        // The renderer answers on this (the UI) thread, whose clipboard the user's copy fills.
+        if (copied)
+          ui::ScopedClipboardWriter(ui::ClipboardBuffer::kCopyPaste).WriteText(text);
+      }));
+}
+
+}  // namespace
+
+void PageContents::ExecuteEditCommand(mojom::EditCommand command, std::u16string text) {
+  mojom::EditCommandParams params;
+  params.command = command;
+  if (command == mojom::EditCommand::kPaste || command == mojom::EditCommand::kPasteAndMatchStyle)
+    params.text = ui::Clipboard::GetForCurrentThread()->ReadText(ui::ClipboardBuffer::kCopyPaste);
+  else
+    params.text = std::move(text);
+  SendEditCommand(GetPrimaryMainFrame(), std::move(params));
+}
+
+void PageContents::AdjustSelection(int32_t start_adjust, int32_t end_adjust) {
+  mojom::EditCommandParams params;
+  params.command = mojom::EditCommand::kAdjustSelection;
+  params.start_adjust = start_adjust;
+  params.end_adjust = end_adjust;
+  SendEditCommand(GetPrimaryMainFrame(), std::move(params));
 }
 
 void PageContents::OnFindReply(FrameHost* frame,

@@ -216,6 +216,15 @@ class PageContents : public base::SupportsUserData, public display::DisplayObser
   void Find(int request_id, const std::u16string& search_text, const FindOptions& options);
   void StopFinding(StopFindAction action);
 
+  // Editing, in the main frame's document (the frame that takes the page's input in this model):
+  // each command acts on the document's focused text field, else on its selection, as the user's
+  // own command would. Copy and cut put what they copied on this thread's clipboard; paste takes
+  // the clipboard's text. `text` is what replace, replace-misspelling and insert-text put in
+  // place of the selection.
+  void ExecuteEditCommand(mojom::EditCommand command, std::u16string text = std::u16string());
+  // Moves the selection's start and end by that many characters (negative: backwards).
+  void AdjustSelection(int32_t start_adjust, int32_t end_adjust);
+
   // The frame whose window.open() made this page (its current host: the link stays across the
   // opener's process swaps), while it lives; null otherwise, and for a page opened with noopener.
   FrameHost* GetOpener() const;

@@ -43,6 +43,9 @@ enum RendererId : uint32_t {
   kFetchBodyChunkId,
   kFetchFinishedId,
   kWebSocketEventId,
+  kExecuteEditCommandId,
+  kInsertStyleSheetId,
+  kRemoveInsertedStyleSheetId,
 };
 
 enum RendererHostId : uint32_t {
@@ -169,6 +172,9 @@ constexpr RecordLayout kWheelEvent{.size = 24};
 constexpr RecordLayout kMouseEvent{.size = 40};
 constexpr FieldLayout kFindFields[] = {{.offset = 24, .kind = FieldKind::kText16}};
 constexpr RecordLayout kFind{.size = 32, .fields = kFindFields};
+// Routing id, command, start and end adjustments, then the text.
+constexpr FieldLayout kEditCommandFields[] = {{.offset = 24, .kind = FieldKind::kText16}};
+constexpr RecordLayout kEditCommand{.size = 32, .fields = kEditCommandFields};
 constexpr RecordLayout kFullscreen{.size = 24};
 constexpr FieldLayout kNewWindowFields[] = {{.offset = 24, .kind = FieldKind::kText},
                                             {.offset = 32, .kind = FieldKind::kText},
@@ -275,6 +281,15 @@ constexpr ::ipc::MethodInfo kRendererMethods[] = {
      .response = &kBool},
     {.name = "Find", .id = kFindId, .params = &kFind},
     {.name = "StopFinding", .id = kStopFindingId, .params = &kTwoInts},
+    {.name = "ExecuteEditCommand",
+     .id = kExecuteEditCommandId,
+     .params = &kEditCommand,
+     .response = &kIdAndText16},
+    {.name = "InsertStyleSheet",
+     .id = kInsertStyleSheetId,
+     .params = &kIdsAndText,
+     .response = &kScriptResult},
+    {.name = "RemoveInsertedStyleSheet", .id = kRemoveInsertedStyleSheetId, .params = &kIdsAndText},
     {.name = "DeliverWindowMessage", .id = kDeliverWindowMessageId, .params = &kWindowMessage},
     {.name = "DispatchMouseEvent",
      .id = kDispatchMouseEventId,
@@ -924,6 +939,51 @@ void RendererProxy::StopFinding(int32_t routing_id, int32_t action) {
   Send(client_, TwoIntsMessage(kStopFindingId, routing_id, action));
 }
 
+void RendererProxy::ExecuteEditCommand(int32_t routing_id,
+                                       const EditCommandParams& params,
+                                       EditCommandCallback callback) {
+  MessageBuilder builder(kExecuteEditCommandId, ::ipc::kMessageExpectsResponse, kEditCommand.size);
+  ::ipc::RecordWriter record = builder.payload();
+  record.SetInt32(8, routing_id);
+  record.SetInt32(12, static_cast<int32_t>(params.command));
+  record.SetInt32(16, params.start_adjust);
+  record.SetInt32(20, params.end_adjust);
+  record.SetText16(24, params.text);
+  Call(client_, std::move(builder),
+       base::BindOnce(
+           [](EditCommandCallback callback, ::ipc::Message* answer) {
+             RecordReader record = RecordReader::ForPayload(answer);
+             std::u16string text;
+             if (!record.ReadText16(16, &text))
+               return false;
+             std::move(callback).Run(record.GetBool(8), text);
+             return true;
+           },
+           std::move(callback)));
+}
+
+void RendererProxy::InsertStyleSheet(int32_t routing_id,
+                                     const std::string& css,
+                                     int32_t origin,
+                                     StyleSheetKeyCallback callback) {
+  Call(client_,
+       IdsAndTextMessage(kInsertStyleSheetId, ::ipc::kMessageExpectsResponse, routing_id, origin,
+                         css),
+       base::BindOnce(
+           [](StyleSheetKeyCallback callback, ::ipc::Message* answer) {
+             std::string key;
+             if (!RecordReader::ForPayload(answer).ReadText(16, &key))
+               return false;
+             std::move(callback).Run(key);
+             return true;
+           },
+           std::move(callback)));
+}
+
+void RendererProxy::RemoveInsertedStyleSheet(int32_t routing_id, const std::string& key) {
+  Send(client_, IdsAndTextMessage(kRemoveInsertedStyleSheetId, 0, routing_id, 0, key));
+}
+
 void RendererProxy::DeliverWindowMessage(int32_t routing_id, WindowMessage message) {
   Send(client_, WindowMessageBuilder(kDeliverWindowMessageId, routing_id, std::move(message)));
 }
@@ -1043,6 +1103,13 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
     case kStopFindingId:
       impl->StopFinding(params.GetInt32(8), params.GetInt32(12));
       return true;
+    case kRemoveInsertedStyleSheetId: {
+      std::string key;
+      if (!params.ReadText(16, &key))
+        return false;
+      impl->RemoveInsertedStyleSheet(params.GetInt32(8), key);
+      return true;
+    }
     case kDeliverWindowMessageId: {
       WindowMessage window_message;
       if (!ReadWindowMessage(params, &window_message))
@@ -1120,6 +1187,44 @@ bool RendererStub::AcceptWithResponder(Renderer* impl,
                                 responder.Send(std::move(builder));
                               },
                               std::move(responder)));
+      return true;
+    }
+    case kInsertStyleSheetId: {
+      std::string css;
+      if (!params.ReadText(16, &css))
+        return false;
+      impl->InsertStyleSheet(params.GetInt32(8), css, params.GetInt32(12),
+                             base::BindOnce(
+                                 [](::ipc::Responder responder, const std::string& key) {
+                                   MessageBuilder builder =
+                                       responder.MakeResponseBuilder(kScriptResult.size);
+                                   builder.payload().SetBool(8, true);
+                                   builder.payload().SetText(16, key);
+                                   responder.Send(std::move(builder));
+                                 },
+                                 std::move(responder)));
+      return true;
+    }
+    case kExecuteEditCommandId: {
+      const int32_t command = params.GetInt32(12);
+      if (command < 0 || command > static_cast<int32_t>(EditCommand::kLast))
+        return false;
+      EditCommandParams edit;
+      edit.command = static_cast<EditCommand>(command);
+      edit.start_adjust = params.GetInt32(16);
+      edit.end_adjust = params.GetInt32(20);
+      if (!params.ReadText16(24, &edit.text))
+        return false;
+      impl->ExecuteEditCommand(
+          params.GetInt32(8), edit,
+          base::BindOnce(
+              [](::ipc::Responder responder, bool copied, const std::u16string& text) {
+                MessageBuilder builder = responder.MakeResponseBuilder(kIdAndText16.size);
+                builder.payload().SetBool(8, copied);
+                builder.payload().SetText16(16, text);
+                responder.Send(std::move(builder));
+              },
+              std::move(responder)));
       return true;
     }
     case kPingId:

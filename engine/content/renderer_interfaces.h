@@ -290,6 +290,41 @@ struct FindReplyParams {
   bool final_update = true;
 };
 
+// An editing command on the frame's focused text field, else on its document's selection (the
+// selection's editable part, where it changes the document).
+enum class EditCommand : int32_t {
+  kUndo = 0,
+  kRedo,
+  kCut,
+  kCopy,
+  kPaste,
+  kPasteAndMatchStyle,
+  kDelete,
+  kSelectAll,
+  kUnselect,
+  kReplace,
+  kReplaceMisspelling,
+  kInsertText,
+  kAdjustSelection,
+  kCenterSelection,
+  kScrollToTop,
+  kScrollToBottom,
+  kLast = kScrollToBottom,
+};
+
+// Whose rules a style sheet the embedder adds holds: the document's author's, or the user's
+// (which give way to the document's own).
+enum class CssOrigin : int32_t { kAuthor = 0, kUser = 1 };
+
+struct EditCommandParams {
+  EditCommand command = EditCommand::kUndo;
+  // What paste, replace and insert put in place of the selection.
+  std::u16string text;
+  // How far adjust-selection moves the selection's start and end, in characters.
+  int32_t start_adjust = 0;
+  int32_t end_adjust = 0;
+};
+
 // A page's call on its `localStorage` or `sessionStorage`. The main process answers for the
 // frame's committed origin, whatever the renderer believes it to be.
 enum class StorageKind : int32_t { kLocal = 0, kSession = 1 };
@@ -342,6 +377,9 @@ class Renderer {
 
   using BoolCallback = base::OnceCallback<void(bool)>;
   using ScriptResultCallback = base::OnceCallback<void(bool ok, const std::string& json)>;
+  // `copied`: the command copied `text` (copy, cut), which goes on the clipboard.
+  using EditCommandCallback = base::OnceCallback<void(bool copied, const std::u16string& text)>;
+  using StyleSheetKeyCallback = base::OnceCallback<void(const std::string& key)>;
 
   virtual ~Renderer() = default;
 
@@ -398,6 +436,22 @@ class Renderer {
   // Searches the document; the replies come as RendererHost::FindReply.
   virtual void Find(int32_t routing_id, const FindParams& params) = 0;
   virtual void StopFinding(int32_t routing_id, int32_t action) = 0;
+  // Runs the editing command in the frame; answers what it copied. A renderer without documents
+  // to edit copies nothing.
+  virtual void ExecuteEditCommand(int32_t routing_id,
+                                  const EditCommandParams& params,
+                                  EditCommandCallback callback) {
+    std::move(callback).Run(false, std::u16string());
+  }
+  // Adds a style sheet (`origin`: a CssOrigin) to the frame's document after its own; answers its
+  // key, empty without a document. Removing takes the sheet of that key away.
+  virtual void InsertStyleSheet(int32_t routing_id,
+                                const std::string& css,
+                                int32_t origin,
+                                StyleSheetKeyCallback callback) {
+    std::move(callback).Run(std::string());
+  }
+  virtual void RemoveInsertedStyleSheet(int32_t routing_id, const std::string& key) {}
   // A message event for the frame's window from the window of frame tree node
   // `message.node_id`, sent from a document of `message.origin`.
   virtual void DeliverWindowMessage(int32_t routing_id, WindowMessage message) = 0;
@@ -664,6 +718,14 @@ class RendererProxy : public Renderer {
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
+  void ExecuteEditCommand(int32_t routing_id,
+                          const EditCommandParams& params,
+                          EditCommandCallback callback) override;
+  void InsertStyleSheet(int32_t routing_id,
+                        const std::string& css,
+                        int32_t origin,
+                        StyleSheetKeyCallback callback) override;
+  void RemoveInsertedStyleSheet(int32_t routing_id, const std::string& key) override;
   void DeliverWindowMessage(int32_t routing_id, WindowMessage message) override;
   void FetchResponseStarted(int32_t routing_id, const FetchResponseHead& head) override;
   void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, std::string_view chunk) override;

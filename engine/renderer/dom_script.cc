@@ -2691,6 +2691,11 @@ function isTextField(element) {
   if (element.localName === 'textarea') return true;
   return element.localName === 'input' && TEXT_INPUT_TYPES.has((element.getAttribute('type') || '').toLowerCase());
 }
+// Typing into a text field; the editing script (editing.h) gives the caret-aware one.
+let typeIntoField = (field, text) => {
+  field.value = field.value + text;
+  dispatchInEveryWorld(field, new Event('input', {bubbles: true}), {bubbles: true});
+};
 
 // localStorage and sessionStorage: every call asks the main process, which keeps the items of the
 // document's origin (its local storage in the page's session, its session storage in the page).
@@ -2883,6 +2888,10 @@ return {
   // The events of this global (event_script.h), for the web interfaces that build on them.
   events,
   setRangeSteps(steps) { rangeSteps = steps; },
+  // The editing script's: what typing does, and the DOM's ways that it uses.
+  setTyping(type) { typeIntoField = type; },
+  isTextField,
+  dispatchInEveryWorld,
   defineElementClass(localName, ElementClass) { htmlElementClasses.set(localName, ElementClass); },
   // This world's node of an id (null for 0), a node's id (0 for what is no node of the tree, -1
   // for an attribute), and a static NodeList of ids.
@@ -2989,12 +2998,10 @@ return {
     if (eventType !== 'keyup' && key !== 'Escape') activate();
     const target = inputTarget();
     dispatchInEveryWorld(target, event, {bubbles: true, cancelable: true, key, keyCode, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey, repeat: event.repeat});
-    // A character the page let through goes into the text field that has the focus (at its
-    // end: the model keeps no caret), which hears input.
-    if (eventType === 'keypress' && !event.defaultPrevented && text && text >= ' ' && isTextField(target)) {
-      target.value = target.value + text;
-      dispatchInEveryWorld(target, new Event('input', {bubbles: true}), {bubbles: true});
-    }
+    // A character the page let through goes into the text field that has the focus, in place of
+    // its selection (editing.h), which hears input.
+    if (eventType === 'keypress' && !event.defaultPrevented && text && text >= ' ' && isTextField(target))
+      typeIntoField(target, text);
     return event.defaultPrevented;
   },
   dispatchMouse(type, button, x, y, modifiers, clickCount) {

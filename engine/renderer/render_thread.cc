@@ -15,6 +15,7 @@
 #include "engine/content/content_switches.h"
 #include "engine/content/result_codes.h"
 #include "engine/renderer/dom_script.h"
+#include "engine/renderer/editing.h"
 #include "engine/renderer/fetch_natives.h"
 #include "engine/renderer/websocket_natives.h"
 #include "engine/renderer/window_natives.h"
@@ -540,6 +541,48 @@ void RenderThread::Find(int32_t routing_id, const mojom::FindParams& params) {
 void RenderThread::StopFinding(int32_t routing_id, int32_t action) {
   v8::HandleScope handle_scope(isolate_);
   CallFrameHook(routing_id, "stopFinding", {v8::Integer::New(isolate_, action)});
+}
+
+void RenderThread::ExecuteEditCommand(int32_t routing_id,
+                                      const mojom::EditCommandParams& params,
+                                      EditCommandCallback callback) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Value> text =
+      v8::String::NewFromTwoByte(isolate_, reinterpret_cast<const uint16_t*>(params.text.data()),
+                                 v8::NewStringType::kNormal, static_cast<int>(params.text.size()))
+          .ToLocalChecked();
+  // The hook answers the text the command copied, or null.
+  v8::Local<v8::Value> copied;
+  std::u16string copied_text;
+  const bool did_copy =
+      CallFrameHook(routing_id, kEditCommandHook,
+                    {v8::Integer::New(isolate_, static_cast<int32_t>(params.command)), text,
+                     v8::Integer::New(isolate_, params.start_adjust),
+                     v8::Integer::New(isolate_, params.end_adjust)})
+          .ToLocal(&copied) &&
+      copied->IsString();
+  if (did_copy) {
+    v8::Local<v8::String> string = copied.As<v8::String>();
+    copied_text.resize(string->Length());
+    string->Write(isolate_, reinterpret_cast<uint16_t*>(copied_text.data()));
+  }
+  std::move(callback).Run(did_copy, copied_text);
+}
+
+void RenderThread::InsertStyleSheet(int32_t routing_id,
+                                    const std::string& css,
+                                    int32_t origin,
+                                    StyleSheetKeyCallback callback) {
+  RenderFrame* frame = FindFrame(routing_id);
+  const auto style_origin = origin == static_cast<int32_t>(mojom::CssOrigin::kUser)
+                                ? RenderFrame::StyleOrigin::kUser
+                                : RenderFrame::StyleOrigin::kAuthor;
+  std::move(callback).Run(frame ? frame->InsertStyleSheet(css, style_origin) : std::string());
+}
+
+void RenderThread::RemoveInsertedStyleSheet(int32_t routing_id, const std::string& key) {
+  if (RenderFrame* frame = FindFrame(routing_id))
+    frame->RemoveInsertedStyleSheet(key);
 }
 
 // The fetch's own id names whom its answers are for; the frame's is not needed.

@@ -119,6 +119,14 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
                           BoolCallback callback) override;
   void Find(int32_t routing_id, const mojom::FindParams& params) override;
   void StopFinding(int32_t routing_id, int32_t action) override;
+  void ExecuteEditCommand(int32_t routing_id,
+                          const mojom::EditCommandParams& params,
+                          EditCommandCallback callback) override;
+  void InsertStyleSheet(int32_t routing_id,
+                        const std::string& css,
+                        int32_t origin,
+                        StyleSheetKeyCallback callback) override;
+  void RemoveInsertedStyleSheet(int32_t routing_id, const std::string& key) override;
   void DeliverWindowMessage(int32_t routing_id, mojom::WindowMessage message) override;
   void FetchResponseStarted(int32_t routing_id, const mojom::FetchResponseHead& head) override;
   void FetchBodyChunk(int32_t routing_id, int32_t fetch_id, std::string_view chunk) override;

@@ -10,6 +10,7 @@
 #include "engine/renderer/compression_natives.h"
 #include "engine/renderer/dedicated_worker.h"
 #include "engine/renderer/dom_parser.h"
+#include "engine/renderer/editing.h"
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
 #include "engine/renderer/event_script.h"
@@ -259,6 +260,7 @@ void InstallWebInterfaces(v8::Local<v8::Context> context,
   InstallMutationObserver(context, link, dom_hooks);
   InstallRanges(context, link, dom_hooks);
   InstallSelection(context);
+  InstallEditing(context, dom_hooks);
   InstallDomParser(context, link, dom_hooks);
 }
 

@@ -84,6 +84,16 @@ void LoadUrl(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
   contents->LoadUrl(args->isolate(), url, options);
 }
 
+// (url[, options]): the options are read by the session's download start.
+void DownloadUrl(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
+  std::string url;
+  if (!args->GetNext(&url)) {
+    args->ThrowError();
+    return;
+  }
+  contents->DownloadUrl(args, url);
+}
+
 void Close(ContentsObjectImpl* contents, v8_helpers::Arguments* args) {
   std::optional<ScriptDictionary> options;
   v8::Local<v8::Value> value;
@@ -196,6 +206,16 @@ void ContextMenuFrameProperty(const ScriptDictionary& details,
                           /*enumerable=*/false);
 }
 
+// Worker inspection: the engine runs no shared or service workers, so it lists no DevTools host
+// for one, and no inspection finds a worker to open DevTools on.
+void InspectWorker(ContentsObjectImpl* contents) {}
+
+void InspectSharedWorkerById(ContentsObjectImpl* contents, const std::string& id) {}
+
+v8::Local<v8::Value> GetAllSharedWorkers(ContentsObjectImpl* contents, v8::Isolate* isolate) {
+  return v8::Array::New(isolate);
+}
+
 // This platform has no dictionary panel to show a definition in.
 void ShowDefinitionForSelection(ContentsObjectImpl* contents) {}
 
@@ -242,6 +262,17 @@ v8::Local<v8::Value> GetHistoryEntry(ContentsObjectImpl* contents,
   return contents->GetHistoryEntry(isolate, index);
 }
 
+// The editing members: one command each, some with the text they put in place.
+template <content::mojom::EditCommand kCommand>
+void EditCommandMember(ContentsObjectImpl* contents) {
+  contents->ExecuteEditCommand(kCommand);
+}
+
+template <content::mojom::EditCommand kCommand>
+void EditWithTextMember(ContentsObjectImpl* contents, const std::u16string& text) {
+  contents->ExecuteEditCommand(kCommand, text);
+}
+
 // For any receiver: whether it has no live contents object (also once its page went).
 void IsDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> receiver = info.This();
@@ -252,6 +283,7 @@ void IsDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // The members in the order the class has always defined them; docs/api/contents.md lists them.
 void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> class_template) {
   using C = ContentsObjectImpl;
+  using Edit = content::mojom::EditCommand;
   class_template->PrototypeTemplate()->Set(isolate, "isDestroyed",
                                            v8::FunctionTemplate::New(isolate, &IsDestroyed));
   ScriptObjectTemplateBuilder(isolate, class_template->PrototypeTemplate(), kContentsTypeName)
@@ -265,6 +297,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("_loadURL", &LoadUrl)
       .SetMethod("reload", &C::Reload)
       .SetMethod("reloadIgnoringCache", &C::ReloadIgnoringCache)
+      .SetMethod("downloadURL", &DownloadUrl)
       .SetMethod("getURL", &C::GetUrl)
       .SetMethod("getTitle", &C::GetTitle)
       .SetMethod("isLoading", &C::IsLoading)
@@ -299,11 +332,27 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("setAudioMuted", &C::SetAudioMuted)
       .SetMethod("isAudioMuted", &C::IsAudioMuted)
       .SetMethod("isCurrentlyAudible", &C::IsCurrentlyAudible)
+      .SetMethod("undo", &EditCommandMember<Edit::kUndo>)
+      .SetMethod("redo", &EditCommandMember<Edit::kRedo>)
+      .SetMethod("cut", &EditCommandMember<Edit::kCut>)
+      .SetMethod("copy", &EditCommandMember<Edit::kCopy>)
+      .SetMethod("centerSelection", &EditCommandMember<Edit::kCenterSelection>)
+      .SetMethod("paste", &EditCommandMember<Edit::kPaste>)
+      .SetMethod("pasteAndMatchStyle", &EditCommandMember<Edit::kPasteAndMatchStyle>)
+      .SetMethod("delete", &EditCommandMember<Edit::kDelete>)
+      .SetMethod("selectAll", &EditCommandMember<Edit::kSelectAll>)
+      .SetMethod("unselect", &EditCommandMember<Edit::kUnselect>)
+      .SetMethod("scrollToTop", &EditCommandMember<Edit::kScrollToTop>)
+      .SetMethod("scrollToBottom", &EditCommandMember<Edit::kScrollToBottom>)
+      .SetMethod("adjustSelection", &C::AdjustSelection)
+      .SetMethod("replace", &EditWithTextMember<Edit::kReplace>)
+      .SetMethod("replaceMisspelling", &EditWithTextMember<Edit::kReplaceMisspelling>)
       .SetMethod("findInPage", &C::FindInPage)
       .SetMethod("stopFindInPage", &StopFindInPage)
       .SetMethod("focus", &C::Focus)
       .SetMethod("isFocused", &C::IsFocused)
       .SetMethod("sendInputEvent", &SendInputEvent)
+      .SetMethod("startDrag", &C::StartDrag)
       .SetMethod("attachToIframe", &C::AttachToIframe)
       .SetMethod("isOffscreen", &C::IsOffscreen)
       .SetMethod("startPainting", &C::StartPainting)
@@ -317,6 +366,13 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("setZoomFactor", &C::SetZoomFactor)
       .SetMethod("getZoomFactor", &C::GetZoomFactor)
       .SetMethod("getType", &C::kind)
+      .SetMethod("_getPreloadPaths", &C::GetPreloadPaths)
+      .SetMethod("getLastWebPreferences", &C::GetLastWebPreferences)
+      .SetMethod("getOwnerBrowserWindow", &C::GetOwnerWindowObject)
+      .SetMethod("inspectServiceWorker", &InspectWorker)
+      .SetMethod("inspectSharedWorker", &InspectWorker)
+      .SetMethod("inspectSharedWorkerById", &InspectSharedWorkerById)
+      .SetMethod("getAllSharedWorkers", &GetAllSharedWorkers)
       .SetMethod(kSetPendingChildSettingsMethodName, &SetPendingChildWebSettings)
       .SetMethod("showDefinitionForSelection", &ShowDefinitionForSelection)
       .SetMethod("capturePage", &C::CapturePage)
@@ -330,6 +386,9 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
       .SetMethod("_getProcessMemoryInfo", &C::GetProcessMemoryInfo)
       .SetMethod("_getNavigationEntry", &GetHistoryEntry)
+      .SetMethod("insertText", &C::InsertText)
+      .SetMethod("insertCSS", &C::InsertCss)
+      .SetMethod("removeInsertedCSS", &C::RemoveInsertedCss)
       .SetProperty("id", &C::id)
       .SetProperty("session", &C::GetSessionObject)
       .SetProperty("hostWebContents", &C::GetHostContents)

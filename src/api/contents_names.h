@@ -209,6 +209,25 @@ inline constexpr std::string_view kFindMatchCaseKey = "matchCase";
 inline constexpr std::string_view kFindNewSessionKey = "findNext";
 static_assert(kFindForwardKey.size() == 7 && kFindMatchCaseKey.size() == 9 &&
               kFindNewSessionKey.size() == 8);
+
+// insertCSS()'s options ({cssOrigin: "user"}: the user's origin; else the author's), and its
+// refusal.
+inline constexpr std::string_view kCssOriginKey = "cssOrigin";
+inline constexpr std::string_view kCssOriginUser = "user";
+inline constexpr char kInsertCssNoFrameError[] = "The page has no loaded main frame to add CSS to";
+
+// startDrag()'s item, and its refusals.
+inline constexpr std::string_view kDragFilesKey = "files";
+inline constexpr std::string_view kDragFileKey = "file";
+inline constexpr std::string_view kDragIconKey = "icon";
+inline constexpr std::string_view kDragNoIconError = "Must specify an 'icon' image";
+inline constexpr std::string_view kDragNoFileError = "Must specify either 'file' or 'files' option";
+static_assert(kDragFilesKey.size() == 5 && kDragFileKey.size() == 4 && kDragIconKey.size() == 4 &&
+              kDragNoIconError.size() == 28 && kDragNoFileError.size() == 44);
+
+// adjustSelection()'s options: how far each end of the selection moves, in characters.
+inline constexpr std::string_view kAdjustSelectionStartKey = "start";
+inline constexpr std::string_view kAdjustSelectionEndKey = "end";
 // openDevTools' options, and the docking state of a page that no window shows.
 inline constexpr std::string_view kDevToolsModeKey = "mode";
 inline constexpr std::string_view kDevToolsActivateKey = "activate";

@@ -46,6 +46,7 @@
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/page_contents_observer.h"
+#include "engine/content/renderer_interfaces.h"
 #include "engine/content/widget_host.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/wrapper_info.h"
@@ -236,6 +237,10 @@ class ContentsObjectImpl : public ContentsObject,
   void Stop();
   void Reload();
   void ReloadIgnoringCache();
+  // downloadURL(url[, {headers}]): a download of `url` in the page's session, for the page; the
+  // session's will-download names this object. A URL that does not parse, or headers that are
+  // not all texts, throw a TypeError through `args` and download nothing.
+  void DownloadUrl(v8_helpers::Arguments* args, const std::string& url);
   // History: each move first asks whether it can, and does nothing when it cannot.
   bool CanGoBack() const;
   void GoBack();
@@ -264,6 +269,20 @@ class ContentsObjectImpl : public ContentsObject,
   // throws kFindEmptyTextError and answers 0. Replies come as kFoundInPageEvent.
   int32_t FindInPage(v8_helpers::Arguments* args);
   void StopFindInPage(content::StopFindAction action);
+  // Editing commands on the page's focused text field, else its selection
+  // (content::PageContents::ExecuteEditCommand); `text` for those that put text in place.
+  void ExecuteEditCommand(content::mojom::EditCommand command,
+                          std::u16string text = std::u16string());
+  // adjustSelection({start, end}): moves the selection's ends by that many characters; keys that
+  // are missing, or an argument that is no object, move nothing.
+  void AdjustSelection(v8_helpers::Arguments* args);
+  // insertText(text): a promise, resolved once the text is sent to take the selection's place.
+  v8::Local<v8::Promise> InsertText(v8::Isolate* isolate, const std::u16string& text);
+  // insertCSS(css[, {cssOrigin}]): a promise of the key of the style sheet added to the main
+  // frame's document (rejected without a main frame); removeInsertedCSS(key) a promise resolved
+  // once the removal is sent.
+  v8::Local<v8::Value> InsertCss(v8_helpers::Arguments* args);
+  v8::Local<v8::Promise> RemoveInsertedCss(v8::Isolate* isolate, const std::string& key);
   void Focus();
   bool IsFocused() const;
   // Zoom: levels are the engine's (0 is 100 %); a level set for a page is kept for its host, so
@@ -289,6 +308,16 @@ class ContentsObjectImpl : public ContentsObject,
   v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
   // The web setting kWebSettingsIgnoreMenuShortcutsKey of the page.
   void SetIgnoreMenuShortcuts(bool ignore);
+  // The script object of the window that shows the page; null without a live one.
+  v8::Local<v8::Value> GetOwnerWindowObject(v8::Isolate* isolate) const;
+  // The web preferences last applied to the page, as given (what converts of them); null when
+  // the page has no settings record.
+  v8::Local<v8::Value> GetLastWebPreferences(v8::Isolate* isolate) const;
+  // The scripts that run in the page before its own: its preload, when it has one.
+  std::vector<std::string> GetPreloadPaths() const;
+  // startDrag({file | files, icon}): a drag of local files from the page's view, showing the
+  // icon. No icon, or no file, throws an Error; an icon that is no image does nothing.
+  void StartDrag(v8_helpers::Arguments* args);
   // The renderer's network settings: the IP handling policy and the UDP port range
   // ({ min, max }; a bad range throws and keeps the one before). A change reaches the renderer.
   void SetWebRtcIpHandlingPolicy(const std::string& policy);

@@ -13,6 +13,7 @@
 #include "engine/content/navigation_controller.h"
 #include "engine/content/navigation_entry.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/page_contents_view.h"
 #include "engine/content/page_transition.h"
 #include "engine/content/page_zoom.h"
 #include "engine/content/process_type.h"
@@ -31,17 +32,22 @@
 #include "src/api/frame_object.h"
 #include "src/api/image_converter.h"
 #include "src/api/script_session_impl.h"
+#include "src/api/session_downloads.h"
 #include "src/api/session_names.h"
+#include "src/api/window_object.h"
 #include "src/bindings/context_menu_converter.h"
+#include "src/bindings/file_path_converter.h"
 #include "src/bindings/geometry_converter.h"
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_promise.h"
+#include "src/bindings/value_converter.h"
 #include "src/browser/process_metric.h"
 #include "src/services/page_devtools.h"
 #include "src/services/page_web_settings.h"
 #include "src/services/page_zoom_controller.h"
 #include "src/ui/host_window.h"
+#include "src/ui/toolkit_delegate.h"
 
 namespace brindlex {
 
@@ -172,6 +178,10 @@ void ContentsObjectImpl::LoadUrl(v8::Isolate* isolate,
     return;
   if (content::FrameHost* frame = weak->MainFrame())
     frame->NotifyUserActivation();
+}
+
+void ContentsObjectImpl::DownloadUrl(v8_helpers::Arguments* args, const std::string& url) {
+  StartScriptDownload(args, session_, page(), url);
 }
 
 void ContentsObjectImpl::EmitLoadFailure(int error_code, const std::string& url) {
@@ -352,6 +362,142 @@ int32_t ContentsObjectImpl::FindInPage(v8_helpers::Arguments* args) {
 void ContentsObjectImpl::StopFindInPage(content::StopFindAction action) {
   if (content::PageContents* contents = page())
     contents->StopFinding(action);
+}
+
+// Editing.
+
+void ContentsObjectImpl::ExecuteEditCommand(content::mojom::EditCommand command,
+                                            std::u16string text) {
+  if (content::PageContents* contents = page())
+    contents->ExecuteEditCommand(command, std::move(text));
+}
+
+void ContentsObjectImpl::AdjustSelection(v8_helpers::Arguments* args) {
+  int32_t start = 0;
+  int32_t end = 0;
+  v8::Local<v8::Value> value;
+  ScriptDictionary options(args->isolate());
+  if (args->GetNext(&value) && DictionaryFromValue(args->isolate(), value, &options)) {
+    options.Get(kAdjustSelectionStartKey, &start);
+    options.Get(kAdjustSelectionEndKey, &end);
+  }
+  if (content::PageContents* contents = page())
+    contents->AdjustSelection(start, end);
+}
+
+v8::Local<v8::Promise> ContentsObjectImpl::InsertText(v8::Isolate* isolate,
+                                                      const std::u16string& text) {
+  ExecuteEditCommand(content::mojom::EditCommand::kInsertText, text);
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  promise.Resolve();
+  return handle;
+}
+
+// What the page belongs to and what it was given.
+
+v8::Local<v8::Value> ContentsObjectImpl::GetOwnerWindowObject(v8::Isolate* isolate) const {
+  WindowObject* window = WindowObject::FromId(TrackedScriptObject::IdOf(owner_window()));
+  v8::Local<v8::Object> wrapper = window ? window->GetWrapper() : v8::Local<v8::Object>();
+  if (wrapper.IsEmpty())
+    return v8::Null(isolate);
+  return wrapper;
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::GetLastWebPreferences(v8::Isolate* isolate) const {
+  PageWebSettings* settings = GetPageWebSettings(page());
+  if (!settings || !settings->last_applied())
+    return v8::Null(isolate);
+  return NativeValueToScript(isolate, base::Value(settings->last_applied()->Clone()));
+}
+
+std::vector<std::string> ContentsObjectImpl::GetPreloadPaths() const {
+  std::vector<std::string> paths;
+  if (PageWebSettings* settings = GetPageWebSettings(page());
+      settings && !settings->preload().empty())
+    paths.push_back(settings->preload());
+  return paths;
+}
+
+// Dragging files out of the page.
+
+void ContentsObjectImpl::StartDrag(v8_helpers::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  v8::Local<v8::Value> value;
+  ScriptDictionary item(isolate);
+  if (!args->GetNext(&value) || !DictionaryFromValue(isolate, value, &item)) {
+    args->ThrowError();
+    return;
+  }
+  std::vector<base::FilePath> files;
+  std::vector<std::string> texts;
+  base::FilePath file;
+  if (item.Get(kDragFilesKey, &value) && FilePathListFromValue(isolate, value, &texts)) {
+    for (std::string& text : texts)
+      files.emplace_back(std::move(text));
+  } else if (item.Get(kDragFileKey, &value) && FilePathFromValue(isolate, value, &file) &&
+             !file.empty()) {
+    files.push_back(file);
+  }
+  ScriptErrorThrower thrower(isolate);
+  if (!item.Get(kDragIconKey, &value) || value->IsUndefined())
+    return thrower.ThrowError(kDragNoIconError);
+  gfx::MultiScaleImage icon;
+  if (!ScriptToImage(isolate, value, &icon) || icon.IsEmpty())
+    return;
+  if (files.empty())
+    return thrower.ThrowError(kDragNoFileError);
+  content::PageContents* contents = page();
+  content::PageContentsView* view = contents ? contents->GetView() : nullptr;
+  StartFileDrag(files, icon, view ? view->GetNativeView() : nullptr);
+}
+
+// Style sheets of the main frame's document.
+
+v8::Local<v8::Value> ContentsObjectImpl::InsertCss(v8_helpers::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  std::string css;
+  if (!args->GetNext(&css)) {
+    args->ThrowError();
+    return v8::Undefined(isolate);
+  }
+  // As the preload's frame object reads it: "user" is the user's origin, anything else the
+  // author's.
+  content::mojom::CssOrigin origin = content::mojom::CssOrigin::kAuthor;
+  v8::Local<v8::Value> value;
+  ScriptDictionary options(isolate);
+  std::string origin_name;
+  if (args->GetNext(&value) && DictionaryFromValue(isolate, value, &options) &&
+      options.Get(kCssOriginKey, &origin_name) && origin_name == kCssOriginUser) {
+    origin = content::mojom::CssOrigin::kUser;
+  }
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  content::FrameHost* frame = MainFrame();
+  if (!frame) {
+    promise.RejectWithMessage(kInsertCssNoFrameError);
+    return handle;
+  }
+  frame->InsertCss(css, origin,
+                   base::BindOnce(
+                       [](ScriptPromise promise, const std::string& key) {
+                         if (key.empty())
+                           promise.RejectWithMessage(kInsertCssNoFrameError);
+                         else
+                           promise.ResolveWith(key);
+                       },
+                       std::move(promise)));
+  return handle;
+}
+
+v8::Local<v8::Promise> ContentsObjectImpl::RemoveInsertedCss(v8::Isolate* isolate,
+                                                             const std::string& key) {
+  if (content::FrameHost* frame = MainFrame())
+    frame->RemoveInsertedCss(key);
+  ScriptPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  promise.Resolve();
+  return handle;
 }
 
 // Focus.

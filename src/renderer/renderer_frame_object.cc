@@ -7,6 +7,8 @@
 
 #include "engine/base/location.h"
 #include "engine/content/page_zoom.h"
+#include "engine/content/renderer_interfaces.h"
+#include "engine/renderer/editing.h"
 #include "engine/renderer/render_frame.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/v8/converter.h"
@@ -316,6 +318,7 @@ void RendererFrameObject::BuildClassTemplate(v8::Isolate* isolate,
       .SetMethod(kFrameSetZoomFactorMethod, &RendererFrameObject::SetZoomFactor)
       .SetMethod(kFrameGetZoomFactorMethod, &RendererFrameObject::GetZoomFactor)
       .SetMethod(kFrameGetWebPreferenceMethod, &RendererFrameObject::GetWebPreference)
+      .SetMethod(kFrameInsertTextMethod, &RendererFrameObject::InsertText)
       .SetMethod(kFrameInsertCssMethod, &RendererFrameObject::InsertCss)
       .SetMethod(kFrameRemoveInsertedCssMethod, &RendererFrameObject::RemoveInsertedCss)
       .SetMethod(kFrameIsEvalAllowedMethod, &RendererFrameObject::IsEvalAllowed)
@@ -412,6 +415,23 @@ void RendererFrameObject::GetWebPreference(v8_helpers::Arguments* arguments) {
     arguments->Return(frame->GetWebPreferences().context_isolation);
   else
     arguments->Return(v8::Local<v8::Value>(v8::Null(isolate)));
+}
+
+void RendererFrameObject::InsertText(v8_helpers::Arguments* arguments) {
+  std::string text;
+  if (!arguments->GetNext(&text)) {
+    arguments->ThrowError();
+    return;
+  }
+  content::RenderFrame* frame = RequireLiveFrame(arguments, kFrameInsertTextMethod);
+  if (!frame)
+    return;
+  v8::Isolate* isolate = arguments->isolate();
+  frame->CallHook(
+      content::kEditCommandHook,
+      {v8::Integer::New(isolate, static_cast<int32_t>(content::mojom::EditCommand::kInsertText)),
+       v8_helpers::StringToV8(isolate, text), v8::Integer::New(isolate, 0),
+       v8::Integer::New(isolate, 0)});
 }
 
 void RendererFrameObject::InsertCss(v8_helpers::Arguments* arguments) {

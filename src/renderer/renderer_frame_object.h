@@ -43,6 +43,7 @@ inline constexpr std::string_view kFrameGetZoomLevelMethod = "getZoomLevel";
 inline constexpr std::string_view kFrameSetZoomFactorMethod = "setZoomFactor";
 inline constexpr std::string_view kFrameGetZoomFactorMethod = "getZoomFactor";
 inline constexpr std::string_view kFrameGetWebPreferenceMethod = "getWebPreference";
+inline constexpr std::string_view kFrameInsertTextMethod = "insertText";
 inline constexpr std::string_view kFrameInsertCssMethod = "insertCSS";
 inline constexpr std::string_view kFrameRemoveInsertedCssMethod = "removeInsertedCSS";
 inline constexpr std::string_view kFrameIsEvalAllowedMethod = "isEvalAllowed";
@@ -54,7 +55,8 @@ inline constexpr std::string_view kFrameForSelectorMethod = "getFrameForSelector
 inline constexpr std::string_view kFrameFindByNameMethod = "findFrameByName";
 static_assert(kFrameSetNameMethod.size() == 7 && kFrameSetZoomLevelMethod.size() == 12 &&
               kFrameGetZoomLevelMethod.size() == 12 && kFrameGetWebPreferenceMethod.size() == 16 &&
-              kFrameInsertCssMethod.size() == 9 && kFrameRemoveInsertedCssMethod.size() == 17 &&
+              kFrameInsertTextMethod.size() == 10 && kFrameInsertCssMethod.size() == 9 &&
+              kFrameRemoveInsertedCssMethod.size() == 17 &&
               kFrameExecuteScriptMethod.size() == 17 && kFrameExecuteInWorldMethod.size() == 32 &&
               kFrameSetIsolatedWorldInfoMethod.size() == 20 &&
               kFrameFindByRoutingIdMethod.size() == 20 && kFrameForSelectorMethod.size() == 19 &&
@@ -143,6 +145,9 @@ class RendererFrameObject final : public WrappedNativeObject, public content::Re
   void SetZoomFactor(v8_helpers::Arguments* arguments);
   void GetZoomFactor(v8_helpers::Arguments* arguments);
   void GetWebPreference(v8_helpers::Arguments* arguments);
+  // The text as the user's committed input: in place of the frame document's selection, in its
+  // focused text field or editable element (engine/renderer/editing.h).
+  void InsertText(v8_helpers::Arguments* arguments);
   void InsertCss(v8_helpers::Arguments* arguments);
   void RemoveInsertedCss(v8_helpers::Arguments* arguments);
   void IsEvalAllowed(v8_helpers::Arguments* arguments);

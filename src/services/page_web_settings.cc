@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/content/page_contents.h"
+#include "src/bindings/value_converter.h"
 #include "src/startup/color_text.h"
 
 namespace brindlex {
@@ -52,6 +53,10 @@ void PageWebSettings::Reset() {
 
 void PageWebSettings::Merge(const ScriptDictionary& options) {
   Reset();
+  base::Value::Dict applied;
+  if (!options.GetHandle().IsEmpty())
+    ScriptToNativeDictionary(options.isolate(), options.GetHandle(), &applied);
+  last_applied_ = std::move(applied);
   options.Get(kWebSettingsOffscreenKey, &offscreen_);
   options.Get(kWebSettingsSubframeMessagingKey, &subframe_messaging_);
   options.Get(kWebSettingsFullscreenKeepsWindowKey, &fullscreen_keeps_window_);

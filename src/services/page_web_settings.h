@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "engine/base/supports_user_data.h"
+#include "engine/base/values.h"
 #include "engine/content/renderer_preferences.h"
 #include "engine/content/web_preferences.h"
 #include "src/bindings/script_dictionary.h"
@@ -96,8 +97,11 @@ class PageWebSettings : public base::SupportsUserData::Data {
 
   // Every field back to its default.
   void Reset();
-  // Reset, then every key of `options` that is present and converts.
+  // Reset, then every key of `options` that is present and converts. The options are kept as
+  // they were given (last_applied()).
   void Merge(const ScriptDictionary& options);
+  // The options of the last Merge() as native values (what converts of them); none before.
+  const std::optional<base::Value::Dict>& last_applied() const { return last_applied_; }
 
   bool offscreen() const { return offscreen_; }
   // Empty: the page's kind decides (see the contents object).
@@ -146,6 +150,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   bool node_integration_ = false;
   std::optional<bool> sandbox_;
   std::string preload_;
+  std::optional<base::Value::Dict> last_applied_;
 };
 
 // The record of `page`, or null (also for a null page).
