@@ -1,12 +1,10 @@
 #include "engine/renderer/blob_natives.h"
 
-#include <openssl/rand.h>
-
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/base/uuid.h"
 #include "engine/renderer/render_thread.h"
 #include "engine/renderer/script_natives.h"
 #include "engine/renderer/script_text.h"
@@ -19,20 +17,6 @@ namespace content {
 namespace {
 
 using Info = v8::FunctionCallbackInfo<v8::Value>;
-
-// A version 4 UUID from the system's random source.
-std::string NewUuid() {
-  unsigned char bytes[16];
-  CHECK(RAND_bytes(bytes, sizeof(bytes)) == 1);
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-  char text[37];
-  std::snprintf(text, sizeof(text),
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-  return text;
-}
 
 RenderFrame* FrameOf(const Info& info) {
   return static_cast<RenderFrame::NativeLink*>(info.Data().As<v8::External>()->Value())->frame;
@@ -50,7 +34,8 @@ void Register(const Info& info) {
   view->CopyContents(bytes.data(), bytes.size());
   // The main process keeps the blob for the frame's committed origin and serves it to the
   // loads of that origin.
-  const std::string url = std::string(url::kBlobScheme) + ":" + frame->origin() + "/" + NewUuid();
+  const std::string url =
+      std::string(url::kBlobScheme) + ":" + frame->origin() + "/" + base::GenerateRandomV4Uuid();
   RenderThread::Get()->host()->RegisterBlobURL(frame->routing_id(), url, type, bytes);
   v8::Local<v8::String> script_url;
   if (Utf8ToScript(isolate, url).ToLocal(&script_url))

@@ -3,6 +3,7 @@
 #include "src/api/clipboard_module.h"
 #include "src/api/global_shortcut_object.h"
 #include "src/api/native_theme_object.h"
+#include "src/api/notification_object.h"
 #include "src/api/power_events_object.h"
 #include "src/api/secret_storage_module.h"
 
@@ -13,6 +14,7 @@ void RegisterDesktopModules() {
   RegisterGlobalShortcutModule();
   RegisterSecretStorageModule();
   RegisterNativeThemeModule();
+  RegisterNotificationModule();
 }
 
 void RegisterCommonDesktopModules() {

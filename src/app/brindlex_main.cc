@@ -59,6 +59,7 @@
 #include "src/platform_win/testing/injected_window_messages.h"
 #include "src/platform_win/testing/script_answered_dialogs.h"
 #include "src/platform_win/views_menu_object.h"
+#include "src/platform_win/windows_toast.h"
 #include "src/renderer/full_renderer_client.h"
 #include "src/renderer/renderer_client_base.h"
 #include "src/renderer/renderer_modules.h"
@@ -104,6 +105,7 @@ brindlex::StartupClientFactories ClientFactories() {
     brindlex::testing::InstallDesktopTestingIfAsked();
     auto client = std::make_unique<brindlex::EmbedderBrowserClient>();
     client->SetPageServicesLink(brindlex::PageServicesLinkGet());
+    client->SetNotificationPresenterFactory(&brindlex::CreateToastPresenter);
     client->SetUtilityProcessesEndReporter(
         base::BindRepeating([] { brindlex::HandleEveryUtilityProcessExit(0); }));
     return client;

@@ -296,6 +296,12 @@ bool EmbedderBrowserClient::HandleExternalProtocol(const url::Url& url,
   return true;
 }
 
+NotificationHost* EmbedderBrowserClient::NotificationPresenterGet() {
+  if (!notification_presenter_ && notification_presenter_factory_)
+    notification_presenter_ = notification_presenter_factory_();
+  return notification_presenter_.get();
+}
+
 void EmbedderBrowserClient::RequestNotificationPermission(content::FrameHost* frame,
                                                           NotificationPermissionCallback callback) {
   NotificationPermissionRequest(frame, std::move(callback), page_services_);

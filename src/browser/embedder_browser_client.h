@@ -35,6 +35,7 @@
 #include "engine/content/page_contents_delegate.h"
 #include "engine/content/render_process_host.h"
 #include "src/browser/application_bluetooth_delegate.h"
+#include "src/browser/notification_host.h"
 #include "src/browser/page_policy.h"
 
 namespace content {
@@ -144,6 +145,13 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   // process. Without one no web settings apply, and no page may open external URLs or show
   // notifications.
   void SetPageServicesLink(PageServicesLink* link) { page_services_ = link; }
+  // The platform's notification presenter: made on first use through the factory the platform
+  // layer set; null when the platform cannot show notifications (the next call asks again), and
+  // always without a factory. Main thread.
+  NotificationHost* NotificationPresenterGet();
+  void SetNotificationPresenterFactory(NotificationHostFactory factory) {
+    notification_presenter_factory_ = factory;
+  }
   // Ends the script's utility processes still running once the main loop has ended (the script
   // API's registry of them lives above this layer). Without one there are none to end.
   void SetUtilityProcessesEndReporter(base::RepeatingClosure reporter) {
@@ -355,7 +363,6 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   // Declared in the order the fields are made, so that they go in the reverse one.
   std::map<int, content::PageContents*> process_contents_;
   std::set<int> subframe_processes_;
-  // The page notification service and the platform's notification presenter join here.
   ApplicationObjectLink* application_ = nullptr;
   std::string user_agent_override_;
   // The serial, USB and HID delegates join here with the device choosers.
@@ -363,6 +370,9 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   PageWebSettingsSource* web_settings_ = nullptr;
   PageServicesLink* page_services_ = nullptr;
   base::RepeatingClosure utility_processes_end_reporter_;
+  NotificationHostFactory notification_presenter_factory_ = nullptr;
+  // Goes before the page notification service: its notifications' delegates are the service's.
+  std::unique_ptr<NotificationHost> notification_presenter_;
   // The hosts observed, so that none is left holding a pointer to a destroyed client.
   std::set<content::RenderProcessHost*> observed_hosts_;
 };

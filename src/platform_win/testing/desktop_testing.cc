@@ -4,6 +4,7 @@
 #include "src/api/testing/theme_testing.h"
 #include "src/platform_win/testing/injected_hot_keys.h"
 #include "src/platform_win/testing/injected_power_events.h"
+#include "src/platform_win/testing/injected_toasts.h"
 #include "src/platform_win/testing/recorded_shell_actions.h"
 
 namespace brindlex::testing {
@@ -14,6 +15,7 @@ void InstallDesktopTestingIfAsked() {
   InstallInjectedHotKeysIfAsked();
   InstallRecordedShellActionsIfAsked();
   InstallThemeTestingIfAsked();
+  InstallInjectedToastsIfAsked();
 }
 
 }  // namespace brindlex::testing
