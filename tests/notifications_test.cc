@@ -88,5 +88,66 @@ TEST_F(NotificationsTest, MainProcessNotificationsAreToasts) {
       "Notification\n");
 }
 
+// A page's Notification asks the session's handlers: granted, it becomes a toast whose texts are
+// escaped, hears the user's click and dismissal, its own close() and its replacement by a
+// notification of the same tag; refused by the request handler it shows nothing and hears
+// nothing; denied by the check it fires error and requestPermission answers "denied".
+TEST_F(NotificationsTest, PageNotificationsGoThroughThePermissionHandlers) {
+  const ProcessResult result = Run("page");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(
+      result.out,
+      "page ready\n"
+      "page permission granted\n"
+      "asked notifications main frame true\n"
+      "page callback granted\n"
+      "page requested granted\n"
+      "asked notifications main frame true\n"
+      "page hello Hello <b> & \"you\" from the page greeting true true null\n"
+      "page hello show\n"
+      "toast <toast scenario=\"reminder\"><visual><binding template=\"ToastImageAndText02\"><image "
+      "id=\"1\" src=\"\u2026\"/><text id=\"1\">Hello &lt;b&gt; &amp; \"you\"</text><text "
+      "id=\"2\">from the page</text></binding></visual><actions><action activationType=\"system\" "
+      "arguments=\"dismiss\" content=\"Dismiss\"/></actions></toast>\n"
+      "page hello click\n"
+      "asked notifications main frame true\n"
+      "page dismissible show\n"
+      "silent true\n"
+      "page dismissible close\n"
+      "asked notifications main frame true\n"
+      "page closing show\n"
+      "page closing close\n"
+      "closed by the page: hidden\n"
+      "asked notifications main frame true\n"
+      "page first show\n"
+      "asked notifications main frame true\n"
+      "page first close\n"
+      "page second show\n"
+      "replaced: hidden then shown\n"
+      "asked notifications main frame true\n"
+      "page refused step done\n"
+      "toasts after the refusal: none new\n"
+      "page permission denied\n"
+      "page denied error\n"
+      "asked notifications main frame true\n"
+      "page requested denied\n"
+      "page no title: TypeError\n"
+      "page bad dir: TypeError\n"
+      "page denied step done\n"
+      "toasts after the denial: none new\n");
+}
+
+// The push notifications module is one silent emitter per process.
+TEST_F(NotificationsTest, PushNotificationsAreOneSilentEmitter) {
+  const ProcessResult result = Run("push");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "same object: true\n"
+            "class PushNotifications, an emitter true\n"
+            "own members: [] []\n"
+            "made by a script: TypeError: Objects of this class cannot be made from script\n"
+            "heard 0; a script's own emit reaches its listener: true\n");
+}
+
 }  // namespace
 }  // namespace brindlex

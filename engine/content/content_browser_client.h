@@ -49,6 +49,7 @@ class FrameHost;
 class NavigationHandle;
 class PageContents;
 class PictureInPictureWindowController;
+class PlatformNotificationService;
 class RenderProcessHost;
 class SiteInstance;
 struct WindowOpenRequest;
@@ -305,6 +306,8 @@ class ContentBrowserClient {
     return false;
   }
 
+  // The service that shows pages' notifications; none (the engine's answer) shows none.
+  virtual PlatformNotificationService* GetPlatformNotificationService() { return nullptr; }
   // A frame asks to show notifications; `callback` gets (allowed, a flag of the page read when
   // the request was made) once. The engine's answer: refused.
   using NotificationPermissionCallback = base::OnceCallback<void(bool allowed, bool flag)>;

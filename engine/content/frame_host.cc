@@ -12,6 +12,7 @@
 #include "engine/content/navigation_controller.h"
 #include "engine/content/page_contents.h"
 #include "engine/content/page_contents_delegate.h"
+#include "engine/content/page_notification_host_impl.h"
 #include "engine/content/render_process_host.h"
 #include "engine/net/http_transaction.h"
 
@@ -148,6 +149,9 @@ void FrameHost::BindAssociatedInterface(const std::string& name, ipc::EndpointHa
 ipc::BinderRegistry* FrameHost::GetBrowserInterfaceBinders() {
   if (!browser_interface_binders_) {
     browser_interface_binders_ = std::make_unique<ipc::BinderRegistry>();
+    // The engine's own: a document's notifications, which it hands to the embedder's service.
+    browser_interface_binders_->Add<PageNotificationHost>(
+        base::BindRepeating(&PageNotificationHostBind, this));
     if (ContentClient* client = GetContentClient(); client && client->browser())
       client->browser()->RegisterBrowserInterfaceBindersForFrame(this, *browser_interface_binders_);
   }

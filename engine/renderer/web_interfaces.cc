@@ -21,6 +21,8 @@
 #include "engine/renderer/image_element.h"
 #include "engine/renderer/media_query_list.h"
 #include "engine/renderer/mutation_observer.h"
+#include "engine/renderer/notification_natives.h"
+#include "engine/renderer/notification_script.h"
 #include "engine/renderer/performance_natives.h"
 #include "engine/renderer/performance_script.h"
 #include "engine/renderer/range.h"
@@ -66,6 +68,7 @@ constexpr ScriptPart kScriptParts[] = {
     {"fetch", renderer::kFetchScript, AddFetchNatives, false},
     {"XMLHttpRequest", renderer::kXhrScript, nullptr, false},
     {"WebSocket", renderer::kWebSocketScript, AddWebSocketNatives, false},
+    {"Notification", renderer::kNotificationScript, AddNotificationNatives, false},
     {"geometry", renderer::kGeometryScript, nullptr, true},
     {"streams", renderer::kStreamsScript, AddStreamsNatives, true},
     {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives, true},

@@ -34,6 +34,9 @@ inline constexpr int kImageCompletionSlot = RenderFrame::kFrameLinkSlot + 3;
 inline constexpr int kFetchEventSlot = RenderFrame::kFrameLinkSlot + 4;
 // The WebSocket script's function that hears what the main process says of its sockets.
 inline constexpr int kWebSocketEventSlot = RenderFrame::kFrameLinkSlot + 5;
+// The Notification script's function that hears what became of its notifications (after the
+// dedicated worker's slot, dedicated_worker.h).
+inline constexpr int kNotificationEventSlot = RenderFrame::kFrameLinkSlot + 7;
 
 // What a thread that runs web interface scripts on an isolate of its own (a worker's) gives them
 // in place of the render thread: the scripts its isolate compiled and the pump of its script

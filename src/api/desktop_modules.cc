@@ -5,7 +5,9 @@
 #include "src/api/native_theme_object.h"
 #include "src/api/notification_object.h"
 #include "src/api/power_events_object.h"
+#include "src/api/push_notifications_object.h"
 #include "src/api/secret_storage_module.h"
+#include "src/api/system_settings_object_win.h"
 
 namespace brindlex {
 
@@ -15,6 +17,8 @@ void RegisterDesktopModules() {
   RegisterSecretStorageModule();
   RegisterNativeThemeModule();
   RegisterNotificationModule();
+  RegisterPushNotificationsModule();
+  RegisterSystemSettingsModule();
 }
 
 void RegisterCommonDesktopModules() {

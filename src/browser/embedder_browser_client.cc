@@ -302,6 +302,12 @@ NotificationHost* EmbedderBrowserClient::NotificationPresenterGet() {
   return notification_presenter_.get();
 }
 
+content::PlatformNotificationService* EmbedderBrowserClient::GetPlatformNotificationService() {
+  if (!page_notification_service_)
+    page_notification_service_ = std::make_unique<PageNotificationService>(this);
+  return page_notification_service_.get();
+}
+
 void EmbedderBrowserClient::RequestNotificationPermission(content::FrameHost* frame,
                                                           NotificationPermissionCallback callback) {
   NotificationPermissionRequest(frame, std::move(callback), page_services_);

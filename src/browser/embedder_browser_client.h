@@ -36,6 +36,7 @@
 #include "engine/content/render_process_host.h"
 #include "src/browser/application_bluetooth_delegate.h"
 #include "src/browser/notification_host.h"
+#include "src/browser/page_notification_service.h"
 #include "src/browser/page_policy.h"
 
 namespace content {
@@ -332,6 +333,8 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
                               content::FrameHost* initiator) override;
   void RequestNotificationPermission(content::FrameHost* frame,
                                      NotificationPermissionCallback callback) override;
+  // PageNotificationServiceGet: made on the engine's first request, kept with the client.
+  content::PlatformNotificationService* GetPlatformNotificationService() override;
   // MediaDeviceSaltAnswer: the salt of the frame's session; none for a frame without a page.
   void GetMediaDeviceIDSalt(content::FrameHost* frame,
                             const url::Url& site_for_cookies,
@@ -371,6 +374,7 @@ class EmbedderBrowserClient : public content::ContentBrowserClient,
   PageServicesLink* page_services_ = nullptr;
   base::RepeatingClosure utility_processes_end_reporter_;
   NotificationHostFactory notification_presenter_factory_ = nullptr;
+  std::unique_ptr<PageNotificationService> page_notification_service_;
   // Goes before the page notification service: its notifications' delegates are the service's.
   std::unique_ptr<NotificationHost> notification_presenter_;
   // The hosts observed, so that none is left holding a pointer to a destroyed client.

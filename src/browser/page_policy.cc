@@ -111,7 +111,8 @@ void NotificationPermissionRequest(
     std::move(callback).Run(false, false);
     return;
   }
-  const bool page_shown = !page->IsHidden();
+  // A muted page's notifications make no sound.
+  const bool audio_muted = page->IsAudioMuted();
   // Shared between the helper's answer and the refusal given when there is no helper.
   auto pending = std::make_shared<content::ContentBrowserClient::NotificationPermissionCallback>(
       std::move(callback));
@@ -119,11 +120,11 @@ void NotificationPermissionRequest(
       page, frame,
       base::BindOnce(
           [](std::shared_ptr<content::ContentBrowserClient::NotificationPermissionCallback> pending,
-             bool page_shown, bool allowed) {
+             bool audio_muted, bool allowed) {
             if (*pending)
-              std::move(*pending).Run(allowed, page_shown);
+              std::move(*pending).Run(allowed, audio_muted);
           },
-          pending, page_shown));
+          pending, audio_muted));
   if (!asked && *pending)
     std::move(*pending).Run(false, false);
 }

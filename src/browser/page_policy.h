@@ -76,7 +76,7 @@ void ExternalProtocolHandle(const url::Url& url,
                             bool user_gesture,
                             PageServicesLink* link);
 
-// Answers (allowed, whether the page was shown when it asked) through the page's permission
+// Answers (allowed, whether the page's audio was muted when it asked) through the page's permission
 // helper; (false, false) at once for a frame without page or helper, or without `link`.
 void NotificationPermissionRequest(
     content::FrameHost* frame,

@@ -199,41 +199,42 @@ TEST_F(PagePolicyTest, ExternalProtocolOfAGonePageAsksNothing) {
 }
 
 TEST_F(PagePolicyTest, NotificationPermissionAnswers) {
+  // The second answer is whether the page's audio was muted when it asked.
   struct Case {
     const char* name;
     bool link;
     bool has_helper;
     bool grant;
-    bool hidden;
+    bool muted;
     bool allowed;
-    bool shown;
+    bool muted_answer;
   } cases[] = {
-      {"no_services", false, true, true, false, false, false},
-      {"no_helper", true, false, true, false, false, false},
-      {"granted_shown", true, true, true, false, true, true},
-      {"granted_hidden", true, true, true, true, true, false},
-      {"refused", true, true, false, false, false, true},
+      {"no_services", false, true, true, true, false, false},
+      {"no_helper", true, false, true, true, false, false},
+      {"granted_audible", true, true, true, false, true, false},
+      {"granted_muted", true, true, true, true, true, true},
+      {"refused_muted", true, true, false, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services_.has_helper = c.has_helper;
     services_.grant = c.grant;
-    c.hidden ? page_->WasHidden() : page_->WasShown();
+    page_->SetAudioMuted(c.muted);
     int answers = 0;
     bool allowed = !c.allowed;
-    bool shown = !c.shown;
+    bool muted = !c.muted_answer;
     NotificationPermissionRequest(main_frame_,
                                   base::BindOnce(
-                                      [](int* answers, bool* allowed, bool* shown, bool a, bool s) {
+                                      [](int* answers, bool* allowed, bool* muted, bool a, bool m) {
                                         ++*answers;
                                         *allowed = a;
-                                        *shown = s;
+                                        *muted = m;
                                       },
-                                      &answers, &allowed, &shown),
+                                      &answers, &allowed, &muted),
                                   c.link ? &services_ : nullptr);
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(allowed, c.allowed);
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(muted, c.muted_answer);
   }
 }
 

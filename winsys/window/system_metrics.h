@@ -29,7 +29,10 @@ inline constexpr int SM_TABLETMODE = 0x2003;
 int GetSystemMetrics(int index);
 
 // GetSysColor indexes; any other index answers 0 (black).
+inline constexpr int COLOR_WINDOW = 5;
 inline constexpr int COLOR_MENUTEXT = 7;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
 inline constexpr int COLOR_BTNFACE = 15;
 inline constexpr int COLOR_BTNTEXT = 18;
 
@@ -47,6 +50,8 @@ uint32_t GetCaretBlinkTime();
 inline constexpr uint32_t SPI_GETFONTSMOOTHING = 0x004A;
 inline constexpr uint32_t SPI_GETFONTSMOOTHINGTYPE = 0x200A;
 inline constexpr uint32_t SPI_GETFONTSMOOTHINGORIENTATION = 0x2012;
+// Whether the client areas of windows animate (a BOOL, on by default).
+inline constexpr uint32_t SPI_GETCLIENTAREAANIMATION = 0x1042;
 inline constexpr uint32_t FE_FONTSMOOTHINGSTANDARD = 1;
 inline constexpr uint32_t FE_FONTSMOOTHINGCLEARTYPE = 2;
 inline constexpr uint32_t FE_FONTSMOOTHINGORIENTATIONBGR = 0;

@@ -1141,6 +1141,11 @@ COLORREF GetSysColor(int index) {
   switch (index) {
     case COLOR_BTNFACE:
       return 0x00F0F0F0;
+    case COLOR_WINDOW:
+    case COLOR_HIGHLIGHTTEXT:
+      return 0x00FFFFFF;
+    case COLOR_HIGHLIGHT:
+      return 0x00D77800;
     case COLOR_MENUTEXT:
     case COLOR_BTNTEXT:
     default:
@@ -1169,6 +1174,9 @@ bool SystemParametersInfo(uint32_t action, uint32_t param, void* value, uint32_t
       break;
     case SPI_GETFONTSMOOTHINGORIENTATION:
       answer = FE_FONTSMOOTHINGORIENTATIONRGB;
+      break;
+    case SPI_GETCLIENTAREAANIMATION:
+      answer = 1;
       break;
     default:
       return false;

@@ -4,6 +4,7 @@
 #include "src/api/testing/theme_testing.h"
 #include "src/platform_win/testing/injected_hot_keys.h"
 #include "src/platform_win/testing/injected_power_events.h"
+#include "src/platform_win/testing/injected_system_settings.h"
 #include "src/platform_win/testing/injected_toasts.h"
 #include "src/platform_win/testing/recorded_shell_actions.h"
 
@@ -16,6 +17,7 @@ void InstallDesktopTestingIfAsked() {
   InstallRecordedShellActionsIfAsked();
   InstallThemeTestingIfAsked();
   InstallInjectedToastsIfAsked();
+  InstallInjectedSystemSettingsIfAsked();
 }
 
 }  // namespace brindlex::testing
