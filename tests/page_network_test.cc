@@ -165,8 +165,9 @@ TEST_F(PageNetworkTest, XMLHttpRequests) {
 // WebSocket against a server the main script runs: the handshake with the page's origin and a
 // protocol, text, binary and blob messages both ways (one over 64 KiB, one in fragments after
 // a ping the engine answers), bufferedAmount, closes begun by the page and by the server, a
-// dropped connection, a refused handshake and the standard's exceptions; every frame the page
-// sends is masked.
+// dropped connection, a refused handshake, messages it cannot take (failed with the close code
+// the server hears: 1007 for text or a reason that is no UTF-8, 1009 past the bound) and the
+// standard's exceptions; every frame the page sends is masked.
 TEST_F(PageNetworkTest, WebSockets) {
   const ProcessResult result = Run("websocket");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -182,6 +183,10 @@ TEST_F(PageNetworkTest, WebSockets) {
       "refused: state 0; error; close false 1006 \"\" state 3\n"
       "blob: state 0; open 1 protocol \"\"; message a blob; a Blob of 2; close true 1000 \"\" "
       "state 3\n"
+      "not utf-8: state 0; open 1 protocol \"\"; error; close false 1006 \"\" state 3\n"
+      "close reason not utf-8: state 0; open 1 protocol \"\"; error; close false 1006 \"\" "
+      "state 3\n"
+      "too big: state 0; open 1 protocol \"\"; error; close false 1006 \"\" state 3\n"
       "errors: SyntaxError SyntaxError SyntaxError SyntaxError SyntaxError InvalidStateError "
       "InvalidAccessError SyntaxError\n"
       "http is ws: true\n"
@@ -204,7 +209,16 @@ TEST_F(PageNetworkTest, WebSockets) {
       "  /refuse: origin the page, protocols -\n"
       "  /blob: origin the page, protocols -\n"
       "  /blob: binary 7,8\n"
-      "  /blob: close 1000 \"\"\n")
+      "  /blob: close 1000 \"\"\n"
+      "  /not-utf8: origin the page, protocols -\n"
+      "  /not-utf8: text of 8 bytes\n"
+      "  /not-utf8: close 1007 \"\"\n"
+      "  /bad-reason: origin the page, protocols -\n"
+      "  /bad-reason: text of 10 bytes\n"
+      "  /bad-reason: close 1007 \"\"\n"
+      "  /too-big: origin the page, protocols -\n"
+      "  /too-big: text of 7 bytes\n"
+      "  /too-big: close 1009 \"\"\n")
       << Describe(result);
 }
 

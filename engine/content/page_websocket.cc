@@ -14,6 +14,7 @@
 #include "engine/base/location.h"
 #include "engine/base/string_util.h"
 #include "engine/base/task_runner.h"
+#include "engine/base/utf_string_conversions.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/websocket_connector.h"
 #include "engine/net/net_errors.h"
@@ -28,6 +29,13 @@ constexpr int kClosingHandshakeMilliseconds = 5000;
 // The close code of a close frame that carried none.
 constexpr uint16_t kNoStatusReceived = 1005;
 constexpr uint16_t kProtocolError = 1002;
+// Close codes of a server's message that the socket cannot take: text that is no UTF-8, and a
+// message larger than kMaxWebSocketMessageBytes.
+constexpr uint16_t kInvalidFramePayloadData = 1007;
+constexpr uint16_t kMessageTooBig = 1009;
+// A message joined from fragments stops growing here: a server could otherwise send fragments
+// without end, and the message must reach the page in one piece, well inside one IPC message.
+constexpr size_t kMaxWebSocketMessageBytes = size_t{64} << 20;
 
 }  // namespace
 
@@ -72,6 +80,17 @@ struct PageWebSocket::Shared : std::enable_shared_from_this<PageWebSocket::Share
     Post([was_clean, code, reason = std::move(reason)](Client* client) {
       client->OnClosed(was_clean, code, reason);
     });
+  }
+
+  // Fails the connection for what the server sent: the server hears why (`code`), the page that
+  // the socket closed abnormally (an error, then close 1006).
+  void Fail(net::WebSocketConnection& connection, uint16_t code) {
+    if (!close_sent) {
+      connection.Write(
+          net::EncodeClientFrame(net::WebSocketOpcode::kClose, net::ClosePayload(code, "")));
+      close_sent = true;
+    }
+    End(false, kWebSocketAbnormalClosure, std::string());
   }
 
   Client* const client;
@@ -141,11 +160,8 @@ void PageWebSocket::Shared::Run(std::shared_ptr<net::WebSocketConnection> connec
     if (size <= 0)
       return End(false, kWebSocketAbnormalClosure, std::string());
     frames.clear();
-    if (!reader.Append(std::string_view(buffer, static_cast<size_t>(size)), &frames)) {
-      connection->Write(net::EncodeClientFrame(net::WebSocketOpcode::kClose,
-                                               net::ClosePayload(kProtocolError, "")));
-      return End(false, kWebSocketAbnormalClosure, std::string());
-    }
+    if (!reader.Append(std::string_view(buffer, static_cast<size_t>(size)), &frames))
+      return Fail(*connection, kProtocolError);
     for (net::WebSocketFrame& frame : frames) {
       switch (frame.opcode) {
         case net::WebSocketOpcode::kPing:
@@ -161,6 +177,8 @@ void PageWebSocket::Shared::Run(std::shared_ptr<net::WebSocketConnection> connec
                                          static_cast<uint8_t>(frame.payload[1]));
             reason = frame.payload.substr(2);
           }
+          if (!base::IsStringUTF8(reason))
+            return Fail(*connection, kInvalidFramePayloadData);
           if (!close_sent) {
             connection->Write(net::EncodeClientFrame(
                 net::WebSocketOpcode::kClose,
@@ -173,6 +191,8 @@ void PageWebSocket::Shared::Run(std::shared_ptr<net::WebSocketConnection> connec
         case net::WebSocketOpcode::kBinary:
           if (in_message)
             return End(false, kWebSocketAbnormalClosure, std::string());
+          if (frame.payload.size() > kMaxWebSocketMessageBytes)
+            return Fail(*connection, kMessageTooBig);
           in_message = true;
           message_is_text = frame.opcode == net::WebSocketOpcode::kText;
           message = std::move(frame.payload);
@@ -180,11 +200,15 @@ void PageWebSocket::Shared::Run(std::shared_ptr<net::WebSocketConnection> connec
         case net::WebSocketOpcode::kContinuation:
           if (!in_message)
             return End(false, kWebSocketAbnormalClosure, std::string());
+          if (frame.payload.size() > kMaxWebSocketMessageBytes - message.size())
+            return Fail(*connection, kMessageTooBig);
           message += frame.payload;
           break;
       }
       if (in_message && frame.fin && !net::IsControlOpcode(frame.opcode)) {
         in_message = false;
+        if (message_is_text && !base::IsStringUTF8(message))
+          return Fail(*connection, kInvalidFramePayloadData);
         Post([is_text = message_is_text, data = std::move(message)](Client* client) {
           client->OnMessage(is_text, data);
         });

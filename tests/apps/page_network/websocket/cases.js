@@ -48,6 +48,11 @@ async function runCases() {
     socket.send(new Blob([new Uint8Array([7, 8])]));
     socket.onreply = async (event) => { log.push(`a ${event.data.constructor.name} of ${event.data.size}`); socket.close(1000); };
   }));
+  // What the server sends and the socket cannot take fails the connection.
+  for (const [name, path, ask] of [['not utf-8', '/not-utf8', 'bad text'],
+                                   ['close reason not utf-8', '/bad-reason', 'bad reason'],
+                                   ['too big', '/too-big', 'too big']])
+    lines.push(`${name}: ` + await session(path, [], (socket) => socket.send(ask)));
   const connecting = new WebSocket(`${SERVER}/early`);
   lines.push('errors: ' + [
     thrown(() => new WebSocket('ftp://127.0.0.1/')),

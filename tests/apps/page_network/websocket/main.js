@@ -1,7 +1,8 @@
 // WebSocket in a page against a web socket server written here on a loopback port: the
 // handshake with a protocol, text and binary messages both ways (a large one, a fragmented one
 // after a ping), bufferedAmount, closes begun by the page and by the server with their codes, a
-// refused handshake, a connection that drops, and the standard's exceptions. Prints the page's
+// refused handshake, a connection that drops, messages the socket cannot take (text or a close
+// reason that is no UTF-8, a message over the bound), and the standard's exceptions. Prints the page's
 // lines and what the server heard, then quits.
 const crypto = require('crypto');
 const http = require('http');
@@ -81,6 +82,14 @@ server.on('upgrade', (request, socket) => {
           socket.write(frame(0x0, Buffer.from('mented')));
         } else if (text === 'close me') {
           socket.write(closeFrame(4000, 'server done'));
+        } else if (text === 'bad text') {
+          socket.write(frame(0x1, Buffer.from([0x68, 0xff, 0xfe])));
+        } else if (text === 'bad reason') {
+          socket.write(frame(0x8, Buffer.from([0x0f, 0xa1, 0xc3, 0x28])));
+        } else if (text === 'too big') {
+          // 65 MiB in two fragments: more than one message may hold.
+          socket.write(frame(0x1, Buffer.alloc(40 << 20, 0x61), false));
+          socket.write(frame(0x0, Buffer.alloc(25 << 20, 0x61)));
         } else if (text === 'drop me') {
           socket.destroy();
         } else {
@@ -104,7 +113,10 @@ server.on('upgrade', (request, socket) => {
 
 app.whenReady().then(() => {
   server.listen(0, '127.0.0.1', () => {
-    runPageCases(`http://127.0.0.1:${server.address().port}/`).then((lines) => {
+    runPageCases(`http://127.0.0.1:${server.address().port}/`).then(async (lines) => {
+      // A failed socket closes on the page at once; its close frame reaches the server after.
+      for (let i = 0; i < 200 && !heard.some((line) => line.startsWith('/too-big: close')); ++i)
+        await new Promise((resolve) => setTimeout(resolve, 10));
       for (const line of lines) console.log(line);
       console.log('the server heard:');
       for (const line of heard) console.log(`  ${line}`);
