@@ -6,6 +6,10 @@ const testing = process._linkedBinding('brindlex_page_window_testing');
 
 require('../../windows/common/give_up')(app);
 
+// A machine starved of processor time can starve the main process's probe of the page until the
+// page answers again: the page is then kept busy once more, a few times at most.
+const kTries = 3;
+
 app.whenReady().then(() => {
   const win = new BrowserWindow({ show: false, webPreferences: { backgroundThrottling: false } });
   testing.setHangTimeout(win.webContents.id, 300);
@@ -14,8 +18,18 @@ app.whenReady().then(() => {
   } catch (error) {
     console.log(`an unknown page: ${error.name}: ${error.message}`);
   }
-  win.on('unresponsive', () => console.log('window: unresponsive'));
+  let tries = 1;
+  let unresponsive = false;
+  win.on('unresponsive', () => {
+    unresponsive = true;
+    console.log('window: unresponsive');
+  });
   win.on('responsive', () => {
+    if (!unresponsive && tries < kTries) {
+      ++tries;
+      win.webContents.executeJavaScript('setTimeout(() => busy(4000), 50)');
+      return;
+    }
     console.log('window: responsive');
     app.quit();
   });
