@@ -20,16 +20,23 @@ app.whenReady().then(() => {
   }
   let tries = 1;
   let unresponsive = false;
+  let done = false;
+  // A probe that times out on a loaded machine can report the page again while the app quits.
   win.on('unresponsive', () => {
+    if (done || unresponsive)
+      return;
     unresponsive = true;
     console.log('window: unresponsive');
   });
   win.on('responsive', () => {
+    if (done)
+      return;
     if (!unresponsive && tries < kTries) {
       ++tries;
       win.webContents.executeJavaScript('setTimeout(() => busy(4000), 50)');
       return;
     }
+    done = true;
     console.log('window: responsive');
     app.quit();
   });
