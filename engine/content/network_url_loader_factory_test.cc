@@ -503,7 +503,8 @@ TEST_F(NetworkURLLoaderFactoryTest, ACancelledLoadBreaksItsTransferOff) {
                                  request.canceler.get()));
   EXPECT_EQ(log.completed, net::ERR_ABORTED);
   ASSERT_FALSE(log.chunks.empty());
-  EXPECT_EQ(log.chunks.front(), "start");
+  // The server's next dot may come before the first piece is read, on a loaded machine.
+  EXPECT_TRUE(log.chunks.front().starts_with("start")) << log.chunks.front();
   // Wait for the server to notice (its writes fail once the connection is gone).
   for (int i = 0; i < 500 && !client_left; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
