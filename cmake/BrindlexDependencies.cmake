@@ -39,6 +39,17 @@ set_target_properties(brindlex_node PROPERTIES
   IMPORTED_NO_SONAME OFF)
 target_include_directories(brindlex_node SYSTEM INTERFACE "${BRINDLEX_NODE_INCLUDE_DIR}")
 target_link_libraries(brindlex_node INTERFACE PkgConfig::LIBUV Threads::Threads)
+# libnode exports V8's inspector; its two headers ship in the same package beside V8's own, in
+# the engine's include folder. After libnode's folder, so that <v8.h> stays libnode's.
+get_filename_component(BRINDLEX_V8_INSPECTOR_INCLUDE_DIR
+  "${BRINDLEX_NODE_INCLUDE_DIR}/../nodejs/deps/v8/include" ABSOLUTE)
+if(NOT EXISTS "${BRINDLEX_V8_INSPECTOR_INCLUDE_DIR}/v8-inspector.h")
+  message(FATAL_ERROR "V8's inspector headers are missing: ${BRINDLEX_V8_INSPECTOR_INCLUDE_DIR}")
+endif()
+add_library(brindlex_v8_inspector INTERFACE IMPORTED GLOBAL)
+target_include_directories(brindlex_v8_inspector SYSTEM INTERFACE
+  "${BRINDLEX_V8_INSPECTOR_INCLUDE_DIR}")
+target_link_libraries(brindlex_v8_inspector INTERFACE brindlex_node)
 get_filename_component(BRINDLEX_NODE_LIBRARY_DIR "${BRINDLEX_NODE_LIBRARY}" DIRECTORY)
 set(CMAKE_BUILD_RPATH "${BRINDLEX_NODE_LIBRARY_DIR}")
 set(CMAKE_INSTALL_RPATH "${BRINDLEX_NODE_LIBRARY_DIR}")

@@ -13,6 +13,7 @@
 #include "engine/content/content_renderer_client.h"
 #include "engine/net/net_errors.h"
 #include "engine/renderer/dedicated_worker.h"
+#include "engine/renderer/devtools_agent.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/dom_tree_natives.h"
 #include "engine/renderer/media_query_list.h"
@@ -813,6 +814,7 @@ RenderFrame::RenderFrame(RenderThread* thread,
       parent_(parent),
       name_(std::move(name)),
       hidden_(hidden) {
+  DevToolsFrameAgent::CreateFor(this);
   if (ContentRendererClient* client = RendererClient())
     client->RenderFrameCreated(this);
 }

@@ -14,6 +14,7 @@
 #include "engine/content/content_renderer_client.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/result_codes.h"
+#include "engine/renderer/devtools_agent.h"
 #include "engine/renderer/dom_script.h"
 #include "engine/renderer/editing.h"
 #include "engine/renderer/fetch_natives.h"
@@ -65,6 +66,7 @@ RenderThread::~RenderThread() {
   {
     v8::Locker locker(isolate_);
     v8::Isolate::Scope isolate_scope(isolate_);
+    devtools_inspector_.reset();
     frames_.clear();
     // The thread's own handles go while their isolate lives, and so does what the client keeps.
     rejections_.clear();
@@ -172,6 +174,12 @@ void RenderThread::PumpScriptEngine() {
   uv_run(&loop_, UV_RUN_NOWAIT);
   pumping_ = false;
   ScheduleLoopTimer();
+}
+
+DevToolsInspector* RenderThread::GetDevToolsInspector() {
+  if (!devtools_inspector_)
+    devtools_inspector_ = std::make_unique<DevToolsInspector>(this);
+  return devtools_inspector_.get();
 }
 
 v8::Local<v8::UnboundScript> RenderThread::DomScript() {

@@ -32,6 +32,7 @@
 
 namespace content {
 
+class DevToolsInspector;
 class RenderFrame;
 
 class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
@@ -74,6 +75,11 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
 
   // Runs the script engine's pending work (after tasks that ran script).
   void PumpScriptEngine();
+
+  // The script engine's inspector (devtools_agent.h): made with the first script context; null
+  // before.
+  DevToolsInspector* devtools_inspector() const { return devtools_inspector_.get(); }
+  DevToolsInspector* GetDevToolsInspector();
 
   // The DOM script (dom_script.h), compiled once for the isolate: every new document's context
   // binds and runs it, and the functions compiled for one document serve the next.
@@ -169,6 +175,7 @@ class RenderThread : public mojom::Renderer, public ipc::FdWatcher {
   ipc::AssociatedRemote<mojom::RendererHost> host_;
   class ProcessInterfaces;
   std::unique_ptr<ProcessInterfaces> process_interfaces_;
+  std::unique_ptr<DevToolsInspector> devtools_inspector_;
   std::map<int, std::unique_ptr<RenderFrame>> frames_;
   std::vector<std::unique_ptr<RenderFrame::NativeLink>> links_;
   struct Rejection {

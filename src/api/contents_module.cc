@@ -22,6 +22,7 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
 #include "src/api/contents_object_impl.h"
+#include "src/api/debugger_object.h"
 #include "src/api/frame_message_sender.h"
 #include "src/api/frame_object.h"
 #include "src/api/session_names.h"
@@ -391,6 +392,7 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("removeInsertedCSS", &C::RemoveInsertedCss)
       .SetProperty("id", &C::id)
       .SetProperty("session", &C::GetSessionObject)
+      .SetProperty(kContentsDebuggerProperty, &C::GetDebugger)
       .SetProperty("hostWebContents", &C::GetHostContents)
       .SetProperty("devToolsWebContents", &C::GetDevToolsContents)
       .SetProperty("mainFrame", &GetMainFrame)

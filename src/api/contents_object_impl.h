@@ -338,6 +338,9 @@ class ContentsObjectImpl : public ContentsObject,
   v8::Local<v8::Value> GetHostContents(v8::Isolate* isolate) const;
   v8::Local<v8::Value> GetDevToolsContents(v8::Isolate* isolate) const;
   v8::Local<v8::Value> GetOpenerFrame(v8::Isolate* isolate) const;
+  // The page's debugger object (debugger_object.h): made on the first read, the same object for
+  // the contents object's life.
+  v8::Local<v8::Value> GetDebugger(v8::Isolate* isolate);
 
   // HTML full screen. The page's window counts as full screen when the owner window is, or while
   // the page holds HTML full screen; false without a live owner window.
@@ -590,6 +593,7 @@ class ContentsObjectImpl : public ContentsObject,
   v8::Global<v8::Object> pin_;
   // The DevTools front end's contents object while DevTools is open.
   v8::Global<v8::Object> devtools_page_;
+  v8::Global<v8::Object> debugger_;
   v8::Global<v8::Object> pending_child_settings_;
   std::unique_ptr<PageDevTools> devtools_;
   // Kind 4 only.

@@ -29,6 +29,7 @@
 #include "engine/url/url.h"
 #include "engine/v8/arguments.h"
 #include "src/api/contents_object_impl.h"
+#include "src/api/debugger_object.h"
 #include "src/api/frame_object.h"
 #include "src/api/image_converter.h"
 #include "src/api/script_session_impl.h"
@@ -777,6 +778,16 @@ v8::Local<v8::Value> ContentsObjectImpl::GetSessionObject(v8::Isolate* isolate) 
   if (!session_)
     return v8::Undefined(isolate);
   return v8_helpers::ConvertToV8(isolate, ScriptSessionImpl::ForContext(session_));
+}
+
+v8::Local<v8::Value> ContentsObjectImpl::GetDebugger(v8::Isolate* isolate) {
+  if (debugger_.IsEmpty()) {
+    v8::Local<v8::Object> debugger = DebuggerObject::Create(isolate, page());
+    if (debugger.IsEmpty())
+      return v8::Undefined(isolate);
+    debugger_.Reset(isolate, debugger);
+  }
+  return debugger_.Get(isolate);
 }
 
 v8::Local<v8::Value> ContentsObjectImpl::GetHostContents(v8::Isolate* isolate) const {
