@@ -64,5 +64,54 @@ TEST_F(DevToolsTest, DebuggerDrivesThePage) {
       << Describe(result);
 }
 
+// With --remote-debugging-port=0 the endpoint names its port in the session-data folder; the
+// target list and the version answer over real HTTP; Host headers that are no IP literal or
+// localhost, and WebSocket requests of a web origin, are refused; a WebSocket client of plain Node
+// evaluates in the page, gets the protocol's errors for malformed messages, reads a local of a
+// paused frame and resumes, reloads the page; the browser target lists targets, attaches a flat
+// session and quits the application on Browser.close.
+TEST_F(DevToolsTest, EndpointServesTheTargetsOnLoopback) {
+  const ProcessResult result = Run("endpoint", {"--remote-debugging-port=0"});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "port file: true true\n"
+            "list: 200 application/json; charset=UTF-8 1 page true true\n"
+            "version: 1.3 true string\n"
+            "host evil.example: 500 Host header is specified and is not an IP address or "
+            "localhost.\n"
+            "host rebound.example:PORT: 500 Host header is specified and is not an IP address or "
+            "localhost.\n"
+            "host localhost:PORT: 200 \n"
+            "host 127.0.0.1:PORT: 200 \n"
+            "host [::1]:PORT: 200 \n"
+            "unknown path: 404\n"
+            "origin refused: HTTP/1.1 403 Forbidden\n"
+            "unknown target: HTTP/1.1 404 Not Found\n"
+            "evaluate over the socket: endpoint page\n"
+            "malformed: -32700 Message must be a valid JSON\n"
+            "no method: -32600 Message must have string 'method' property\n"
+            "still alive: 2\n"
+            "paused in inner local 7\n"
+            "resumed: 42\n"
+            "reloaded: number\n"
+            "frame tree: true\n"
+            "browser targets: true\n"
+            "browser version: 1.3\n"
+            "flat session: in the session true\n"
+            "wrong session: Session with given id not found.\n"
+            "will-quit\n")
+      << Describe(result);
+  EXPECT_NE(result.err.find("DevTools listening on ws://127.0.0.1:"), std::string::npos)
+      << Describe(result);
+}
+
+// Without the port switch no endpoint opens: nothing names a port, and nothing listens.
+TEST_F(DevToolsTest, NoEndpointWithoutTheSwitch) {
+  const ProcessResult result = Run("no_endpoint");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out, "port file: false\n") << Describe(result);
+  EXPECT_EQ(result.err.find("DevTools listening"), std::string::npos) << Describe(result);
+}
+
 }  // namespace
 }  // namespace brindlex

@@ -55,6 +55,10 @@ inline constexpr char kJavaScriptFlags[] = "js-flags";
 // Lets pages reach HID devices that the engine's blocklist excludes (security keys among them).
 inline constexpr char kDisableHidBlocklist[] = "disable-hid-blocklist";
 
+// The web origins (comma-separated, or "*") whose pages may open a WebSocket to the
+// remote-debugging server; without it a request that carries an Origin is refused.
+inline constexpr char kRemoteAllowOrigins[] = "remote-allow-origins";
+
 }  // namespace content::switches
 
 #endif  // ENGINE_CONTENT_CONTENT_SWITCHES_H_

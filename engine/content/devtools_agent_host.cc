@@ -104,11 +104,6 @@ std::string NewTargetId() {
   return base::HexEncode(bytes, sizeof(bytes));
 }
 
-std::vector<std::weak_ptr<DevToolsAgentHost>>& AllHosts() {
-  static auto* hosts = new std::vector<std::weak_ptr<DevToolsAgentHost>>;
-  return *hosts;
-}
-
 // What keeps a page's host while the page lives.
 class PageHostLink : public base::SupportsUserData::Data {
  public:
@@ -353,7 +348,6 @@ std::shared_ptr<DevToolsAgentHost> DevToolsAgentHost::GetOrCreateFor(PageContent
   if (auto* link = static_cast<PageHostLink*>(page->GetUserData(PageHostLink::Key())))
     return link->host;
   auto host = std::make_shared<DevToolsAgentHost>(page);
-  AllHosts().push_back(host);
   page->SetUserData(PageHostLink::Key(), std::make_unique<PageHostLink>(host));
   return host;
 }
@@ -361,13 +355,8 @@ std::shared_ptr<DevToolsAgentHost> DevToolsAgentHost::GetOrCreateFor(PageContent
 // static
 std::vector<std::shared_ptr<DevToolsAgentHost>> DevToolsAgentHost::GetAll() {
   std::vector<std::shared_ptr<DevToolsAgentHost>> hosts;
-  auto& all = AllHosts();
-  std::erase_if(all, [](const std::weak_ptr<DevToolsAgentHost>& host) { return host.expired(); });
-  for (const auto& weak : all) {
-    std::shared_ptr<DevToolsAgentHost> host = weak.lock();
-    if (host && host->GetPageContents())
-      hosts.push_back(std::move(host));
-  }
+  for (FrameTreeNode* root : FrameTreeNode::GetAllRootNodes())
+    hosts.push_back(GetOrCreateFor(root->page_contents()));
   return hosts;
 }
 

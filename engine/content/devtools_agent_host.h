@@ -55,7 +55,8 @@ class DevToolsAgentHost : public PageContentsObserver,
 
   // The page's host, made on first use; null for no page.
   static std::shared_ptr<DevToolsAgentHost> GetOrCreateFor(PageContents* page);
-  // The host of every live page that has one, oldest first; the one with `id`, or null.
+  // The host of every live page (made for those without one), oldest first; the one with `id`,
+  // or null.
   static std::vector<std::shared_ptr<DevToolsAgentHost>> GetAll();
   static std::shared_ptr<DevToolsAgentHost> GetForId(std::string_view id);
   // Whether a client may ask for protocol version `version` ("1.0" … "1.3").

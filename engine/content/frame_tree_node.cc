@@ -55,6 +55,16 @@ FrameTreeNode* FrameTreeNode::GloballyFindByID(int id) {
   return it == LiveNodes().end() ? nullptr : it->second;
 }
 
+// static
+std::vector<FrameTreeNode*> FrameTreeNode::GetAllRootNodes() {
+  std::vector<FrameTreeNode*> roots;
+  for (const auto& [id, node] : LiveNodes()) {
+    if (!node->parent_ && node->page_contents_)
+      roots.push_back(node);
+  }
+  return roots;
+}
+
 FrameTreeNode* FrameTreeNode::AddChild(std::string name) {
   const std::string own =
       name.empty() ? "<!--frame" + std::to_string(children_.size()) + "-->" : name;

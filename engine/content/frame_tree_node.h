@@ -32,6 +32,8 @@ class FrameTreeNode {
 
   // The live node with `id`, or null.
   static FrameTreeNode* GloballyFindByID(int id);
+  // The root node of every live page, oldest first.
+  static std::vector<FrameTreeNode*> GetAllRootNodes();
 
   // Unique among the nodes of the process, never reused; 1 or more.
   int frame_tree_node_id() const { return id_; }

@@ -12,23 +12,29 @@ bool IsKnown(uint8_t opcode) {
   return opcode <= 0x2 || (opcode >= 0x8 && opcode <= 0xA);
 }
 
-}  // namespace
-
-std::string EncodeClientFrame(WebSocketOpcode opcode, std::string_view payload) {
+// The header of a final frame: its opcode and length, with the mask bit when `masked`.
+std::string FrameHeader(WebSocketOpcode opcode, uint64_t size, bool masked) {
+  const uint8_t mask_bit = masked ? 0x80 : 0;
   std::string frame;
   frame.push_back(static_cast<char>(0x80 | static_cast<uint8_t>(opcode)));
-  const uint64_t size = payload.size();
   if (size < 126) {
-    frame.push_back(static_cast<char>(0x80 | size));
+    frame.push_back(static_cast<char>(mask_bit | size));
   } else if (size <= 0xFFFF) {
-    frame.push_back(static_cast<char>(0x80 | 126));
+    frame.push_back(static_cast<char>(mask_bit | 126));
     frame.push_back(static_cast<char>(size >> 8));
     frame.push_back(static_cast<char>(size & 0xFF));
   } else {
-    frame.push_back(static_cast<char>(0x80 | 127));
+    frame.push_back(static_cast<char>(mask_bit | 127));
     for (int shift = 56; shift >= 0; shift -= 8)
       frame.push_back(static_cast<char>((size >> shift) & 0xFF));
   }
+  return frame;
+}
+
+}  // namespace
+
+std::string EncodeClientFrame(WebSocketOpcode opcode, std::string_view payload) {
+  std::string frame = FrameHeader(opcode, payload.size(), /*masked=*/true);
   unsigned char mask[4];
   CHECK(RAND_bytes(mask, sizeof(mask)) == 1);
   frame.append(reinterpret_cast<const char*>(mask), sizeof(mask));
@@ -36,6 +42,12 @@ std::string EncodeClientFrame(WebSocketOpcode opcode, std::string_view payload) 
   frame.append(payload);
   for (size_t i = 0; i < payload.size(); ++i)
     frame[start + i] = static_cast<char>(frame[start + i] ^ mask[i % 4]);
+  return frame;
+}
+
+std::string EncodeServerFrame(WebSocketOpcode opcode, std::string_view payload) {
+  std::string frame = FrameHeader(opcode, payload.size(), /*masked=*/false);
+  frame.append(payload);
   return frame;
 }
 
@@ -59,7 +71,8 @@ bool WebSocketFrameReader::Append(std::string_view bytes, std::vector<WebSocketF
     const uint8_t first = byte(offset);
     const uint8_t second = byte(offset + 1);
     const uint8_t opcode = first & 0x0F;
-    if ((first & 0x70) != 0 || (second & 0x80) != 0 || !IsKnown(opcode)) {
+    const bool masked = (second & 0x80) != 0;
+    if ((first & 0x70) != 0 || masked != (peer_ == Peer::kClient) || !IsKnown(opcode)) {
       broken_ = true;
       return false;
     }
@@ -80,12 +93,16 @@ bool WebSocketFrameReader::Append(std::string_view bytes, std::vector<WebSocketF
       broken_ = true;
       return false;
     }
-    if (buffer_.size() - offset < header + size)
+    const size_t mask_size = masked ? 4 : 0;
+    if (buffer_.size() - offset < header + mask_size + size)
       break;
     WebSocketFrame frame;
     frame.fin = (first & 0x80) != 0;
     frame.opcode = code;
-    frame.payload = buffer_.substr(offset + header, size);
+    frame.payload = buffer_.substr(offset + header + mask_size, size);
+    for (size_t i = 0; masked && i < frame.payload.size(); ++i)
+      frame.payload[i] = static_cast<char>(frame.payload[i] ^ buffer_[offset + header + i % 4]);
+    header += mask_size;
     frames->push_back(std::move(frame));
     offset += header + size;
   }

@@ -1,6 +1,7 @@
 // The frames of the web socket protocol that follow its handshake (websocket_handshake.h): a
-// client's frames, always masked with a fresh key, and a reader that takes a server's frames,
-// never masked, from the bytes as they arrive, refusing what the protocol forbids.
+// client's frames, always masked with a fresh key, a server's, never masked, and a reader that
+// takes the peer's frames from the bytes as they arrive (a client reads a server's, which are
+// never masked; a server a client's, which always are), refusing what the protocol forbids.
 //
 // Threading: thread-compatible.
 #ifndef ENGINE_NET_WEBSOCKET_FRAMES_H_
@@ -38,17 +39,25 @@ inline constexpr uint64_t kMaxWebSocketFrameBytes = uint64_t{256} << 20;
 
 // A final client frame of `opcode` carrying `payload`, masked.
 std::string EncodeClientFrame(WebSocketOpcode opcode, std::string_view payload);
+// A final server frame of `opcode` carrying `payload`, unmasked.
+std::string EncodeServerFrame(WebSocketOpcode opcode, std::string_view payload);
 // A close frame's payload: the code (none for 0) and the reason.
 std::string ClosePayload(uint16_t code, std::string_view reason);
 
 class WebSocketFrameReader {
  public:
-  // Takes `bytes` and appends the frames they complete to `frames`, in order; false once the
-  // server broke the protocol (a masked frame, reserved bits, an unknown opcode, a fragmented or
-  // over-long control frame, a frame over kMaxWebSocketFrameBytes); nothing is read after that.
+  // Whose frames the reader takes.
+  enum class Peer { kServer, kClient };
+  explicit WebSocketFrameReader(Peer peer = Peer::kServer) : peer_(peer) {}
+
+  // Takes `bytes` and appends the frames they complete to `frames`, in order (unmasked); false
+  // once the peer broke the protocol (a server's masked frame or a client's unmasked one,
+  // reserved bits, an unknown opcode, a fragmented or over-long control frame, a frame over
+  // kMaxWebSocketFrameBytes); nothing is read after that.
   bool Append(std::string_view bytes, std::vector<WebSocketFrame>* frames);
 
  private:
+  const Peer peer_;
   std::string buffer_;
   bool broken_ = false;
 };

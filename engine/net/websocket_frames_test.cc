@@ -41,6 +41,34 @@ TEST(WebSocketFramesTest, ClientFramesAreMasked) {
   EXPECT_EQ(ClosePayload(0, "ignored"), "");
 }
 
+// A server reads its clients' frames: masked ones of every length class, split anywhere, come out
+// unmasked; its own frames are unmasked and read back as a client reads them; an unmasked frame
+// from a client breaks the protocol.
+TEST(WebSocketFramesTest, ServerReadsMaskedClientFramesAndWritesUnmaskedOnes) {
+  for (const size_t size : {0u, 5u, 125u, 126u, 70000u}) {
+    const std::string payload(size, 'q');
+    const std::string sent = EncodeClientFrame(WebSocketOpcode::kText, payload);
+    WebSocketFrameReader server(WebSocketFrameReader::Peer::kClient);
+    std::vector<WebSocketFrame> frames;
+    ASSERT_TRUE(server.Append(sent.substr(0, 3), &frames));
+    ASSERT_TRUE(server.Append(sent.substr(3), &frames));
+    ASSERT_EQ(frames.size(), 1u) << size;
+    EXPECT_EQ(frames[0].payload, payload);
+
+    const std::string answer = EncodeServerFrame(WebSocketOpcode::kText, payload);
+    EXPECT_EQ(answer, ServerFrame(0x81, payload));
+    WebSocketFrameReader client;
+    frames.clear();
+    ASSERT_TRUE(client.Append(answer, &frames));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].payload, payload);
+  }
+  WebSocketFrameReader server(WebSocketFrameReader::Peer::kClient);
+  std::vector<WebSocketFrame> frames;
+  EXPECT_FALSE(server.Append(ServerFrame(0x81, "unmasked"), &frames));
+  EXPECT_TRUE(frames.empty());
+}
+
 TEST(WebSocketFramesTest, ReadsFramesAsTheyArrive) {
   const std::string stream = ServerFrame(0x81, "hi") + ServerFrame(0x02, std::string(300, 'b')) +
                              ServerFrame(0x80, std::string(70000, 'c')) + ServerFrame(0x89, "p");

@@ -392,9 +392,9 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("removeInsertedCSS", &C::RemoveInsertedCss)
       .SetProperty("id", &C::id)
       .SetProperty("session", &C::GetSessionObject)
-      .SetProperty(kContentsDebuggerProperty, &C::GetDebugger)
       .SetProperty("hostWebContents", &C::GetHostContents)
       .SetProperty("devToolsWebContents", &C::GetDevToolsContents)
+      .SetProperty(kContentsDebuggerProperty, &C::GetDebugger)
       .SetProperty("mainFrame", &GetMainFrame)
       .SetProperty("opener", &C::GetOpenerFrame);
 }

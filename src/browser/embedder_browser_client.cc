@@ -43,6 +43,7 @@
 #include "src/browser/contents_object.h"
 #include "src/browser/contents_utility_receiver.h"
 #include "src/browser/credential_request_handler.h"
+#include "src/browser/debugging_endpoint.h"
 #include "src/browser/intercepted_web_socket.h"
 #include "src/browser/loader_factories.h"
 #include "src/browser/media_capture_dispatcher.h"
@@ -100,7 +101,8 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
     if (EmbedderBrowserClient* client = EmbedderBrowserClient::Get())
       client->ReportUtilityProcessesEnded();
   }
-  // The extension clients and remote debugging join here with their areas.
+  void StartDebuggingEndpoint() override { brindlex::StartDebuggingEndpoint(); }
+  // The extension clients and the debugging pipe join here with their areas.
 };
 
 // The streams of the documents that the viewer shows in one page, by the frame whose response
