@@ -41,6 +41,7 @@ TEST_F(DevToolsTest, DebuggerDrivesThePage) {
             "evaluate: number 42\n"
             "page state: inspected Hello\n"
             "exception: ReferenceError\n"
+            "console: warning from the page 42\n"
             "debugger enabled: string\n"
             "after the debugger statement: 5\n"
             "breakpoint set: 1\n"
@@ -102,6 +103,23 @@ TEST_F(DevToolsTest, EndpointServesTheTargetsOnLoopback) {
             "will-quit\n")
       << Describe(result);
   EXPECT_NE(result.err.find("DevTools listening on ws://127.0.0.1:"), std::string::npos)
+      << Describe(result);
+}
+
+// With --remote-debugging-pipe a child application speaks the protocol on descriptors 3 and 4
+// (NUL-ended messages): the browser target lists its page, a flat session evaluates in it, and
+// Browser.close, or the client closing its end, quits the child; a child without the descriptors
+// runs on without a pipe.
+TEST_F(DevToolsTest, PipeCarriesTheProtocolToAChildApplication) {
+  const ProcessResult result = Run("pipe");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "target over the pipe: page piped page\n"
+            "evaluated in the session: PIPED PAGE\n"
+            "version: 1.3\n"
+            "closed by Browser.close: 0 \"child ready\\nchild will-quit\\n\"\n"
+            "closed with the pipe: 0 \"child ready\\nchild will-quit\\n\"\n"
+            "without the descriptors: running \"child ready\\n\"\n")
       << Describe(result);
 }
 

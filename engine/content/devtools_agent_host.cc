@@ -57,32 +57,6 @@ std::string WriteJson(base::Value::Dict dict) {
   return json;
 }
 
-// An error answer; `id` null for a message whose id could not be read.
-std::string ErrorMessage(std::optional<int> id, int code, std::string_view message) {
-  base::Value::Dict error;
-  error.Set("code", code);
-  error.Set("message", message);
-  base::Value::Dict reply;
-  if (id)
-    reply.Set("id", *id);
-  reply.Set("error", std::move(error));
-  return WriteJson(std::move(reply));
-}
-
-std::string ResultMessage(int id, base::Value::Dict result) {
-  base::Value::Dict reply;
-  reply.Set("id", id);
-  reply.Set("result", std::move(result));
-  return WriteJson(std::move(reply));
-}
-
-std::string EventMessage(const std::string& method, base::Value::Dict params) {
-  base::Value::Dict event;
-  event.Set("method", method);
-  event.Set("params", std::move(params));
-  return WriteJson(std::move(event));
-}
-
 // The id an answer of the renderer starts with ({"id":N,...}); nullopt for an event.
 std::optional<int> LeadingId(std::string_view message, size_t* rest) {
   static constexpr std::string_view kPrefix = "{\"id\":";
@@ -96,12 +70,6 @@ std::optional<int> LeadingId(std::string_view message, size_t* rest) {
     return std::nullopt;
   *rest = static_cast<size_t>(next - message.data());
   return id;
-}
-
-std::string NewTargetId() {
-  unsigned char bytes[16];
-  CHECK_EQ(RAND_bytes(bytes, sizeof(bytes)), 1);
-  return base::HexEncode(bytes, sizeof(bytes));
 }
 
 // What keeps a page's host while the page lives.
@@ -149,6 +117,37 @@ base::Value::Dict FrameTree(FrameTreeNode* node) {
 
 }  // namespace
 
+std::string DevToolsErrorMessage(std::optional<int> id, int code, std::string_view message) {
+  base::Value::Dict error;
+  error.Set("code", code);
+  error.Set("message", message);
+  base::Value::Dict reply;
+  if (id)
+    reply.Set("id", *id);
+  reply.Set("error", std::move(error));
+  return WriteJson(std::move(reply));
+}
+
+std::string DevToolsResultMessage(int id, base::Value::Dict result) {
+  base::Value::Dict reply;
+  reply.Set("id", id);
+  reply.Set("result", std::move(result));
+  return WriteJson(std::move(reply));
+}
+
+std::string DevToolsEventMessage(const std::string& method, base::Value::Dict params) {
+  base::Value::Dict event;
+  event.Set("method", method);
+  event.Set("params", std::move(params));
+  return WriteJson(std::move(event));
+}
+
+std::string NewDevToolsId() {
+  unsigned char bytes[16];
+  CHECK_EQ(RAND_bytes(bytes, sizeof(bytes)), 1);
+  return base::HexEncode(bytes, sizeof(bytes));
+}
+
 // One client's session: its commands, its connection to the renderer and the events it enabled.
 class DevToolsAgentHost::Session : public DevToolsSessionHost {
  public:
@@ -195,28 +194,29 @@ class DevToolsAgentHost::Session : public DevToolsSessionHost {
     base::JSONReader::Result parsed =
         base::JSONReader::ReadAndReturnValueWithError(message, base::JSON_PARSE_RFC, 200);
     if (!parsed.value || !parsed.value->is_dict()) {
-      SendToClient(ErrorMessage(std::nullopt, kParseError, "Message must be a valid JSON"));
+      SendToClient(DevToolsErrorMessage(std::nullopt, kParseError, "Message must be a valid JSON"));
       return;
     }
     base::Value::Dict& command = parsed.value->GetDict();
     const std::optional<int> id = command.FindInt("id");
     if (!id) {
-      SendToClient(
-          ErrorMessage(std::nullopt, kInvalidRequest, "Message must have integer 'id' property"));
+      SendToClient(DevToolsErrorMessage(std::nullopt, kInvalidRequest,
+                                        "Message must have integer 'id' property"));
       return;
     }
     const std::string* method = command.FindString("method");
     if (!method) {
-      SendToClient(ErrorMessage(id, kInvalidRequest, "Message must have string 'method' property"));
+      SendToClient(
+          DevToolsErrorMessage(id, kInvalidRequest, "Message must have string 'method' property"));
       return;
     }
     if (command.contains("sessionId")) {
-      SendToClient(ErrorMessage(id, kSessionNotFound, "Session with given id not found."));
+      SendToClient(DevToolsErrorMessage(id, kSessionNotFound, "Session with given id not found."));
       return;
     }
     const base::Value* params_value = command.Find("params");
     if (params_value && !params_value->is_dict()) {
-      SendToClient(ErrorMessage(id, kInvalidParams, "Invalid parameters"));
+      SendToClient(DevToolsErrorMessage(id, kInvalidParams, "Invalid parameters"));
       return;
     }
     static const base::Value::Dict kNoParams;
@@ -239,7 +239,7 @@ class DevToolsAgentHost::Session : public DevToolsSessionHost {
       result.Set("loaderId", loader_id);
       if (!error_text.empty())
         result.Set("errorText", error_text);
-      SendToClient(ResultMessage(id, std::move(result)));
+      SendToClient(DevToolsResultMessage(id, std::move(result)));
     }
   }
   void SetEnabled(const std::string& domain, bool enabled) {
@@ -303,7 +303,7 @@ class DevToolsAgentHost::Session : public DevToolsSessionHost {
   void SendToRenderer(const std::string& text, std::optional<InFlight> in_flight) {
     if (!connected_) {
       if (in_flight && in_flight->client_id)
-        SendToClient(ErrorMessage(in_flight->client_id, kServerError, kTargetGoneMessage));
+        SendToClient(DevToolsErrorMessage(in_flight->client_id, kServerError, kTargetGoneMessage));
       return;
     }
     const int id = ++last_renderer_id_;
@@ -322,7 +322,7 @@ class DevToolsAgentHost::Session : public DevToolsSessionHost {
     in_flight_.clear();
     for (auto& [id, command] : in_flight) {
       if (command.client_id)
-        SendToClient(ErrorMessage(command.client_id, kServerError, kTargetGoneMessage));
+        SendToClient(DevToolsErrorMessage(command.client_id, kServerError, kTargetGoneMessage));
     }
   }
 
@@ -374,7 +374,7 @@ bool DevToolsAgentHost::IsSupportedProtocolVersion(std::string_view version) {
   return version == "1.0" || version == "1.1" || version == "1.2" || version == "1.3";
 }
 
-DevToolsAgentHost::DevToolsAgentHost(PageContents* page) : id_(NewTargetId()) {
+DevToolsAgentHost::DevToolsAgentHost(PageContents* page) : id_(NewDevToolsId()) {
   Observe(page);
 }
 
@@ -442,10 +442,10 @@ void DevToolsAgentHost::HandleHostCommand(Session* session,
                                           const base::Value::Dict& params) {
   PageContents* page = GetPageContents();
   auto answer = [&](base::Value::Dict result) {
-    session->SendToClient(ResultMessage(id, std::move(result)));
+    session->SendToClient(DevToolsResultMessage(id, std::move(result)));
   };
   auto fail = [&](int code, std::string_view message) {
-    session->SendToClient(ErrorMessage(id, code, message));
+    session->SendToClient(DevToolsErrorMessage(id, code, message));
   };
   const std::string_view domain = DomainOf(method);
   if (method == std::string(domain) + ".enable" || method == std::string(domain) + ".disable") {
@@ -536,7 +536,7 @@ void DevToolsAgentHost::HandleHostCommand(Session* session,
 void DevToolsAgentHost::Broadcast(std::string_view domain,
                                   const std::string& method,
                                   base::Value::Dict params) {
-  const std::string event = EventMessage(method, std::move(params));
+  const std::string event = DevToolsEventMessage(method, std::move(params));
   std::vector<Session*> listening;
   for (auto& [client, session] : sessions_) {
     if (session->IsEnabled(domain))
@@ -562,7 +562,7 @@ void DevToolsAgentHost::PrimaryMainFrameRenderProcessGone(TerminationStatus stat
   for (auto& [client, session] : sessions_)
     session->Disconnect();
   for (auto& [client, session] : sessions_)
-    session->SendToClient(EventMessage("Inspector.targetCrashed", base::Value::Dict()));
+    session->SendToClient(DevToolsEventMessage("Inspector.targetCrashed", base::Value::Dict()));
 }
 
 void DevToolsAgentHost::DidStartNavigation(NavigationHandle* navigation) {

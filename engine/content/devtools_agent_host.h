@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,15 @@ namespace content {
 
 class DevToolsAgentHost;
 class PageContents;
+
+// The protocol's messages as JSON texts: an answer with an error (`id` null for a message whose
+// id could not be read), an answer with a result, an event.
+std::string DevToolsErrorMessage(std::optional<int> id, int code, std::string_view message);
+std::string DevToolsResultMessage(int id, base::Value::Dict result);
+std::string DevToolsEventMessage(const std::string& method, base::Value::Dict params);
+
+// A new random id of 32 hexadecimal digits: a target's, a session's, the browser target's.
+std::string NewDevToolsId();
 
 class DevToolsAgentHostClient {
  public:

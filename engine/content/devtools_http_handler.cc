@@ -1,10 +1,8 @@
 #include "engine/content/devtools_http_handler.h"
 
 #include <arpa/inet.h>
-#include <openssl/rand.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <v8.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +14,6 @@
 #include "engine/base/command_line.h"
 #include "engine/base/eintr_wrapper.h"
 #include "engine/base/files.h"
-#include "engine/base/json_reader.h"
 #include "engine/base/json_writer.h"
 #include "engine/base/logging.h"
 #include "engine/base/string_number_conversions.h"
@@ -26,10 +23,9 @@
 #include "engine/base/values.h"
 #include "engine/base/weak_ptr.h"
 #include "engine/content/browser_thread.h"
-#include "engine/content/content_browser_client.h"
-#include "engine/content/content_client.h"
 #include "engine/content/content_switches.h"
 #include "engine/content/devtools_agent_host.h"
+#include "engine/content/devtools_browser_target.h"
 #include "engine/content/page_contents.h"
 #include "engine/ipc/message_pump_epoll.h"
 #include "engine/net/websocket_frames.h"
@@ -43,21 +39,9 @@ constexpr size_t kMaxRequestHeadBytes = 64 * 1024;
 constexpr char kPagePathPrefix[] = "/devtools/page/";
 constexpr char kBrowserPathPrefix[] = "/devtools/browser/";
 
-std::string RandomHexId() {
-  unsigned char bytes[16];
-  CHECK_EQ(RAND_bytes(bytes, sizeof(bytes)), 1);
-  return base::HexEncode(bytes, sizeof(bytes));
-}
-
 std::string WriteJson(base::Value value) {
   std::string json;
   base::JSONWriter::WriteWithOptions(value, base::JSONWriter::OPTIONS_PRETTY_PRINT, &json);
-  return json;
-}
-
-std::string CompactJson(base::Value::Dict dict) {
-  std::string json;
-  base::JSONWriter::Write(base::Value(std::move(dict)), &json);
   return json;
 }
 
@@ -472,207 +456,20 @@ class UiSide::PageConnection : public Connection, public DevToolsAgentHostClient
   std::shared_ptr<DevToolsAgentHost> host_;
 };
 
-// The browser target's client, with the page sessions it attached (flat: their messages carry
-// the session's id).
+// The browser target's client.
 class UiSide::BrowserConnection : public Connection {
  public:
   BrowserConnection(int id, DevToolsManagerDelegate* delegate)
-      : Connection(id), delegate_(delegate) {}
+      : Connection(id),
+        target_(delegate,
+                base::BindRepeating([](BrowserConnection* self,
+                                       std::string message) { self->Send(std::move(message)); },
+                                    this)) {}
 
-  void OnMessage(std::string text) override {
-    std::optional<base::Value::Dict> command = base::JSONReader::ReadDict(text);
-    const std::string* session_id = command ? command->FindString("sessionId") : nullptr;
-    if (session_id) {
-      const auto it = sessions_.find(*session_id);
-      if (it == sessions_.end()) {
-        Send(ErrorText(command->FindInt("id"), -32001, "Session with given id not found."));
-        return;
-      }
-      command->Remove("sessionId");
-      it->second->Dispatch(CompactJson(std::move(*command)));
-      return;
-    }
-    if (!delegate_) {
-      HandleCommand(std::move(text));
-      return;
-    }
-    delegate_->HandleCommand(
-        text, base::BindOnce(&BrowserConnection::HandleCommand, weak_factory_.GetWeakPtr()));
-  }
+  void OnMessage(std::string text) override { target_.DispatchProtocolMessage(std::move(text)); }
 
  private:
-  // A page attached to the browser connection.
-  class Session : public DevToolsAgentHostClient {
-   public:
-    Session(BrowserConnection* owner, std::string id, std::shared_ptr<DevToolsAgentHost> host)
-        : owner_(owner), id_(std::move(id)), host_(std::move(host)) {
-      host_->AttachClient(this);
-    }
-    ~Session() override {
-      if (host_)
-        host_->DetachClient(this);
-    }
-    const std::shared_ptr<DevToolsAgentHost>& host() const { return host_; }
-    void Dispatch(const std::string& text) {
-      if (host_)
-        host_->DispatchProtocolMessage(this, text);
-    }
-
-    // DevToolsAgentHostClient:
-    void DispatchProtocolMessage(DevToolsAgentHost* host, std::string_view message) override {
-      // The session's id goes into the page's message, before its closing brace.
-      if (message.size() < 2 || message.back() != '}')
-        return;
-      std::string text(message.substr(0, message.size() - 1));
-      text += (text.size() > 1 ? "," : "") + std::string("\"sessionId\":\"") + id_ + "\"}";
-      owner_->Send(std::move(text));
-    }
-    void AgentHostClosed(DevToolsAgentHost* host) override {
-      const std::string target_id = host->GetId();
-      host_.reset();
-      owner_->Detached(id_, target_id);
-    }
-
-   private:
-    BrowserConnection* const owner_;
-    const std::string id_;
-    std::shared_ptr<DevToolsAgentHost> host_;
-  };
-
-  static std::string ErrorText(std::optional<int> id, int code, std::string_view message) {
-    base::Value::Dict error;
-    error.Set("code", code);
-    error.Set("message", message);
-    base::Value::Dict reply;
-    if (id)
-      reply.Set("id", *id);
-    reply.Set("error", std::move(error));
-    return CompactJson(std::move(reply));
-  }
-  void Answer(int id, base::Value::Dict result) {
-    base::Value::Dict reply;
-    reply.Set("id", id);
-    reply.Set("result", std::move(result));
-    Send(CompactJson(std::move(reply)));
-  }
-  void Event(const std::string& method, base::Value::Dict params) {
-    base::Value::Dict event;
-    event.Set("method", method);
-    event.Set("params", std::move(params));
-    Send(CompactJson(std::move(event)));
-  }
-
-  void Detached(const std::string& session_id, const std::string& target_id) {
-    base::Value::Dict params;
-    params.Set("sessionId", session_id);
-    params.Set("targetId", target_id);
-    Event("Target.detachedFromTarget", std::move(params));
-    // Not now: the session is inside its own call.
-    UiRunner()->PostTask(
-        FROM_HERE, base::BindOnce([](BrowserConnection* self,
-                                     std::string session_id) { self->sessions_.erase(session_id); },
-                                  weak_factory_.GetWeakPtr(), session_id));
-  }
-
-  // The engine's own handling of a browser-target command.
-  void HandleCommand(std::string text) {
-    base::JSONReader::Result parsed = base::JSONReader::ReadAndReturnValueWithError(text);
-    if (!parsed.value || !parsed.value->is_dict()) {
-      Send(ErrorText(std::nullopt, -32700, "Message must be a valid JSON"));
-      return;
-    }
-    const base::Value::Dict& command = parsed.value->GetDict();
-    const std::optional<int> id = command.FindInt("id");
-    const std::string* method = command.FindString("method");
-    if (!id || !method) {
-      Send(ErrorText(id, -32600,
-                     !id ? "Message must have integer 'id' property"
-                         : "Message must have string 'method' property"));
-      return;
-    }
-    static const base::Value::Dict kNoParams;
-    const base::Value::Dict* params_pointer = command.FindDict("params");
-    const base::Value::Dict& params = params_pointer ? *params_pointer : kNoParams;
-    if (*method == "Browser.getVersion") {
-      Answer(*id, VersionInfo());
-      return;
-    }
-    if (*method == "Target.getTargets") {
-      base::Value::List infos;
-      for (const auto& host : DevToolsAgentHost::GetAll())
-        infos.Append(host->TargetInfo());
-      base::Value::Dict result;
-      result.Set("targetInfos", std::move(infos));
-      Answer(*id, std::move(result));
-      return;
-    }
-    if (*method == "Target.setDiscoverTargets" || *method == "Target.setAutoAttach") {
-      Answer(*id, base::Value::Dict());
-      return;
-    }
-    const std::string* target_id = params.FindString("targetId");
-    if (*method == "Target.getTargetInfo" || *method == "Target.attachToTarget") {
-      std::shared_ptr<DevToolsAgentHost> host =
-          target_id ? DevToolsAgentHost::GetForId(*target_id) : nullptr;
-      if (!host) {
-        Send(ErrorText(id, -32602, "No target with given id found"));
-        return;
-      }
-      base::Value::Dict result;
-      if (*method == "Target.getTargetInfo") {
-        result.Set("targetInfo", host->TargetInfo());
-        Answer(*id, std::move(result));
-        return;
-      }
-      if (!params.FindBool("flatten").value_or(true)) {
-        Send(ErrorText(id, -32602, "Only flat sessions are supported"));
-        return;
-      }
-      const std::string session_id = RandomHexId();
-      sessions_[session_id] = std::make_unique<Session>(this, session_id, host);
-      base::Value::Dict attached;
-      attached.Set("sessionId", session_id);
-      attached.Set("targetInfo", host->TargetInfo());
-      attached.Set("waitingForDebugger", false);
-      Event("Target.attachedToTarget", std::move(attached));
-      result.Set("sessionId", session_id);
-      Answer(*id, std::move(result));
-      return;
-    }
-    if (*method == "Target.detachFromTarget") {
-      const std::string* session_id = params.FindString("sessionId");
-      const auto it = session_id ? sessions_.find(*session_id) : sessions_.end();
-      if (it == sessions_.end()) {
-        Send(ErrorText(id, -32602, "No session with given id"));
-        return;
-      }
-      const std::string detached_target = it->second->host() ? it->second->host()->GetId() : "";
-      sessions_.erase(it);
-      Answer(*id, base::Value::Dict());
-      base::Value::Dict event;
-      event.Set("sessionId", *session_id);
-      event.Set("targetId", detached_target);
-      Event("Target.detachedFromTarget", std::move(event));
-      return;
-    }
-    Send(ErrorText(id, -32601, "'" + *method + "' wasn't found"));
-  }
-
- public:
-  static base::Value::Dict VersionInfo() {
-    ContentBrowserClient* browser = GetContentClient() ? GetContentClient()->browser() : nullptr;
-    base::Value::Dict version;
-    version.Set("protocolVersion", "1.3");
-    version.Set("product", browser ? browser->GetProduct() : std::string());
-    version.Set("userAgent", browser ? browser->GetUserAgent() : std::string());
-    version.Set("jsVersion", v8::V8::GetVersion());
-    return version;
-  }
-
- private:
-  DevToolsManagerDelegate* const delegate_;
-  std::map<std::string, std::unique_ptr<Session>> sessions_;
-  base::WeakPtrFactory<BrowserConnection> weak_factory_{this};
+  DevToolsBrowserTarget target_;
 };
 
 HttpResponse UiSide::Respond(int connection_id, const HttpRequest& request) {
@@ -713,7 +510,7 @@ HttpResponse UiSide::Respond(int connection_id, const HttpRequest& request) {
   if (request.method != "GET")
     return Plain(405, "Method Not Allowed", "Only GET is served.");
   if (path == "/json/version") {
-    base::Value::Dict version = BrowserConnection::VersionInfo();
+    base::Value::Dict version = DevToolsBrowserTarget::VersionInfo();
     base::Value::Dict answer;
     answer.Set("Browser", version.FindString("product") ? *version.FindString("product") : "");
     answer.Set("Protocol-Version", "1.3");
@@ -769,7 +566,7 @@ void StartOnServerThread(std::unique_ptr<DevToolsSocketFactory> factory,
   }
   const uint16_t port = socket->GetLocalPort();
   g_server = new RemoteDebuggingServer(std::move(socket));
-  const std::string browser_id = RandomHexId();
+  const std::string browser_id = NewDevToolsId();
   UiRunner()->PostTask(
       FROM_HERE,
       base::BindOnce(

@@ -1922,9 +1922,16 @@ function updateUnloadHandlers() {
   }
 }
 
+// The script engine's own console reports each call to its inspector (DevTools clients hear
+// them as Runtime.consoleAPICalled); the engine's console message goes as before.
+const engineConsole = global.console;
 const console = {};
 for (const [name, level] of Object.entries(LEVELS)) {
-  console[name] = (...args) => native.log(level, args.map(stringify).join(' '), 0, documentUrl);
+  const engineMethod = engineConsole && engineConsole[name];
+  console[name] = (...args) => {
+    if (engineMethod) engineMethod.apply(engineConsole, args);
+    native.log(level, args.map(stringify).join(' '), 0, documentUrl);
+  };
 }
 console.trace = console.debug;
 console.dir = console.log;

@@ -11,6 +11,7 @@
 #include "engine/base/string_number_conversions.h"
 #include "engine/base/values.h"
 #include "engine/content/browser_thread.h"
+#include "engine/content/devtools_pipe_handler.h"
 #include "src/browser/browser_startup_stages.h"
 #include "src/browser/lifecycle_controller.h"
 #include "src/startup/runtime_path_provider.h"
@@ -19,6 +20,16 @@ namespace brindlex {
 namespace {
 
 constexpr int kListenBacklog = 10;
+
+DevToolsManagerHooks* Hooks() {
+  static auto* hooks = new DevToolsManagerHooks;
+  return hooks;
+}
+
+std::unique_ptr<content::DevToolsPipeHandler>& DebuggingPipe() {
+  static auto* pipe = new std::unique_ptr<content::DevToolsPipeHandler>;
+  return *pipe;
+}
 
 // The page at "/": it lists the targets the endpoint has.
 constexpr char kDiscoveryPage[] = R"(<!doctype html>
@@ -52,10 +63,18 @@ void StartDebuggingEndpoint() {
   base::PathService::Get(kPathKeySessionData, &output_dir);
   const uint16_t port = DebuggingPortFromSwitch(
       base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(kRemoteDebuggingPortSwitch));
-  static auto* hooks = new DevToolsManagerHooks;
   content::StartRemoteDebuggingServer(
       std::make_unique<LoopbackSocketFactory>(kDebuggingEndpointAddress, port), output_dir,
-      base::FilePath(), hooks);
+      base::FilePath(), Hooks());
+}
+
+bool StartDebuggingPipe(base::OnceClosure on_close) {
+  DebuggingPipe() = content::DevToolsPipeHandler::Start(Hooks(), std::move(on_close));
+  return DebuggingPipe() != nullptr;
+}
+
+void StopDebuggingPipe() {
+  DebuggingPipe().reset();
 }
 
 std::unique_ptr<net::TcpServerSocket> LoopbackSocketFactory::CreateForHttpServer() {

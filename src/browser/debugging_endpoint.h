@@ -1,6 +1,7 @@
 // The local debugging endpoint: the engine's remote-debugging server (devtools_http_handler.h),
 // which the before-main-loop start-up stage starts when the command line asks for a debugging
-// port (kRemoteDebuggingPortSwitch), on the loopback address only.
+// port (kRemoteDebuggingPortSwitch), on the loopback address only; or, for the pipe switch, the
+// protocol over the two descriptors the starting program handed over (devtools_pipe_handler.h).
 //
 //   brindlex --remote-debugging-port=9222 app/     # http://127.0.0.1:9222/json/list
 //
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/callback.h"
 #include "engine/content/devtools_http_handler.h"
 
 namespace brindlex {
@@ -30,6 +32,12 @@ static_assert(kBrowserCloseMethod.size() == 13);
 
 // Starts the endpoint for the command line's port switch.
 void StartDebuggingEndpoint();
+
+// Remote debugging over the pipe of descriptors 3 and 4 (kRemoteDebuggingPipeSwitch): false when
+// the process did not inherit them. `on_close` runs (on the pipe's thread) when the client's end
+// closes. Stopping ends the pipe's thread.
+bool StartDebuggingPipe(base::OnceClosure on_close);
+void StopDebuggingPipe();
 
 // The port a value of the port switch asks for: the value in 0 to 65534, else 0.
 uint16_t DebuggingPortFromSwitch(std::string_view value);

@@ -102,7 +102,11 @@ class ClientStartupStagesDelegate : public StartupStagesDelegate {
       client->ReportUtilityProcessesEnded();
   }
   void StartDebuggingEndpoint() override { brindlex::StartDebuggingEndpoint(); }
-  // The extension clients and the debugging pipe join here with their areas.
+  bool StartDebuggingPipe(base::OnceClosure on_close) override {
+    return brindlex::StartDebuggingPipe(std::move(on_close));
+  }
+  void StopDebuggingPipe() override { brindlex::StopDebuggingPipe(); }
+  // The extension clients join here with their area.
 };
 
 // The streams of the documents that the viewer shows in one page, by the frame whose response

@@ -26,6 +26,16 @@ app.whenReady().then(async () => {
   const thrown = await debugger_.sendCommand('Runtime.evaluate', { expression: 'nope()' });
   line('exception:', thrown.exceptionDetails.exception.className);
 
+  // The page's console reaches the script engine's inspector.
+  const consoleCall = new Promise((resolve) => debugger_.on('message', (event, method, params) => {
+    if (method === 'Runtime.consoleAPICalled')
+      resolve(params);
+  }));
+  await debugger_.sendCommand('Runtime.enable');
+  await debugger_.sendCommand('Runtime.evaluate', { expression: 'console.warn("from the page", 42)' });
+  const call = await consoleCall;
+  line('console:', call.type, call.args.map((arg) => arg.value).join(' '));
+
   // Pauses: each one reads a local of the paused frame and resumes.
   const pauses = [];
   debugger_.on('message', async (event, method, params, sessionId) => {
