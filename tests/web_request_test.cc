@@ -26,8 +26,9 @@ class WebRequestTest : public blackbox::AppTest {
 
 // A navigation and a page's fetches pass every stage: a cancel never reaches the server, a
 // redirect answers with the listener's URL, a header the listener adds is what the server sees, a
-// rewritten response header is what fetch and XMLHttpRequest read, and the notices come in the
-// order of the stages with their details.
+// rewritten response header is what fetch and XMLHttpRequest read, another origin's preflight is
+// seen, a server's redirect keeps the request's id, a Content-Disposition reads decoded, and the
+// notices come in the order of the stages with their details.
 TEST_F(WebRequestTest, ListenersSeeAndChangeEveryStage) {
   const ProcessResult result = Run("stages");
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
@@ -39,7 +40,10 @@ TEST_F(WebRequestTest, ListenersSeeAndChangeEveryStage) {
             "rewritten: rewritten one, two hello\n"
             "xhr reads: rewritten\n"
             "server redirect: hello\n"
-            "served: /page /target /echo /hello /hello /moved /hello\n"
+            "a disposition as listeners see it: [\"attachment; filename=\\\"résumé.txt\\\"\"]\n"
+            "cross-origin: cors sent; the listener saw OPTIONS /cors xhr, GET /cors xhr\n"
+            "served: /page /target /echo /hello /hello /moved /hello /report /cors /cors\n"
+            "a server redirect keeps its id: true\n"
             "before-request details: "
             "id,url,method,timestamp,resourceType,webContents,webContentsId,referrer\n"
             "  GET mainFrame id number contents true frame false referrer \"\"\n"
@@ -73,7 +77,10 @@ TEST_F(WebRequestTest, ListenersSeeAndChangeEveryStage) {
             "redirect GET /moved xhr 302 -> /hello\n"
             "sent GET /hello xhr\n"
             "started GET /hello xhr 200\n"
-            "completed GET /hello xhr 200 net::OK\n");
+            "completed GET /hello xhr 200 net::OK\n"
+            "sent GET /report xhr\n"
+            "started GET /report xhr 200\n"
+            "completed GET /report xhr 200 net::OK\n");
 }
 
 // What listeners may not do and what their answers do at the edges: the setters' errors, answers

@@ -184,4 +184,17 @@ std::string FilePathToFileURL(const base::FilePath& path) {
   return url;
 }
 
+ContentDisposition ParseContentDisposition(std::string_view header,
+                                           std::string_view referrer_charset) {
+  ContentDisposition disposition;
+  std::string_view type = header.substr(0, header.find(';'));
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
+    type.remove_prefix(1);
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+    type.remove_suffix(1);
+  disposition.is_attachment = base::EqualsCaseInsensitiveASCII(type, "attachment");
+  disposition.file_name = DispositionFileName(header, referrer_charset).value_or(std::string());
+  return disposition;
+}
+
 }  // namespace net

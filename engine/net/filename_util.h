@@ -31,6 +31,15 @@ base::FilePath GenerateFileName(std::string_view url,
                                 std::string_view mime_type,
                                 std::string_view default_name);
 
+// A Content-Disposition header as read for the name above: whether its type is attachment
+// (compared without regard to case), and the file name it gives, decoded (empty for none).
+struct ContentDisposition {
+  bool is_attachment = false;
+  std::string file_name;
+};
+ContentDisposition ParseContentDisposition(std::string_view header,
+                                           std::string_view referrer_charset);
+
 // The file: URL of an absolute `path`: "file://" and the path, with the bytes that would end or
 // change a URL's path ('%', '#', '?', controls, space and non-ASCII bytes) percent-escaped, so
 // that the URL names the same file the path does.

@@ -43,5 +43,26 @@ TEST(GenerateFileNameTest, SourcesInOrderOfPreference) {
   }
 }
 
+TEST(ParseContentDispositionTest, ReadsTheTypeAndTheDecodedName) {
+  const struct {
+    const char* header;
+    bool is_attachment;
+    const char* file_name;
+  } kCases[] = {
+      {"attachment; filename=\"a b.txt\"", true, "a b.txt"},
+      {"  Attachment ;filename=plain.txt", true, "plain.txt"},
+      {"inline; filename*=UTF-8''caf%C3%A9.txt; filename=\"cafe.txt\"", false, "caf\xC3\xA9.txt"},
+      {"attachment", true, ""},
+      {"attachments; filename=x", false, "x"},
+      {"", false, ""},
+  };
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.header);
+    const ContentDisposition disposition = ParseContentDisposition(test_case.header, "");
+    EXPECT_EQ(disposition.is_attachment, test_case.is_attachment);
+    EXPECT_EQ(disposition.file_name, test_case.file_name);
+  }
+}
+
 }  // namespace
 }  // namespace net

@@ -6,11 +6,13 @@
 
 #include "engine/base/location.h"
 #include "engine/base/string_number_conversions.h"
+#include "engine/base/string_util.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/time.h"
 #include "engine/base/values.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/frame_tree_node.h"
+#include "engine/net/filename_util.h"
 #include "engine/net/net_errors.h"
 #include "engine/v8/converter.h"
 #include "src/api/contents_object_impl.h"
@@ -28,6 +30,11 @@ namespace brindlex {
 namespace {
 
 constexpr std::string_view kHttpVersionPrefix = "HTTP/";
+constexpr std::string_view kContentDispositionHeader = "Content-Disposition";
+// How a Content-Disposition value is shown: its type, then its file name in quotes.
+constexpr std::string_view kDispositionAttachment = "attachment;";
+constexpr std::string_view kDispositionInline = "inline;";
+constexpr std::string_view kDispositionFileName = " filename=";
 
 void ConstructWebRequest(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8_helpers::Arguments(info).ThrowError(kNotConstructibleError);
@@ -89,6 +96,13 @@ bool ParseStatusLine(std::string_view line, int* code, std::string* reason) {
   return true;
 }
 
+// A Content-Disposition value as listeners see it: its type and its file name, decoded.
+std::string DispositionForListeners(std::string_view value) {
+  const net::ContentDisposition disposition = net::ParseContentDisposition(value, "");
+  return std::string(disposition.is_attachment ? kDispositionAttachment : kDispositionInline) +
+         std::string(kDispositionFileName) + "\"" + disposition.file_name + "\"";
+}
+
 // Each header name as written, with the list of its values in line order.
 v8::Local<v8::Value> ResponseHeadersToScript(v8::Isolate* isolate,
                                              const net::HttpResponseHeaders& headers) {
@@ -97,7 +111,9 @@ v8::Local<v8::Value> ResponseHeadersToScript(v8::Isolate* isolate,
     base::Value::List* list = dict.FindList(name);
     if (!list)
       list = &dict.Set(name, base::Value::List())->GetList();
-    list->Append(value);
+    const bool disposition =
+        base::EqualsCaseInsensitiveASCII(name, kContentDispositionHeader) && !value.empty();
+    list->Append(disposition ? DispositionForListeners(value) : value);
   }
   return NativeValueToScript(isolate, base::Value(std::move(dict)));
 }

@@ -1,7 +1,8 @@
 // A session's web-request listeners against a loopback server of this app: a navigation and a
 // page's fetches pass every stage; a listener cancels one request (the server never sees it),
 // redirects another, adds a request header the server echoes, rewrites a response header the page
-// reads, and the completed and error notices carry their details. Prints what it saw, then quits.
+// reads, sees another origin's CORS preflight, and the completed and error notices carry their
+// details. Prints what it saw, then quits.
 const http = require('http');
 const { app, session, webContents } = require('brindlex');
 
@@ -26,8 +27,20 @@ const server = http.createServer((request, response) => {
       return send(200, { 'Content-Type': 'text/plain', 'X-Original': 'server' }, 'hello');
     case '/moved':
       return send(302, { Location: '/hello' }, '');
+    case '/report':
+      return send(200, {
+        'Content-Type': 'text/plain',
+        'Content-Disposition': "attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.txt",
+      }, 'report');
     case '/target':
       return send(200, { 'Content-Type': 'text/plain' }, 'target');
+    case '/cors':
+      // Another origin's (localhost's) answer, for the page of 127.0.0.1, and its preflight.
+      return send(200, {
+        'Access-Control-Allow-Origin': request.headers.origin,
+        'Access-Control-Allow-Headers': 'x-custom',
+        'Content-Type': 'text/plain',
+      }, request.method === 'OPTIONS' ? '' : `cors ${request.headers['x-custom']}`);
     default:
       return send(404, { 'Content-Type': 'text/plain' }, 'not found');
   }
@@ -85,11 +98,20 @@ app.whenReady().then(async () => {
   });
   webRequest.onSendHeaders(hear('sent'));
   webRequest.onResponseStarted(hear('started'));
-  webRequest.onBeforeRedirect(hear('redirect'));
+  const redirectIds = new Set();
+  webRequest.onBeforeRedirect((details) => {
+    hear('redirect')(details);
+    if (short(details.url) === '/moved')
+      redirectIds.add(details.id);
+  });
   webRequest.onCompleted((details) => {
     hear('completed')(details);
+    if (details.url.endsWith('/hello') && redirectIds.size)
+      redirectIds.add(details.id);
     if (short(details.url) === '/page' && !firstDetails.completed)
       firstDetails.completed = details;
+    if (short(details.url) === '/report')
+      firstDetails.disposition = details.responseHeaders['Content-Disposition'];
   });
   webRequest.onErrorOccurred(hear('failed'));
 
@@ -110,7 +132,17 @@ app.whenReady().then(async () => {
     xhr.send();
   })`)}`);
   console.log(`server redirect: ${await run(`fetch('/moved').then((r) => r.text())`)}`);
+  await run(`fetch('/report').then((r) => r.text())`);
+  console.log(`a disposition as listeners see it: ${JSON.stringify(firstDetails.disposition)}`);
+  const other = origin.replace('127.0.0.1', 'localhost');
+  const preflights = [];
+  webRequest.onBeforeRequest({ urls: [`${other}/*`] }, (details, callback) => {
+    preflights.push(`${details.method} ${details.url.slice(other.length)} ${details.resourceType}`);
+    callback({});
+  });
+  console.log(`cross-origin: ${await run(`fetch('${other}/cors', { headers: { 'X-Custom': 'sent' } }).then((r) => r.text())`)}; the listener saw ${preflights.join(', ')}`);
   console.log(`served: ${served.join(' ')}`);
+  console.log(`a server redirect keeps its id: ${redirectIds.size === 1}`);
 
   const before = firstDetails.beforeRequest;
   console.log(`before-request details: ${Object.keys(before).join(',')}`);
