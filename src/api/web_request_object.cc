@@ -1,5 +1,6 @@
 #include "src/api/web_request_object.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,32 +367,25 @@ int ScriptRequestInterceptor::RunAnsweringListener(AnswerStage stage,
     return kStageGoOn;
   const uint64_t ticket = ++last_ticket_;
   blocked_requests_[info.id] = BlockedRequest{std::move(continuation), std::move(slot), ticket};
-  // A reference of the call's own: the listener may replace or remove its entry.
-  const SharedScriptFunction listener = entry->second.listener;
-  bool called = false;
-  RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
-    v8::Local<v8::Function> function = listener.Get(isolate);
-    v8::Local<v8::Context> context;
-    if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context))
-      return;
-    v8::Context::Scope context_scope(context);
-    const ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
-    FillDetails(details, info);
-    FillRequestExtras(details, request);
-    if (request_headers)
-      details.Set(kDetailsRequestHeadersKey, RequestHeaderMapToScript(isolate, *request_headers));
-    auto state = std::make_shared<AnswerState>(weak_factory_.GetWeakPtr(), info.id, ticket);
-    v8::Local<v8::Function> answer = CreateScriptFunctionFromCallback(
-        isolate,
-        base::BindRepeating([](std::shared_ptr<AnswerState> state,
-                               v8_helpers::Arguments* args) { state->Run(args); },
-                            std::move(state)),
-        /*one_time=*/true);
-    if (answer.IsEmpty())
-      return;
-    called = true;
-    CallScriptFunction(isolate, function, function, {details.GetHandle(), answer});
-  });
+  const bool called = CallListener(
+      entry->second.listener, info, request,
+      [&](const ScriptDictionary& details) -> std::optional<std::vector<v8::Local<v8::Value>>> {
+        v8::Isolate* isolate = details.isolate();
+        if (request_headers) {
+          details.Set(kDetailsRequestHeadersKey,
+                      RequestHeaderMapToScript(isolate, *request_headers));
+        }
+        auto state = std::make_shared<AnswerState>(weak_factory_.GetWeakPtr(), info.id, ticket);
+        v8::Local<v8::Function> answer = CreateScriptFunctionFromCallback(
+            isolate,
+            base::BindRepeating([](std::shared_ptr<AnswerState> state,
+                                   v8_helpers::Arguments* args) { state->Run(args); },
+                                std::move(state)),
+            /*one_time=*/true);
+        if (answer.IsEmpty())
+          return std::nullopt;
+        return std::vector<v8::Local<v8::Value>>{answer};
+      });
   if (called)
     return kStagePending;
   // Nobody can answer: the request goes on as if no listener were set.
@@ -517,7 +511,20 @@ void ScriptRequestInterceptor::RunNoticeListener(NoticeStage stage,
   const auto entry = notice_listeners_.find(static_cast<int32_t>(stage));
   if (entry == notice_listeners_.end() || !entry->second.filter.Matches(info.url, info.type))
     return;
-  const SharedScriptFunction listener = entry->second.listener;
+  CallListener(
+      entry->second.listener, info, request,
+      [&](const ScriptDictionary& details) -> std::optional<std::vector<v8::Local<v8::Value>>> {
+        add_extras(details);
+        return std::vector<v8::Local<v8::Value>>();
+      });
+}
+
+template <typename Finish>
+bool ScriptRequestInterceptor::CallListener(SharedScriptFunction listener,
+                                            const RequestInfoRecord& info,
+                                            const content::ResourceRequest& request,
+                                            Finish finish) {
+  bool called = false;
   RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
     v8::Local<v8::Function> function = listener.Get(isolate);
     v8::Local<v8::Context> context;
@@ -527,9 +534,15 @@ void ScriptRequestInterceptor::RunNoticeListener(NoticeStage stage,
     const ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
     FillDetails(details, info);
     FillRequestExtras(details, request);
-    add_extras(details);
-    CallScriptFunction(isolate, function, function, {details.GetHandle()});
+    std::optional<std::vector<v8::Local<v8::Value>>> more = finish(details);
+    if (!more)
+      return;
+    std::vector<v8::Local<v8::Value>> arguments = {details.GetHandle()};
+    arguments.insert(arguments.end(), more->begin(), more->end());
+    called = true;
+    CallScriptFunction(isolate, function, function, std::move(arguments));
   });
+  return called;
 }
 
 void ScriptRequestInterceptor::NotifyHeadersSent(const RequestInfoRecord& info,

@@ -169,6 +169,15 @@ class ScriptRequestInterceptor : public WrappedNativeObject, public RequestStage
                          const RequestInfoRecord& info,
                          const content::ResourceRequest& request,
                          AddExtras add_extras);
+  // Calls `listener` (a reference of the call's own: the listener may replace or remove its
+  // entry) in its context with the details of `info` and `request`, what `finish(details)` adds
+  // to them and the further arguments it returns; false, calling nothing, when the function or
+  // its context is gone or `finish` gives no arguments.
+  template <typename Finish>
+  bool CallListener(SharedScriptFunction listener,
+                    const RequestInfoRecord& info,
+                    const content::ResourceRequest& request,
+                    Finish finish);
   // Applies the script's answer to the request `id` still waits with under `ticket`.
   void ApplyAnswer(uint64_t id, uint64_t ticket, v8_helpers::Arguments* args);
   // Cancels the request `id` waits with under `ticket`: its answer function went unanswered.
