@@ -119,6 +119,30 @@ TEST_F(PageWindowsTest, AFileInputInAWindowGetsTheChosenFile) {
             "dialogs still: 2\n");
 }
 
+// A picture view is made only with new, takes an image object or an image file's path and
+// wants its picture's size (none for an empty image), refuses what is no image, and fills a
+// window as its content view.
+TEST_F(PageWindowsTest, APictureViewShowsItsImage) {
+  const ProcessResult result = Run("picture_view", {kWindowTesting});
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "without new: TypeError: This constructor must be called with new\n"
+            "the window holds it: true\n"
+            "before a picture: 0x0\n"
+            "an image object: done\n"
+            "  its size: 16x16\n"
+            "a larger image: done\n"
+            "  its size: 40x30\n"
+            "an empty image: done\n"
+            "  its size: 0x0\n"
+            "a file path: done\n"
+            "  its size: 16x16\n"
+            "no image: TypeError: Not enough arguments were given\n"
+            "a number: TypeError: Argument 1 has the wrong type: expected an Image or a file "
+            "path, got a number\n"
+            "still: 16x16\n");
+}
+
 // A caption-less page window's caption buttons cover a corner that the page keeps clear; the
 // main script recolours them and changes their height. A colour that is no CSS colour throws
 // without undoing what was set before it (shown at the next change), and a window without the

@@ -256,6 +256,21 @@ void SetSystemBuild(uint32_t build) {
   winsys::testing::SetSystemBuildNumberForTesting(build);
 }
 
+// The size the window's content view would like (a picture view: its picture's); null without
+// a content view.
+v8::Local<v8::Value> GetContentViewPreferredSize(v8::Isolate* isolate, int32_t id) {
+  if (!WindowHandle(isolate, id))
+    return {};
+  views::View* view = WindowObject::FromId(id)->host_window()->content_view();
+  if (!view)
+    return v8::Null(isolate);
+  const gfx::Size size = view->GetPreferredSize();
+  ScriptDictionary result = ScriptDictionary::CreateEmpty(isolate);
+  result.Set("width", size.width());
+  result.Set("height", size.height());
+  return result.GetHandle();
+}
+
 void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
                                    v8::Local<v8::Value> module,
                                    v8::Local<v8::Context> context,
@@ -276,6 +291,7 @@ void InitializeWindowTestingModule(v8::Local<v8::Object> exports,
   SetScriptMethod(functions, "injectNonClientMouse", &InjectNonClientMouse);
   SetScriptMethod(functions, "getDarkTitleBar", &GetDarkTitleBar);
   SetScriptMethod(functions, "setSystemBuild", &SetSystemBuild);
+  SetScriptMethod(functions, "getContentViewPreferredSize", &GetContentViewPreferredSize);
   AddInjectedMenuFunctions(context->GetIsolate(), exports);
   AddInjectedTrayFunctions(context->GetIsolate(), exports);
 }

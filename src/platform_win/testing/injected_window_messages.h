@@ -27,6 +27,8 @@
 //                                          window's frame
 //   getDarkTitleBar(id)                    the title bar's dark-mode attribute, null unset
 //   setSystemBuild(build)                  the system's build number; takes no window id
+//   getContentViewPreferredSize(id)        {width, height} the content view would like; null
+//                                          without one
 //
 // Threading: the main process's UI thread, which runs the main script.
 #ifndef SRC_PLATFORM_WIN_TESTING_INJECTED_WINDOW_MESSAGES_H_
