@@ -49,6 +49,8 @@ ContentBrowserClient* BrowserClient() {
 }
 
 constexpr char kAcceptLanguageHeader[] = "Accept-Language";
+// What a chunked request body may hold between its getter and the transfer.
+constexpr size_t kStreamedBodyPipeCapacity = 64 * 1024;
 
 std::optional<std::string> FindHeader(const std::vector<std::pair<std::string, std::string>>& lines,
                                       std::string_view name) {
@@ -66,6 +68,8 @@ URLLoaderResult ResultFromTransaction(const url::Url& url, net::HttpTransactionR
   result.head.http_status = response.status_code;
   result.head.status_text = std::move(response.status_text);
   result.head.remote_address = std::move(response.remote_address);
+  result.head.http_version = response.http_version;
+  result.head.raw_headers = response.headers;
   for (const auto& [name, value] : response.headers) {
     std::string& kept = result.head.headers[name];
     kept = kept.empty() ? value : kept + ", " + value;
@@ -232,6 +236,13 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     }
     AddCookieLine(transaction);
     transaction.body = request_.body;
+    if (request_.chunked_body) {
+      transaction.streamed_body = StartStreamedBody();
+      if (!transaction.streamed_body)
+        return Finish(URLLoaderFailure(net::ERR_FAILED));
+      transaction.on_upload_progress = request_.on_upload_progress;
+    }
+    transaction.body_pacer = request_.body_pacer;
     transaction.cert_verifier = state_->cert_verifier;
     transaction.allowed_certificates = state_->allowed_certificates;
     transaction.server_auth = std::exchange(server_auth_, std::nullopt);
@@ -324,6 +335,43 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   FrameTreeNode* Node() const {
     return FrameTreeNode::GloballyFindByID(request_.frame_tree_node_id);
   }
+
+  // The request's own observer answers its questions, once it was given one (even when it is
+  // gone by now).
+  bool HasObserver() const {
+    return request_.url_loader_observer || request_.url_loader_observer.WasInvalidated();
+  }
+
+  // Has the getter of the request's chunked body write into a new pipe, which the transfer reads.
+  // Each start reads the body anew (an authenticated retry sends it again). Null without a getter.
+  std::shared_ptr<net::StreamedUploadBody> StartStreamedBody() {
+    for (const net::UploadElement& element : request_.chunked_body->elements()) {
+      if (element.kind != net::UploadElement::Kind::kChunkedDataPipe ||
+          !element.chunked_data_pipe_getter) {
+        continue;
+      }
+      ipc::DataPipeProducer producer;
+      ipc::DataPipeConsumer consumer;
+      if (!ipc::CreateDataPipe(kStreamedBodyPipeCapacity, &producer, &consumer))
+        return nullptr;
+      auto body = std::make_shared<net::StreamedUploadBody>(std::move(consumer));
+      upload_getter_ = element.chunked_data_pipe_getter->Clone();
+      auto set_size = [](std::weak_ptr<net::StreamedUploadBody> body, int32_t status,
+                         uint64_t size) {
+        if (std::shared_ptr<net::StreamedUploadBody> taken = body.lock())
+          taken->SetSize(status, size);
+      };
+      // A getter that goes before it said the size leaves the body broken.
+      upload_getter_.set_disconnect_handler(
+          base::BindOnce(set_size, std::weak_ptr<net::StreamedUploadBody>(body),
+                         static_cast<int32_t>(net::ERR_FAILED), uint64_t{0}));
+      upload_getter_.GetSize(
+          base::BindOnce(set_size, std::weak_ptr<net::StreamedUploadBody>(body)));
+      upload_getter_.StartReading(std::move(producer));
+      return body;
+    }
+    return nullptr;
+  }
   PageContents* Page() const {
     FrameTreeNode* node = Node();
     return node ? node->page_contents() : nullptr;
@@ -364,6 +412,7 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
     net::HttpTransactionResult head;
     head.status_code = response.status_code;
     head.status_text = response.status_text;
+    head.http_version = response.http_version;
     head.headers = response.headers;
     head.remote_address = response.remote_address;
     if (client_)
@@ -390,6 +439,8 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   }
 
   void AskAboutCertificate(net::HttpTransactionResult response) {
+    if (HasObserver())
+      return AskObserverAboutCertificate(std::move(response));
     ContentBrowserClient* client = BrowserClient();
     if (!client)
       return Finish(URLLoaderFailure(response.net_error));
@@ -417,6 +468,28 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
       case CertificateRequestResult::kDeny:
         return Finish(URLLoaderFailure(cert_error_));
     }
+  }
+
+  void AskObserverAboutCertificate(net::HttpTransactionResult response) {
+    URLLoaderObserver* observer = request_.url_loader_observer.get();
+    if (!observer)
+      return Finish(URLLoaderFailure(net::ERR_ABORTED));
+    cert_error_ = response.net_error;
+    server_certificate_ = response.server_certificate;
+    using ObserverAnswer = PendingAnswer<int>;
+    observer->OnSSLCertificateError(
+        request_.url, cert_error_, server_certificate_,
+        base::BindOnce(
+            [](std::unique_ptr<ObserverAnswer> pending, int net_error) {
+              pending->Give(net_error);
+            },
+            std::make_unique<ObserverAnswer>(
+                shared_from_this(), &NetworkLoad::OnObserverCertificateAnswer, cert_error_)));
+  }
+
+  void OnObserverCertificateAnswer(int net_error) {
+    OnCertificateDecision(net_error == net::OK ? CertificateRequestResult::kContinue
+                                               : CertificateRequestResult::kDeny);
   }
 
   // The platform's identities that the server accepts go to the browser client; its choice holds
@@ -464,6 +537,15 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
         std::make_unique<PendingLogin>(shared_from_this(), &NetworkLoad::OnLoginAnswer,
                                        LoginAnswer()));
     static int64_t next_request_id = 0;
+    if (HasObserver()) {
+      URLLoaderObserver* observer = request_.url_loader_observer.get();
+      if (!observer)
+        return Finish(URLLoaderFailure(net::ERR_ABORTED));
+      login_unasked_ = false;
+      observer->OnAuthRequired(request_.url, first_auth_attempt_, challenge, std::move(headers),
+                               std::move(answer));
+      return;
+    }
     if (client) {
       login_delegate_ = client->CreateLoginDelegate(
           challenge, Page(), state_->browser_context, ++next_request_id, IsMainFrameRequest(),
@@ -516,6 +598,8 @@ class NetworkLoad : public std::enable_shared_from_this<NetworkLoad> {
   int cert_error_ = net::OK;
   net::X509CertificateRef server_certificate_;
   base::OnceClosure cancel_client_certificate_selection_;
+  // The connection to the chunked body's getter while the body streams.
+  net::ChunkedDataPipeGetterRemote upload_getter_;
 
   bool first_auth_attempt_ = true;
   std::optional<net::AuthChallengeInfo> challenge_;

@@ -6,7 +6,12 @@
 //     the network context's user agent is sent (the browser client's when the context has
 //     none), and without an Accept-Language header the context's, when it has one. A header or
 //     method that could add lines of its own fails the load with net::ERR_INVALID_ARGUMENT before
-//     anything is sent.
+//     anything is sent. A chunked body (ResourceRequest::chunked_body) streams from its getter
+//     as it is produced, read anew by each start of the load; a streaming load with a body pacer
+//     reads from its socket only while its client keeps up.
+//   - A request with a URL-loader observer (url_loader_observer.h) asks it, not the browser
+//     client, about its login challenges and failed chains; one whose observer is gone by then
+//     ends with net::ERR_ABORTED.
 //   - Redirects are not followed: a 3xx response with a Location answers with head.redirect_url
 //     (resolved against the request's URL), so that whoever loads sees every hop (a
 //     navigation's throttles and observers, for one). A Location that is not http: or https:

@@ -18,8 +18,13 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "engine/base/weak_ptr.h"
+#include "engine/content/url_loader_observer.h"
 #include "engine/net/http_transaction.h"
+#include "engine/net/http_version.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/streamed_body.h"
+#include "engine/net/upload_data.h"
 #include "engine/url/url.h"
 
 namespace content {
@@ -44,6 +49,18 @@ struct ResourceRequest {
   url::Url referrer;
   std::map<std::string, std::string> headers;
   std::string body;
+  // Set: the body streams as it is produced, through the chunked data pipe of its one element
+  // (net::UploadData), in place of `body`; its length is known only at its end. The network
+  // sends it with chunked transfer coding, a script-served scheme's handler reads it.
+  std::shared_ptr<const net::UploadData> chunked_body;
+  // Set: asked about the request's authentication and certificate questions in place of the
+  // browser client (url_loader_observer.h).
+  base::WeakPtr<URLLoaderObserver> url_loader_observer;
+  // Set for a streaming load: the network holds its transfer back while the client has not
+  // consumed a window of the body it was handed (net::BodyPacer; the client says what it took).
+  std::shared_ptr<net::BodyPacer> body_pacer;
+  // Set for a streaming load with a chunked body: how many of its bytes went, as they go.
+  base::RepeatingCallback<void(uint64_t sent)> on_upload_progress;
   // True for a document (a frame's navigation), false for a sub-resource.
   bool is_navigation = true;
   RequestDestination destination = RequestDestination::kEmpty;
@@ -74,6 +91,10 @@ struct ResponseHead {
   std::string mime_type;
   std::string charset;
   std::map<std::string, std::string> headers;
+  // The header lines as received, in order (a network response's; others leave it empty).
+  std::vector<std::pair<std::string, std::string>> raw_headers;
+  // Of the status line; 0.0 where none was received.
+  net::HttpVersion http_version;
   // Set by a factory that answers with a redirect instead of a body.
   url::Url redirect_url;
   // The address (without its port) of whom the network spoke to; empty for a response that did

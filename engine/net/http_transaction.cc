@@ -98,6 +98,18 @@ long TransportTlsVersion(const OpenSslTlsConfig& config) {
   return lowest | highest;
 }
 
+// "HTTP/1.1 200 OK" -> 1.1, "HTTP/2 200" -> 2.0; 0.0 for what is no version.
+HttpVersion ParseHttpVersion(std::string_view status_line) {
+  constexpr std::string_view kPrefix = "HTTP/";
+  const std::string_view rest = status_line.substr(kPrefix.size());
+  if (rest.empty() || rest[0] < '0' || rest[0] > '9')
+    return HttpVersion();
+  const uint16_t major = static_cast<uint16_t>(rest[0] - '0');
+  if (rest.size() >= 3 && rest[1] == '.' && rest[2] >= '0' && rest[2] <= '9')
+    return HttpVersion(major, static_cast<uint16_t>(rest[2] - '0'));
+  return HttpVersion(major, 0);
+}
+
 // Wipes a copy of a secret before its memory goes back to the allocator.
 void Wipe(std::string* secret) {
   if (!secret->empty())
@@ -133,9 +145,12 @@ class Transfer {
   void Finish(CURLcode code);
   // Answers `net_error` without a transfer.
   void Refuse(int net_error);
+  // Lets a transfer that waits for its bodies go on once they allow it (or it was cancelled).
+  void MaybeResume();
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static size_t OnUploadRead(char* buffer, size_t size, size_t count, void* self);
   static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self);
   static CURLcode OnSslContext(CURL* handle, void* ssl_context, void* self);
@@ -167,6 +182,11 @@ class Transfer {
   std::optional<SSLCertRequestInfo> client_cert_request_;
   // The server asked and was shown the request's choice.
   bool showed_client_certificate_ = false;
+  // The transport holds the transfer's receiving or sending back (streamed_body.h).
+  bool receive_paused_ = false;
+  bool send_paused_ = false;
+  // The streamed body's error, which ends the transaction.
+  int upload_error_ = OK;
 };
 
 int Transfer::Configure() {
@@ -227,7 +247,12 @@ int Transfer::Configure() {
     }
   }
 
-  if (request_.method == "HEAD") {
+  if (request_.streamed_body) {
+    ok &= curl_easy_setopt(handle, CURLOPT_POST, 1L) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request_.method.c_str()) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_READFUNCTION, &Transfer::OnUploadRead) == CURLE_OK;
+    ok &= curl_easy_setopt(handle, CURLOPT_READDATA, this) == CURLE_OK;
+  } else if (request_.method == "HEAD") {
     ok &= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L) == CURLE_OK;
   } else if (request_.method != "GET" || !request_.body.empty()) {
     ok &= curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request_.method.c_str()) == CURLE_OK;
@@ -245,6 +270,9 @@ int Transfer::Configure() {
     list = curl_slist_append(list, "Content-Type:");
   if (!HasHeader(request_, "Expect"))
     list = curl_slist_append(list, "Expect:");
+  // A body whose length is known only at its end goes in chunks.
+  if (request_.streamed_body && !HasHeader(request_, "Transfer-Encoding"))
+    list = curl_slist_append(list, "Transfer-Encoding: chunked");
   header_list_.reset(list);
   ok &= curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list) == CURLE_OK;
 
@@ -312,6 +340,15 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   if (transfer->IsCancelled())
     return 0;
   if (transfer->StreamsBody()) {
+    if (BodyPacer* pacer = transfer->request_.body_pacer.get()) {
+      // The transport keeps these bytes and hands them over again once the transfer goes on.
+      if (pacer->IsFull()) {
+        pacer->MarkWaiting();
+        transfer->receive_paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+      }
+      pacer->Handed(bytes);
+    }
     transfer->Post(transfer->request_.on_body_chunk, std::string(data, bytes));
     return bytes;
   }
@@ -321,6 +358,49 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   }
   transfer->result_.body.append(data, bytes);
   return bytes;
+}
+
+// static
+size_t Transfer::OnUploadRead(char* buffer, size_t size, size_t count, void* self) {
+  auto* transfer = static_cast<Transfer*>(self);
+  if (transfer->IsCancelled())
+    return CURL_READFUNC_ABORT;
+  StreamedUploadBody& body = *transfer->request_.streamed_body;
+  size_t read = 0;
+  switch (body.Read(buffer, size * count, &read)) {
+    case StreamedUploadBody::ReadResult::kBytes:
+      if (!transfer->request_.on_upload_progress.is_null())
+        transfer->Post(transfer->request_.on_upload_progress, body.bytes_sent());
+      return read;
+    case StreamedUploadBody::ReadResult::kWait:
+      transfer->send_paused_ = true;
+      return CURL_READFUNC_PAUSE;
+    case StreamedUploadBody::ReadResult::kEnd:
+      return 0;
+    case StreamedUploadBody::ReadResult::kFailed:
+      transfer->upload_error_ = body.error();
+      return CURL_READFUNC_ABORT;
+  }
+  return CURL_READFUNC_ABORT;
+}
+
+void Transfer::MaybeResume() {
+  if (!receive_paused_ && !send_paused_)
+    return;
+  bool resume = IsCancelled();
+  if (receive_paused_ && (resume || request_.body_pacer->TakeResume())) {
+    receive_paused_ = false;
+    resume = true;
+  }
+  if (send_paused_ && (resume || request_.streamed_body->TakeResume())) {
+    send_paused_ = false;
+    resume = true;
+  }
+  if (!resume)
+    return;
+  // The callbacks may run inside and pause again; they set the flags again then.
+  curl_easy_pause(handle_.get(),
+                  (receive_paused_ ? CURLPAUSE_RECV : 0) | (send_paused_ ? CURLPAUSE_SEND : 0));
 }
 
 // static
@@ -337,6 +417,7 @@ size_t Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* self)
     result.headers.clear();
     result.body.clear();
     result.status_text.clear();
+    result.http_version = ParseHttpVersion(line);
     const size_t code_start = line.find(' ');
     if (code_start != std::string_view::npos) {
       const size_t text_start = line.find(' ', code_start + 1);
@@ -448,6 +529,9 @@ void Transfer::Finish(CURLcode code) {
   } else if (showed_client_certificate_ && IsHandshakeRefusal(code)) {
     result = HttpTransactionResult();
     result.net_error = ERR_BAD_SSL_CLIENT_AUTH_CERT;
+  } else if (upload_error_ != OK) {
+    result = HttpTransactionResult();
+    result.net_error = upload_error_;
   } else if (body_too_large_) {
     result = HttpTransactionResult();
     result.net_error = ERR_INSUFFICIENT_RESOURCES;
@@ -536,6 +620,8 @@ class NetworkThread {
         active_.erase(it);
         transfer->Finish(code);
       }
+      for (auto& [handle, transfer] : active_)
+        transfer->MaybeResume();
       curl_multi_poll(multi_, nullptr, 0, /*timeout_ms=*/1000, nullptr);
     }
   }
@@ -615,6 +701,10 @@ void TransactionCanceler::OnCancel(base::OnceClosure callback) {
   }
   std::lock_guard<std::mutex> hold(waiters_lock_);
   waiters_.push_back(std::move(waiter));
+}
+
+void WakeTransferLoop() {
+  NetworkThread::WakeIfStarted();
 }
 
 bool IsSendableRequest(const HttpRequestInfo& request) {

@@ -40,7 +40,12 @@
 // 407), whose bodies stay in the result: `on_response_started` gets the response without its
 // body just before the first chunk, each chunk comes from a task of its own in arrival order,
 // and `done` follows the last one with an empty body (and ERR_* when the transfer broke off).
-// Streamed bodies have no size limit; buffered ones kMaxResponseBodyBytes.
+// Streamed bodies have no size limit; buffered ones kMaxResponseBodyBytes. A `body_pacer` holds
+// the transfer back while its window of handed-over chunks waits unconsumed (streamed_body.h).
+//
+// A request with a `streamed_body` sends it instead of `body`, with chunked transfer coding, as it
+// arrives; the transfer waits while the body has nothing new. A body that fails fails the
+// transaction with its error. `on_upload_progress` hears how many bytes of it went so far.
 //
 // Threading: StartHttpTransaction() on any thread with a current default task runner; `done`
 // runs once, on that runner, never inside the call. A runner that is gone drops the answer.
@@ -61,6 +66,8 @@
 #include "engine/net/auth_challenge_info.h"
 #include "engine/net/cert_verifier.h"
 #include "engine/net/client_cert_identity.h"
+#include "engine/net/http_version.h"
+#include "engine/net/streamed_body.h"
 #include "engine/net/tls_config.h"
 #include "engine/net/x509_certificate.h"
 #include "engine/url/url.h"
@@ -150,6 +157,10 @@ struct HttpRequestInfo {
   // Set: the final response's body is streamed (see above).
   base::RepeatingCallback<void(const HttpTransactionResult& response)> on_response_started;
   base::RepeatingCallback<void(std::string chunk)> on_body_chunk;
+  std::shared_ptr<BodyPacer> body_pacer;
+  std::shared_ptr<StreamedUploadBody> streamed_body;
+  // Called from tasks of their own, in order, as the streamed body goes.
+  base::RepeatingCallback<void(uint64_t sent)> on_upload_progress;
 };
 
 struct HttpTransactionResult {
@@ -162,6 +173,8 @@ struct HttpTransactionResult {
   int net_error = 0;
   int status_code = 0;
   std::string status_text;
+  // Of the final response's status line.
+  HttpVersion http_version;
   // The final response's header lines, in the order received.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
@@ -182,6 +195,10 @@ void StartHttpTransaction(HttpRequestInfo request, HttpTransactionCallback done)
 
 // Whether `request`'s method and headers may be sent as they are (see above).
 bool IsSendableRequest(const HttpRequestInfo& request);
+
+// Any thread: the network thread looks again at the transfers that wait for their bodies
+// (streamed_body.h). Nothing to wake before the first transaction.
+void WakeTransferLoop();
 
 }  // namespace net
 

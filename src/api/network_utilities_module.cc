@@ -5,9 +5,11 @@
 #include "engine/v8/arguments.h"
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
+#include "src/api/script_url_request.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
 #include "src/startup/builtin_modules.h"
+#include "src/startup/script_runtime_utilities.h"
 
 namespace brindlex {
 
@@ -44,6 +46,23 @@ void FileUrlToPath(v8_helpers::Arguments* arguments) {
   arguments->Return(path->value());
 }
 
+// request() and its classes, on the native request (src/lib/common/net_request.js).
+void InstallClientRequest(v8::Local<v8::Context> context, v8::Local<v8::Object> exports) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> start;
+  v8::Local<v8::Object> process = ProcessObjectOf(context);
+  if (process.IsEmpty() ||
+      !exports->Get(context, v8_helpers::StringToV8(isolate, kStartUrlRequestFunction))
+           .ToLocal(&start)) {
+    return;
+  }
+  CompileAndCallBuiltin(context, kClientRequestScriptId,
+                        {v8_helpers::StringToV8(isolate, "exports"),
+                         v8_helpers::StringToV8(isolate, "startURLRequest"),
+                         v8_helpers::StringToV8(isolate, "process")},
+                        {exports, start, process}, node::GetCurrentEnvironment(context));
+}
+
 }  // namespace
 
 std::optional<base::FilePath> FilePathFromFileUrl(std::string_view url_text) {
@@ -72,7 +91,9 @@ void InitializeNetworkUtilitiesModule(v8::Local<v8::Object> exports,
   SetScriptMethod(target, kIsOnlineFunction, &IsOnline);
   SetScriptMethod(target, kIsValidHeaderNameFunction, &IsValidHeaderName);
   SetScriptMethod(target, kIsValidHeaderValueFunction, &IsValidHeaderValue);
+  SetScriptMethod(target, kStartUrlRequestFunction, &ScriptUrlRequest::Create);
   SetScriptMethod(target, kFileUrlToPathFunction, &FileUrlToPath);
+  InstallClientRequest(context, exports);
 }
 
 void RegisterNetworkUtilitiesModule() {

@@ -5,6 +5,7 @@
 //   net.isOnline();                          // true unless the system says it has no connection
 //   net.isValidHeaderName('X-Trace');        // true
 //   net.isValidHeaderValue('a\r\nb');        // false
+//   net.startURLRequest({ url: 'https://example.com/' });   // script_url_request.h
 //   net.fileURLToFilePath('file:///tmp/a%20b.txt');   // '/tmp/a b.txt'
 //
 // Header names are HTTP tokens; a header value may not hold CR, LF or NUL (the engine's rules,
@@ -29,12 +30,20 @@ namespace brindlex {
 inline constexpr std::string_view kIsOnlineFunction = "isOnline";
 inline constexpr std::string_view kIsValidHeaderNameFunction = "isValidHeaderName";
 inline constexpr std::string_view kIsValidHeaderValueFunction = "isValidHeaderValue";
+inline constexpr std::string_view kStartUrlRequestFunction = "startURLRequest";
 inline constexpr std::string_view kFileUrlToPathFunction = "fileURLToFilePath";
 static_assert(kIsOnlineFunction.size() == 8 && kIsValidHeaderNameFunction.size() == 17 &&
-              kIsValidHeaderValueFunction.size() == 18 && kFileUrlToPathFunction.size() == 17);
+              kIsValidHeaderValueFunction.size() == 18 && kStartUrlRequestFunction.size() == 15 &&
+              kFileUrlToPathFunction.size() == 17);
 
 inline constexpr std::string_view kNotAFileUrlError = "The URL does not name a local file";
 static_assert(kNotAFileUrlError.size() == 34);
+
+// The script side: request(), ClientRequest and IncomingMessage (docs/api/net-request.md). It needs
+// Node's stream module, which the process's main script leaves on the process object under
+// kStreamModuleKey; without it the module has the native members alone.
+inline constexpr std::string_view kClientRequestScriptId = "brindlex/common/net_request";
+inline constexpr std::string_view kStreamModuleKey = "brindlex:stream-module";
 
 // The path of a local file URL; nothing for any other text.
 std::optional<base::FilePath> FilePathFromFileUrl(std::string_view url_text);

@@ -34,6 +34,15 @@ try {
   // A main-process environment without the runtime's modules (the runtime's own tests).
 }
 
+// The network utilities module builds its ClientRequest on Node's streams, which it finds here
+// (kStreamModuleKey of src/api/network_utilities_module.h).
+try {
+  process._linkedBinding('brindlex_script_util').setHiddenValue(
+    process, 'brindlex:stream-module', require('stream'));
+} catch {
+  // An environment without the runtime's modules (the runtime's own tests).
+}
+
 const { Module } = require('internal/modules/cjs/loader');
 const mainScript = process._applicationMainScript;
 delete process._applicationMainScript;

@@ -13,6 +13,15 @@ process.argv.splice(1, 1);
 process._linkedBinding('event_emitter')
   .setEventEmitterPrototype(require('events').EventEmitter.prototype);
 
+// The network utilities module builds its ClientRequest on Node's streams, which it finds here
+// (kStreamModuleKey of src/api/network_utilities_module.h).
+try {
+  process._linkedBinding('brindlex_script_util').setHiddenValue(
+    process, 'brindlex:stream-module', require('stream'));
+} catch {
+  // An environment without the runtime's modules (the runtime's own tests).
+}
+
 // kEntryScriptKey of src/utility/utility_script_service.h.
 const kEntryScriptKey = 'brindlex:entry-script';
 // kExitCodeScriptNotFound of src/common/exit_codes.h.
