@@ -203,8 +203,6 @@ TEST_F(ContentsTest, ThePrototypeHasTheClassMembersInOrder) {
   ASSERT_EQ(result.exit_code, 0) << Describe(result);
   const std::set<std::string> may_be_missing = {"enableDeviceEmulation",
                                                 "disableDeviceEmulation",
-                                                "beginFrameSubscription",
-                                                "endFrameSubscription",
                                                 "detachFromOuterFrame",
                                                 "_print",
                                                 "_printToPDF",

@@ -25,10 +25,14 @@ constexpr char kScriptAnsweredDialogs[] = "--script-answered-dialogs-for-testing
 
 class PageWindowsTest : public blackbox::AppTest {
  protected:
-  ProcessResult Run(std::string_view app, std::vector<std::string> switches = {}) {
+  // The switches go before the application, its own arguments after it.
+  ProcessResult Run(std::string_view app,
+                    std::vector<std::string> switches = {},
+                    std::vector<std::string> app_arguments = {}) {
     std::vector<std::string> argv = {"brindlex"};
     argv.insert(argv.end(), switches.begin(), switches.end());
     argv.push_back(base::FilePath(kAppsDir).Append(app).value());
+    argv.insert(argv.end(), app_arguments.begin(), app_arguments.end());
     return RunInHome(kExecutable, argv);
   }
 };
@@ -95,14 +99,18 @@ TEST_F(PageWindowsTest, TwoPageViewsSideBySideGetTheirBounds) {
 }
 
 // An offscreen page of a page window paints frames of the window's content size, in the colour
-// of its body.
+// of its body: read by the frame capturer with hardware acceleration (the default), and handed
+// over by the software output without it.
 TEST_F(PageWindowsTest, AnOffscreenPagePaintsItsBodysColour) {
-  const ProcessResult result = Run("offscreen");
-  ASSERT_EQ(result.exit_code, 0) << Describe(result);
-  EXPECT_EQ(result.out,
-            "kind: offscreen\n"
-            "frame 64x48: corner rgba(51, 102, 204, 255), middle rgba(51, 102, 204, 255), last "
-            "rgba(51, 102, 204, 255)\n");
+  for (const char* output : {"capture", "software"}) {
+    SCOPED_TRACE(output);
+    const ProcessResult result = Run("offscreen", {}, {output});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.out,
+              "kind: offscreen\n"
+              "frame 64x48: corner rgba(51, 102, 204, 255), middle rgba(51, 102, 204, 255), last "
+              "rgba(51, 102, 204, 255)\n");
+  }
 }
 
 // A page's file input in a window opens the platform's file dialog, owned by the window, and
@@ -183,6 +191,26 @@ TEST_F(PageWindowsTest, AGuestsNewPageGetsAWindow) {
             "guest: guest opened a window: true\n"
             "new window: child loaded; shows the page true, visible true, opener is the guest "
             "true, windows 2\n");
+}
+
+// A page's frame subscription hands the main script the frames of its window as images of the
+// page's size in its document's colour, follows the colour and a resize of the window, is
+// replaced by a second one (only the content rectangle) and ends; one without a function is
+// refused.
+TEST_F(PageWindowsTest, AFrameSubscriptionDeliversThePagesFramesAsImages) {
+  const ProcessResult result = Run("frame_subscription");
+  ASSERT_EQ(result.exit_code, 0) << Describe(result);
+  EXPECT_EQ(result.out,
+            "first: 120x80 rgb(10, 200, 30) to rgb(10, 200, 30), rect 0,0 120x80\n"
+            "first: 120x80 rgb(200, 10, 30) to rgb(200, 10, 30), rect 0,0 120x80\n"
+            "first: 60x40 rgb(200, 10, 30) to rgb(200, 10, 30), rect 0,0 60x40\n"
+            "second: 60x40 rgb(0, 0, 250) to rgb(0, 0, 250), rect 0,0 60x40\n"
+            "frames after the end: 0\n"
+            "no callback: TypeError: Not enough arguments were given\n"
+            "a flag alone: TypeError: Argument 1 has the wrong type: got a boolean\n"
+            "a callback that is no function: TypeError: Argument 2 has the wrong type: got a "
+            "number\n"
+            "ending again: done\n");
 }
 
 }  // namespace

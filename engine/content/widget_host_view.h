@@ -14,8 +14,10 @@
 #define ENGINE_CONTENT_WIDGET_HOST_VIEW_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "engine/content/frame_sink_video_capturer.h"
 #include "engine/content/web_input_event.h"
 #include "engine/ui/geometry.h"
 
@@ -50,6 +52,8 @@ class WidgetHostView {
   virtual void DidNavigate() {}
   // The engine ends the view: deletes it.
   virtual void Destroy();
+  // A capturer of what the view shows; null for a view that shows nothing it can read.
+  virtual std::unique_ptr<FrameSinkVideoCapturer> CreateVideoCapturer() { return nullptr; }
 
   // The device scale factor of the screen the view is on (1 until a subclass learns another).
   float device_scale_factor() const { return device_scale_factor_; }
@@ -68,7 +72,9 @@ class WidgetHostView {
   float device_scale_factor_ = 1;
 };
 
-class DefaultWidgetHostView : public WidgetHostView {
+// What it shows, to a capturer: the colour the page is drawn on (white until the page says), at
+// its size in pixels, the device scale factor rounded up.
+class DefaultWidgetHostView : public WidgetHostView, public CaptureSource {
  public:
   explicit DefaultWidgetHostView(WidgetHost* host);
   ~DefaultWidgetHostView() override;
@@ -76,13 +82,20 @@ class DefaultWidgetHostView : public WidgetHostView {
   void Show() override;
   void Hide() override;
   bool IsShowing() const override { return showing_; }
-  void SetSize(const gfx::Size& size) override { bounds_.set_size(size); }
-  void SetBounds(const gfx::Rect& bounds) override { bounds_ = bounds; }
+  void SetSize(const gfx::Size& size) override;
+  void SetBounds(const gfx::Rect& bounds) override;
   gfx::Rect GetViewBounds() const override { return bounds_; }
-  void SetBackgroundColor(uint32_t argb) override { background_color_ = argb; }
+  void SetBackgroundColor(uint32_t argb) override;
   std::optional<uint32_t> GetBackgroundColor() const override { return background_color_; }
+  std::unique_ptr<FrameSinkVideoCapturer> CreateVideoCapturer() override;
+
+  // CaptureSource:
+  gfx::Bitmap GetCaptureFrame() const override;
 
  private:
+  // The whole view changed.
+  void NotifyRedrawn();
+
   bool showing_;
   gfx::Rect bounds_;
   std::optional<uint32_t> background_color_;

@@ -74,13 +74,28 @@ std::shared_ptr<PixelStorage> PixelStorage::Allocate(size_t size) {
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
   if (!data)
     return nullptr;
-  return std::shared_ptr<PixelStorage>(new PixelStorage(std::move(data), size));
+  uint8_t* bytes = data.get();
+  return std::shared_ptr<PixelStorage>(
+      new PixelStorage(std::move(data), bytes, size, base::OnceClosure()));
 }
 
-PixelStorage::PixelStorage(std::unique_ptr<uint8_t[]> data, size_t size)
-    : data_(std::move(data)), size_(size) {}
+// static
+std::shared_ptr<PixelStorage> PixelStorage::Wrap(uint8_t* data,
+                                                 size_t size,
+                                                 base::OnceClosure release) {
+  return std::shared_ptr<PixelStorage>(new PixelStorage(nullptr, data, size, std::move(release)));
+}
 
-PixelStorage::~PixelStorage() = default;
+PixelStorage::PixelStorage(std::unique_ptr<uint8_t[]> owned,
+                           uint8_t* data,
+                           size_t size,
+                           base::OnceClosure release)
+    : owned_(std::move(owned)), data_(data), size_(size), release_(std::move(release)) {}
+
+PixelStorage::~PixelStorage() {
+  if (release_)
+    std::move(release_).Run();
+}
 
 Bitmap::Bitmap() = default;
 Bitmap::Bitmap(const Bitmap&) = default;
@@ -103,6 +118,43 @@ bool Bitmap::AllocatePixels(const ImageInfo& info) {
   info_ = info;
   row_bytes_ = row_bytes;
   storage_ = std::move(storage);
+  return true;
+}
+
+Bitmap BitmapOfColor(int32_t width, int32_t height, uint32_t argb) {
+  Bitmap bitmap;
+  if (!bitmap.AllocatePixels({width, height, AlphaType::kPremultiplied}))
+    return bitmap;
+  const uint32_t alpha = argb >> 24;
+  auto premultiplied = [alpha](uint32_t channel) {
+    return static_cast<uint8_t>((channel * alpha + 127) / 255);
+  };
+  const uint8_t pixel[kBytesPerPixel] = {
+      premultiplied(argb & 0xFF), premultiplied((argb >> 8) & 0xFF),
+      premultiplied((argb >> 16) & 0xFF), static_cast<uint8_t>(alpha)};
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = bitmap.row(y);
+    for (int32_t x = 0; x < width; ++x)
+      std::copy(pixel, pixel + kBytesPerPixel, row + static_cast<size_t>(x) * kBytesPerPixel);
+  }
+  return bitmap;
+}
+
+bool Bitmap::InstallPixels(const ImageInfo& info,
+                           uint8_t* pixels,
+                           size_t row_bytes,
+                           size_t byte_size,
+                           base::OnceClosure release) {
+  *this = Bitmap();
+  const size_t needed = info.ComputeByteSize(row_bytes);
+  if (!pixels || info.IsEmpty() || needed == std::numeric_limits<size_t>::max() ||
+      needed > byte_size) {
+    std::move(release).Run();
+    return false;
+  }
+  info_ = info;
+  row_bytes_ = row_bytes;
+  storage_ = PixelStorage::Wrap(pixels, byte_size, std::move(release));
   return true;
 }
 

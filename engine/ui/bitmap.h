@@ -21,6 +21,8 @@
 #include <memory>
 #include <span>
 
+#include "engine/base/callback.h"
+
 namespace gfx {
 
 enum class AlphaType { kOpaque, kPremultiplied, kUnpremultiplied };
@@ -54,18 +56,27 @@ class PixelStorage {
   // Null when `size` bytes cannot be had; the bytes are left as they were allocated (callers
   // write every pixel).
   static std::shared_ptr<PixelStorage> Allocate(size_t size);
+  // The `size` bytes at `data`, which someone else owns: `release` runs when the last bitmap
+  // that shows them goes.
+  static std::shared_ptr<PixelStorage> Wrap(uint8_t* data, size_t size, base::OnceClosure release);
   PixelStorage(const PixelStorage&) = delete;
   PixelStorage& operator=(const PixelStorage&) = delete;
+  // Runs the release of wrapped bytes.
   ~PixelStorage();
 
-  uint8_t* data() const { return data_.get(); }
+  uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
 
  private:
-  PixelStorage(std::unique_ptr<uint8_t[]> data, size_t size);
+  PixelStorage(std::unique_ptr<uint8_t[]> owned,
+               uint8_t* data,
+               size_t size,
+               base::OnceClosure release);
 
-  const std::unique_ptr<uint8_t[]> data_;
+  const std::unique_ptr<uint8_t[]> owned_;
+  uint8_t* const data_;
   const size_t size_;
+  base::OnceClosure release_;
 };
 
 class Bitmap {
@@ -82,6 +93,15 @@ class Bitmap {
   // False, leaving the bitmap empty, when the description is refused by ComputeByteSize(), is
   // empty, or the memory cannot be had.
   bool AllocatePixels(const ImageInfo& info);
+  // Shows the `byte_size` bytes at `pixels` (rows of `row_bytes`) as this bitmap's pixels,
+  // without a copy; `release` runs when the last copy of the bitmap lets them go. False, leaving
+  // the bitmap empty and running `release` at once, when the description is refused or needs
+  // more bytes than `byte_size`.
+  bool InstallPixels(const ImageInfo& info,
+                     uint8_t* pixels,
+                     size_t row_bytes,
+                     size_t byte_size,
+                     base::OnceClosure release);
 
   // Copies `height` rows of pixels described by `source_info` (same width and height as this
   // bitmap's region at (x, y)) from `source` with stride `source_row_bytes` into this bitmap,
@@ -132,6 +152,10 @@ class Bitmap {
   size_t row_bytes_ = 0;
   std::shared_ptr<PixelStorage> storage_;
 };
+
+// A bitmap of `width` × `height` pixels all of one colour (`argb`, unpremultiplied), stored
+// premultiplied; empty when the size is refused.
+Bitmap BitmapOfColor(int32_t width, int32_t height, uint32_t argb);
 
 // Alpha conversions of one row of `count` pixels, in place.
 void PremultiplyRow(uint8_t* pixels, size_t count);

@@ -353,6 +353,8 @@ void BuildContentsPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate
       .SetMethod("focus", &C::Focus)
       .SetMethod("isFocused", &C::IsFocused)
       .SetMethod("sendInputEvent", &SendInputEvent)
+      .SetMethod("beginFrameSubscription", &C::BeginFrameSubscription)
+      .SetMethod("endFrameSubscription", &C::EndFrameSubscription)
       .SetMethod("startDrag", &C::StartDrag)
       .SetMethod("attachToIframe", &C::AttachToIframe)
       .SetMethod("isOffscreen", &C::IsOffscreen)

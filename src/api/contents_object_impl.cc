@@ -29,6 +29,7 @@
 #include "src/api/contents_id_map.h"
 #include "src/api/contents_module.h"
 #include "src/api/contents_page_settings.h"
+#include "src/api/frame_capture_sink.h"
 #include "src/api/frame_object.h"
 #include "src/api/script_session_impl.h"
 #include "src/bindings/call_script_method.h"

@@ -64,12 +64,17 @@ namespace content {
 class NavigationEntry;
 }
 
+namespace gfx {
+class MultiScaleImage;
+}
+
 namespace v8_helpers {
 class Arguments;
 }
 
 namespace brindlex {
 
+class FrameCaptureSink;
 class GuestContentsDelegate;
 class HostWindow;
 class OffscreenContentsView;
@@ -304,6 +309,12 @@ class ContentsObjectImpl : public ContentsObject,
   // capturePage([rect]): a promise of the page's image (its view's size, or the rectangle's).
   v8::Local<v8::Promise> CapturePage(v8_helpers::Arguments* args);
   bool IsBeingCaptured() const;
+  // beginFrameSubscription([onlyDirty], callback): every frame the page's view shows reaches the
+  // callback as (image, rectangle), replacing an earlier subscription; endFrameSubscription()
+  // ends it.
+  void BeginFrameSubscription(v8_helpers::Arguments* args);
+  void EndFrameSubscription();
+  void OnSubscribedFrame(const gfx::MultiScaleImage& image, const gfx::Rect& rect);
   // A promise of the renderer's memory figures (kilobytes): rejected without a renderer.
   v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
   // The web setting kWebSettingsIgnoreMenuShortcutsKey of the page.
@@ -606,6 +617,9 @@ class ContentsObjectImpl : public ContentsObject,
   int32_t find_request_id_ = 0;
   // Captures in progress keep the page counted as captured.
   int32_t capturer_count_ = 0;
+  // The frame subscription and its script function.
+  std::unique_ptr<FrameCaptureSink> frame_capture_sink_;
+  base::RepeatingCallback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)> frame_subscriber_;
   base::WeakPtr<HostWindow> owner_window_;
   base::ObserverList<ContentsObjectObserver> observers_{base::ObserverListPolicy::kAll};
   // What one frame marked draggable, and the document (frame host) that marked it.

@@ -30,6 +30,7 @@
 #include "engine/v8/arguments.h"
 #include "src/api/contents_object_impl.h"
 #include "src/api/debugger_object.h"
+#include "src/api/frame_capture_sink.h"
 #include "src/api/frame_object.h"
 #include "src/api/image_converter.h"
 #include "src/api/script_session_impl.h"
@@ -42,6 +43,7 @@
 #include "src/bindings/script_dictionary.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_promise.h"
+#include "src/bindings/shared_script_function.h"
 #include "src/bindings/value_converter.h"
 #include "src/browser/process_metric.h"
 #include "src/services/page_devtools.h"
@@ -94,29 +96,6 @@ bool ReadPostData(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string*
   }
   *out = std::move(body);
   return true;
-}
-
-// A bitmap of `size` in one colour (ARGB), as the model compositor draws a page: premultiplied
-// blue, green, red, alpha.
-gfx::Bitmap SolidBitmap(const gfx::Size& size, uint32_t argb) {
-  gfx::Bitmap bitmap;
-  gfx::ImageInfo info;
-  info.width = size.width();
-  info.height = size.height();
-  if (!bitmap.AllocatePixels(info))
-    return bitmap;
-  const uint32_t alpha = argb >> 24;
-  auto premultiplied = [alpha](uint32_t channel) {
-    return static_cast<uint8_t>((channel * alpha + 127) / 255);
-  };
-  const uint8_t pixel[4] = {premultiplied(argb & 0xFF), premultiplied((argb >> 8) & 0xFF),
-                            premultiplied((argb >> 16) & 0xFF), static_cast<uint8_t>(alpha)};
-  for (int32_t y = 0; y < bitmap.height(); ++y) {
-    uint8_t* row = bitmap.row(y);
-    for (int32_t x = 0; x < bitmap.width(); ++x)
-      std::copy(pixel, pixel + 4, row + static_cast<size_t>(x) * gfx::kBytesPerPixel);
-  }
-  return bitmap;
 }
 
 }  // namespace
@@ -648,20 +627,52 @@ v8::Local<v8::Promise> ContentsObjectImpl::CapturePage(v8_helpers::Arguments* ar
   ++capturer_count_;
   // The copy completes from a task, as a surface copy does.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce(
-          [](ScriptPromise promise, gfx::Size size, uint32_t argb,
-             base::WeakPtr<ContentsObjectImpl> weak) {
-            if (weak)
-              --weak->capturer_count_;
-            v8::Isolate* isolate = promise.isolate();
-            v8::HandleScope handle_scope(isolate);
-            v8::Context::Scope context_scope(promise.GetContext());
-            promise.Resolve(ImageToScript(
-                isolate, gfx::MultiScaleImage::CreateFrom1xBitmap(SolidBitmap(size, argb))));
-          },
-          std::move(promise), area.size(), argb, GetWeakPtr()));
+      FROM_HERE, base::BindOnce(
+                     [](ScriptPromise promise, gfx::Size size, uint32_t argb,
+                        base::WeakPtr<ContentsObjectImpl> weak) {
+                       if (weak)
+                         --weak->capturer_count_;
+                       v8::Isolate* isolate = promise.isolate();
+                       v8::HandleScope handle_scope(isolate);
+                       v8::Context::Scope context_scope(promise.GetContext());
+                       promise.Resolve(ImageToScript(
+                           isolate, gfx::MultiScaleImage::CreateFrom1xBitmap(
+                                        gfx::BitmapOfColor(size.width(), size.height(), argb))));
+                     },
+                     std::move(promise), area.size(), argb, GetWeakPtr()));
   return handle;
+}
+
+void ContentsObjectImpl::BeginFrameSubscription(v8_helpers::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  bool only_dirty = false;
+  v8::Local<v8::Value> function;
+  base::RepeatingCallback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)> subscriber;
+  if ((args->Length() > 1 && !args->GetNext(&only_dirty)) || !args->GetNext(&function) ||
+      !FunctionToTwoValueCallback(isolate, function, &subscriber)) {
+    args->ThrowError();
+    return;
+  }
+  // The old subscription goes before the new one starts.
+  frame_capture_sink_.reset();
+  frame_subscriber_ = std::move(subscriber);
+  frame_capture_sink_ = std::make_unique<FrameCaptureSink>(
+      page(), base::BindRepeating(&ContentsObjectImpl::OnSubscribedFrame, GetWeakPtr()),
+      only_dirty);
+}
+
+void ContentsObjectImpl::OnSubscribedFrame(const gfx::MultiScaleImage& image,
+                                           const gfx::Rect& rect) {
+  if (!CanEmit() || !frame_subscriber_)
+    return;
+  v8::HandleScope handle_scope(isolate());
+  v8::Context::Scope context_scope(WrapperContext());
+  frame_subscriber_.Run(ImageToScript(isolate(), image), RectToScript(isolate(), rect));
+}
+
+void ContentsObjectImpl::EndFrameSubscription() {
+  frame_capture_sink_.reset();
+  frame_subscriber_.Reset();
 }
 
 bool ContentsObjectImpl::IsBeingCaptured() const {

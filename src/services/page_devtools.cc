@@ -5,8 +5,32 @@
 #include "engine/base/json_writer.h"
 #include "engine/content/frame_host.h"
 #include "engine/content/page_contents.h"
+#include "engine/content/widget_host_view.h"
 
 namespace brindlex {
+
+namespace {
+
+// The toolkit view that shows the page: the page's own view takes its size, as a view bound to
+// a window does, so that what the page lays out and what capturers read is what shows.
+class InspectedPageView : public views::View {
+ public:
+  explicit InspectedPageView(base::WeakPtr<content::PageContents> page) : page_(page) {}
+
+  void OnBoundsChanged(const gfx::Rect& previous_bounds) override {
+    content::PageContents* page = page_.get();
+    // An offscreen page follows its window through a view of its own.
+    if (!page || page->create_params().offscreen)
+      return;
+    if (content::WidgetHostView* view = page->GetMainWidgetHostView())
+      view->SetSize(size());
+  }
+
+ private:
+  const base::WeakPtr<content::PageContents> page_;
+};
+
+}  // namespace
 
 PageDevTools::PageDevTools(std::unique_ptr<content::PageContents> inspected,
                            prefs::PrefService* prefs,
@@ -19,7 +43,7 @@ PageDevTools::PageDevTools(content::PageContents* inspected, prefs::PrefService*
     : inspected_(inspected->GetWeakPtr()),
       prefs_(prefs),
       guest_(guest),
-      view_(std::make_unique<views::View>()) {
+      view_(std::make_unique<InspectedPageView>(inspected_)) {
   view_->set_owned_by_client();
 }
 

@@ -4,8 +4,9 @@
 
 namespace brindlex {
 
-OffscreenLayeredUpdater::OffscreenLayeredUpdater(OffscreenFrameCallback paint_callback)
-    : paint_callback_(std::move(paint_callback)) {}
+OffscreenLayeredUpdater::OffscreenLayeredUpdater(OffscreenFrameCallback paint_callback,
+                                                 OffscreenDrawnCallback drawn_callback)
+    : paint_callback_(std::move(paint_callback)), drawn_callback_(std::move(drawn_callback)) {}
 
 OffscreenLayeredUpdater::~OffscreenLayeredUpdater() = default;
 
@@ -25,25 +26,34 @@ void OffscreenLayeredUpdater::OnAllocatedSharedMemory(const gfx::Size& pixel_siz
     pixel_size_ = pixel_size;
 }
 
-void OffscreenLayeredUpdater::Draw(const gfx::Rect& damage, base::OnceClosure done) {
-  if (active_ && mapping_.IsValid()) {
-    // TODO: a bitmap installed over the shared pixels instead of this copy, once bitmaps can
-    // hold memory they do not own.
-    gfx::Bitmap bitmap;
-    const gfx::ImageInfo info{pixel_size_.width(), pixel_size_.height(),
-                              gfx::AlphaType::kPremultiplied};
-    if (bitmap.AllocatePixels(info) &&
-        bitmap.WritePixels(info, mapping_.memory(), info.MinRowBytes(), 0, 0)) {
-      // What the frame's listeners do may end this updater.
-      const OffscreenFrameCallback callback = paint_callback_;
-      callback.Run(damage, bitmap);
-    }
-  }
-  std::move(done).Run();
+gfx::Bitmap OffscreenLayeredUpdater::CurrentFrame() const {
+  gfx::Bitmap bitmap;
+  if (!mapping_.IsValid())
+    return bitmap;
+  const gfx::ImageInfo info{pixel_size_.width(), pixel_size_.height(),
+                            gfx::AlphaType::kPremultiplied};
+  // The mapping stays this updater's: nothing to release.
+  bitmap.InstallPixels(info, mapping_.memory().data(), info.MinRowBytes(), mapping_.size(),
+                       base::BindOnce(&base::DoNothing));
+  return bitmap;
 }
 
-OffscreenDisplayClient::OffscreenDisplayClient(OffscreenFrameCallback paint_callback)
-    : paint_callback_(std::move(paint_callback)) {}
+void OffscreenLayeredUpdater::Draw(const gfx::Rect& damage, base::OnceClosure done) {
+  // What the frame's listeners do may end this updater.
+  const OffscreenFrameCallback paint_callback = paint_callback_;
+  const OffscreenDrawnCallback drawn_callback = drawn_callback_;
+  if (active_) {
+    if (gfx::Bitmap bitmap = CurrentFrame(); !bitmap.IsEmpty())
+      paint_callback.Run(damage, bitmap);
+  }
+  std::move(done).Run();
+  if (drawn_callback)
+    drawn_callback.Run(damage);
+}
+
+OffscreenDisplayClient::OffscreenDisplayClient(OffscreenFrameCallback paint_callback,
+                                               OffscreenDrawnCallback drawn_callback)
+    : paint_callback_(std::move(paint_callback)), drawn_callback_(std::move(drawn_callback)) {}
 
 OffscreenDisplayClient::~OffscreenDisplayClient() = default;
 
@@ -53,8 +63,12 @@ void OffscreenDisplayClient::SetActive(bool active) {
     layered_updater_->SetActive(active);
 }
 
+gfx::Bitmap OffscreenDisplayClient::CurrentFrame() const {
+  return layered_updater_ ? layered_updater_->CurrentFrame() : gfx::Bitmap();
+}
+
 ui::LayeredWindowUpdater* OffscreenDisplayClient::CreateLayeredWindowUpdater() {
-  layered_updater_ = std::make_unique<OffscreenLayeredUpdater>(paint_callback_);
+  layered_updater_ = std::make_unique<OffscreenLayeredUpdater>(paint_callback_, drawn_callback_);
   layered_updater_->SetActive(active_);
   return layered_updater_.get();
 }

@@ -6,8 +6,10 @@
 
 #include "engine/base/location.h"
 #include "engine/base/task_runner.h"
+#include "engine/content/gpu_data_manager.h"
 #include "engine/content/widget_host.h"
 #include "engine/ui/screen.h"
+#include "src/ui/offscreen_capture_sink.h"
 
 namespace brindlex {
 
@@ -62,12 +64,17 @@ OffscreenHostView::OffscreenHostView(bool transparent,
   compositor_->SetDelegate(this);
   compositor_->SetRootLayer(&root_layer_);
   RefreshOffscreenSurfaces(/*force=*/false);
-  // TODO: the capture output (a frame-sink video capturer) when the engine reports hardware
-  // acceleration; until the model has one, every view paints through the software output.
+  if (content::GpuDataManager::Get()->HardwareAccelerationEnabled()) {
+    video_consumer_ = std::make_unique<OffscreenCaptureSink>(
+        this, base::BindRepeating(&OffscreenHostView::AcceptOffscreenFrame, GetWeakPtr()));
+    video_consumer_->SetActive(painting_);
+    video_consumer_->SetFrameRate(frame_rate_);
+  }
 }
 
 OffscreenHostView::~OffscreenHostView() {
   weak_factory_.InvalidateWeakPtrs();
+  video_consumer_.reset();
   LeaveParent();
   for (OffscreenHostView* guest : guests_)
     guest->parent_ = nullptr;
@@ -93,6 +100,8 @@ void OffscreenHostView::SetOffscreenFrameRate(int32_t rate) {
     frame_rate_ = ClampFrameRate(rate);
   }
   RecomputeFrameInterval();
+  if (video_consumer_)
+    video_consumer_->SetFrameRate(frame_rate_);
   for (OffscreenHostView* guest : guests_)
     guest->SetOffscreenFrameRate(rate);
 }
@@ -102,11 +111,13 @@ void OffscreenHostView::SetOffscreenPaintingEnabled(bool on) {
   painting_ = on;
   for (OffscreenHostView* guest : guests_)
     guest->SetOffscreenPaintingEnabled(on);
-  if (display_client_)
+  if (video_consumer_)
+    video_consumer_->SetActive(on);
+  else if (display_client_)
     display_client_->SetActive(on);
   // The frames missed while painting was off are not replayed: one whole frame brings the
-  // output up to date.
-  if (resumed && compositor_)
+  // output up to date (the capturer's first frame after its start is one).
+  if (resumed && compositor_ && !video_consumer_)
     compositor_->ScheduleFullRedraw();
 }
 
@@ -303,10 +314,20 @@ void OffscreenHostView::Destroy() {
 
 std::unique_ptr<ui::HostDisplayClient> OffscreenHostView::CreateHostDisplayClient() {
   auto client = std::make_unique<OffscreenDisplayClient>(
-      base::BindRepeating(&OffscreenHostView::AcceptOffscreenFrame, GetWeakPtr()));
+      base::BindRepeating(&OffscreenHostView::AcceptOffscreenFrame, GetWeakPtr()),
+      base::BindRepeating(&OffscreenHostView::NotifyCaptureSourceDamaged, GetWeakPtr()));
   display_client_ = client.get();
-  display_client_->SetActive(painting_);
+  // With a capturer the software output only draws: the capturer hands the frames on.
+  display_client_->SetActive(painting_ && !video_consumer_);
   return client;
+}
+
+std::unique_ptr<content::FrameSinkVideoCapturer> OffscreenHostView::CreateVideoCapturer() {
+  return std::make_unique<content::FrameSinkVideoCapturer>(this);
+}
+
+gfx::Bitmap OffscreenHostView::GetCaptureFrame() const {
+  return display_client_ ? display_client_->CurrentFrame() : gfx::Bitmap();
 }
 
 }  // namespace brindlex

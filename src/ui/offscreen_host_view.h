@@ -1,9 +1,11 @@
 // OffscreenHostView: the view of a render widget of an offscreen page. It has no window: it keeps
-// a compositor of its own (engine/ui/compositor.h) whose frames come back as bitmaps through the
-// software output (offscreen_display_client.h), keeps the last one (the backing) and hands each
-// to the page's paint callback with the rectangle that changed. Input comes from the page's
-// contents object as synthetic mouse and wheel events, routed to the guest views under the point
-// before the page's own widget.
+// a compositor of its own (engine/ui/compositor.h) whose frames come back as bitmaps, keeps the
+// last one (the backing) and hands each to the page's paint callback with the rectangle that
+// changed. The frames come from one of two sources: while the engine reports hardware
+// acceleration, a frame capturer reads the compositor's output (offscreen_capture_sink.h);
+// otherwise the software output hands over each drawn frame (offscreen_display_client.h). Input
+// comes from the page's contents object as synthetic mouse and wheel events, routed to the guest
+// views under the point before the page's own widget.
 //
 // Views form a tree: a guest page's view has its embedder's view as parent and follows its frame
 // rate and painting switch.
@@ -22,6 +24,7 @@
 #include <set>
 
 #include "engine/base/weak_ptr.h"
+#include "engine/content/frame_sink_video_capturer.h"
 #include "engine/content/widget_host_view.h"
 #include "engine/ui/bitmap.h"
 #include "engine/ui/compositor.h"
@@ -42,7 +45,11 @@ using OffscreenPaintCallback = OffscreenFrameCallback;
 inline constexpr int32_t kDefaultOffscreenFrameRate = 60;
 inline constexpr int32_t kMaxOffscreenFrameRate = 240;
 
-class OffscreenHostView : public content::WidgetHostView, public ui::CompositorDelegate {
+class OffscreenCaptureSink;
+
+class OffscreenHostView : public content::WidgetHostView,
+                          public ui::CompositorDelegate,
+                          public content::CaptureSource {
  public:
   // A `frame_rate` below 1 counts as 1.
   OffscreenHostView(bool transparent,
@@ -85,6 +92,8 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
   const gfx::Bitmap& backing() const { return backing_; }
   bool transparent() const { return transparent_; }
   ui::Compositor* compositor() const { return compositor_.get(); }
+  // The capture output; null while the software output delivers the frames.
+  OffscreenCaptureSink* video_consumer() const { return video_consumer_.get(); }
   base::WeakPtr<OffscreenHostView> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
   // content::WidgetHostView:
@@ -99,9 +108,14 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
   std::optional<uint32_t> GetBackgroundColor() const override { return background_color_; }
   void DidNavigate() override;
   void Destroy() override;
+  // A capturer of the compositor's output.
+  std::unique_ptr<content::FrameSinkVideoCapturer> CreateVideoCapturer() override;
 
   // ui::CompositorDelegate:
   std::unique_ptr<ui::HostDisplayClient> CreateHostDisplayClient() override;
+
+  // content::CaptureSource:
+  gfx::Bitmap GetCaptureFrame() const override;
 
  private:
   void RecomputeFrameInterval();
@@ -131,6 +145,7 @@ class OffscreenHostView : public content::WidgetHostView, public ui::CompositorD
   std::unique_ptr<ui::Compositor> compositor_;
   // Owned by the compositor.
   OffscreenDisplayClient* display_client_ = nullptr;
+  std::unique_ptr<OffscreenCaptureSink> video_consumer_;
   gfx::Bitmap backing_;
   base::WeakPtrFactory<OffscreenHostView> weak_factory_{this};
 };

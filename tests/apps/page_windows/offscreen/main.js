@@ -1,9 +1,14 @@
 // An offscreen page in a page window paints frames of the window's content size; once its
-// document is drawn, the frame's pixels are the colour of the page's body.
+// document is drawn, the frame's pixels are the colour of the page's body. Its frames are read
+// by a capturer while hardware acceleration is on, and come from the software output when the
+// application's argument is "software" (which turns acceleration off).
 const path = require('path');
 const { app, BrowserWindow } = require('brindlex');
 
 require('../../windows/common/give_up')(app);
+
+if (process.argv[2] === 'software')
+  app.disableHardwareAcceleration();
 
 app.whenReady().then(() => {
   const win = new BrowserWindow({ width: 64, height: 48, useContentSize: true,
