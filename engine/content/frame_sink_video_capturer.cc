@@ -54,6 +54,31 @@ size_t FrameAllocationSize(int32_t pixel_format, const gfx::Size& coded_size) {
   return row_bytes * static_cast<size_t>(coded_size.height());
 }
 
+gfx::Bitmap MapCapturedFrame(const base::SharedMemoryRegion& data,
+                             const CapturedFrameInfo& info,
+                             const gfx::Rect& content_rect,
+                             std::unique_ptr<CapturedFrameHold> hold) {
+  gfx::Bitmap bitmap;
+  if (!data.IsValid())
+    return bitmap;
+  base::SharedMemoryMapping mapping = data.Map();
+  if (!mapping.IsValid() ||
+      mapping.size() < FrameAllocationSize(info.pixel_format, info.coded_size)) {
+    return bitmap;
+  }
+  uint8_t* pixels = mapping.memory().data();
+  const size_t byte_size = mapping.size();
+  // The mapping and the hold go with the bitmap's last copy.
+  auto pin = [](base::SharedMemoryMapping mapping, std::unique_ptr<CapturedFrameHold> hold) {
+    hold->Done();
+  };
+  bitmap.InstallPixels(
+      gfx::ImageInfo{content_rect.width(), content_rect.height(), gfx::AlphaType::kPremultiplied},
+      pixels, FrameRowBytes(info.pixel_format, info.coded_size.width()), byte_size,
+      base::BindOnce(pin, std::move(mapping), std::move(hold)));
+  return bitmap;
+}
+
 CaptureSource::~CaptureSource() {
   for (FrameSinkVideoCapturer& capturer : capturers_)
     capturer.OnSourceGone();

@@ -85,6 +85,14 @@ class FrameSinkVideoConsumer {
   virtual ~FrameSinkVideoConsumer() = default;
 };
 
+// The pixels of a captured frame's content rectangle as a bitmap over the frame's memory, mapped
+// from `data` (no copy): the frame stays held while the bitmap or a copy of it lives. Empty, and
+// the frame returned, when the memory cannot be mapped or is too small for the frame.
+gfx::Bitmap MapCapturedFrame(const base::SharedMemoryRegion& data,
+                             const CapturedFrameInfo& info,
+                             const gfx::Rect& content_rect,
+                             std::unique_ptr<CapturedFrameHold> hold);
+
 class FrameSinkVideoCapturer;
 
 // What a capturer reads.

@@ -86,24 +86,9 @@ void FrameCaptureSink::OnFrameCaptured(base::SharedMemoryRegion data,
     capturer_->RequestRefreshFrame();
     return;
   }
-  base::SharedMemoryMapping mapping = data.Map();
-  if (!mapping.IsValid() ||
-      mapping.size() < content::FrameAllocationSize(info.pixel_format, info.coded_size)) {
-    return;
-  }
-  uint8_t* pixels = mapping.memory().data();
-  const size_t byte_size = mapping.size();
-  gfx::Bitmap bitmap;
-  auto pin = [](base::SharedMemoryMapping mapping,
-                std::unique_ptr<content::CapturedFrameHold> hold) { hold->Done(); };
-  if (!bitmap.InstallPixels(gfx::ImageInfo{content_rect.width(), content_rect.height(),
-                                           gfx::AlphaType::kPremultiplied},
-                            pixels,
-                            content::FrameRowBytes(info.pixel_format, info.coded_size.width()),
-                            byte_size, base::BindOnce(pin, std::move(mapping), std::move(hold)))) {
-    return;
-  }
-  Deliver(content_rect, bitmap);
+  const gfx::Bitmap bitmap = content::MapCapturedFrame(data, info, content_rect, std::move(hold));
+  if (!bitmap.IsEmpty())
+    Deliver(content_rect, bitmap);
 }
 
 void FrameCaptureSink::Deliver(const gfx::Rect& content_rect, const gfx::Bitmap& bitmap) {

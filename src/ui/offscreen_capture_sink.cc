@@ -56,26 +56,10 @@ void OffscreenCaptureSink::OnFrameCaptured(base::SharedMemoryRegion data,
     ConstrainToViewSize();
     return;
   }
-  if (!data.IsValid())
-    return;
-  base::SharedMemoryMapping mapping = data.Map();
-  const size_t row_bytes = content::FrameRowBytes(info.pixel_format, info.coded_size.width());
-  if (!mapping.IsValid() ||
-      mapping.size() < content::FrameAllocationSize(info.pixel_format, info.coded_size)) {
-    return;
-  }
-  uint8_t* pixels = mapping.memory().data();
-  const size_t byte_size = mapping.size();
-  gfx::Bitmap bitmap;
   // The pixels stay the capturer's buffer while the bitmap (or a copy of it) lives.
-  auto pin = [](base::SharedMemoryMapping mapping,
-                std::unique_ptr<content::CapturedFrameHold> hold) { hold->Done(); };
-  if (!bitmap.InstallPixels(gfx::ImageInfo{content_rect.width(), content_rect.height(),
-                                           gfx::AlphaType::kPremultiplied},
-                            pixels, row_bytes, byte_size,
-                            base::BindOnce(pin, std::move(mapping), std::move(hold)))) {
+  const gfx::Bitmap bitmap = content::MapCapturedFrame(data, info, content_rect, std::move(hold));
+  if (bitmap.IsEmpty())
     return;
-  }
   const gfx::Rect damage = info.capture_update_rect && !info.capture_update_rect->IsEmpty()
                                ? *info.capture_update_rect
                                : content_rect;

@@ -8,14 +8,7 @@ const pages = process._linkedBinding('brindlex_page_window_testing');
 
 require('../../windows/common/give_up')(app);
 
-const attempt = (label, action) => {
-  try {
-    action();
-    console.log(`${label}: done`);
-  } catch (error) {
-    console.log(`${label}: ${error.name}: ${error.message}`);
-  }
-};
+const attempt = require('../../windows/common/attempt');
 
 app.whenReady().then(() => {
   const plain = new BrowserWindow({ show: false });

@@ -8,14 +8,7 @@ const { app, BrowserWindow } = require('brindlex');
 require('../../windows/common/give_up')(app);
 
 const later = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const attempt = (label, action) => {
-  try {
-    action();
-    console.log(`${label}: done`);
-  } catch (error) {
-    console.log(`${label}: ${error.name}: ${error.message}`);
-  }
-};
+const attempt = require('../../windows/common/attempt');
 
 // The colour of pixel (x, y) of an image.
 function colourAt(image, x, y) {
