@@ -7,6 +7,8 @@
 #ifndef TESTS_APP_TEST_H_
 #define TESTS_APP_TEST_H_
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,12 @@ class AppTest : public testing::Test {
  protected:
   void SetUp() override;
 
-  // Runs `executable` with `argv` (argv[0] included) in the test's home.
-  ProcessResult RunInHome(const std::string& executable, const std::vector<std::string>& argv);
+  // Runs `executable` with `argv` (argv[0] included) in the test's home, with `environment`
+  // (values to set, or nullopt to remove) over the home's variables.
+  ProcessResult RunInHome(
+      const std::string& executable,
+      const std::vector<std::string>& argv,
+      const std::map<std::string, std::optional<std::string>>& environment = {});
 
   std::string home() const { return home_.GetPath().value(); }
 

@@ -35,7 +35,7 @@ packages=(
   libuv1-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev
   libpng-dev libjpeg62-turbo-dev libpixman-1-dev zlib1g-dev libgumbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format libsimdjson-dev publicsuffix
-  libidn2-dev libxml2-dev
+  libidn2-dev libxml2-dev libseccomp-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <utility>
+
+#include "engine/base/log_file_ahead.h"
 
 namespace base::logging {
 namespace {
@@ -24,6 +27,9 @@ struct LoggingState {
   LoggingDestination destination = LOG_TO_STDERR;
   std::string file_path;
   int file_fd = -1;
+  // Opened by OpenLogFileAhead(), until InitLogging() takes it.
+  std::string ahead_path;
+  int ahead_fd = -1;
   bool lock_file = false;
   bool log_process_id = true;
   bool log_thread_id = false;
@@ -75,11 +81,49 @@ int SyslogPriority(LogSeverity severity) {
   }
 }
 
+// Opens the log file of `settings`, or -1 (errno tells why).
+int OpenLogFile(const LoggingSettings& settings) {
+  int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+  if (settings.delete_old == DELETE_OLD_LOG_FILE)
+    flags |= O_TRUNC;
+  // Log lines name pages, files and what went wrong with them: a new log is its owner's alone.
+  return ::open(settings.log_file_path.c_str(), flags, S_IRUSR | S_IWUSR);
+}
+
+// The descriptor OpenLogFileAhead() opened for `path`, or -1; under the state's lock.
+int TakeLogFileOpenedAhead(LoggingState& state, const std::string& path) {
+  int fd = -1;
+  if (state.ahead_fd >= 0 && state.ahead_path == path)
+    std::swap(fd, state.ahead_fd);
+  if (state.ahead_fd >= 0)
+    ::close(state.ahead_fd);
+  state.ahead_fd = -1;
+  state.ahead_path.clear();
+  return fd;
+}
+
 }  // namespace
+
+bool OpenLogFileAhead(const LoggingSettings& settings) {
+  if (!(settings.logging_dest & LOG_TO_FILE))
+    return true;
+  const int fd = OpenLogFile(settings);
+  if (fd < 0)
+    return false;
+  LoggingState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.ahead_fd >= 0)
+    ::close(state.ahead_fd);
+  state.ahead_fd = fd;
+  state.ahead_path = settings.log_file_path;
+  return true;
+}
 
 bool InitLogging(const LoggingSettings& settings) {
   LoggingState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
+  const int opened_ahead = TakeLogFileOpenedAhead(
+      state, settings.logging_dest & LOG_TO_FILE ? settings.log_file_path : std::string());
   if (state.file_fd >= 0) {
     ::close(state.file_fd);
     state.file_fd = -1;
@@ -89,11 +133,7 @@ bool InitLogging(const LoggingSettings& settings) {
   if (!(settings.logging_dest & LOG_TO_FILE))
     return true;
 
-  int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
-  if (settings.delete_old == DELETE_OLD_LOG_FILE)
-    flags |= O_TRUNC;
-  // Log lines name pages, files and what went wrong with them: a new log is its owner's alone.
-  int fd = ::open(settings.log_file_path.c_str(), flags, S_IRUSR | S_IWUSR);
+  const int fd = opened_ahead >= 0 ? opened_ahead : OpenLogFile(settings);
   if (fd < 0) {
     // Keep the remaining destinations; the caller reports the failure.
     state.destination &= ~LOG_TO_FILE;

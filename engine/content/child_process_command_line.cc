@@ -11,20 +11,21 @@
 #include "engine/content/content_client.h"
 #include "engine/content/content_switches.h"
 #include "engine/crash/crash_handler_client.h"
+#include "engine/sandbox/testing/sandbox_probe.h"
 
 namespace content {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kRendererSwitches = {
+constexpr std::array<std::string_view, 8> kRendererSwitches = {
     switches::kEnableLogging,   switches::kLogFile,
     switches::kVerbosity,       switches::kLang,
     switches::kNoSandbox,       switches::kAllowFileAccessFromFiles,
-    switches::kJavaScriptFlags,
+    switches::kJavaScriptFlags, sandbox::testing::kSandboxProbeSwitch,
 };
-constexpr std::array<std::string_view, 5> kUtilitySwitches = {
+constexpr std::array<std::string_view, 6> kUtilitySwitches = {
     switches::kEnableLogging, switches::kLogFile,   switches::kVerbosity,
-    switches::kLang,          switches::kNoSandbox,
+    switches::kLang,          switches::kNoSandbox, sandbox::testing::kSandboxProbeSwitch,
 };
 constexpr std::array<std::string_view, 4> kGpuSwitches = {
     switches::kEnableLogging,

@@ -25,11 +25,11 @@ ChildProcessTerminationInfo TerminationInfoFromWaitStatus(int wait_status) {
       case SIGABRT:
       case SIGFPE:
       case SIGBUS:
-      case SIGSYS:
       case SIGTRAP:
         info.status = TerminationStatus::kProcessCrashed;
         break;
       default:
+        // SIGSYS too: the sandbox's filter ends a process that makes a call it forbids.
         info.status = TerminationStatus::kProcessWasKilled;
         break;
     }

@@ -14,6 +14,7 @@
 #include "engine/content/child_process_main.h"
 #include "engine/content/content_client.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/sandbox_type.h"
 #include "engine/content/testing/content_test_api.h"
 #include "engine/content/url_schemes.h"
 #include "engine/ipc/ipc_core.h"
@@ -95,11 +96,6 @@ void CreateRoleClients(ContentMainDelegate& delegate,
 // take another one; a file named by the delegate is noted for the diagnostics only.
 void LoadStartupSnapshot(std::string_view file_name) {
   VLOG(2) << "start-up snapshot: " << (file_name.empty() ? "the default one" : file_name);
-}
-
-// This build does not confine child processes (sandbox_interface_info.h): set-up succeeds.
-bool SetUpSandbox(const SandboxInterfaceInfo* sandbox_info) {
-  return true;
 }
 
 // The feature list of a process whose delegate leaves it to the runner, from the process's
@@ -200,8 +196,13 @@ std::optional<int> MainRunnerInit(const ContentMainParams& params) {
   if (process_type != switches::kGpuProcess)
     LoadStartupSnapshot(delegate.StartupDataFileName());
   delegate.StartupPreSandbox();
-  if (params.sandbox_info && !SetUpSandbox(params.sandbox_info))
-    LOG(FATAL) << "the sandbox could not be set up";
+  // What the child needs from outside is open now (the pre-sandbox hook's resources, the crash
+  // handler's connection); from here on it reaches outside only through its channel.
+  if (params.sandbox_info && ChildProcessIsSandboxed(command_line)) {
+    std::string error;
+    if (!SetUpSandbox(params.sandbox_info, &error))
+      LOG(FATAL) << "the sandbox could not be set up: " << error;
+  }
   delegate.StartupSandboxReady(process_type);
   return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
 #include "engine/base/logging.h"
 #include "engine/base/string_util.h"
 #include "engine/content/content_browser_client.h"
@@ -167,6 +169,11 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
     params.node_integration_in_sub_frames =
         page->GetWebPreferences().node_integration_in_sub_frames;
     params.preload_script_path = page->GetWebPreferences().preload_script_path;
+    // Read here, for every renderer alike: a sandboxed one could not open it.
+    if (!params.preload_script_path.empty()) {
+      params.preload_script_read = base::ReadFileToString(
+          base::FilePath(params.preload_script_path), &params.preload_script_source);
+    }
     params.media = page->GetMediaValues();
     params.user_agent = page->GetUserAgent();
     params.base_background_color =

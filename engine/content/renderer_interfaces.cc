@@ -120,9 +120,9 @@ constexpr FieldLayout kCommitFields[] = {
     {.offset = 32, .kind = FieldKind::kText},  {.offset = 40, .kind = FieldKind::kText},
     {.offset = 48, .kind = FieldKind::kText},  {.offset = 56, .kind = FieldKind::kText},
     {.offset = 64, .kind = FieldKind::kBytes}, {.offset = 72, .kind = FieldKind::kText},
-    {.offset = 104, .kind = FieldKind::kText},
+    {.offset = 104, .kind = FieldKind::kText}, {.offset = 112, .kind = FieldKind::kText},
 };
-constexpr RecordLayout kCommit{.size = 112, .fields = kCommitFields};
+constexpr RecordLayout kCommit{.size = 120, .fields = kCommitFields};
 // The routing id and the media values (at 12).
 constexpr RecordLayout kMediaValuesRecord{.size = 32};
 constexpr FieldLayout kIdsAndTextFields[] = {{.offset = 16, .kind = FieldKind::kText}};
@@ -772,6 +772,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetBool(28, params.context_isolation);
   record.SetBool(28, params.node_integration, /*bit=*/1);
   record.SetBool(28, params.node_integration_in_sub_frames, /*bit=*/2);
+  record.SetBool(28, params.preload_script_read, /*bit=*/3);
   record.SetText(32, params.url);
   record.SetText(40, params.origin);
   record.SetText(48, params.mime_type);
@@ -782,6 +783,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetInt32(80, static_cast<int32_t>(params.base_background_color));
   WriteMediaValues(record, 88, params.media);
   record.SetText(104, params.preload_script_path);
+  record.SetText(112, params.preload_script_source);
   Send(client_, std::move(builder));
 }
 
@@ -1043,13 +1045,15 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       commit.context_isolation = params.GetBool(28);
       commit.node_integration = params.GetBool(28, /*bit=*/1);
       commit.node_integration_in_sub_frames = params.GetBool(28, /*bit=*/2);
+      commit.preload_script_read = params.GetBool(28, /*bit=*/3);
       commit.base_background_color = static_cast<uint32_t>(params.GetInt32(80));
       commit.media = ReadMediaValues(params, 88);
       std::span<const uint8_t> body;
       if (!params.ReadText(32, &commit.url) || !params.ReadText(40, &commit.origin) ||
           !params.ReadText(48, &commit.mime_type) || !params.ReadText(56, &commit.charset) ||
           !params.ReadBytesView(64, &body) || !params.ReadText(72, &commit.user_agent) ||
-          !params.ReadText(104, &commit.preload_script_path)) {
+          !params.ReadText(104, &commit.preload_script_path) ||
+          !params.ReadText(112, &commit.preload_script_source)) {
         return false;
       }
       commit.body.assign(reinterpret_cast<const char*>(body.data()), body.size());

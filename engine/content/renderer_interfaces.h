@@ -74,6 +74,10 @@ struct CommitNavigationParams {
   bool node_integration = false;
   bool node_integration_in_sub_frames = false;
   std::string preload_script_path;
+  // The preload's text, read by the main process (a sandboxed renderer cannot open files), and
+  // whether it could be read.
+  bool preload_script_read = false;
+  std::string preload_script_source;
   // What the document's navigator.userAgent says: the agent its page's requests send.
   std::string user_agent;
   // The colour (ARGB) the document is drawn on where it sets none: opaque white, or the page's

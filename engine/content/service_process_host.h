@@ -41,7 +41,10 @@
 
 namespace content {
 
-// The sandbox kinds a child may ask for; this build confines no child, so the kind is recorded.
+// The sandbox kinds a child may ask for. kService is the service that runs the application's own
+// script with the script runtime's whole API (files, sockets, programs: its job), so on this
+// platform it names no confinement; the kind is recorded. Renderers are the confined children
+// (sandbox_type.h).
 enum class SandboxType : int {
   kNoSandbox = 0,
   kService = 7,

@@ -69,6 +69,9 @@ struct WebPreferences {
   // The embedder's script that runs in each main frame's document before the document's own
   // scripts (a file path; empty for none). The renderer reads it as context_isolation.
   std::string preload_script_path;
+  // In a renderer: the preload's text as the main process read it, and whether it could.
+  bool preload_script_read = false;
+  std::string preload_script_source;
 };
 
 }  // namespace content

@@ -19,6 +19,7 @@
 #include "engine/renderer/media_query_list.h"
 #include "engine/renderer/page_message_port.h"
 #include "engine/renderer/render_thread.h"
+#include "engine/renderer/testing/sandbox_probe_natives.h"
 #include "engine/renderer/web_interfaces.h"
 #include "engine/renderer/window_natives.h"
 #include "engine/url/url.h"
@@ -981,6 +982,8 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   web_prefs_.node_integration = params.node_integration;
   web_prefs_.node_integration_in_sub_frames = params.node_integration_in_sub_frames;
   web_prefs_.preload_script_path = params.preload_script_path;
+  web_prefs_.preload_script_read = params.preload_script_read;
+  web_prefs_.preload_script_source = params.preload_script_source;
   media_values_ = params.media;
   base_background_color_ = params.base_background_color;
   awaiting_commit_ = false;
@@ -1226,6 +1229,7 @@ bool RenderFrame::CreateWorldContext(int world_id) {
   }
   base::WeakPtr<RenderFrame> self = weak_factory_.GetWeakPtr();
   if (world_id == kMainWorldId) {
+    testing::InstallSandboxProbeIfAsked(context);
     // The window object is whole now: the embedder may add its own objects before page scripts.
     for (RenderFrameObserver& observer : observers_)
       observer.DidClearWindowObject();

@@ -178,6 +178,8 @@ void StartupDelegate::StartupPreSandbox() {
   }
   SetStartupCrashKeys(*command_line);
   SetPlatformCrashKey();
+  // A sandboxed child appends to the main process's log too, but could not open it later.
+  OpenLogFileBeforeSandbox(*command_line);
   // The application's own pages are files; they load the files beside them.
   if (process_type.empty())
     command_line->AppendSwitch(content::switches::kAllowFileAccessFromFiles);

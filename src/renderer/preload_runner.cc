@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_path.h"
-#include "engine/base/files.h"
 #include "engine/base/utf_string_conversions.h"
 #include "engine/content/renderer_interfaces.h"
 #include "engine/renderer/render_frame.h"
@@ -157,11 +155,13 @@ v8::MaybeLocal<v8::Function> CompilePreload(v8::Local<v8::Context> context,
 void RunPreloadScript(content::RenderFrame* frame,
                       v8::Local<v8::Context> context,
                       v8::Local<v8::Function> node_require) {
-  const std::string& path = frame->GetWebPreferences().preload_script_path;
+  const content::WebPreferences& prefs = frame->GetWebPreferences();
+  const std::string& path = prefs.preload_script_path;
   if (path.empty())
     return;
-  std::string source;
-  if (!base::ReadFileToString(base::FilePath(path), &source)) {
+  // The main process read the file: the renderer may be sandboxed.
+  const std::string& source = prefs.preload_script_source;
+  if (!prefs.preload_script_read) {
     ReportPreloadFailure(frame, path, "Error: the file could not be read");
     return;
   }

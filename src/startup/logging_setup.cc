@@ -7,9 +7,11 @@
 #include <string>
 
 #include "engine/base/environment.h"
+#include "engine/base/log_file_ahead.h"
 #include "engine/base/path_service.h"
 #include "engine/base/string_number_conversions.h"
 #include "engine/content/content_switches.h"
+#include "engine/content/sandbox_type.h"
 #include "src/common/process_switches.h"
 
 namespace brindlex {
@@ -85,6 +87,10 @@ base::logging::LoggingSettings ComputeLoggingSettings(const base::CommandLine& c
       !command_line.GetSwitchValueASCII(content::switches::kProcessType).empty();
   base::logging::LoggingSettings settings;
   settings.logging_dest = ChooseLogDestination(command_line, early);
+  // A sandboxed child cannot reach the system's log once it is confined (this runs after its
+  // sandbox is set up): it logs to the standard error it inherited, which goes with that log.
+  if (content::ChildProcessIsSandboxed(command_line))
+    settings.logging_dest &= ~base::logging::LOG_TO_SYSTEM_DEBUG_LOG;
   if (settings.logging_dest & base::logging::LOG_TO_FILE) {
     // The platform's paths use "/" already; there are no separators to convert.
     settings.log_file_path = ResolveLogFilePath(command_line).value();
@@ -107,6 +113,11 @@ std::optional<int> ParseLogLevel(std::string_view value) {
   if (level < base::logging::LOGGING_INFO || level > base::logging::LOGGING_FATAL)
     return std::nullopt;
   return level;
+}
+
+void OpenLogFileBeforeSandbox(const base::CommandLine& command_line) {
+  if (content::ChildProcessIsSandboxed(command_line))
+    base::logging::OpenLogFileAhead(ComputeLoggingSettings(command_line, /*early=*/false));
 }
 
 void LoggingInit(const base::CommandLine& command_line, bool early) {

@@ -48,6 +48,10 @@ base::logging::LoggingSettings ComputeLoggingSettings(const base::CommandLine& c
 // nothing for any other text.
 std::optional<int> ParseLogLevel(std::string_view value);
 
+// For a child that runs sandboxed (engine/content/sandbox_type.h): opens the log file that
+// LoggingInit() will log to, from the pre-sandbox hook, while files can still be opened.
+void OpenLogFileBeforeSandbox(const base::CommandLine& command_line);
+
 // Applies the level and the settings to the engine's logging. A failure to open the log file is
 // reported and otherwise ignored: start-up continues.
 void LoggingInit(const base::CommandLine& command_line, bool early);

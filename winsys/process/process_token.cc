@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "engine/base/file_path.h"
+#include "engine/base/files.h"
 #include "winsys/testing/process_token_test_api.h"
 
 namespace winsys {
@@ -42,6 +46,23 @@ std::optional<uid_t> ProcessOwner(int pid) {
   return info.st_uid;
 }
 
+// How many system-call filters confine the process of `status_path` (its /proc status file).
+int FilterCount(const std::string& status_path) {
+  std::string status;
+  if (!base::ReadFileToString(base::FilePath(status_path), &status))
+    return 0;
+  constexpr std::string_view kFilters = "\nSeccomp_filters:\t";
+  const size_t at = status.find(kFilters);
+  return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + kFilters.size());
+}
+
+// Whether process `pid` runs under a system-call filter of its own, beyond what confines the
+// asking process (a container may filter everything): the confined processes, whose tokens carry
+// the untrusted label here.
+bool RunsConfined(int pid) {
+  return FilterCount("/proc/" + std::to_string(pid) + "/status") > FilterCount("/proc/self/status");
+}
+
 std::optional<uint32_t> IntegrityRidOf(int pid) {
   {
     std::lock_guard<std::mutex> hold(RidsLock());
@@ -52,6 +73,8 @@ std::optional<uint32_t> IntegrityRidOf(int pid) {
   std::optional<uid_t> owner = ProcessOwner(pid);
   if (!owner)
     return std::nullopt;
+  if (RunsConfined(pid))
+    return kUntrustedRid;
   return *owner == 0 ? kHighRid : kMediumRid;
 }
 
