@@ -168,6 +168,7 @@ mojom::CommitNavigationParams CommitParamsFor(NavigationHandle* handle) {
     params.node_integration = page->GetWebPreferences().node_integration;
     params.node_integration_in_sub_frames =
         page->GetWebPreferences().node_integration_in_sub_frames;
+    params.node_integration_in_worker = page->GetWebPreferences().node_integration_in_worker;
     params.preload_script_path = page->GetWebPreferences().preload_script_path;
     // Read here, for every renderer alike: a sandboxed one could not open it.
     if (!params.preload_script_path.empty()) {

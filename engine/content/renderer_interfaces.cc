@@ -773,6 +773,7 @@ void RendererProxy::CommitNavigation(int32_t routing_id, const CommitNavigationP
   record.SetBool(28, params.node_integration, /*bit=*/1);
   record.SetBool(28, params.node_integration_in_sub_frames, /*bit=*/2);
   record.SetBool(28, params.preload_script_read, /*bit=*/3);
+  record.SetBool(28, params.node_integration_in_worker, /*bit=*/4);
   record.SetText(32, params.url);
   record.SetText(40, params.origin);
   record.SetText(48, params.mime_type);
@@ -1046,6 +1047,7 @@ bool RendererStub::Accept(Renderer* impl, ::ipc::Message* message) {
       commit.node_integration = params.GetBool(28, /*bit=*/1);
       commit.node_integration_in_sub_frames = params.GetBool(28, /*bit=*/2);
       commit.preload_script_read = params.GetBool(28, /*bit=*/3);
+      commit.node_integration_in_worker = params.GetBool(28, /*bit=*/4);
       commit.base_background_color = static_cast<uint32_t>(params.GetInt32(80));
       commit.media = ReadMediaValues(params, 88);
       std::span<const uint8_t> body;

@@ -73,6 +73,7 @@ struct CommitNavigationParams {
   bool context_isolation = false;
   bool node_integration = false;
   bool node_integration_in_sub_frames = false;
+  bool node_integration_in_worker = false;
   std::string preload_script_path;
   // The preload's text, read by the main process (a sandboxed renderer cannot open files), and
   // whether it could be read.

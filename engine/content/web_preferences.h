@@ -62,6 +62,9 @@ struct WebPreferences {
   // Sub-frames get the embedder's scripts as main frames do: its preload, and Node when
   // node_integration is on (the renderer reads it as context_isolation).
   bool node_integration_in_sub_frames = false;
+  // The page's dedicated workers get a Node environment of their own (the renderer reads it as
+  // context_isolation).
+  bool node_integration_in_worker = false;
   // The page's documents run in a sandboxed renderer (the embedder's decision; a renderer without
   // the sandbox may carry the embedder's script runtime). Documents of sandboxed and unsandboxed
   // pages never share a renderer.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/logging.h"
+#include "engine/base/run_loop.h"
 #include "engine/base/sys_info.h"
 #include "engine/base/task_runner.h"
 #include "engine/base/thread.h"
@@ -176,7 +177,11 @@ class WorkerGlobal final : public ScriptThreadDelegate, public ipc::FdWatcher {
 
   void CreateIsolate();
   bool InstallGlobal();
+  // Installs the global and runs the worker's script; false when the global could not be made.
+  bool EvaluateWorkerScript();
   void RunWorkerScript();
+  // Runs the worker's tasks until Shutdown().
+  void RunUntilShutdown();
   bool RunClassicScript(const std::string& source, const std::string& url);
   void RunModuleScript();
   // Calls hook `name` of the worker global script; then the microtasks, as after any task.
@@ -251,7 +256,10 @@ class WorkerGlobal final : public ScriptThreadDelegate, public ipc::FdWatcher {
   std::vector<Rejection> rejections_;
   bool started_ = false;
   bool shut_down_ = false;
+  // close() ran: nothing more runs, and the worker ends once the task that called it has.
   bool closing_ = false;
+  bool close_reported_ = false;
+  base::RunLoop* run_loop_ = nullptr;
   base::WeakPtrFactory<WorkerGlobal> loop_timer_factory_{this};
   base::WeakPtrFactory<WorkerGlobal> weak_factory_{this};
 };
@@ -266,7 +274,7 @@ class DedicatedWorkerHost {
   DedicatedWorkerHost(const DedicatedWorkerHost&) = delete;
   DedicatedWorkerHost& operator=(const DedicatedWorkerHost&) = delete;
   // Ends the worker when it still runs.
-  ~DedicatedWorkerHost() { Stop(/*terminate_script=*/true); }
+  ~DedicatedWorkerHost() { Stop(); }
 
   static std::map<int, std::unique_ptr<DedicatedWorkerHost>>& All() {
     static std::map<int, std::unique_ptr<DedicatedWorkerHost>> hosts;
@@ -293,9 +301,9 @@ class DedicatedWorkerHost {
   // Fetches the worker's script, then starts its thread.
   void Start(mojom::FetchCredentialsMode credentials);
   void PostToWorker(TakenMessage message);
-  // `terminate_script`: stops what the worker runs now (terminate(), the page's end); the
-  // worker's own close() lets its task finish.
-  void Stop(bool terminate_script);
+  // Stops what the worker runs now (terminate(), the page's end; after close(), once the task
+  // that called it is over) and joins its thread.
+  void Stop();
 
   // What the worker's thread tells the page.
   void DeliverToPage(TakenMessage message);
@@ -305,7 +313,13 @@ class DedicatedWorkerHost {
   void FetchForWorker(const std::string& url);
 
  private:
-  void OnScriptFetched(int32_t net_error, const mojom::FetchResponseHead& head, std::string body);
+  using ScriptCallback = base::OnceCallback<void(std::optional<std::string> source)>;
+  // The script at `url` for the worker, to `done` (nullopt when it was refused or failed). A
+  // file: document's worker reads file: scripts as the document's own script elements do (each
+  // file: document's origin is opaque, so no file would be its same origin); every other script
+  // is fetched under the same-origin rule.
+  void FetchScript(const std::string& url, ScriptCallback done);
+  void OnScriptFetched(std::optional<std::string> source);
   void CallPage(const std::function<std::vector<v8::Local<v8::Value>>(v8::Isolate*)>& arguments);
   void FailLoad();
   mojom::FetchRequestParams ScriptRequest(const std::string& url) const;
@@ -363,20 +377,39 @@ void WorkerGlobal::Start() {
   ScriptThreadDelegate::SetForCurrentThread(this);
   CreateIsolate();
   started_ = true;
-  v8::HandleScope handle_scope(isolate_);
-  if (!InstallGlobal()) {
+  if (!EvaluateWorkerScript()) {
     PostToHost(params_.worker_id, base::BindOnce([](DedicatedWorkerHost* host) {
                  host->ReportError("Uncaught Error: the worker's global could not be made", "", 0,
                                    0);
                }));
-    return;
   }
+  RunUntilShutdown();
+}
+
+bool WorkerGlobal::EvaluateWorkerScript() {
+  // The scopes end here: the isolate goes while the loop below runs.
+  v8::HandleScope handle_scope(isolate_);
+  if (!InstallGlobal())
+    return false;
   v8::Context::Scope context_scope(context());
   if (ContentClient* client = GetContentClient(); client && client->renderer())
     client->renderer()->WorkerScriptReadyForEvaluationOnWorkerThread(context(), params_.preferences,
                                                                      params_.url);
   RunWorkerScript();
   AfterTask();
+  return true;
+}
+
+void WorkerGlobal::RunUntilShutdown() {
+  // The worker's message loop runs until the worker ends, a pass at a time: a Node environment
+  // of the worker ends a pass when its own loop has nothing to do, but the worker lives on for
+  // its page's messages.
+  while (!shut_down_ && !shared_->terminated()) {
+    base::RunLoop run_loop;
+    run_loop_ = &run_loop;
+    run_loop.Run();
+    run_loop_ = nullptr;
+  }
 }
 
 bool WorkerGlobal::InstallGlobal() {
@@ -562,6 +595,12 @@ void WorkerGlobal::CallHook(const char* name, std::vector<v8::Local<v8::Value>> 
 void WorkerGlobal::AfterTask() {
   if (!started_ || shut_down_)
     return;
+  if (closing_ && !close_reported_) {
+    close_reported_ = true;
+    PostToHost(params_.worker_id, base::BindOnce([](DedicatedWorkerHost* host) {
+                 DedicatedWorkerHost::Remove(host->id());
+               }));
+  }
   isolate_->PerformMicrotaskCheckpoint();
   ReportRejections();
   PumpScriptEngine();
@@ -718,13 +757,7 @@ void WorkerGlobal::Post(const Info& info) {
 
 // static
 void WorkerGlobal::Close(const Info& info) {
-  WorkerGlobal* self = From(info);
-  if (self->closing_)
-    return;
-  self->closing_ = true;
-  PostToHost(self->params_.worker_id, base::BindOnce([](DedicatedWorkerHost* host) {
-               DedicatedWorkerHost::Remove(host->id());
-             }));
+  From(info)->closing_ = true;
 }
 
 // static
@@ -824,6 +857,8 @@ void WorkerGlobal::Shutdown() {
   uv_loop_close(&loop_);
   ScriptThreadDelegate::SetForCurrentThread(nullptr);
   g_current_worker = nullptr;
+  if (run_loop_)
+    run_loop_->Quit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -846,24 +881,46 @@ void DedicatedWorkerHost::Start(mojom::FetchCredentialsMode credentials) {
     FailLoad();
     return;
   }
-  StartEngineFetch(
-      link_->frame->routing_id(), ScriptRequest(params_.url),
-      base::BindOnce(
-          [](DedicatedWorkerHost* self, int32_t net_error, const mojom::FetchResponseHead& head,
-             std::string body) { self->OnScriptFetched(net_error, head, std::move(body)); },
-          weak_factory_.GetWeakPtr()));
+  FetchScript(params_.url,
+              base::BindOnce(&DedicatedWorkerHost::OnScriptFetched, weak_factory_.GetWeakPtr()));
 }
 
-void DedicatedWorkerHost::OnScriptFetched(int32_t net_error,
-                                          const mojom::FetchResponseHead& head,
-                                          std::string body) {
+void DedicatedWorkerHost::FetchScript(const std::string& url, ScriptCallback done) {
+  RenderFrame* frame = link_->frame;
+  if (!frame) {
+    std::move(done).Run(std::nullopt);
+    return;
+  }
+  if (url::Url(frame->url()).SchemeIsFile() && url::Url(url).SchemeIsFile()) {
+    mojom::FetchedResource resource;
+    RenderThread::Get()->host()->FetchResource(
+        frame->routing_id(), url,
+        base::BindOnce(
+            [](mojom::FetchedResource* out, const mojom::FetchedResource& in) { *out = in; },
+            &resource));
+    const bool ok = resource.net_error == net::OK && resource.http_status < 400;
+    std::move(done).Run(ok ? std::optional<std::string>(std::move(resource.body)) : std::nullopt);
+    return;
+  }
+  StartEngineFetch(
+      frame->routing_id(), ScriptRequest(url),
+      base::BindOnce(
+          [](ScriptCallback done, int32_t net_error, const mojom::FetchResponseHead& head,
+             std::string body) {
+            const bool ok = net_error == net::OK && head.status >= 200 && head.status <= 299;
+            std::move(done).Run(ok ? std::optional<std::string>(std::move(body)) : std::nullopt);
+          },
+          std::move(done)));
+}
+
+void DedicatedWorkerHost::OnScriptFetched(std::optional<std::string> source) {
   if (stopped_)
     return;
-  if (net_error != net::OK || head.status < 200 || head.status > 299) {
+  if (!source) {
     FailLoad();
     return;
   }
-  params_.source = std::move(body);
+  params_.source = std::move(*source);
   thread_ = std::make_unique<base::Thread>("DedicatedWorker");
   base::Thread::Options options;
   options.message_pump_factory = &ipc::MessagePumpEpoll::Create;
@@ -902,18 +959,16 @@ void DedicatedWorkerHost::PostToWorker(TakenMessage message) {
                                                   global_.get(), std::move(message)));
 }
 
-void DedicatedWorkerHost::Stop(bool terminate_script) {
+void DedicatedWorkerHost::Stop() {
   if (stopped_)
     return;
   stopped_ = true;
   weak_factory_.InvalidateWeakPtrs();
   pending_.clear();
-  if (terminate_script)
-    shared_->Terminate();
+  shared_->Terminate();
   if (thread_) {
     thread_->task_runner()->PostTask(
         FROM_HERE, base::BindOnce([](WorkerGlobal* global) { global->Shutdown(); }, global_.get()));
-    // A terminated worker's script stops at once; a closed one's task ends by itself.
     thread_->Stop();
     thread_.reset();
   }
@@ -996,20 +1051,15 @@ void DedicatedWorkerHost::AddConsoleMessage(int level, const std::string& text) 
 }
 
 void DedicatedWorkerHost::FetchForWorker(const std::string& url) {
-  if (stopped_ || !link_->frame) {
+  if (stopped_) {
     shared_->Answer(std::nullopt);
     return;
   }
-  std::shared_ptr<WorkerShared> shared = shared_;
-  StartEngineFetch(
-      link_->frame->routing_id(), ScriptRequest(url),
-      base::BindOnce(
-          [](std::shared_ptr<WorkerShared> shared, int32_t net_error,
-             const mojom::FetchResponseHead& head, std::string body) {
-            const bool ok = net_error == net::OK && head.status >= 200 && head.status <= 299;
-            shared->Answer(ok ? std::optional<std::string>(std::move(body)) : std::nullopt);
-          },
-          shared));
+  FetchScript(url, base::BindOnce(
+                       [](std::shared_ptr<WorkerShared> shared, std::optional<std::string> source) {
+                         shared->Answer(std::move(source));
+                       },
+                       shared_));
 }
 
 // ---------------------------------------------------------------------------------------------

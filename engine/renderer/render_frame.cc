@@ -981,6 +981,7 @@ void RenderFrame::CommitNavigation(const mojom::CommitNavigationParams& params) 
   web_prefs_.context_isolation = params.context_isolation;
   web_prefs_.node_integration = params.node_integration;
   web_prefs_.node_integration_in_sub_frames = params.node_integration_in_sub_frames;
+  web_prefs_.node_integration_in_worker = params.node_integration_in_worker;
   web_prefs_.preload_script_path = params.preload_script_path;
   web_prefs_.preload_script_read = params.preload_script_read;
   web_prefs_.preload_script_source = params.preload_script_source;

@@ -14,6 +14,7 @@
 #include "engine/renderer/encoding_natives.h"
 #include "engine/renderer/encoding_script.h"
 #include "engine/renderer/event_script.h"
+#include "engine/renderer/event_source_script.h"
 #include "engine/renderer/fetch_natives.h"
 #include "engine/renderer/fetch_script.h"
 #include "engine/renderer/form_data_script.h"
@@ -72,6 +73,7 @@ constexpr ScriptPart kScriptParts[] = {
     {"geometry", renderer::kGeometryScript, nullptr, true},
     {"streams", renderer::kStreamsScript, AddStreamsNatives, true},
     {"stream adapters", renderer::kStreamAdaptersScript, AddCompressionNatives, true},
+    {"EventSource", renderer::kEventSourceScript, nullptr, false},
 };
 
 std::string Describe(v8::Isolate* isolate, const v8::TryCatch& try_catch) {

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "engine/content/web_preferences.h"
 #include "engine/renderer/render_frame.h"
 #include "src/renderer/page_node_environments.h"
+#include "src/renderer/web_worker_node_observer.h"
 #include "src/startup/node_integration.h"
 
 namespace brindlex {
@@ -34,6 +36,18 @@ void FullRendererClient::WillReleaseScriptContext(content::RenderFrame* render_f
   if (node_environments_)
     node_environments_->ReleaseFor(context);
   RendererClientBase::WillReleaseScriptContext(render_frame, context, world_id);
+}
+
+void FullRendererClient::WorkerScriptReadyForEvaluationOnWorkerThread(
+    v8::Local<v8::Context> context,
+    const content::WebPreferences& preferences,
+    const std::string& url) {
+  if (preferences.node_integration_in_worker)
+    WebWorkerNodeObserver::WorkerContextCreated(context);
+}
+
+void FullRendererClient::WillDestroyWorkerContextOnWorkerThread(v8::Local<v8::Context> context) {
+  WebWorkerNodeObserver::WorkerContextWillBeDestroyed(context);
 }
 
 v8::Local<v8::Function> FullRendererClient::PrepareRuntimeContext(

@@ -47,6 +47,7 @@ void PageWebSettings::Reset() {
   dialog_suppression_message_.reset();
   context_isolation_ = false;
   node_integration_ = false;
+  node_integration_in_worker_ = false;
   sandbox_.reset();
   preload_.clear();
 }
@@ -73,6 +74,7 @@ void PageWebSettings::Merge(const ScriptDictionary& options) {
     dialog_suppression_message_ = std::move(suppression_message);
   options.Get(kWebSettingsContextIsolationKey, &context_isolation_);
   options.Get(kWebSettingsNodeIntegrationKey, &node_integration_);
+  options.Get(kWebSettingsNodeIntegrationInWorkerKey, &node_integration_in_worker_);
   bool sandbox = false;
   if (options.Get(kWebSettingsSandboxKey, &sandbox))
     sandbox_ = sandbox;
@@ -103,6 +105,7 @@ void ApplyPageWebSettings(const PageWebSettings& settings,
   prefs->dom_paste_enabled = settings.clipboard_access();
   prefs->context_isolation = settings.context_isolation();
   prefs->node_integration = settings.node_integration();
+  prefs->node_integration_in_worker = settings.node_integration_in_worker();
   prefs->node_integration_in_sub_frames = settings.subframe_messaging();
   prefs->sandboxed_renderer = settings.sandboxed();
   prefs->preload_script_path = settings.preload();

@@ -76,8 +76,13 @@ inline constexpr std::string_view kWebSettingsContextIsolationKey = "contextIsol
 // The page's scripts (the runtime's world's, when the page is isolated) get Node: `require`,
 // `process` and Node's modules. Off unless the application asks.
 inline constexpr std::string_view kWebSettingsNodeIntegrationKey = "nodeIntegration";
+// The page's dedicated workers get Node too: `require`, `process` and Node's modules in each
+// worker's global. Off unless the application asks.
+inline constexpr std::string_view kWebSettingsNodeIntegrationInWorkerKey =
+    "nodeIntegrationInWorker";
 // Whether the page's renderer runs sandboxed, without Node (the compact renderer client). When
-// absent, the page is sandboxed unless its nodeIntegration setting is on.
+// absent, the page is sandboxed unless its nodeIntegration or nodeIntegrationInWorker setting is
+// on.
 inline constexpr std::string_view kWebSettingsSandboxKey = "sandbox";
 // The path of the application's script that runs in the page before the page's own scripts (in
 // the runtime's world when the page is isolated).
@@ -124,8 +129,12 @@ class PageWebSettings : public base::SupportsUserData::Data {
   }
   bool context_isolation() const { return context_isolation_; }
   bool node_integration() const { return node_integration_; }
-  // The page's sandbox decision: its sandbox setting, else whether Node stays out of it.
-  bool sandboxed() const { return sandbox_.value_or(!node_integration_); }
+  bool node_integration_in_worker() const { return node_integration_in_worker_; }
+  // The page's sandbox decision: its sandbox setting, else whether Node stays out of it and its
+  // workers.
+  bool sandboxed() const {
+    return sandbox_.value_or(!node_integration_ && !node_integration_in_worker_);
+  }
   // Empty: no preload script.
   const std::string& preload() const { return preload_; }
 
@@ -148,6 +157,7 @@ class PageWebSettings : public base::SupportsUserData::Data {
   std::optional<std::string> dialog_suppression_message_;
   bool context_isolation_ = false;
   bool node_integration_ = false;
+  bool node_integration_in_worker_ = false;
   std::optional<bool> sandbox_;
   std::string preload_;
   std::optional<base::Value::Dict> last_applied_;

@@ -34,20 +34,25 @@ function serveCases(dir, constants = () => ({}), routes = {}) {
 }
 
 // Runs the cases of the application in `dir` in a hidden page of its loopback server, prints
-// their lines and quits.
-async function runWorkerCases(dir, { constants, routes, webPreferences } = {}) {
+// their lines and quits. Another server serves the same files as another origin (the cases read
+// its origin as OTHER), with `otherRoutes(pageOrigin)` besides; `after` runs once the lines are
+// printed; `settings` are the page's web settings.
+async function runWorkerCases(dir, { constants, routes, otherRoutes, settings, after } = {}) {
   const { app } = process._linkedBinding('brindlex_application');
   const stopClock = giveUpAfter(30000);
   await app.whenReady();
-  // The other origin: the same files on another port.
-  const other = await serveCases(dir);
-  const constantsWithOther = (port) => ({ OTHER: `http://127.0.0.1:${other.address().port}`, ...(constants ? constants(port) : {}) });
-  const servers = [await serveCases(dir, constantsWithOther, routes), other];
-  const lines = await runPageCases(`http://127.0.0.1:${servers[0].address().port}/`,
-                                   webPreferences ? { webPreferences } : {});
+  let pagePort = 0;
+  const pageOrigin = () => `http://127.0.0.1:${pagePort}`;
+  const other = await serveCases(dir, () => ({}), otherRoutes ? otherRoutes(pageOrigin) : {});
+  const withOther = (port) => ({ OTHER: `http://127.0.0.1:${other.address().port}`, ...(constants ? constants(port) : {}) });
+  const server = await serveCases(dir, withOther, routes);
+  pagePort = server.address().port;
+  const lines = await runPageCases(`${pageOrigin()}/`, settings || {});
   for (const line of lines) console.log(line);
+  if (after) after();
   stopClock();
-  for (const server of servers) server.close();
+  server.close();
+  other.close();
   app.quit();
 }
 

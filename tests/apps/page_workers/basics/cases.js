@@ -46,6 +46,29 @@ const cases = [
     const event = await nextEvent(worker, 'error');
     return `${event.constructor.name} ${event.type}`;
   }],
+  ['the global', async () => {
+    const worker = new Worker('/global.js', { name: 'described' });
+    const { data } = await nextMessage(worker);
+    return data.join(' | ');
+  }],
+  ['ports, buffers and close()', async () => {
+    const worker = new Worker('/ports.js');
+    const channel = new MessageChannel();
+    const buffer = new ArrayBuffer(8);
+    let after = 'nothing after close';
+    worker.onmessage = (event) => { after = event.data; };
+    worker.postMessage({ buffer }, [channel.port2, buffer]);
+    const { data } = await nextMessage(channel.port1.start() || channel.port1);
+    await sleep(50);
+    return `${data}; the page's buffer now ${buffer.byteLength}; ${after}`;
+  }],
+  ['blob: and data: scripts', async () => {
+    const blobUrl = URL.createObjectURL(new Blob(['postMessage(`blob ${self.origin === location.origin}`)'], { type: 'text/javascript' }));
+    const fromBlob = (await nextMessage(new Worker(blobUrl))).data;
+    const fromData = (await nextMessage(new Worker('data:text/javascript,postMessage(`data ${self.origin}`)'))).data;
+    return `${fromBlob}, ${fromData}`;
+  }],
+  ['a module worker', async () => (await nextMessage(new Worker('/module.js', { type: 'module' }))).data],
   ['bad arguments', async () => {
     const lines = [];
     for (const run of [() => new Worker(), () => new Worker('http://[bad'), () => new Worker('/echo.js', { type: 'shared' }),

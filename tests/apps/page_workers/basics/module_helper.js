@@ -1,0 +1,1 @@
+export function twice(value) { return value * 2; }
