@@ -98,6 +98,9 @@ long TransportTlsVersion(const OpenSslTlsConfig& config) {
   return lowest | highest;
 }
 
+// The transport's read size for a body streamed to its consumer.
+constexpr long kStreamedChunkBytes = 256 * 1024;
+
 // "HTTP/1.1 200 OK" -> 1.1, "HTTP/2 200" -> 2.0; 0.0 for what is no version.
 HttpVersion ParseHttpVersion(std::string_view status_line) {
   constexpr std::string_view kPrefix = "HTTP/";
@@ -208,6 +211,9 @@ int Transfer::Configure() {
   ok &= curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeaderLine) == CURLE_OK;
   ok &= curl_easy_setopt(handle, CURLOPT_HEADERDATA, this) == CURLE_OK;
   ok &= curl_easy_setopt(handle, CURLOPT_PRIVATE, this) == CURLE_OK;
+  // A streamed body goes over in fewer, larger chunks: each one costs its consumer a task.
+  if (!request_.on_body_chunk.is_null())
+    ok &= curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kStreamedChunkBytes) == CURLE_OK;
   if (request_.canceler) {
     ok &= curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     ok &= curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) == CURLE_OK;

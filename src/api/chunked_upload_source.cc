@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/location.h"
 #include "engine/base/logging.h"
+#include "engine/base/task_runner.h"
 #include "engine/net/net_errors.h"
 #include "src/bindings/call_script_method.h"
 #include "src/bindings/object_template_builder.h"
@@ -105,7 +107,10 @@ void ScriptChunkedUploadSource::WritePending() {
       return OnWriteComplete(result);
     chunk_offset_ += count;
   }
-  OnWriteComplete(ipc::DataPipeResult::kOk);
+  // Not inside the write call: the script sees one write in flight until its promise settles.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(&ScriptChunkedUploadSource::OnWriteComplete,
+                                weak_factory_.GetWeakPtr(), ipc::DataPipeResult::kOk));
 }
 
 void ScriptChunkedUploadSource::OnWriteComplete(ipc::DataPipeResult result) {

@@ -6,6 +6,7 @@
 #include "engine/v8/converter.h"
 #include "engine/v8/dictionary.h"
 #include "src/api/script_url_request.h"
+#include "src/api/session_network.h"
 #include "src/bindings/script_error_thrower.h"
 #include "src/bindings/script_method.h"
 #include "src/startup/builtin_modules.h"
@@ -32,6 +33,17 @@ bool IsValidHeaderValue(const std::string& value) {
   return net::IsValidHeaderValue(value);
 }
 
+// The system's resolver, as a session's resolveHost() has it: no session is involved. Options are
+// taken and, as the resolver has none to follow, change nothing.
+v8::Local<v8::Value> ResolveHost(v8_helpers::Arguments* arguments, const std::string& host) {
+  return SessionResolveHost(arguments, host);
+}
+
+// The script side's question whether a request's options name a URL it could request.
+bool CanRequest(v8_helpers::Arguments* arguments, v8::Local<v8::Object> options) {
+  return ScriptUrlRequest::CanRequest(arguments, options);
+}
+
 void FileUrlToPath(v8_helpers::Arguments* arguments) {
   std::string text;
   if (!arguments->GetNext(&text)) {
@@ -56,11 +68,17 @@ void InstallClientRequest(v8::Local<v8::Context> context, v8::Local<v8::Object> 
            .ToLocal(&start)) {
     return;
   }
-  CompileAndCallBuiltin(context, kClientRequestScriptId,
-                        {v8_helpers::StringToV8(isolate, "exports"),
-                         v8_helpers::StringToV8(isolate, "startURLRequest"),
-                         v8_helpers::StringToV8(isolate, "process")},
-                        {exports, start, process}, node::GetCurrentEnvironment(context));
+  v8::Local<v8::Object> helpers = v8::Object::New(isolate);
+  SetScriptMethod(isolate, helpers, "canRequest", &CanRequest);
+  v8::Local<v8::Value> can_request;
+  if (!helpers->Get(context, v8_helpers::StringToV8(isolate, "canRequest")).ToLocal(&can_request))
+    return;
+  CompileAndCallBuiltin(
+      context, kClientRequestScriptId,
+      {v8_helpers::StringToV8(isolate, "exports"),
+       v8_helpers::StringToV8(isolate, "startURLRequest"),
+       v8_helpers::StringToV8(isolate, "canRequest"), v8_helpers::StringToV8(isolate, "process")},
+      {exports, start, can_request, process}, node::GetCurrentEnvironment(context));
 }
 
 }  // namespace
@@ -93,6 +111,7 @@ void InitializeNetworkUtilitiesModule(v8::Local<v8::Object> exports,
   SetScriptMethod(target, kIsValidHeaderValueFunction, &IsValidHeaderValue);
   SetScriptMethod(target, kStartUrlRequestFunction, &ScriptUrlRequest::Create);
   SetScriptMethod(target, kFileUrlToPathFunction, &FileUrlToPath);
+  SetScriptMethod(target, kResolveHostFunction, &ResolveHost);
   InstallClientRequest(context, exports);
 }
 

@@ -7,6 +7,11 @@
 //   net.isValidHeaderValue('a\r\nb');        // false
 //   net.startURLRequest({ url: 'https://example.com/' });   // script_url_request.h
 //   net.fileURLToFilePath('file:///tmp/a%20b.txt');   // '/tmp/a b.txt'
+//   net.resolveHost('localhost');            // a promise of {endpoints: [{address, family}]}
+//
+// resolveHost() asks the system's resolver, with no session (session_network.h: a host that is
+// no host name throws a TypeError, one without addresses rejects with net::ERR_NAME_NOT_RESOLVED;
+// options are taken and change nothing).
 //
 // Header names are HTTP tokens; a header value may not hold CR, LF or NUL (the engine's rules,
 // engine/net/http_headers.h). A URL that is not a local file URL (another scheme, a host other
@@ -32,9 +37,10 @@ inline constexpr std::string_view kIsValidHeaderNameFunction = "isValidHeaderNam
 inline constexpr std::string_view kIsValidHeaderValueFunction = "isValidHeaderValue";
 inline constexpr std::string_view kStartUrlRequestFunction = "startURLRequest";
 inline constexpr std::string_view kFileUrlToPathFunction = "fileURLToFilePath";
+inline constexpr std::string_view kResolveHostFunction = "resolveHost";
 static_assert(kIsOnlineFunction.size() == 8 && kIsValidHeaderNameFunction.size() == 17 &&
               kIsValidHeaderValueFunction.size() == 18 && kStartUrlRequestFunction.size() == 15 &&
-              kFileUrlToPathFunction.size() == 17);
+              kFileUrlToPathFunction.size() == 17 && kResolveHostFunction.size() == 11);
 
 inline constexpr std::string_view kNotAFileUrlError = "The URL does not name a local file";
 static_assert(kNotAFileUrlError.size() == 34);

@@ -271,6 +271,24 @@ class ScriptUrlRequest::Client : public content::URLLoaderClient {
 };
 
 // static
+bool ScriptUrlRequest::CanRequest(v8_helpers::Arguments* arguments, v8::Local<v8::Object> options) {
+  v8::Isolate* isolate = arguments->isolate();
+  std::string text;
+  if (!StringOption(isolate, options, kUrlOption, &text) || !url::Url(text).is_valid())
+    return false;
+  SessionContext* session = nullptr;
+  if (IsMainProcess()) {
+    session = ChooseSession(arguments, options);
+    if (!session)
+      return false;
+  }
+  const uint32_t load_options = BooleanOption(isolate, options, kBypassSchemeHandlersOption)
+                                    ? LoadOptionBypassSchemeHandlers
+                                    : 0;
+  return IsRequestableScheme(url::Url(text), session, load_options);
+}
+
+// static
 void ScriptUrlRequest::Create(v8_helpers::Arguments* arguments) {
   v8::Isolate* isolate = arguments->isolate();
   v8::Local<v8::Value> value = arguments->PeekNext();
@@ -396,6 +414,7 @@ void ScriptUrlRequest::Start() {
   // What the script had not taken of an earlier load goes with it.
   pacer_->Consumed(received_);
   received_ = 0;
+  delivered_ = 0;
   content::URLLoaderFactory* factory = PickFactory(request_.url);
   factory->LoadStreaming(request_,
                          std::make_unique<Client>(weak_factory_.GetWeakPtr(), load_number_));
@@ -488,13 +507,6 @@ void ScriptUrlRequest::OnBodyChunk(std::string_view chunk) {
     return;
   received_ += chunk.size();
   pending_data_.emplace_back(chunk);
-  RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
-    ScriptEvent event = CreateScriptEvent(isolate);
-    if (event.IsEmpty())
-      return;
-    EmitEventWithArguments(isolate, wrapper, kDownloadProgressEvent, event.wrapper,
-                           {v8::Number::New(isolate, static_cast<double>(received_))});
-  });
   DeliverData();
 }
 
@@ -523,21 +535,31 @@ void ScriptUrlRequest::DeliverData() {
     return;
   }
   // Chunks that queued up while the script was busy go in one event.
-  std::string joined = std::move(pending_data_.front());
+  auto joined = std::make_unique<std::string>(std::move(pending_data_.front()));
   pending_data_.pop_front();
   while (!pending_data_.empty() &&
-         joined.size() + pending_data_.front().size() <= kMaxDataEventBytes) {
-    joined += pending_data_.front();
+         joined->size() + pending_data_.front().size() <= kMaxDataEventBytes) {
+    *joined += pending_data_.front();
     pending_data_.pop_front();
   }
   waiting_for_resume_ = true;
-  const size_t delivered = joined.size();
+  const size_t delivered = joined->size();
+  delivered_ += delivered;
   RunWithWrapper([&](v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+    // Progress goes with the data it counts, once per event rather than per chunk.
+    if (ScriptEvent progress = CreateScriptEvent(isolate); !progress.IsEmpty()) {
+      EmitEventWithArguments(isolate, wrapper, kDownloadProgressEvent, progress.wrapper,
+                             {v8::Number::New(isolate, static_cast<double>(delivered_))});
+    }
     ScriptEvent event = CreateScriptEvent(isolate);
     if (event.IsEmpty())
       return;
-    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, delivered);
-    std::copy(joined.begin(), joined.end(), static_cast<char*>(buffer->GetBackingStore()->Data()));
+    // The buffer takes the bytes over: no copy on the way to the script.
+    std::string* bytes = joined.release();
+    std::unique_ptr<v8::BackingStore> store = v8::ArrayBuffer::NewBackingStore(
+        bytes->data(), bytes->size(),
+        [](void*, size_t, void* bytes) { delete static_cast<std::string*>(bytes); }, bytes);
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, std::move(store));
     v8::Local<v8::Function> resume =
         CreateScriptFunctionFromCallback(isolate,
                                          base::BindRepeating(

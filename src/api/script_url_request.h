@@ -99,6 +99,10 @@ class ScriptUrlRequest : public WrappedNativeObject, public content::URLLoaderOb
   // ScriptUrlRequestCreate: the module function. Returns the started request's wrapper, or
   // throws a TypeError (see the file comment).
   static void Create(v8_helpers::Arguments* arguments);
+  // ({url, session, partition, bypassCustomProtocolHandlers}) Whether a request of those options
+  // could start: the URL's scheme is one the request's factories serve. A partition name that
+  // could name a folder throws a TypeError.
+  static bool CanRequest(v8_helpers::Arguments* arguments, v8::Local<v8::Object> options);
 
   ~ScriptUrlRequest() override;
 
@@ -162,7 +166,9 @@ class ScriptUrlRequest : public WrappedNativeObject, public content::URLLoaderOb
   bool deliver_posted_ = false;
   // The load's end, once it came, held back until the data before it was delivered.
   std::optional<int> pending_end_;
+  // Of the current load: what arrived and the script did not take yet; what it was handed.
   uint64_t received_ = 0;
+  uint64_t delivered_ = 0;
   v8::Global<v8::Object> pinned_self_;
   v8::Global<v8::Object> pinned_upload_source_;
   base::WeakPtrFactory<ScriptUrlRequest> weak_factory_{this};

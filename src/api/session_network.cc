@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/base/callback.h"
 #include "engine/base/location.h"
 #include "engine/base/task_runner.h"
+#include "engine/base/thread.h"
 #include "engine/base/thread_pool.h"
 #include "engine/base/values.h"
 #include "engine/content/network_url_loader_factory.h"
@@ -105,6 +107,53 @@ void SettleResolvedHost(ScriptPromise promise, std::vector<ResolvedAddress> addr
   promise.Resolve(result.GetHandle());
 }
 
+// Where the host names of a process without a worker pool (a utility process) resolve: one thread
+// of their own, made on first use and kept for the process's life. The promises wait here, on the
+// main thread, by number: only numbers and addresses cross to the thread and back, so that no
+// promise is ever let go of off its thread, even when the answer comes too late to be delivered.
+class HostResolverThread {
+ public:
+  static HostResolverThread& Get() {
+    static HostResolverThread* const resolver = new HostResolverThread;
+    return *resolver;
+  }
+
+  void Resolve(const std::string& host, ScriptPromise promise) {
+    const uint64_t number = ++last_number_;
+    waiting_.emplace(number, std::move(promise));
+    thread_.task_runner()->PostTask(
+        FROM_HERE, base::BindOnce(
+                       [](std::shared_ptr<base::SequencedTaskRunner> reply_runner, uint64_t number,
+                          std::string host) {
+                         reply_runner->PostTask(
+                             FROM_HERE,
+                             base::BindOnce(
+                                 [](uint64_t number, std::vector<ResolvedAddress> addresses) {
+                                   Get().Settle(number, std::move(addresses));
+                                 },
+                                 number, ResolveAddresses(host)));
+                       },
+                       base::SequencedTaskRunner::GetCurrentDefault(), number, host));
+  }
+
+ private:
+  HostResolverThread() { thread_.Start(); }
+
+  void Settle(uint64_t number, std::vector<ResolvedAddress> addresses) {
+    auto found = waiting_.find(number);
+    if (found == waiting_.end())
+      return;
+    ScriptPromise promise = std::move(found->second);
+    waiting_.erase(found);
+    SettleResolvedHost(std::move(promise), std::move(addresses));
+  }
+
+  base::Thread thread_{"HostResolver"};
+  // The main thread's.
+  std::map<uint64_t, ScriptPromise> waiting_;
+  uint64_t last_number_ = 0;
+};
+
 }  // namespace
 
 v8::Local<v8::Value> SessionSetProxy(SessionContext* session, v8_helpers::Arguments* arguments) {
@@ -178,6 +227,10 @@ v8::Local<v8::Value> SessionResolveHost(v8_helpers::Arguments* arguments, const 
   }
   ScriptPromise promise(arguments->isolate());
   v8::Local<v8::Value> handle = promise.GetHandle();
+  if (!base::ThreadPoolInstance::Get()) {
+    HostResolverThread::Get().Resolve(host, std::move(promise));
+    return handle;
+  }
   auto addresses = std::make_shared<std::vector<ResolvedAddress>>();
   base::ThreadPool::PostTaskAndReply(
       FROM_HERE,

@@ -42,7 +42,8 @@ void SessionEnableNetworkEmulation(SessionContext* session,
 void SessionDisableNetworkEmulation(SessionContext* session);
 // (host) {endpoints: [{address, family}]} of the host's addresses, or rejected with the network
 // error text (net::ERR_NAME_NOT_RESOLVED). A host that is empty or holds a character no host
-// name has throws a TypeError.
+// name has throws a TypeError. The lookup blocks on the system's resolver: a worker of the pool
+// runs it, or, in a process without one (a utility process), a resolver thread of its own.
 v8::Local<v8::Value> SessionResolveHost(v8_helpers::Arguments* arguments, const std::string& host);
 
 }  // namespace brindlex

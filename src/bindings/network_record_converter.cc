@@ -312,7 +312,9 @@ v8::Local<v8::Object> ResourceRequestToScript(v8::Isolate* isolate,
   Set(isolate, object, kRequestUrlKey, StringToV8(isolate, request.url.href()));
   Set(isolate, object, "referrer", StringToV8(isolate, request.referrer.href()));
   Set(isolate, object, kRequestHeadersKey, HeaderObject(isolate, request.headers));
-  if (!request.body.empty())
+  if (request.chunked_body)
+    Set(isolate, object, kRequestUploadDataKey, UploadDataToScript(isolate, request.chunked_body));
+  else if (!request.body.empty())
     Set(isolate, object, kRequestUploadDataKey, PostDataToScript(isolate, request.body));
   return object;
 }

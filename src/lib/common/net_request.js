@@ -16,7 +16,8 @@
 // readable stream of the body as it arrives: the next data is asked for only as the reader takes
 // what came.
 //
-// Parameters: exports (the module's exports), startURLRequest (the native creation), process.
+// Parameters: exports (the module's exports), startURLRequest (the native creation), canRequest
+// (whether the native request would serve the options' URL), process.
 
 // The hidden value through which the process's main script hands over Node's stream module
 // (kStreamModuleKey of src/api/network_utilities_module.h).
@@ -30,9 +31,6 @@ try {
 }
 
 const kRedirectModes = ['follow', 'error', 'manual'];
-const kNetworkSchemes = ['http:', 'https:'];
-// Served by every session besides the schemes its script registers.
-const kSessionSchemes = ['file:', 'data:'];
 // Headers the runtime sets itself, as a browser would: a script may not name them.
 const kForbiddenHeaders = new Set([
   'content-length', 'host', 'trailer', 'te', 'upgrade', 'cookie2', 'keep-alive',
@@ -82,24 +80,11 @@ function urlOf(options) {
 }
 
 // Whether the request's session serves the URL's scheme (the network's, the session's own
-// factories', or one its script registered or intercepted); a utility process has the network's
-// alone.
+// factories', or one its script registered or intercepted, unless bypassed); a utility process
+// has the network's alone.
 function checkScheme(url, options) {
-  if (kNetworkSchemes.includes(url.protocol))
-    return;
-  let session = options.session;
-  if (!session) {
-    try {
-      session = process._linkedBinding('brindlex_session').fromPartition(options.partition ?? '');
-    } catch {
-      // No sessions in this process.
-    }
-  }
-  const scheme = url.protocol.slice(0, -1);
-  if (session && (kSessionSchemes.includes(url.protocol) ||
-      session.protocol.isProtocolRegistered(scheme) || session.protocol.isProtocolIntercepted(scheme)))
-    return;
-  throw new TypeError(`The URL's scheme cannot be requested: ${url.protocol}`);
+  if (!canRequest({ ...options, url: url.href }))
+    throw new TypeError(`The URL's scheme cannot be requested: ${url.protocol}`);
 }
 
 if (stream) {
@@ -174,6 +159,14 @@ if (stream) {
       this._followRedirect = null;
       if (typeof callback === 'function')
         this.once('response', callback);
+      // A body piped in that fails fails the request with its error (stream.pipeline aborts the
+      // request then: abort() looks here first).
+      this._sources = new Set();
+      this.on('pipe', (source) => {
+        this._sources.add(source);
+        source.once('error', (error) => this._fail(error));
+      });
+      this.on('unpipe', (source) => this._sources.delete(source));
     }
 
     get chunkedEncoding() { return this._chunked; }
@@ -227,6 +220,9 @@ if (stream) {
     abort() {
       if (this._aborted)
         return;
+      const failed = [...this._sources].find((source) => source.errored);
+      if (failed)
+        return this._fail(failed.errored);
       this._aborted = true;
       this._loader?.cancel();
       if (this._response && !this._response.destroyed) {
