@@ -45,7 +45,13 @@ function startChild(withPipe = true) {
   return child;
 }
 
+async function childReady(child) {
+  for (let i = 0; i < 200 && !child.output.includes('child ready'); i++)
+    await new Promise((resolve) => setTimeout(resolve, 50));
+}
+
 async function pageTarget(child) {
+  await childReady(child);
   for (let i = 0; i < 100; i++) {
     const { result } = await child.command({ id: 100 + i, method: 'Target.getTargets' });
     const page = result.targetInfos.find((info) => info.title === 'piped page');
@@ -74,8 +80,7 @@ app.whenReady().then(async () => {
   line('closed with the pipe:', await second.exited, JSON.stringify(second.output));
 
   const third = startChild(false);
-  for (let i = 0; i < 200 && !third.output.includes('child ready'); i++)
-    await new Promise((resolve) => setTimeout(resolve, 50));
+  await childReady(third);
   line('without the descriptors:', third.exitCode === null ? 'running' : third.exitCode, JSON.stringify(third.output));
   third.kill();
   await third.exited;
