@@ -16,8 +16,11 @@ const giveUp = setTimeout(() => { print('gave up'); process.exit(1); }, 20000);
 
 let grant = true;
 let check = true;
+// The requests the handler heard, told at the end: they reach the main process on a way of their
+// own, so their order against the page's console lines is not the page's.
+const asked = [];
 permissions.setPermissionRequestHandler((contents, permission, callback, details) => {
-  print(`asked ${permission} main frame ${details.isMainFrame}`);
+  asked.push(`${permission} main frame ${details.isMainFrame}`);
   callback(grant);
 });
 permissions.setPermissionCheckHandler((contents, permission) => permission !== 'notifications' || check);
@@ -67,6 +70,7 @@ app.whenReady().then(() => {
         break;
       case 'denied step done':
         print(`toasts after the denial: ${lastToast().xml.includes('Never') ? 'shown' : 'none new'}`);
+        print(`asked ${asked.length} times: ${[...new Set(asked)].join(', ')}`);
         clearTimeout(giveUp);
         app.quit();
         break;
