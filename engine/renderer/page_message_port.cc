@@ -53,10 +53,13 @@ v8::MaybeLocal<v8::Object> NewPortObject(v8::Local<v8::Context> context) {
 
 class PageMessagePort;
 
-// Every port alive on the render thread, for ClosePagePortsOf(). Never destroyed: ports may
-// outlive the thread's teardown until their objects are collected.
+// Every port alive on the calling thread, for ClosePagePortsOf(). A port lives and dies on its
+// isolate's thread (the page's render thread, or a worker's), so each thread keeps its own: a
+// worker that closes its ports never walks the page's, nor another worker's, while their thread
+// changes them. Never destroyed: ports may outlive the thread's teardown until their objects are
+// collected.
 std::set<PageMessagePort*>& LivePorts() {
-  static auto* ports = new std::set<PageMessagePort*>();
+  thread_local auto* ports = new std::set<PageMessagePort*>();
   return *ports;
 }
 
