@@ -6,9 +6,6 @@
 //            http client (http.get) reading the same body from the same kind of server, timed the
 //            same way, in the same run; target at most 1.5
 // After the ratio it prints the peak memory (VmHWM) of each kind of run.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +13,11 @@
 #include <vector>
 
 #include "bench/common/ratio_reporter.h"
+#include "bench/common/run_executable.h"
 #include "engine/base/file_path.h"
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
 #include "engine/base/scoped_temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -81,29 +77,6 @@ struct Fixture {
   }
 };
 
-// Runs the executable with `arguments` and `extra_environment` before the process's own, waits
-// for it and answers its peak memory in KiB; -1 when it cannot start.
-long RunExecutable(std::vector<std::string> arguments, std::vector<std::string> extra_environment) {
-  arguments.insert(arguments.begin(), BRINDLEX_EXECUTABLE);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> environment;
-  for (std::string& entry : extra_environment)
-    environment.push_back(entry.data());
-  for (char** entry = environ; *entry; ++entry)
-    environment.push_back(*entry);
-  environment.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0)
-    return -1;
-  int status = 0;
-  rusage usage = {};
-  wait4(pid, &status, 0, &usage);
-  return usage.ru_maxrss;
-}
-
 void ReadBody(benchmark::State& state, const std::string& mode) {
   Fixture& fixture = Fixture::Get();
   const base::FilePath result = fixture.dir.GetPath().Append(mode + "-ms");
@@ -117,7 +90,8 @@ void ReadBody(benchmark::State& state, const std::string& mode) {
   for (auto _ : state) {
     base::DeleteFile(result);
     std::string milliseconds;
-    const long peak_kb = RunExecutable({target, mode, result.value()}, environment);
+    const long peak_kb = brindlex::bench::RunExecutable(
+        BRINDLEX_EXECUTABLE, {target, mode, result.value()}, environment);
     if (peak_kb < 0 || !base::ReadFileToString(result, &milliseconds) ||
         std::stod(milliseconds) < 0) {
       state.SkipWithError("the reader did not read the body");

@@ -25,8 +25,6 @@
 //          arrayBuffer(), timed by the page; against the application's main script reading the
 //          same body from the same server's socket directly; target at most 2
 // After the ratios it prints the peak memory (VmHWM) of the main process and of the renderer.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -43,6 +41,7 @@
 #include <string_view>
 
 #include "bench/common/ratio_reporter.h"
+#include "bench/common/run_executable.h"
 #include "engine/base/command_line.h"
 #include "engine/base/files.h"
 #include "engine/base/logging.h"
@@ -59,8 +58,6 @@
 #include "engine/ipc/ipc_support.h"
 #include "engine/ipc/message_pump_epoll.h"
 #include "engine/renderer/html_document.h"
-
-extern char** environ;
 
 namespace {
 
@@ -235,23 +232,8 @@ BENCHMARK(BM_ColdPageLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Runs the executable with `arguments` and `extra_environment` before the process's own, and
 // waits for it; false when it cannot start.
 bool RunExecutable(std::vector<std::string> arguments, std::vector<std::string> extra_environment) {
-  arguments.insert(arguments.begin(), BRINDLEX_EXECUTABLE);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> environment;
-  for (std::string& entry : extra_environment)
-    environment.push_back(entry.data());
-  for (char** entry = environ; *entry; ++entry)
-    environment.push_back(*entry);
-  environment.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0)
-    return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return true;
+  return brindlex::bench::RunExecutable(BRINDLEX_EXECUTABLE, std::move(arguments),
+                                        std::move(extra_environment)) >= 0;
 }
 
 // Runs the plain script runtime with `arguments` (after "-e") and waits for it; false when it
